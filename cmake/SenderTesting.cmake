@@ -1,0 +1,46 @@
+# sender_add_gtest(<name>
+#     SOURCES <files...>
+#     LIBS <targets...>
+#     [LABELS <labels...>]          e.g. "slow" for tests that take tens of seconds
+#     [RESOURCE_LOCK <names...>]    e.g. "port3140", "xvfb" for tests that share a fixed resource
+#     [ENVIRONMENT <VAR=value...>]
+#     [TIMEOUT <seconds>])          per test case, 120 by default
+#
+# Builds one GoogleTest program and registers each of its cases with CTest.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+set(SENDER_SANITIZER_ENV
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+function(sender_add_gtest name)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main Threads::Threads)
+    target_compile_definitions(${name} PRIVATE
+        SENDER_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        SENDER_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    set(env ${T_ENVIRONMENT})
+    if(SENDER_SANITIZE)
+        list(APPEND env ${SENDER_SANITIZER_ENV})
+    endif()
+    set(props TIMEOUT ${T_TIMEOUT})
+    if(T_LABELS)
+        list(APPEND props LABELS "${T_LABELS}")
+    endif()
+    if(T_RESOURCE_LOCK)
+        list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+    endif()
+    if(env)
+        list(APPEND props ENVIRONMENT "${env}")
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ${props})
+endfunction()
