@@ -17,9 +17,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
-#include <thread>
 #include <unistd.h>
 
 using namespace compat::win32;

@@ -13,8 +13,6 @@
 
 #include <X11/keysym.h>
 
-#include <chrono>
-#include <thread>
 #include <unistd.h>
 
 namespace {
