@@ -27,6 +27,7 @@ public:
                bool answerKeepAlive = false);
     // Hands one frame to the engine as received from the peer.
     void receive(const std::string& text) { channel.deliver(text); }
+    void receive(const char* text) { channel.deliver(text); }
     void receive(const jsonrpcpp::Json& value) { receive(value.dump()); }
     // Raises, from ConnectionInit, the events that lead to the state (up to End), each with the
     // answer a peer would give: keep-alive, login code required, sync, verification, accept.
