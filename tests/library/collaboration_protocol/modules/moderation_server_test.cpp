@@ -182,6 +182,8 @@ TEST_F(ModerationServerTest, MalformedRequestsAreDroppedWithoutAnAnswer) {
         {"permission without number", "Moderation.Control", {{"Permission", "x1"}, {"PresenterID", "8"}, {"SessionID", "9"}}},
         {"permission past 32 bits", "Moderation.Control",
          {{"Permission", "99999999999"}, {"PresenterID", "8"}, {"SessionID", "9"}}},
+        {"permission past 64 bits", "Moderation.Control",
+         {{"Permission", "-99999999999999999999"}, {"PresenterID", "8"}, {"SessionID", "9"}}},
         {"password change without login type", "Moderation.PasswordChange", {{"ClientID", "7"}, {"Password", "old"}}},
         {"numeric password", "Moderation.PasswordChange", {{"ClientID", "7"}, {"LoginType", "none"}, {"Password", 1234}}},
     };
