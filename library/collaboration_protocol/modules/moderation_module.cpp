@@ -3,7 +3,6 @@
 #include "collaboration_protocol/modules/moderation_keys.h"
 #include "collaboration_protocol/modules/moderation_values.h"
 #include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
 
 namespace wirelesscollaborationprotocol {
 

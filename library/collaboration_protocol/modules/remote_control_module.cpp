@@ -6,7 +6,6 @@
 #include "collaboration_protocol/modules/remote_control_values.h"
 #include "collaboration_protocol/modules/request_slot.h"
 #include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
 
 namespace wirelesscollaborationprotocol {
 

@@ -57,6 +57,8 @@ private:
     bool refuseInServerEngine(const char* function) const;
     void handleResponse(const jsonrpcpp::Response& response, const jsonrpcpp::Request& request);
     void handleRequest(const jsonrpcpp::Request& request);
+    // False when the event was refused; anything but an event is ignored.
+    bool handleEvent(const jsonrpcpp::Notification& notification);
     // Reads the event object of the notification's params into the event; false, logged, when
     // the event is refused. Members of the wrong JSON type throw.
     bool readEvent(const jsonrpcpp::Parameter& params, RemoteControlEvent& event) const;
@@ -68,7 +70,6 @@ private:
     // Logs the refusal of an unknown value text; always false.
     bool refuseValue(const char* what, const std::string& text) const;
     std::vector<std::int32_t> readSubModules(const jsonrpcpp::Json& modules) const;
-    bool handleEvent(const jsonrpcpp::Notification& notification);
 
     std::shared_ptr<RemoteControlOpenRequestParm> mOpenRequest;
     std::shared_ptr<RemoteControlCloseRequestParm> mCloseRequest;

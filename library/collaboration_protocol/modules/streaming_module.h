@@ -69,19 +69,21 @@ public:
     bool jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::Notification> notification) override;
 
 private:
+    using Handler = StreamingModuleCallbackFunctionHandler;
+
+    // Each returns false when it refused the message (having logged why).
+    bool handleNotification(const jsonrpcpp::Notification& notification);
     bool handleSetup(const jsonrpcpp::Notification& notification);
     bool handleRequestControl(const jsonrpcpp::Notification& notification);
     bool handleStateNotify(const jsonrpcpp::Notification& notification);
     bool hasClientAndSession(const jsonrpcpp::Notification& notification) const;
+    bool handleResponse(const jsonrpcpp::Response& response, const jsonrpcpp::Request& request);
     bool handleOpenResponse(const jsonrpcpp::Response& response);
     bool handleCloseResponse(const jsonrpcpp::Response& response);
     void handleResultResponse(const jsonrpcpp::Response& response, const jsonrpcpp::Request& request);
-    using Handler = StreamingModuleCallbackFunctionHandler;
-    // Reads the request into its record, fills its slot and reports it; false when refused.
-    bool acceptRequest(const jsonrpcpp::Request& request);
-    bool handleNotification(const jsonrpcpp::Notification& notification);
-    bool handleResponse(const jsonrpcpp::Response& response, const jsonrpcpp::Request& request);
     bool handleRequest(const jsonrpcpp::Request& request);
+    // Reads the request into its record, fills its slot and reports it.
+    bool acceptRequest(const jsonrpcpp::Request& request);
     bool isWorking(const char* function) const;
     bool refuseInServerRole(const char* function) const;
 
