@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "collaboration_protocol/authentication_keys.h"
 #include "collaboration_protocol/authentication_module.h"
 #include "collaboration_protocol/basic_keys.h"
 #include "collaboration_protocol/basic_module.h"
