@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+#include "collaboration_protocol/modules/moderation_keys.h"
+#include "collaboration_protocol/modules/moderation_module.h"
+#include "collaboration_protocol/modules/remote_control_keys.h"
+#include "collaboration_protocol/modules/remote_control_module.h"
+#include "collaboration_protocol/modules/remote_streaming_keys.h"
+#include "collaboration_protocol/modules/remote_streaming_module.h"
+#include "collaboration_protocol/modules/streaming_keys.h"
+#include "collaboration_protocol/modules/streaming_module.h"
+
 namespace wirelesscollaborationprotocol {
 
 const std::vector<std::string>& optionalModuleNames() {
@@ -16,11 +25,18 @@ bool isOptionalModuleName(const std::string& name) {
 
 std::unique_ptr<Module> makeOptionalModule(const std::string& name, Platform* platform, Protocol* protocol,
                                            int role) {
-    // Each optional module class joins here under its name; a name without a class makes nothing.
-    (void)name;
-    (void)platform;
-    (void)protocol;
-    (void)role;
+    if (name == StreamingText::ModuleName) {
+        return std::make_unique<StreamingModule>(platform, protocol, role);
+    }
+    if (name == RemoteControlText::ModuleName) {
+        return std::make_unique<RemoteControlModule>(platform, protocol, role);
+    }
+    if (name == RemoteStreamingText::ModuleName) {
+        return std::make_unique<RemoteStreamingModule>(platform, protocol, role);
+    }
+    if (name == ModerationText::ModuleName) {
+        return std::make_unique<ModerationModule>(platform, protocol, role);
+    }
     return nullptr;
 }
 
