@@ -6,8 +6,10 @@ const char* const kMaskedValue = "********";
 
 namespace {
 
+// Login secrets, and the text typed at the receiver for remote input, which may be anything the
+// user typed.
 const char* const kSecretKeys[] = {"VerificationOfPinHash", "VerificationOfClient", "Password",
-                                   "NewPassword"};
+                                   "NewPassword", "RemoteTextContent"};
 
 bool isSecretKey(const std::string& key) {
     for (const char* secret : kSecretKeys) {

@@ -117,6 +117,8 @@ TEST(MessageLogMask, MasksTheSecretValuesWhereverTheyStand) {
         {R"({"Password" : "a", "x":{"NewPassword":"b"}, "list":[{"Password":"c"}]})",
          R"({"Password" : "********", "x":{"NewPassword":"********"}, "list":[{"Password":"********"}]})"},
         {R"({"Password":1234,"Next":1})", R"({"Password":********,"Next":1})"},
+        {R"({"method":"RemoteControl.Event","params":{"RemoteTextContent":"typed text"}})",
+         R"({"method":"RemoteControl.Event","params":{"RemoteTextContent":"********"}})"},
         {R"({"Password":{"a":"}"},"Next":1})", R"({"Password":********,"Next":1})"},
         {R"({"Pass\u0077ord":"x"})", R"({"Pass\u0077ord":"********"})"},
         // Names only: the same text as a value, a longer name or another case stay as they are.
