@@ -214,12 +214,15 @@ void Win32WlanManager::handleNotification(const WLAN_NOTIFICATION_DATA& data)
             updateScanResultFromSystem(false);
             break;
         case wlan_notification_acm_connection_start:
+            mConnectionInProgress = true;
             updateWifiStateFromSystem(kSystemWifiStateConnecting);
             break;
         case wlan_notification_acm_connection_complete:
+            mConnectionInProgress = false;
             updateWifiStateFromSystem(kSystemWifiStateConnected);
             break;
         case wlan_notification_acm_connection_attempt_fail:
+            mConnectionInProgress = false;
             updateWifiStateFromSystem(kSystemWifiStateDisconnected);
             break;
         default:
@@ -233,6 +236,7 @@ void Win32WlanManager::handleNotification(const WLAN_NOTIFICATION_DATA& data)
     if (data.NotificationCode == wlan_notification_msm_radio_state_change) {
         const std::optional<WLAN_PHY_RADIO_STATE> radio = recordOf<WLAN_PHY_RADIO_STATE>(data);
         if (radio && radio->dwPhyIndex == 0 && radio->dot11SoftwareRadioState == dot11_radio_state_off) {
+            mConnectionInProgress = false;
             updateWifiStateFromSystem(kSystemWifiStateNotReady);
         }
     } else if (data.NotificationCode == wlan_notification_msm_disconnected) {
@@ -244,19 +248,19 @@ void Win32WlanManager::handleNotification(const WLAN_NOTIFICATION_DATA& data)
 
 bool Win32WlanManager::isNetworkLeftForTarget(const WLAN_NOTIFICATION_DATA& data)
 {
-    const std::optional<WLAN_MSM_NOTIFICATION_DATA> record = recordOf<WLAN_MSM_NOTIFICATION_DATA>(data);
-    if (!record) {
+    if (!mConnectionInProgress) {
         return false;
     }
-    const std::string left = ssidBytes(record->dot11Ssid);
     std::string target;
     {
         std::lock_guard<std::mutex> lock(mTargetSSIDMutex);
         target = mTargetSSID;
     }
-    if (target.empty() || left.empty() || left == target) {
+    if (target.empty()) {
         return false;
     }
+    const std::optional<WLAN_MSM_NOTIFICATION_DATA> record = recordOf<WLAN_MSM_NOTIFICATION_DATA>(data);
+    const std::string left = record ? ssidBytes(record->dot11Ssid) : std::string();
     SenderSystem::platformLog("Win32WlanManager::%s ssid = %s left while joining mTargetSSID = %s\n",
                               "notificationCallback", left.c_str(), target.c_str());
     return true;

@@ -42,8 +42,8 @@ private:
 
     bool initialization();
     void handleNotification(const WLAN_NOTIFICATION_DATA& data);
-    // A disconnection, reported while a target is being joined, of another network: the one
-    // being left for the target, not the attempt's outcome.
+    // A disconnection reported between the start of a connection and its end while a target is
+    // set: the network being left for the new one, not the attempt's outcome (which follows).
     bool isNetworkLeftForTarget(const WLAN_NOTIFICATION_DATA& data);
     void updateScanResultFromSystem(bool success);
     void updateWifiStateFromSystem(int state);
@@ -58,6 +58,8 @@ private:
     std::mutex mTargetSSIDMutex;
     std::atomic<bool> mScanning{false};
     std::atomic<bool> mDisconnectRequested{false};
+    // From the service's report that a connection starts until its completion or failure.
+    std::atomic<bool> mConnectionInProgress{false};
     std::atomic<WifiDeviceControllerControlCallback*> mControlCallback{nullptr};
     std::atomic<WifiDeviceControllerWifiBeaconDataCallback*> mWifiBeaconCallback{nullptr};
     std::atomic<WifiDeviceControllerSystemWifiStateNotifyCallback*> mSystemCallback{nullptr};
