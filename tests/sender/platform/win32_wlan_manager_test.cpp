@@ -437,6 +437,7 @@ TEST_F(WlanControllerTest, CurrentSsidIsReadWithinItsLength)
     for (const auto& [reported, expected] : ssids) {
         mSim->setNetworks(mItf, {network(reported)});
         mSim->joinNetwork(mItf, reported);
+        settle();
         EXPECT_EQ(controller->getCurrentSSID(0), expected);
     }
     mSim->setShortConnectionRecords(true);
