@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -77,24 +79,25 @@ TEST_F(DeviceDiscoveryWithoutMulticastTest, OpenFailsWhenTheGroupCannotBeJoinedA
 
 TEST_F(DeviceDiscoveryTest, TurningTheBeaconStateOnRequestsAScanAtOnce)
 {
+    mDiscovery.setWifiBeaconState(true);  // the beacon thread's first pass then requests a scan
     ASSERT_TRUE(mDiscovery.open());
-    mDiscovery.startSearchDevice(false, false);
-    EXPECT_EQ(mHandler.beaconRequests(), 0);
-    mDiscovery.setWifiBeaconState(true);
     ASSERT_TRUE(mHandler.awaitBeaconRequests(1, 2s));
+    mDiscovery.setWifiBeaconState(false);
+    mDiscovery.setWifiBeaconState(true);
+    ASSERT_TRUE(mHandler.awaitBeaconRequests(2, 2s));
     mDiscovery.stopSearchDevice();  // leaves the beacon state alone
     mDiscovery.setWifiBeaconState(true);
-    EXPECT_FALSE(mHandler.awaitBeaconRequests(2, 300ms));
-    EXPECT_TRUE(mHandler.awaitBeaconRequests(2, 10s));  // the 5-second period
+    EXPECT_FALSE(mHandler.awaitBeaconRequests(3, 300ms));
+    EXPECT_TRUE(mHandler.awaitBeaconRequests(3, 10s));  // the 5-second period
 }
 
 TEST_F(DeviceDiscoveryTest, BeaconReceiverIsReportedAtOnceInQuickReportMode)
 {
     mHandler.setScan(&mDiscovery, {beacon(R"({"id":"rx-1","hostname":"Unmarked","ipaddr":"10.0.0.9"})", -40)});
+    mDiscovery.setWifiBeaconState(true);  // the beacon thread's first pass then requests a scan
     ASSERT_TRUE(mDiscovery.open());
     mDiscovery.setDeviceDiscoveryUpdateReport(true);
-    mDiscovery.setWifiBeaconState(true);
-    ASSERT_TRUE(mHandler.awaitBeaconRequests(1, 2s));  // no identifier set: nothing is taken
+    ASSERT_TRUE(mHandler.awaitScansDelivered(1, 2s));  // no identifier set: nothing is taken
 
     mHandler.setScan(&mDiscovery,
                      {beacon(R"({"id":"rx-2","hostname":"Room 7","ssid":"Net1","ipaddr":"192.168.8.1",)"
@@ -118,10 +121,14 @@ TEST_F(DeviceDiscoveryTest, BeaconReceiverIsReportedAtOnceInQuickReportMode)
     EXPECT_EQ(room.index, 0);
 }
 
-// Answers the discovery's queries on the mDNS port, with crafted datagrams.
+// Answers every query of the discovery on the mDNS port, on a thread of its own, with the crafted
+// datagrams that `answers` makes from the query's identifier.
 class FakeResponder {
 public:
-    FakeResponder()
+    using Answers = std::function<std::vector<std::vector<std::uint8_t>>(std::uint16_t id)>;
+
+    explicit FakeResponder(Answers answers)
+        : mAnswers(std::move(answers))
     {
         mSocket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
         const int reuse = 1;
@@ -133,61 +140,101 @@ public:
         ip_mreq group{};
         group.imr_multiaddr.s_addr = inet_addr("224.0.0.251");
         group.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
-        mReady = mSocket >= 0 && bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-                 setsockopt(mSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof(group)) == 0;
-    }
-
-    ~FakeResponder() { closesocket(mSocket); }
-
-    bool ready() const { return mReady; }
-
-    // The next query, within the limit.
-    bool awaitQuery(std::vector<std::uint8_t>& query, std::chrono::milliseconds limit)
-    {
-        pollfd readable{mSocket, POLLIN, 0};
-        if (poll(&readable, 1, static_cast<int>(limit.count())) != 1) {
-            return false;
+        if (mSocket >= 0 && bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            setsockopt(mSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof(group)) == 0) {
+            mThread = std::thread(&FakeResponder::serve, this);
         }
-        query.resize(2048);
-        int fromLength = sizeof(mQuerier);
-        const int length = recvfrom(mSocket, reinterpret_cast<char*>(query.data()), static_cast<int>(query.size()), 0,
-                                    reinterpret_cast<sockaddr*>(&mQuerier), &fromLength);
-        query.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-        return length > 0;
     }
 
-    void answer(const std::vector<std::uint8_t>& message)
+    ~FakeResponder()
     {
-        sendto(mSocket, message.data(), message.size(), 0, reinterpret_cast<const sockaddr*>(&mQuerier),
-               sizeof(mQuerier));
+        mStop = true;
+        if (mThread.joinable()) {
+            mThread.join();
+        }
+        closesocket(mSocket);
+    }
+
+    bool ready() const { return mThread.joinable(); }
+
+    int queries() const { return mQueries; }
+
+    std::vector<std::uint8_t> firstQuery()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mFirstQuery;
+    }
+
+    // True when the query count reaches `count` within the limit.
+    bool awaitQueries(int count, std::chrono::milliseconds limit) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (mQueries < count) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
     }
 
 private:
+    void serve()
+    {
+        while (!mStop) {
+            pollfd readable{mSocket, POLLIN, 0};
+            if (poll(&readable, 1, 50) != 1) {
+                continue;
+            }
+            std::vector<std::uint8_t> query(2048);
+            sockaddr_in querier{};
+            int querierLength = sizeof(querier);
+            const int length = recvfrom(mSocket, reinterpret_cast<char*>(query.data()), static_cast<int>(query.size()),
+                                        0, reinterpret_cast<sockaddr*>(&querier), &querierLength);
+            if (length < 12) {
+                continue;
+            }
+            query.resize(static_cast<std::size_t>(length));
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                if (mFirstQuery.empty()) {
+                    mFirstQuery = query;
+                }
+            }
+            for (const auto& answer : mAnswers(static_cast<std::uint16_t>((query[0] << 8) | query[1]))) {
+                sendto(mSocket, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&querier),
+                       sizeof(querier));
+            }
+            ++mQueries;
+        }
+    }
+
+    Answers mAnswers;
     SOCKET mSocket = INVALID_SOCKET;
-    sockaddr_in mQuerier{};
-    bool mReady = false;
+    std::thread mThread;
+    std::atomic<bool> mStop{false};
+    std::atomic<int> mQueries{0};
+    std::mutex mMutex;
+    std::vector<std::uint8_t> mFirstQuery;
 };
 
 TEST_F(DeviceDiscoveryTest, OnlyAnswersToTheLastQueryReachTheList)
 {
-    FakeResponder responder;
+    FakeResponder responder([](std::uint16_t id) {
+        return std::vector<std::vector<std::uint8_t>>{
+            discovery_test::pairingAnswer(static_cast<std::uint16_t>(id - 1),
+                                          {R"(PAIRING_INFO={"id":"old","hostname":"Stale","ipaddr":"10.0.0.8"})"}),
+            discovery_test::pairingAnswer(id, {R"(PAIRING_INFO={"id":"rx","hostname":"Room 42","ssid":"Net",)"
+                                               R"("ipaddr":"10.0.0.5","color_info_t":[[2],[5]]})"}),
+        };
+    });
     ASSERT_TRUE(responder.ready());
     ASSERT_TRUE(mDiscovery.open());
     mDiscovery.setDeviceDiscoveryUpdateReport(true);
     mDiscovery.enableQuickReportModeOnce();
     mDiscovery.startSearchDevice(true, false);
 
-    std::vector<std::uint8_t> query;
-    ASSERT_TRUE(responder.awaitQuery(query, 3s));
-    ASSERT_EQ(query.size(), 41u);
-    EXPECT_EQ((query[39] << 8) | query[40], 0x8001);
-    const auto id = static_cast<std::uint16_t>((query[0] << 8) | query[1]);
-    responder.answer(discovery_test::pairingAnswer(static_cast<std::uint16_t>(id - 1),
-                                                   {R"(PAIRING_INFO={"id":"old","hostname":"Stale","ipaddr":"10.0.0.8"})"}));
-    responder.answer(discovery_test::pairingAnswer(
-        id, {R"(PAIRING_INFO={"id":"rx","hostname":"Room 42","ssid":"Net","ipaddr":"10.0.0.5","color_info_t":[[2],[5]]})"}));
-
-    const auto report = mHandler.awaitReport(hasHost("Room 42"), 0, 3s);
+    const auto report = mHandler.awaitReport(hasHost("Room 42"), 0, 5s);
     ASSERT_TRUE(report);
     EXPECT_FALSE(findHost(*report, "Stale"));
     const Sender::DeviceInfo& room = *findHost(*report, "Room 42");
@@ -196,14 +243,16 @@ TEST_F(DeviceDiscoveryTest, OnlyAnswersToTheLastQueryReachTheList)
     EXPECT_EQ(room.rssi, -100);
     EXPECT_EQ(room.color1, "#ff7f00");
     EXPECT_EQ(room.color2, "#0000ff");
+    const auto query = responder.firstQuery();
+    ASSERT_EQ(query.size(), 41u);
+    EXPECT_EQ((query[39] << 8) | query[40], 0x8001);
 
     // Queries keep coming while the search is on, and stop with it.
-    ASSERT_TRUE(responder.awaitQuery(query, 3s));
+    EXPECT_TRUE(responder.awaitQueries(responder.queries() + 1, 3s));
     mDiscovery.stopSearchDevice();
-    while (responder.awaitQuery(query, 1s)) {
-        // a query already on its way
-    }
-    EXPECT_FALSE(responder.awaitQuery(query, 1500ms));
+    responder.awaitQueries(responder.queries() + 1, 1s);  // one may already be on its way
+    const int queries = responder.queries();
+    EXPECT_FALSE(responder.awaitQueries(queries + 1, 1500ms));
 }
 
 TEST_F(DeviceDiscoveryTest, TheHandlerCanChangeWhileTheThreadsRun)

@@ -39,6 +39,9 @@ public:
         if (discovery != nullptr && scan) {
             discovery->importWifiBeaconData(*scan);
         }
+        std::lock_guard<std::mutex> lock(mMutex);
+        ++mScansDelivered;
+        mChanged.notify_all();
     }
 
     void setScan(Sender::DeviceDiscovery* discovery, std::vector<Sender::WifiBeaconRawData> scan)
@@ -85,11 +88,19 @@ public:
         return mChanged.wait_for(lock, limit, [&] { return mBeaconRequests >= count; });
     }
 
+    // Requests whose scan has been handed to discovery and returned.
+    bool awaitScansDelivered(int count, std::chrono::milliseconds limit)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mChanged.wait_for(lock, limit, [&] { return mScansDelivered >= count; });
+    }
+
 private:
     std::mutex mMutex;
     std::condition_variable mChanged;
     std::vector<DeviceList> mReports;
     int mBeaconRequests = 0;
+    int mScansDelivered = 0;
     Sender::DeviceDiscovery* mDiscovery = nullptr;
     std::optional<std::vector<Sender::WifiBeaconRawData>> mScan;
 };
