@@ -1,7 +1,8 @@
 // Our stand-in for the WLAN API: the calls, records and notifications that the WLAN controller
 // uses, under their Windows names. There is no Wi-Fi radio to drive here: every call is served by
 // the simulated WLAN service of this layer (wlanapi/simulation.h), which tests fill and drive.
-// Nothing outside this layer depends on the numeric values below.
+// Nothing outside this layer depends on the numeric values below. The enumerations have a fixed
+// underlying type, so that a value the service reports beyond them can still be held and refused.
 #pragma once
 
 #include "win32/base.h"
@@ -28,13 +29,13 @@ using PDOT11_SSID = DOT11_SSID*;
 
 using DOT11_MAC_ADDRESS = UCHAR[6];
 
-enum DOT11_BSS_TYPE {
+enum DOT11_BSS_TYPE : int {
     dot11_BSS_type_infrastructure = 1,
     dot11_BSS_type_independent = 2,
     dot11_BSS_type_any = 3,
 };
 
-enum DOT11_RADIO_STATE {
+enum DOT11_RADIO_STATE : int {
     dot11_radio_state_unknown = 0,
     dot11_radio_state_on = 1,
     dot11_radio_state_off = 2,
@@ -48,7 +49,7 @@ struct WLAN_RAW_DATA;
 
 constexpr DWORD WLAN_MAX_NAME_LENGTH = 256;
 
-enum WLAN_INTERFACE_STATE {
+enum WLAN_INTERFACE_STATE : int {
     wlan_interface_state_not_ready = 0,
     wlan_interface_state_connected = 1,
     wlan_interface_state_ad_hoc_network_formed = 2,
@@ -119,7 +120,7 @@ struct WLAN_AVAILABLE_NETWORK_LIST {
 
 // ---- Connections -----------------------------------------------------------------------------
 
-enum WLAN_CONNECTION_MODE {
+enum WLAN_CONNECTION_MODE : int {
     wlan_connection_mode_profile = 0,
     wlan_connection_mode_temporary_profile = 1,
     wlan_connection_mode_discovery_secure = 2,
@@ -137,11 +138,11 @@ struct WLAN_CONNECTION_PARAMETERS {
     DWORD dwFlags;
 };
 
-enum WLAN_INTF_OPCODE {
+enum WLAN_INTF_OPCODE : int {
     wlan_intf_opcode_current_connection = 7,
 };
 
-enum WLAN_OPCODE_VALUE_TYPE {
+enum WLAN_OPCODE_VALUE_TYPE : int {
     wlan_opcode_value_type_query_only = 0,
     wlan_opcode_value_type_set_by_group_policy = 1,
     wlan_opcode_value_type_set_by_user = 2,
@@ -170,7 +171,7 @@ constexpr DWORD WLAN_NOTIFICATION_SOURCE_ACM = 0x8;   // automatic configuration
 constexpr DWORD WLAN_NOTIFICATION_SOURCE_MSM = 0x10;  // media-specific module
 constexpr DWORD WLAN_NOTIFICATION_SOURCE_ALL = 0xFFFF;
 
-enum WLAN_NOTIFICATION_ACM {
+enum WLAN_NOTIFICATION_ACM : int {
     wlan_notification_acm_scan_complete = 7,
     wlan_notification_acm_scan_fail = 8,           // data: WLAN_REASON_CODE
     wlan_notification_acm_connection_start = 9,    // data: WLAN_CONNECTION_NOTIFICATION_DATA
@@ -180,7 +181,7 @@ enum WLAN_NOTIFICATION_ACM {
     wlan_notification_acm_disconnected = 21,
 };
 
-enum WLAN_NOTIFICATION_MSM {
+enum WLAN_NOTIFICATION_MSM : int {
     wlan_notification_msm_associating = 1,
     wlan_notification_msm_associated = 2,
     wlan_notification_msm_connected = 4,           // data: WLAN_MSM_NOTIFICATION_DATA

@@ -124,7 +124,7 @@ protected:
     {
         DOT11_SSID requested{};
         requested.uSSIDLength = static_cast<ULONG>(ssid.size());
-        std::memcpy(requested.ucSSID, ssid.data(), ssid.size());
+        std::memcpy(requested.ucSSID, ssid.data(), std::min<std::size_t>(ssid.size(), sizeof(requested.ucSSID)));
         WLAN_CONNECTION_PARAMETERS parameters{};
         parameters.wlanConnectionMode = mode;
         parameters.strProfile = profile;
