@@ -1,12 +1,12 @@
 #include "sender/platform/win32/win32_wlan_manager.h"
 
 #include "sender/platform/platform_log.h"
+#include "sender/platform/win32/wlan_records.h"
 
-#include <algorithm>
+#include <QString>
+
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
-#include <cwchar>
 #include <vector>
 
 namespace SenderPlatform {
@@ -23,97 +23,6 @@ void logLeave(const char* operation) { SenderSystem::platformLog("Win32WlanManag
 void logNotInitialized(const char* operation)
 {
     SenderSystem::platformLog("Win32WlanManager::%s ERROR - Not Initializ.\n", operation);
-}
-
-// The SSID's bytes as the service reports them, never more than the field holds.
-std::string ssidBytes(const DOT11_SSID& ssid)
-{
-    const std::size_t length = std::min<std::size_t>(ssid.uSSIDLength, DOT11_SSID_MAX_LENGTH);
-    return std::string(reinterpret_cast<const char*>(ssid.ucSSID), length);
-}
-
-// Text up to its first NUL.
-std::string upToNul(const std::string& text)
-{
-    return text.substr(0, text.find('\0'));
-}
-
-// A name field of the service, which need not end in a NUL.
-std::wstring nameField(const WCHAR (&field)[WLAN_MAX_NAME_LENGTH])
-{
-    return std::wstring(field, wcsnlen(field, WLAN_MAX_NAME_LENGTH));
-}
-
-std::string utf8(const std::wstring& text)
-{
-    std::string result;
-    for (const wchar_t character : text) {
-        const auto code = static_cast<std::uint32_t>(character);
-        if (code < 0x80) {
-            result += static_cast<char>(code);
-        } else if (code < 0x800) {
-            result += static_cast<char>(0xC0 | (code >> 6));
-            result += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            result += static_cast<char>(0xE0 | (code >> 12));
-            result += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            result += static_cast<char>(0xF0 | ((code >> 18) & 0x07));
-            result += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            result += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return result;
-}
-
-std::string guidText(const GUID& guid)
-{
-    char text[40];
-    std::snprintf(text, sizeof(text), "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", guid.Data1, guid.Data2,
-                  guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4],
-                  guid.Data4[5], guid.Data4[6], guid.Data4[7]);
-    return text;
-}
-
-std::string bssidText(const DOT11_MAC_ADDRESS& bssid)
-{
-    char text[18];
-    std::snprintf(text, sizeof(text), "%02X:%02X:%02X:%02X:%02X:%02X", bssid[0], bssid[1], bssid[2], bssid[3],
-                  bssid[4], bssid[5]);
-    return text;
-}
-
-int systemWifiStateOf(WLAN_INTERFACE_STATE state)
-{
-    switch (state) {
-    case wlan_interface_state_not_ready:
-        return kSystemWifiStateNotReady;
-    case wlan_interface_state_disconnecting:
-    case wlan_interface_state_disconnected:
-        return kSystemWifiStateDisconnected;
-    case wlan_interface_state_associating:
-    case wlan_interface_state_discovering:
-    case wlan_interface_state_authenticating:
-        return kSystemWifiStateConnecting;
-    case wlan_interface_state_connected:
-    case wlan_interface_state_ad_hoc_network_formed:
-        return kSystemWifiStateConnected;
-    }
-    return kSystemWifiStateNone;
-}
-
-// The notification's record, when it carries a whole one.
-template <typename Record>
-std::optional<Record> recordOf(const WLAN_NOTIFICATION_DATA& data)
-{
-    if (data.pData == nullptr || data.dwDataSize < sizeof(Record)) {
-        return std::nullopt;
-    }
-    Record record;
-    std::memcpy(&record, data.pData, sizeof(Record));
-    return record;
 }
 
 } // namespace
@@ -433,7 +342,7 @@ bool Win32WlanManager::autoConnect(int, const std::string& ssid)
             if (profile.empty() && name == wanted && !network.bSecurityEnabled && !profileName.empty()) {
                 profile = profileName;
                 SenderSystem::platformLog("Win32WlanManager::%s profile name = %s match target ssid\n", operation,
-                                          utf8(profile).c_str());
+                                          QString::fromStdWString(profile).toStdString().c_str());
                 SenderSystem::platformLog("Win32WlanManager::%s find the profile in the saved list.\n", operation);
             }
         }
