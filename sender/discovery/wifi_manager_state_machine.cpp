@@ -240,6 +240,9 @@ bool WifiManagerStateMachine::connectAction()
                                                     std::string())) {
         qDebug().noquote() << "WifiManagerStateMachine::" << "connectAction"
                            << "ERROR !!! connect fail ! SSID = " << QString::fromStdString(ssid);
+        // A request the system refuses is a failed attempt like one that fails later: it is
+        // retried, and the owner hears of the end, instead of the request waiting for ever.
+        mOwner->connectResult(0, SenderPlatform::kWifiResultConnectFailed);
         return false;
     }
     return true;

@@ -238,6 +238,42 @@ TEST_F(WifiManagerTest, AReportAfterTheRequestEndedReachesNoOne)
     EXPECT_EQ(state(), text(State::Connected));
 }
 
+TEST_F(WifiManagerTest, RefusedConnectionRequestsAreRetriedAndReported)
+{
+    const struct {
+        const char* name;
+        int refusals;
+        int successes;
+        int failures;
+    } cases[] = {
+        {"RefusedOnceThenJoined", 1, 1, 0},
+        {"AlwaysRefused", -1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mSim->reset();
+        mSim->setNetworks(mItf, {network("Room")});
+        Owner owner;
+        makeManager(false);
+        mManager->setControlCallback(&owner);
+        ASSERT_TRUE(mManager->open());
+        ASSERT_TRUE(mManager->start());
+        settle();
+        mSim->failCall(Call::Connect, ERROR_ACCESS_DENIED, c.refusals);
+
+        ASSERT_TRUE(mManager->connectToTarget("Room"));
+        ASSERT_TRUE(owner.await([](const Owner::Counts& n) { return n.connectSuccess + n.connectFail > 0; }))
+            << "the owner was never told";
+        settle();
+        EXPECT_EQ(owner.counts().connectSuccess, c.successes);
+        EXPECT_EQ(owner.counts().connectFail, c.failures);
+        EXPECT_EQ(mManager->getTargetWifiSSID(), "");
+        mManager->stop();
+        mManager->close();
+        mManager.reset();
+    }
+}
+
 TEST_F(WifiManagerTest, AFailureWithoutAnOwnerIsNotRetried)
 {
     mSim->scriptConnectOutcomes(mItf, {{ConnectOutcome::Kind::Fail, {}}});
