@@ -4,6 +4,7 @@
 #pragma once
 
 #include "win32/base.h"
+#include "win32/kernel_object.h"
 
 constexpr DWORD INFINITE = 0xFFFFFFFFu;
 constexpr DWORD WAIT_OBJECT_0 = 0x00000000u;
