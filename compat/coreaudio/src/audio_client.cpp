@@ -135,6 +135,7 @@ public:
         parameters.duration = bufferDuration;
         engine.timing(mEndpoint, parameters.period, parameters.latency);
         parameters.bufferFrames = engine.bufferFrames(mEndpoint, *spec, bufferDuration);
+        parameters.reportedBufferFrames = engine.reportedBufferFrames(mEndpoint, parameters.bufferFrames);
         mStream = std::make_shared<StreamCore>(parameters);
         mEngine = &engine;
         engine.attach(mStream);
@@ -143,7 +144,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetBufferSize(UINT32* bufferFrames) override
     {
-        return query(Call::GetBufferSize, bufferFrames, [](const StreamCore& s) { return s.parameters().bufferFrames; });
+        return query(Call::GetBufferSize, bufferFrames, [](const StreamCore& s) { return s.parameters().reportedBufferFrames; });
     }
 
     HRESULT STDMETHODCALLTYPE GetStreamLatency(REFERENCE_TIME* latency) override

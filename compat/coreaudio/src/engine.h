@@ -55,6 +55,8 @@ public:
     // Frames of the stream buffer for a requested duration (0: the engine's choice).
     virtual UINT32 bufferFrames(const EndpointRecord& endpoint, const FormatSpec& format,
                                 REFERENCE_TIME duration) = 0;
+    // What GetBufferSize reports of a buffer of that many frames.
+    virtual UINT32 reportedBufferFrames(const EndpointRecord&, UINT32 bufferFrames) { return bufferFrames; }
 
     // A stream was initialised / released: the engine may keep a weak reference to feed it.
     virtual void attach(const std::shared_ptr<StreamCore>& stream) = 0;

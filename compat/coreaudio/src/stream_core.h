@@ -19,6 +19,7 @@ struct StreamParameters {
     DWORD flags = 0;
     REFERENCE_TIME duration = 0;
     UINT32 bufferFrames = 0;
+    UINT32 reportedBufferFrames = 0;
     REFERENCE_TIME period = 100000;
     REFERENCE_TIME latency = 0;
 };

@@ -71,6 +71,9 @@ struct EndpointSpec {
     std::vector<Format> initializeAlso;
     // The stream buffer; 0: twice the device period.
     UINT32 bufferFrames = 0;
+    // What GetBufferSize answers; 0: the buffer itself. A smaller figure makes the engine hand
+    // out packets larger than the client was told, to test the client's bounds.
+    UINT32 reportedBufferFrames = 0;
     REFERENCE_TIME latency = 0;
     REFERENCE_TIME period = 100000;
     // Endpoint volume.

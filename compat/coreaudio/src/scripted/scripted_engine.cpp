@@ -27,7 +27,6 @@ struct Injection {
 
 struct AttachedStream {
     std::weak_ptr<StreamCore> stream;
-    scripted::StreamRecord* record = nullptr;
 };
 
 class ScriptedEngine : public Engine {
@@ -40,6 +39,7 @@ public:
                 stream->invalidate();
         }
         mEndpoints.clear();
+        mOrder.clear();
         mDefaults.clear();
         mInjections.clear();
         mRecords.clear();
@@ -159,6 +159,13 @@ public:
         return static_cast<UINT32>(std::max(duration, 2 * period) * format.rate / 10000000);
     }
 
+    UINT32 reportedBufferFrames(const EndpointRecord& endpoint, UINT32 bufferFrames) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const scripted::EndpointSpec* spec = find(endpoint.id);
+        return spec && spec->reportedBufferFrames ? spec->reportedBufferFrames : bufferFrames;
+    }
+
     void attach(const std::shared_ptr<StreamCore>& stream) override
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -170,7 +177,7 @@ public:
         record.duration = parameters.duration;
         record.bufferFrames = parameters.bufferFrames;
         mRecords.push_back(record);
-        mAttached[stream.get()] = AttachedStream{stream, nullptr};
+        mAttached[stream.get()] = AttachedStream{stream};
         mRecordIndex[stream.get()] = mRecords.size() - 1;
     }
 
