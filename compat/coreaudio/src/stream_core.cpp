@@ -310,7 +310,7 @@ UINT32 StreamCore::takeRender(BYTE* out, UINT32 maxFrames)
             return 0;
         frames = std::min<UINT32>(maxFrames, static_cast<UINT32>(mWritten.size() / frameBytes()));
         const size_t bytes = static_cast<size_t>(frames) * frameBytes();
-        if (out)
+        if (out && bytes > 0)
             std::memcpy(out, mWritten.data(), bytes);
         mWritten.erase(mWritten.begin(), mWritten.begin() + bytes);
         mPosition += frames;

@@ -43,13 +43,14 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
         return nullptr;
     }
     auto thread = std::make_shared<Thread>();
-    std::promise<DWORD> idPromise;
-    std::future<DWORD> idFuture = idPromise.get_future();
+    // Shared: set_value may still be finishing when this function has returned.
+    auto idPromise = std::make_shared<std::promise<DWORD>>();
+    std::future<DWORD> idFuture = idPromise->get_future();
     try {
         // The running thread keeps its object alive, whatever happens to the handle.
-        std::thread([thread, start, parameter, &idPromise] {
+        std::thread([thread, start, parameter, idPromise] {
             thread->id.store(GetCurrentThreadId());
-            idPromise.set_value(thread->id.load());
+            idPromise->set_value(thread->id.load());
             const DWORD exitCode = start(parameter);
             {
                 std::lock_guard<std::mutex> lock(Waitable::mutex());

@@ -236,6 +236,17 @@ bool CoreAudioLoopbackDevice::probePlatform(const Identity& identity)
     return usable;
 }
 
+bool CoreAudioLoopbackDevice::probeResult(const Identity& identity, int32_t failures)
+{
+    if (failures == 0) {
+        CA_LOG_STATIC(identity, LS_VERBOSE) << "*** Windows Core Audio is supported ***";
+        return true;
+    }
+    CA_LOG_STATIC(identity, LS_VERBOSE) << "*** Windows Core Audio is NOT supported"
+                                        << " => will revert to the Wave API ***";
+    return false;
+}
+
 int32_t CoreAudioLoopbackDevice::probePlayout()
 {
     int32_t failures = 0;

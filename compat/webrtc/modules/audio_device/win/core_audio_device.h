@@ -120,6 +120,8 @@ protected:
     // The probe's first steps, the same for both classes: the Windows version, COM and the
     // endpoint enumerator. False: Core Audio cannot be used at all.
     static bool probePlatform(const Identity& identity);
+    // The end of a support probe: logs and answers whether nothing failed.
+    static bool probeResult(const Identity& identity, int32_t failures);
     // The playout half of the probe: every active render endpoint must initialise.
     int32_t probePlayout();
 
@@ -153,6 +155,12 @@ private:
     // The search of the capture or render format; the winner in `format`.
     bool _FindFormat(IAudioClient* client, WAVEFORMATEX* format, const uint16_t* channels, int channelCount,
                      const char* heading);
+    // Mute of an endpoint: whether it can be read; read it or set it (value in or out).
+    int32_t _MuteIsAvailable(IMMDevice* endpoint, bool& available) const;
+    int32_t _Mute(IMMDevice* endpoint, bool initialized, bool set, bool& value) const;
+    // The endpoint at an index of the held list of a direction: 0, -1 when it cannot be taken,
+    // 1 when no list is held.
+    int32_t _HeldListDevice(EDataFlow dir, int index, IMMDevice** ppDevice);
     // Refuses a format the 16-bit audio buffer cannot take.
     bool _UsableCaptureFormat(const WAVEFORMATEX& format) const;
     // Whether the thread behind the handle has ended; closes the handle when it has.

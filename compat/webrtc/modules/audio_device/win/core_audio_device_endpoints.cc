@@ -59,21 +59,32 @@ int16_t CoreAudioLoopbackDevice::_DeviceListCount(EDataFlow dir)
     return static_cast<int16_t>(count);
 }
 
-int32_t CoreAudioLoopbackDevice::_GetListDeviceName(EDataFlow dir, int index, LPWSTR szBuffer, int bufferLen)
+int32_t CoreAudioLoopbackDevice::_HeldListDevice(EDataFlow dir, int index, IMMDevice** ppDevice)
 {
-    CA_LOG(LS_VERBOSE) << _identity.className << "::_GetListDeviceName";
     IMMDeviceCollection* collection =
         dir == eRender && _ptrRenderCollection ? _ptrRenderCollection : _ptrCaptureCollection;
     if (!collection) {
-        copyWide(szBuffer, bufferLen, kNotAvailable);
-        return 0;
+        return 1;
     }
-    IMMDevice* device = nullptr;
-    const HRESULT hr = collection->Item(static_cast<UINT>(index), &device);
+    const HRESULT hr = collection->Item(static_cast<UINT>(index), ppDevice);
     if (FAILED(hr)) {
         _TraceCOMError(hr);
-        SafeRelease(device);
+        SafeRelease(*ppDevice);
         return -1;
+    }
+    return 0;
+}
+
+int32_t CoreAudioLoopbackDevice::_GetListDeviceName(EDataFlow dir, int index, LPWSTR szBuffer, int bufferLen)
+{
+    CA_LOG(LS_VERBOSE) << _identity.className << "::_GetListDeviceName";
+    IMMDevice* device = nullptr;
+    const int32_t found = _HeldListDevice(dir, index, &device);
+    if (found != 0) {
+        if (found == 1) {
+            copyWide(szBuffer, bufferLen, kNotAvailable);
+        }
+        return found == 1 ? 0 : -1;
     }
     const int32_t result = _GetDeviceName(device, szBuffer, bufferLen);
     SafeRelease(device);
@@ -95,18 +106,13 @@ int32_t CoreAudioLoopbackDevice::_GetDefaultDeviceName(EDataFlow dir, ERole role
 int32_t CoreAudioLoopbackDevice::_GetListDeviceID(EDataFlow dir, int index, LPWSTR szBuffer, int bufferLen)
 {
     CA_LOG(LS_VERBOSE) << _identity.className << "::_GetListDeviceID";
-    IMMDeviceCollection* collection =
-        dir == eRender && _ptrRenderCollection ? _ptrRenderCollection : _ptrCaptureCollection;
-    if (!collection) {
-        copyWide(szBuffer, bufferLen, kNotAvailable);
-        return 0;
-    }
     IMMDevice* device = nullptr;
-    const HRESULT hr = collection->Item(static_cast<UINT>(index), &device);
-    if (FAILED(hr)) {
-        _TraceCOMError(hr);
-        SafeRelease(device);
-        return -1;
+    const int32_t found = _HeldListDevice(dir, index, &device);
+    if (found != 0) {
+        if (found == 1) {
+            copyWide(szBuffer, bufferLen, kNotAvailable);
+        }
+        return found == 1 ? 0 : -1;
     }
     const int32_t result = _GetDeviceID(device, szBuffer, bufferLen);
     SafeRelease(device);

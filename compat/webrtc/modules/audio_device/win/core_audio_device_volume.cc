@@ -239,15 +239,14 @@ HRESULT endpointMute(IMMDevice* endpoint, bool set, bool value, BOOL* current)
 
 }  // namespace
 
-int32_t CoreAudioLoopbackDevice::SpeakerMuteIsAvailable(bool& available)
+int32_t CoreAudioLoopbackDevice::_MuteIsAvailable(IMMDevice* endpoint, bool& available) const
 {
-    rtc::CritScope lock(&_critSect);
-    if (!_ptrDeviceOut) {
+    if (!endpoint) {
         return -1;
     }
     IAudioEndpointVolume* volume = nullptr;
-    const HRESULT hr = _ptrDeviceOut->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr,
-                                               reinterpret_cast<void**>(&volume));
+    const HRESULT hr =
+        endpoint->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&volume));
     if (FAILED(hr)) {
         _TraceCOMError(hr);
         SafeRelease(volume);
@@ -257,83 +256,56 @@ int32_t CoreAudioLoopbackDevice::SpeakerMuteIsAvailable(bool& available)
     available = SUCCEEDED(volume->GetMute(&mute));
     SafeRelease(volume);
     return 0;
+}
+
+int32_t CoreAudioLoopbackDevice::_Mute(IMMDevice* endpoint, bool initialized, bool set, bool& value) const
+{
+    if (!initialized || !endpoint) {
+        return -1;
+    }
+    BOOL mute = FALSE;
+    const HRESULT hr = endpointMute(endpoint, set, value, &mute);
+    if (FAILED(hr)) {
+        _TraceCOMError(hr);
+        return -1;
+    }
+    if (!set) {
+        value = mute == 1;
+    }
+    return 0;
+}
+
+int32_t CoreAudioLoopbackDevice::SpeakerMuteIsAvailable(bool& available)
+{
+    rtc::CritScope lock(&_critSect);
+    return _MuteIsAvailable(_ptrDeviceOut, available);
 }
 
 int32_t CoreAudioLoopbackDevice::SetSpeakerMute(bool enable)
 {
     rtc::CritScope lock(&_critSect);
-    if (!_speakerIsInitialized || !_ptrDeviceOut) {
-        return -1;
-    }
-    const HRESULT hr = endpointMute(_ptrDeviceOut, true, enable, nullptr);
-    if (FAILED(hr)) {
-        _TraceCOMError(hr);
-        return -1;
-    }
-    return 0;
+    return _Mute(_ptrDeviceOut, _speakerIsInitialized, true, enable);
 }
 
 int32_t CoreAudioLoopbackDevice::SpeakerMute(bool& enabled) const
 {
-    if (!_speakerIsInitialized || !_ptrDeviceOut) {
-        return -1;
-    }
-    BOOL mute = FALSE;
-    const HRESULT hr = endpointMute(_ptrDeviceOut, false, false, &mute);
-    if (FAILED(hr)) {
-        _TraceCOMError(hr);
-        return -1;
-    }
-    enabled = mute == 1;
-    return 0;
+    return _Mute(_ptrDeviceOut, _speakerIsInitialized, false, enabled);
 }
 
 int32_t CoreAudioLoopbackDevice::MicrophoneMuteIsAvailable(bool& available)
 {
     rtc::CritScope lock(&_critSect);
-    if (!_ptrDeviceIn) {
-        return -1;
-    }
-    IAudioEndpointVolume* volume = nullptr;
-    const HRESULT hr = _ptrDeviceIn->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr,
-                                              reinterpret_cast<void**>(&volume));
-    if (FAILED(hr)) {
-        _TraceCOMError(hr);
-        SafeRelease(volume);
-        return -1;
-    }
-    BOOL mute = FALSE;
-    available = SUCCEEDED(volume->GetMute(&mute));
-    SafeRelease(volume);
-    return 0;
+    return _MuteIsAvailable(_ptrDeviceIn, available);
 }
 
 int32_t CoreAudioLoopbackDevice::SetMicrophoneMute(bool enable)
 {
-    if (!_microphoneIsInitialized || !_ptrDeviceIn) {
-        return -1;
-    }
-    const HRESULT hr = endpointMute(_ptrDeviceIn, true, enable, nullptr);
-    if (FAILED(hr)) {
-        _TraceCOMError(hr);
-        return -1;
-    }
-    return 0;
+    return _Mute(_ptrDeviceIn, _microphoneIsInitialized, true, enable);
 }
 
 int32_t CoreAudioLoopbackDevice::MicrophoneMute(bool& enabled) const
 {
-    if (!_microphoneIsInitialized || !_ptrDeviceIn) {
-        return -1;
-    }
-    BOOL mute = FALSE;
-    const HRESULT hr = endpointMute(_ptrDeviceIn, false, false, &mute);
-    if (FAILED(hr)) {
-        _TraceCOMError(hr);
-        return -1;
-    }
-    enabled = mute == 1;
-    return 0;
+    return _Mute(_ptrDeviceIn, _microphoneIsInitialized, false, enabled);
 }
 
 }  // namespace webrtc

@@ -38,13 +38,7 @@ bool HLZAudioDeviceWindowsCore::CoreAudioIsSupported()
     }
     failures |= device.probePlayout();
     failures |= device.Terminate();
-    if (failures == 0) {
-        CA_LOG_STATIC(kIdentity, LS_VERBOSE) << "*** Windows Core Audio is supported ***";
-        return true;
-    }
-    CA_LOG_STATIC(kIdentity, LS_VERBOSE) << "*** Windows Core Audio is NOT supported"
-                                         << " => will revert to the Wave API ***";
-    return false;
+    return probeResult(kIdentity, failures);
 }
 
 }  // namespace HLZAudio
