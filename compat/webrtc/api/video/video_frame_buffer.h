@@ -1,0 +1,78 @@
+// Pixel buffers of video frames.
+#ifndef API_VIDEO_VIDEO_FRAME_BUFFER_H_
+#define API_VIDEO_VIDEO_FRAME_BUFFER_H_
+
+#include <cstdint>
+
+#include "rtc_base/refcount.h"
+#include "rtc_base/scoped_ref_ptr.h"
+
+namespace webrtc {
+
+class I420BufferInterface;
+class I444BufferInterface;
+
+// A reference-counted buffer of one picture in some pixel format.
+class VideoFrameBuffer : public rtc::RefCountInterface {
+public:
+    enum class Type {
+        kNative,
+        kI420,
+        kI420A,
+        kI444,
+        kI010,
+    };
+
+    virtual Type type() const = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+
+    // This picture as I420, converting when the buffer holds another format.
+    virtual rtc::scoped_refptr<I420BufferInterface> ToI420() = 0;
+
+    // These may only be called when type() says so.
+    rtc::scoped_refptr<I420BufferInterface> GetI420();
+    rtc::scoped_refptr<const I420BufferInterface> GetI420() const;
+
+protected:
+    ~VideoFrameBuffer() override {}
+};
+
+// Three planes of 8-bit samples (Y, U, V).
+class PlanarYuvBuffer : public VideoFrameBuffer {
+public:
+    virtual int ChromaWidth() const = 0;
+    virtual int ChromaHeight() const = 0;
+    virtual int StrideY() const = 0;
+    virtual int StrideU() const = 0;
+    virtual int StrideV() const = 0;
+
+protected:
+    ~PlanarYuvBuffer() override {}
+};
+
+class PlanarYuv8Buffer : public PlanarYuvBuffer {
+public:
+    virtual const uint8_t* DataY() const = 0;
+    virtual const uint8_t* DataU() const = 0;
+    virtual const uint8_t* DataV() const = 0;
+
+protected:
+    ~PlanarYuv8Buffer() override {}
+};
+
+// 4:2:0: the chroma planes have half the width and height, rounded up.
+class I420BufferInterface : public PlanarYuv8Buffer {
+public:
+    Type type() const override { return Type::kI420; }
+    int ChromaWidth() const final { return (width() + 1) / 2; }
+    int ChromaHeight() const final { return (height() + 1) / 2; }
+    rtc::scoped_refptr<I420BufferInterface> ToI420() final { return this; }
+
+protected:
+    ~I420BufferInterface() override {}
+};
+
+}  // namespace webrtc
+
+#endif  // API_VIDEO_VIDEO_FRAME_BUFFER_H_
