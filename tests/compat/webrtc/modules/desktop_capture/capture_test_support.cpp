@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include <thread>
 
 namespace capturetest {
 
@@ -16,32 +17,27 @@ void FrameSink::OnFrame(const webrtc::VideoFrame& frame)
     // The capturer draws the next frame into the same buffer: keep a copy.
     auto copy = webrtc::I420Buffer::Copy(*frame.video_frame_buffer()->GetI420());
     std::lock_guard<std::mutex> lock(mMutex);
-    mFrames.push_back(copy);
+    ++mCount;
+    mLast = copy;
     mChanged.notify_all();
 }
 
 bool FrameSink::waitForFrames(std::size_t count, std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(mMutex);
-    return mChanged.wait_for(lock, timeout, [&] { return mFrames.size() >= count; });
+    return mChanged.wait_for(lock, timeout, [&] { return mCount >= count; });
 }
 
 std::size_t FrameSink::count() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    return mFrames.size();
-}
-
-std::vector<rtc::scoped_refptr<webrtc::I420Buffer>> FrameSink::frames() const
-{
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mFrames;
+    return mCount;
 }
 
 rtc::scoped_refptr<webrtc::I420Buffer> FrameSink::last() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    return mFrames.empty() ? nullptr : mFrames.back();
+    return mLast;
 }
 
 std::uint32_t rgbAt(const webrtc::I420BufferInterface& picture, int x, int y)

@@ -24,14 +24,14 @@ public:
     // Waits at most timeout for the number of frames received to reach count.
     bool waitForFrames(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     std::size_t count() const;
-    // Copies of the pictures received, in order.
-    std::vector<rtc::scoped_refptr<webrtc::I420Buffer>> frames() const;
+    // A copy of the last picture received.
     rtc::scoped_refptr<webrtc::I420Buffer> last() const;
 
 private:
     mutable std::mutex mMutex;
     std::condition_variable mChanged;
-    std::vector<rtc::scoped_refptr<webrtc::I420Buffer>> mFrames;
+    std::size_t mCount = 0;
+    rtc::scoped_refptr<webrtc::I420Buffer> mLast;
 };
 
 // The colour at (x, y) as 0xRRGGBB, converted back from I420.
