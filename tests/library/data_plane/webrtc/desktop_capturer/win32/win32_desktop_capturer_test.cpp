@@ -160,12 +160,16 @@ TEST_F(Capturer, PaddedRowsAreReadByTheirStride)
         step();
         const auto picture = sink.last();
         const double scale = picture->width() / static_cast<double>(c.width);
-        // Bands of the last rows sit where they are in the first: nothing drifts row by row.
-        for (int y : {2, picture->height() - 3}) {
-            EXPECT_TRUE(capturetest::near(rgbAt(*picture, static_cast<int>(50 * scale), y), 0xFF0000)) << c.width << " y " << y;
-            EXPECT_TRUE(capturetest::near(rgbAt(*picture, static_cast<int>(150 * scale), y), 0x0000FF)) << c.width << " y " << y;
-            EXPECT_TRUE(capturetest::near(rgbAt(*picture, static_cast<int>(1250 * scale), y), 0xFF0000)) << c.width << " y " << y;
+        // Every band sits where it is drawn on every row: nothing drifts from row to row.
+        int wrong = 0;
+        for (int y = 2; y < picture->height(); y += 50) {
+            for (int band = 50; band + 50 < c.width; band += 100) {
+                const uint32_t expected = band % 200 < 100 ? 0xFF0000 : 0x0000FF;
+                if (!capturetest::near(rgbAt(*picture, static_cast<int>(band * scale), y), expected))
+                    ++wrong;
+            }
         }
+        EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << " padded by " << c.padding;
     }
 }
 
