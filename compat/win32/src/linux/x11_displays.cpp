@@ -8,6 +8,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <deque>
@@ -85,9 +86,24 @@ struct ServerCursor {
 
 class X11Displays : public DisplayBackend {
 public:
+    // The capture asks for the displays at every frame; the server is asked at most every
+    // 500 ms, and again at once on another connection.
     std::vector<DisplayRecord> displays() override
     {
-        return X11Connection::instance().with<std::vector<DisplayRecord>>(readDisplays, {});
+        return X11Connection::instance().with<std::vector<DisplayRecord>>(
+            [this](Display* display) {
+                std::lock_guard<std::mutex> lock(mMutex);
+                const auto now = std::chrono::steady_clock::now();
+                const std::string server = DisplayString(display);
+                if (display != mDisplaysOf || server != mDisplaysServer || now - mDisplaysRead > kDisplaysKept) {
+                    mDisplays = readDisplays(display);
+                    mDisplaysOf = display;
+                    mDisplaysServer = server;
+                    mDisplaysRead = now;
+                }
+                return mDisplays;
+            },
+            {});
     }
 
     std::optional<CursorRecord> cursor() override
@@ -139,6 +155,7 @@ private:
     };
     // The number of recent shapes whose handles stay valid.
     static constexpr std::size_t kKeptShapes = 32;
+    static constexpr std::chrono::milliseconds kDisplaysKept{500};
 
     HCURSOR handleFor(const ServerCursor& cursor)
     {
@@ -156,6 +173,10 @@ private:
     }
 
     std::mutex mMutex;
+    std::vector<DisplayRecord> mDisplays;
+    Display* mDisplaysOf = nullptr;
+    std::string mDisplaysServer;
+    std::chrono::steady_clock::time_point mDisplaysRead;
     std::deque<Shape> mShapes;
     std::uintptr_t mNextHandle = 0x40000000;
 };
