@@ -1,8 +1,9 @@
 // Time of one capture step of the video track's capturer at 1920 by 1080 on a private Xvfb:
 // the cursor query, the screen read through shared memory, the cursor drawn in and the
 // conversion to I420 (no scaling at this size). Each step is timed on its own; the counters
-// give the median and the 99th percentile in milliseconds. The screen read alone is measured
-// beside it.
+// give the median and the 99th percentile in milliseconds. Argument 0: a still screen (only
+// what changed is copied, which is nothing); 1: the whole screen repainted before every step
+// (untimed), so that every pixel is copied. The screen read alone is measured beside it.
 #include "webrtc/desktop_capturer/win32/win32_desktop_capturer.h"
 
 #include "capture_test_support.h"
@@ -23,6 +24,8 @@ namespace {
 struct Desktop {
     testsupport::XvfbServer server{"1920x1080x24"};
     std::unique_ptr<capturetest::X11Scene> scene;
+    unsigned long left = 0;
+    unsigned long right = 0;
 
     Desktop()
     {
@@ -30,8 +33,8 @@ struct Desktop {
             return;
         compat::win32::setX11DisplayName(server.displayName());
         scene = std::make_unique<capturetest::X11Scene>(server.displayName());
-        scene->fillWindow(0, 0, 960, 1080, 0xC03020, "left");
-        scene->fillWindow(960, 0, 960, 1080, 0x2040C0, "right");
+        left = scene->fillWindow(0, 0, 960, 1080, 0xC03020, "left");
+        right = scene->fillWindow(960, 0, 960, 1080, 0x2040C0, "right");
         scene->setCursor(32, 0x20E020, 4, 4);
         scene->movePointer(960, 540);
     }
@@ -94,8 +97,17 @@ void BM_CaptureCursorAndConvert1080p(benchmark::State& state)
     capturer.Start(cricket::VideoFormat(1920, 1080, 31250000, cricket::FOURCC_I420));
     capturer.Stop();
 
+    const bool repaint = state.range(0) != 0;
     Timings timings;
+    uint32_t shade = 0;
     for (auto _ : state) {
+        if (repaint) {
+            state.PauseTiming();
+            shade = (shade + 0x030201) & 0x7F7F7F;
+            gDesktop->scene->repaint(gDesktop->left, 0x804020 + shade);
+            gDesktop->scene->repaint(gDesktop->right, 0x204080 + shade);
+            state.ResumeTiming();
+        }
         const auto start = std::chrono::steady_clock::now();
         capturer.CaptureFrame();
         timings.add(std::chrono::steady_clock::now() - start);
@@ -117,6 +129,7 @@ public:
     bool ok = false;
 };
 
+// The screen capturer alone, on a still screen.
 void BM_ScreenReadOnly1080p(benchmark::State& state)
 {
     auto capturer = firstScreen(webrtc::DesktopCaptureOptions::CreateDefault());
@@ -139,7 +152,7 @@ void BM_ScreenReadOnly1080p(benchmark::State& state)
     timings.report(state);
 }
 
-BENCHMARK(BM_CaptureCursorAndConvert1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_CaptureCursorAndConvert1080p)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ScreenReadOnly1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 } // namespace

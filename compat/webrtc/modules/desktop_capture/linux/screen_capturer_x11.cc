@@ -10,7 +10,7 @@
 namespace webrtc {
 
 ScreenCapturerX11::ScreenCapturerX11(rtc::scoped_refptr<SharedXDisplay> display)
-    : mDisplay(std::move(display)), mReader(mDisplay)
+    : mDisplay(std::move(display)), mReader(mDisplay), mMirror(XScreenMirror::Create(mDisplay))
 {
 }
 
@@ -32,8 +32,18 @@ void ScreenCapturerX11::CaptureFrame()
     const int screen = DefaultScreen(display);
     // The root window's area, in case the displays and the root window disagree for a moment.
     rect.IntersectWith(DesktopRect::MakeWH(DisplayWidth(display, screen), DisplayHeight(display, screen)));
-    std::unique_ptr<DesktopFrame> frame =
-        mReader.read(RootWindow(display, screen), rect, DefaultDepth(display, screen), DefaultVisual(display, screen));
+    std::unique_ptr<DesktopFrame> frame;
+    if (mMirror) {
+        frame = mMirror->read(rect);
+        if (!frame) {
+            // Shared pixmaps refused: whole reads from now on.
+            mMirror.reset();
+        }
+    }
+    if (!frame) {
+        frame = mReader.read(RootWindow(display, screen), rect, DefaultDepth(display, screen),
+                             DefaultVisual(display, screen));
+    }
     if (!frame) {
         mCallback->OnCaptureResult(Result::ERROR_TEMPORARY, nullptr);
         return;

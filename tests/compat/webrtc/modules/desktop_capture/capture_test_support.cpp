@@ -113,6 +113,13 @@ void X11Scene::destroyWindow(unsigned long window)
     XSync(mImpl->display, False);
 }
 
+void X11Scene::repaint(unsigned long window, std::uint32_t rgb)
+{
+    XSetWindowBackground(mImpl->display, window, rgb);
+    XClearWindow(mImpl->display, window);
+    XSync(mImpl->display, False);
+}
+
 void X11Scene::setCursor(int size, std::uint32_t rgb, int hotX, int hotY)
 {
     Display* d = mImpl->display;

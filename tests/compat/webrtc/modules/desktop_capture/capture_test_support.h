@@ -50,6 +50,8 @@ public:
     // A shown top-level window of one colour (0xRRGGBB) with a title; waits until it is drawn.
     unsigned long fillWindow(int x, int y, int width, int height, std::uint32_t rgb, const std::string& title);
     void destroyWindow(unsigned long window);
+    // Paints the whole window anew in another colour; returns once the server has drawn it.
+    void repaint(unsigned long window, std::uint32_t rgb);
     // An ARGB cursor of one opaque colour on every window made here and on the root window.
     void setCursor(int size, std::uint32_t rgb, int hotX, int hotY);
     void movePointer(int x, int y);

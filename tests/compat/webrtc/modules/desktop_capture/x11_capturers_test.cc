@@ -89,6 +89,36 @@ TEST_F(X11Capture, ScreenFramesShowWhatIsDrawn)
     }
 }
 
+TEST_F(X11Capture, LaterFramesShowWhatChangedAndAHeldFrameStaysAsItWas)
+{
+    const unsigned long left = scene->fillWindow(0, 0, 640, 720, kRed, "left");
+    scene->fillWindow(640, 0, 640, 720, kBlue, "right");
+    auto capturer = DesktopCapturer::CreateScreenCapturer(options);
+    capturer->Start(&recorder);
+    capturer->CaptureFrame();
+    ASSERT_EQ(recorder.last, DesktopCapturer::Result::SUCCESS);
+
+    scene->fillWindow(100, 100, 50, 50, kYellow, "small");
+    capturer->CaptureFrame();
+    ASSERT_EQ(recorder.last, DesktopCapturer::Result::SUCCESS);
+    EXPECT_EQ(rgbOf(*recorder.frame, 120, 120), kYellow);
+    EXPECT_EQ(rgbOf(*recorder.frame, 99, 120), kRed);
+    std::unique_ptr<DesktopFrame> held = std::move(recorder.frame);
+
+    scene->repaint(left, kMagenta);
+    capturer->CaptureFrame();
+    ASSERT_EQ(recorder.last, DesktopCapturer::Result::SUCCESS);
+    EXPECT_EQ(rgbOf(*recorder.frame, 10, 10), kMagenta);
+    EXPECT_EQ(rgbOf(*recorder.frame, 120, 120), kYellow);
+    EXPECT_EQ(rgbOf(*held, 10, 10), kRed) << "a frame still held is not written";
+    held.reset();
+
+    scene->repaint(left, kBlue);
+    capturer->CaptureFrame();
+    EXPECT_EQ(rgbOf(*recorder.frame, 10, 10), kBlue);
+    EXPECT_EQ(rgbOf(*recorder.frame, 639, 719), kBlue);
+}
+
 TEST_F(X11Capture, AWindowIsCapturedFromItsOwnImageEvenWhereItIsCovered)
 {
     const unsigned long captured = scene->fillWindow(100, 100, 400, 300, kYellow, "captured");
