@@ -4,7 +4,7 @@
 
 #include "rtc_base/refcountedobject.h"
 #include "rtc_base/timeutils.h"
-#include "win32/display.h"
+#include "modules/desktop_capture/win/screen_capture_utils.h"
 #include "win32/window.h"
 
 namespace webrtc {
@@ -16,17 +16,12 @@ HWND toHwnd(DesktopCapturer::SourceId id) { return reinterpret_cast<HWND>(id); }
 
 bool coversDisplay(const RECT& rect)
 {
-    DISPLAY_DEVICEW device{};
-    device.cb = sizeof(device);
-    for (DWORD index = 0; EnumDisplayDevicesW(nullptr, index, &device, 0); ++index) {
-        DEVMODEW mode{};
-        mode.dmSize = sizeof(mode);
-        if (!EnumDisplaySettingsExW(device.DeviceName, ENUM_CURRENT_SETTINGS, &mode, 0)) {
-            continue;
-        }
-        if (rect.left == mode.dmPosition.x && rect.top == mode.dmPosition.y &&
-            rect.right - rect.left == static_cast<LONG>(mode.dmPelsWidth) &&
-            rect.bottom - rect.top == static_cast<LONG>(mode.dmPelsHeight)) {
+    DesktopCapturer::SourceList screens;
+    GetScreenList(&screens);
+    const DesktopRect window = DesktopRect::MakeLTRB(rect.left, rect.top, rect.right, rect.bottom);
+    for (const DesktopCapturer::Source& screen : screens) {
+        DesktopRect display;
+        if (GetScreenRect(screen.id, &display) && display.equals(window)) {
             return true;
         }
     }

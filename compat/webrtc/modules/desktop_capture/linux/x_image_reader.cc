@@ -3,12 +3,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <cstring>
 #include <utility>
 
+#include "modules/desktop_capture/linux/x_shm_segment.h"
 #include "rtc_base/logging.h"
 
 namespace webrtc {
@@ -84,11 +83,7 @@ struct XImageReader::Segment {
 
     ~Segment()
     {
-        if (info.shmaddr) {
-            XShmDetach(display, &info);
-            XSync(display, False);
-            shmdt(info.shmaddr);
-        }
+        DetachXShmSegment(display, &info);
         if (image) {
             image->data = nullptr;
             XDestroyImage(image);
@@ -131,24 +126,10 @@ std::shared_ptr<XImageReader::Segment> XImageReader::freeSegment(const DesktopSi
         return nullptr;
     }
     const size_t bytes = static_cast<size_t>(segment->image->bytes_per_line) * segment->image->height;
-    segment->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (segment->info.shmid < 0) {
+    if (!AttachXShmSegment(display, bytes, &segment->info)) {
         return nullptr;
     }
-    void* address = shmat(segment->info.shmid, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
-        shmctl(segment->info.shmid, IPC_RMID, nullptr);
-        return nullptr;
-    }
-    segment->info.shmaddr = segment->image->data = static_cast<char*>(address);
-    segment->info.readOnly = False;
-    const bool attached = XShmAttach(display, &segment->info) != False;
-    XSync(display, False);
-    // The segment goes away once both sides have detached.
-    shmctl(segment->info.shmid, IPC_RMID, nullptr);
-    if (!attached) {
-        return nullptr;
-    }
+    segment->image->data = segment->info.shmaddr;
     mSegments.push_back(segment);
     return segment;
 }

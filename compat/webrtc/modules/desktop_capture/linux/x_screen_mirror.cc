@@ -2,10 +2,10 @@
 
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xfixes.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <utility>
+
+#include "modules/desktop_capture/linux/x_shm_segment.h"
 
 namespace webrtc {
 
@@ -22,11 +22,7 @@ struct XScreenMirror::Mirror {
         if (pixmap) {
             XFreePixmap(display, pixmap);
         }
-        if (info.shmaddr) {
-            XShmDetach(display, &info);
-            XSync(display, False);
-            shmdt(info.shmaddr);
-        }
+        DetachXShmSegment(display, &info);
     }
 };
 
@@ -113,22 +109,7 @@ std::shared_ptr<XScreenMirror::Mirror> XScreenMirror::makeMirror(const DesktopRe
     mirror->connection = mDisplay;
     mirror->rect = rect;
     mirror->stride = rect.width() * DesktopFrame::kBytesPerPixel;
-    const size_t bytes = static_cast<size_t>(mirror->stride) * rect.height();
-    mirror->info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (mirror->info.shmid < 0) {
-        return nullptr;
-    }
-    void* address = shmat(mirror->info.shmid, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
-        shmctl(mirror->info.shmid, IPC_RMID, nullptr);
-        return nullptr;
-    }
-    mirror->info.shmaddr = static_cast<char*>(address);
-    mirror->info.readOnly = False;
-    const bool attached = XShmAttach(d, &mirror->info) != False;
-    XSync(d, False);
-    shmctl(mirror->info.shmid, IPC_RMID, nullptr);
-    if (!attached) {
+    if (!AttachXShmSegment(d, static_cast<size_t>(mirror->stride) * rect.height(), &mirror->info)) {
         return nullptr;
     }
     mirror->pixmap = XShmCreatePixmap(d, DefaultRootWindow(d), mirror->info.shmaddr, &mirror->info,

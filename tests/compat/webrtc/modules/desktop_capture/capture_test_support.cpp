@@ -6,6 +6,8 @@
 
 #include <libyuv/convert_argb.h>
 
+#include "win32/backend.h"
+
 #include <cstdlib>
 #include <thread>
 #include <thread>
@@ -143,6 +145,21 @@ void X11Scene::movePointer(int x, int y)
 {
     XWarpPointer(mImpl->display, None, DefaultRootWindow(mImpl->display), 0, 0, 0, 0, x, y);
     XSync(mImpl->display, False);
+}
+
+void XvfbSceneTest::SetUp()
+{
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
+    compat::win32::setX11DisplayName(server.displayName());
+    scene = std::make_unique<X11Scene>(server.displayName());
+    ASSERT_TRUE(scene->connected());
+}
+
+void XvfbSceneTest::TearDown()
+{
+    scene.reset();
+    // Closes the layer's connection before the server goes.
+    compat::win32::setX11DisplayName("");
 }
 
 } // namespace capturetest

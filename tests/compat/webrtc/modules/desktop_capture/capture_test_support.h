@@ -6,6 +6,9 @@
 #include "api/video/i420_buffer.h"
 #include "api/video/video_frame.h"
 #include "api/video/video_sink_interface.h"
+#include "x11_test_display.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -59,6 +62,18 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> mImpl;
+};
+
+// A test with its own Xvfb of the given screen ("1280x720x24"), the Windows layer and the
+// capture pointed at it, and a scene to draw on it.
+class XvfbSceneTest : public ::testing::Test {
+protected:
+    explicit XvfbSceneTest(const std::string& screen) : server(screen) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    testsupport::XvfbServer server;
+    std::unique_ptr<X11Scene> scene;
 };
 
 } // namespace capturetest

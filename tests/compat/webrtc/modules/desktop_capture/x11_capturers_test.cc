@@ -1,10 +1,8 @@
 // The X11 screen and window capturers against a private Xvfb.
 #include "capture_test_support.h"
-#include "x11_test_display.h"
 
 #include "modules/desktop_capture/desktop_capture_options.h"
 #include "modules/desktop_capture/desktop_capturer.h"
-#include "win32/backend.h"
 
 #include <gtest/gtest.h>
 
@@ -38,26 +36,21 @@ const uint32_t kBlue = 0x0000FF;
 const uint32_t kYellow = 0xFFFF00;
 const uint32_t kMagenta = 0xFF00FF;
 
-class X11Capture : public ::testing::Test {
+class X11Capture : public capturetest::XvfbSceneTest {
 protected:
+    X11Capture() : XvfbSceneTest("1280x720x24") {}
     void SetUp() override
     {
-        ASSERT_TRUE(server.running()) << "Xvfb did not start";
-        compat::win32::setX11DisplayName(server.displayName());
-        scene = std::make_unique<capturetest::X11Scene>(server.displayName());
-        ASSERT_TRUE(scene->connected());
+        XvfbSceneTest::SetUp();
         options = DesktopCaptureOptions::CreateDefault();
         ASSERT_TRUE(options.x_display());
     }
     void TearDown() override
     {
         options = DesktopCaptureOptions();
-        scene.reset();
-        compat::win32::setX11DisplayName("");
+        XvfbSceneTest::TearDown();
     }
 
-    testsupport::XvfbServer server{"1280x720x24"};
-    std::unique_ptr<capturetest::X11Scene> scene;
     DesktopCaptureOptions options;
     Recorder recorder;
 };

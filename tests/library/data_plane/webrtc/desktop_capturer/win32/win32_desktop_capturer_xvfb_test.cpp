@@ -3,10 +3,8 @@
 #include "webrtc/desktop_capturer/win32/win32_desktop_capturer.h"
 
 #include "capture_test_support.h"
-#include "x11_test_display.h"
 
 #include "rtc_base/thread.h"
-#include "win32/backend.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +23,13 @@ const uint32_t kGreen = 0x00FF00;
 const uint32_t kYellow = 0xFFFF00;
 const uint32_t kMagenta = 0xFF00FF;
 
-class CapturerOnXvfb : public ::testing::Test {
+class CapturerOnXvfb : public capturetest::XvfbSceneTest {
 protected:
+    CapturerOnXvfb() : XvfbSceneTest("1920x1080x24") {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(server.running()) << "Xvfb did not start";
-        compat::win32::setX11DisplayName(server.displayName());
-        scene = std::make_unique<capturetest::X11Scene>(server.displayName());
-        ASSERT_TRUE(scene->connected());
+        XvfbSceneTest::SetUp();
         worker->Start();
     }
 
@@ -40,8 +37,7 @@ protected:
     {
         worker->Invoke<void>(RTC_FROM_HERE, [this] { capturer.reset(); });
         worker->Stop();
-        scene.reset();
-        compat::win32::setX11DisplayName("");
+        XvfbSceneTest::TearDown();
     }
 
     // Makes and starts the capturer on the worker thread, as the video source does.
@@ -73,8 +69,6 @@ protected:
         return sink.last();
     }
 
-    testsupport::XvfbServer server{"1920x1080x24"};
-    std::unique_ptr<capturetest::X11Scene> scene;
     std::unique_ptr<rtc::Thread> worker = rtc::Thread::Create();
     capturetest::FrameSink sink;
     std::atomic<int> closed{0};
