@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "media/base/h264_profile_level_id.h"
 #include "media/base/mediaconstants.h"
 #include "pc/gstsupport.h"
 #include "pc/jsepicecandidate.h"
@@ -47,6 +48,32 @@ GstWebRTCSDPType toGstType(SdpType type)
         return GST_WEBRTC_SDP_TYPE_ANSWER;
     }
     return GST_WEBRTC_SDP_TYPE_OFFER;
+}
+
+const char* h264ProfileName(H264::Profile profile)
+{
+    switch (profile) {
+    case H264::kProfileConstrainedBaseline:
+        return "constrained-baseline";
+    case H264::kProfileBaseline:
+        return "baseline";
+    case H264::kProfileMain:
+        return "main";
+    case H264::kProfileConstrainedHigh:
+        return "constrained-high";
+    case H264::kProfileHigh:
+        return "high";
+    }
+    return "constrained-baseline";
+}
+
+std::string h264LevelName(H264::Level level)
+{
+    if (level == H264::kLevel1_b) {
+        return "1b";
+    }
+    const int value = static_cast<int>(level);
+    return value % 10 == 0 ? std::to_string(value / 10) : std::to_string(value / 10) + "." + std::to_string(value % 10);
 }
 
 std::vector<std::string> splitList(const std::string& text)
@@ -375,8 +402,13 @@ bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<MediaStreamTrackInt
             return it == videoFormat.parameters.end() ? std::string(fallback) : it->second;
         };
         const std::string mode = param(cricket::kH264FmtpPacketizationMode, "0");
-        GstCaps* srcCaps = gst_caps_new_simple("video/x-h264", "stream-format", G_TYPE_STRING, "byte-stream",
-                                               "alignment", G_TYPE_STRING, "au", nullptr);
+        // The payloader only takes a stream whose profile and level fit the offered format.
+        const std::optional<H264::ProfileLevelId> profileLevel = H264::ParseSdpProfileLevelId(videoFormat.parameters);
+        const H264::ProfileLevelId fallback(H264::kProfileConstrainedBaseline, H264::kLevel3_1);
+        GstCaps* srcCaps = gst_caps_new_simple(
+            "video/x-h264", "stream-format", G_TYPE_STRING, "byte-stream", "alignment", G_TYPE_STRING, "au", "profile",
+            G_TYPE_STRING, h264ProfileName(profileLevel.value_or(fallback).profile), "level", G_TYPE_STRING,
+            h264LevelName(profileLevel.value_or(fallback).level).c_str(), nullptr);
         g_object_set(appsrc, "caps", srcCaps, nullptr);
         gst_caps_unref(srcCaps);
         GstElement* pay = gstsupport::makeElement("rtph264pay");

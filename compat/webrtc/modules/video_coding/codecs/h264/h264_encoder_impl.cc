@@ -43,6 +43,8 @@ int32_t H264EncoderImpl::InitEncode(const VideoCodec* codec, int32_t number_of_c
     mMaxPayloadSize = max_payload_size;
 
     SEncParamExt param;
+    int traceLevel = WELS_LOG_ERROR;  // its warnings would go to standard output
+    mEncoder->SetOption(ENCODER_OPTION_TRACE_LEVEL, &traceLevel);
     mEncoder->GetDefaultParams(&param);
     param.iUsageType = codec->mode == VideoCodecMode::kScreensharing ? SCREEN_CONTENT_REAL_TIME : CAMERA_VIDEO_REAL_TIME;
     param.iPicWidth = mWidth;
@@ -55,8 +57,9 @@ int32_t H264EncoderImpl::InitEncode(const VideoCodec* codec, int32_t number_of_c
     param.uiIntraPeriod = kKeyFrameIntervalFrames;
     param.bEnableDenoise = false;
     param.bEnableSceneChangeDetect = true;
-    param.bEnableBackgroundDetection = true;
-    param.bEnableAdaptiveQuant = true;
+    // Screen content has neither background detection nor adaptive quantisation.
+    param.bEnableBackgroundDetection = param.iUsageType == CAMERA_VIDEO_REAL_TIME;
+    param.bEnableAdaptiveQuant = param.iUsageType == CAMERA_VIDEO_REAL_TIME;
     param.bEnableLongTermReference = false;
     param.eSpsPpsIdStrategy = CONSTANT_ID;
     param.bPrefixNalAddingCtrl = false;
