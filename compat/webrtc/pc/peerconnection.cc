@@ -157,6 +157,13 @@ public:
         return result;
     }
     rtc::scoped_refptr<RtpSenderInterface> sender() const override { return mSender; }
+    std::string name() const
+    {
+        gchar* name = gst_object_get_name(GST_OBJECT(mTransceiver));
+        std::string result = name ? name : "";
+        g_free(name);
+        return result;
+    }
     rtc::scoped_refptr<RtpReceiverInterface> receiver() const override { return nullptr; }
     RtpTransceiverDirection direction() const override { return RtpTransceiverDirection::kSendOnly; }
 
@@ -373,10 +380,14 @@ void PeerConnection::Close()
     closeInternal(true);
 }
 
-bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<MediaStreamTrackInterface>& track, bool video)
+bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<MediaStreamTrackInterface>& track,
+                                    const std::vector<std::string>& streamIds, bool video)
 {
     const int index = mBranchCount++;
     const std::string suffix = std::to_string(index);
+    // A fixed SSRC known before any packet: webrtcbin writes "a=ssrc" lines with the stream id
+    // ("msid") into the offer only for caps that carry it.
+    const guint ssrc = g_random_int_range(1, G_MAXINT32);
     GstElement* appsrc = gstsupport::makeElement("appsrc", ("src_" + suffix).c_str());
     std::vector<GstElement*> chain{appsrc};
     GstCaps* codecCaps = nullptr;
@@ -413,7 +424,7 @@ bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<MediaStreamTrackInt
         gst_caps_unref(srcCaps);
         GstElement* pay = gstsupport::makeElement("rtph264pay");
         if (pay) {
-            g_object_set(pay, "pt", kVideoPayloadType, "config-interval", -1, nullptr);
+            g_object_set(pay, "pt", kVideoPayloadType, "config-interval", -1, "ssrc", ssrc, nullptr);
             // Aggregation (STAP-A) only where packetization mode 1 allows it.
             gstsupport::setIfPresent(G_OBJECT(pay), "aggregate-mode", mode == "1" ? 1 : 0);
         }
@@ -423,7 +434,8 @@ bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<MediaStreamTrackInt
             G_TYPE_INT, kVideoPayloadType, "clock-rate", G_TYPE_INT, 90000, "packetization-mode", G_TYPE_STRING,
             mode.c_str(), "profile-level-id", G_TYPE_STRING, param(cricket::kH264FmtpProfileLevelId, "42e01f").c_str(),
             "level-asymmetry-allowed", G_TYPE_STRING, param(cricket::kH264FmtpLevelAsymmetryAllowed, "1").c_str(),
-            "rtcp-fb-nack-pli", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-ccm-fir", G_TYPE_BOOLEAN, TRUE, nullptr);
+            "rtcp-fb-nack-pli", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-ccm-fir", G_TYPE_BOOLEAN, TRUE, "ssrc", G_TYPE_UINT, ssrc,
+            nullptr);
     } else {
         chain.push_back(gstsupport::makeElement("audioconvert"));
         chain.push_back(gstsupport::makeElement("audioresample"));
@@ -434,12 +446,12 @@ bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<MediaStreamTrackInt
         chain.push_back(opus);
         GstElement* pay = gstsupport::makeElement("rtpopuspay");
         if (pay) {
-            g_object_set(pay, "pt", kAudioPayloadType, nullptr);
+            g_object_set(pay, "pt", kAudioPayloadType, "ssrc", ssrc, nullptr);
         }
         chain.push_back(pay);
         codecCaps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name",
                                         G_TYPE_STRING, "OPUS", "payload", G_TYPE_INT, kAudioPayloadType, "clock-rate",
-                                        G_TYPE_INT, 48000, nullptr);
+                                        G_TYPE_INT, 48000, "ssrc", G_TYPE_UINT, ssrc, nullptr);
     }
     bool complete = true;
     for (GstElement* element : chain) {
@@ -471,6 +483,9 @@ bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<MediaStreamTrackInt
     const bool linked = sinkPad && gst_pad_link(srcPad, sinkPad) == GST_PAD_LINK_OK;
     gst_object_unref(srcPad);
     GstWebRTCRTPTransceiver* transceiver = nullptr;
+    if (linked && !streamIds.empty() && g_object_class_find_property(G_OBJECT_GET_CLASS(sinkPad), "msid")) {
+        g_object_set(sinkPad, "msid", streamIds.front().c_str(), nullptr);  // "a=msid:" of the section
+    }
     if (linked) {
         g_object_get(sinkPad, "transceiver", &transceiver, nullptr);
     }
@@ -533,7 +548,7 @@ RTCErrorOr<rtc::scoped_refptr<RtpSenderInterface>> PeerConnection::AddTrack(
             return RTCError(RTCErrorType::INVALID_PARAMETER, "Sender already exists for track " + track->id() + ".");
         }
     }
-    if (!addMediaBranch(track, kind == MediaStreamTrackInterface::kVideoKind)) {
+    if (!addMediaBranch(track, stream_ids, kind == MediaStreamTrackInterface::kVideoKind)) {
         return RTCError(RTCErrorType::INTERNAL_ERROR, "Failed to create the sending branch for track " + track->id());
     }
     rtc::scoped_refptr<Sender> sender = new rtc::RefCountedObject<Sender>(track, stream_ids);
@@ -662,13 +677,14 @@ void PeerConnection::CreateOffer(CreateSessionDescriptionObserver* observer, con
                 }
             }
             rtc::scoped_refptr<CreateSessionDescriptionObserver> observer = request->observer;
-            Target::post(request->target, [observer, sdp, error](PeerConnection*) {
+            Target::post(request->target, [observer, sdp, error](PeerConnection* pc) {
                 if (sdp.empty()) {
                     observer->OnFailure(RTCError(RTCErrorType::INTERNAL_ERROR, error));
                     return;
                 }
                 SdpParseError parseError;
-                std::unique_ptr<SessionDescriptionInterface> desc = CreateSessionDescription(SdpType::kOffer, sdp, &parseError);
+                std::unique_ptr<SessionDescriptionInterface> desc =
+                    CreateSessionDescription(SdpType::kOffer, pc->withTrackIds(sdp), &parseError);
                 if (!desc) {
                     observer->OnFailure(RTCError(RTCErrorType::INTERNAL_ERROR, parseError.description));
                     return;
@@ -679,6 +695,36 @@ void PeerConnection::CreateOffer(CreateSessionDescriptionObserver* observer, con
         request, [](gpointer data) { delete static_cast<Request*>(data); });
     g_signal_emit_by_name(mWebrtc, "create-offer", nullptr, promise);
     gst_promise_unref(promise);
+}
+
+std::string PeerConnection::withTrackIds(const std::string& sdp) const
+{
+    // webrtcbin names the track of "msid" after its transceiver: the track's own id goes in its
+    // place, and each media section gets the "a=msid" line that Unified Plan receivers read.
+    std::istringstream lines(sdp);
+    std::string result;
+    std::string pendingMsid;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const size_t msid = line.compare(0, 7, "a=ssrc:") == 0 ? line.find(" msid:") : std::string::npos;
+        if (msid != std::string::npos) {
+            for (const auto& transceiver : mTransceivers) {
+                const std::string name = " " + transceiver->name();
+                const size_t at = line.rfind(name);
+                if (at != std::string::npos && at + name.size() == line.size()) {
+                    line.replace(at + 1, name.size() - 1, transceiver->sender()->id());
+                }
+            }
+            const std::string value = line.substr(msid + 6);
+            if (result.find("a=msid:" + value + "\r\n") == std::string::npos) {
+                result += "a=msid:" + value + "\r\n";
+            }
+        }
+        result += line + "\r\n";
+    }
+    return result;
 }
 
 void PeerConnection::CreateAnswer(CreateSessionDescriptionObserver* observer, const RTCOfferAnswerOptions&)

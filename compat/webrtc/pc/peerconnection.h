@@ -68,7 +68,9 @@ private:
     void closeInternal(bool notify);
     void setDescription(bool local, SetSessionDescriptionObserver* observer,
                         std::unique_ptr<SessionDescriptionInterface> desc);
-    bool addMediaBranch(const rtc::scoped_refptr<MediaStreamTrackInterface>& track, bool video);
+    std::string withTrackIds(const std::string& sdp) const;
+    bool addMediaBranch(const rtc::scoped_refptr<MediaStreamTrackInterface>& track,
+                        const std::vector<std::string>& streamIds, bool video);
 
     // On the signaling thread, from webrtcbin's reports.
     void handleLocalCandidate(unsigned mline, const std::string& candidate);
