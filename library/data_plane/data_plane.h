@@ -37,8 +37,8 @@ public:
     };
 
     // Setup types of setup().
-    static const int kSetupIce = 0;
-    static const int kSetupSdp = 1;
+    static constexpr int kSetupIce = 0;
+    static constexpr int kSetupSdp = 1;
 
     explicit DataPlane(LogCallback logCallback);
     ~DataPlane() override;

@@ -20,7 +20,7 @@ namespace webrtc {
 class GstDataChannel : public DataChannelInterface {
 public:
     // The largest message the SCTP transport here carries whole.
-    static const size_t kMaxMessageSize = 64 * 1024;
+    static constexpr size_t kMaxMessageSize = 64 * 1024;
 
     static rtc::scoped_refptr<GstDataChannel> Create(rtc::Thread* signalingThread, GstWebRTCDataChannel* channel);
 

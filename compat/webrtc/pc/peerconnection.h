@@ -50,7 +50,7 @@ public:
     void Close() override;
 
     // How long ICE may take after the remote description when the configuration names no time.
-    static const int kDefaultIceTimeoutMs = 30000;
+    static constexpr int kDefaultIceTimeoutMs = 30000;
 
 protected:
     PeerConnection(PeerConnectionFactory* factory, const RTCConfiguration& configuration,

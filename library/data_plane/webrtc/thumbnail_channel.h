@@ -21,10 +21,10 @@ class ThumbnailChannel {
 public:
     // Limits that keep a faulty or hostile peer from taking unbounded memory: a header with an
     // index or size outside them is unusable, and a pool that would grow past them starts over.
-    static const uint32_t kMaxIndex = 255;
-    static const int32_t kMaxThumbnailSize = 16 * 1024 * 1024;
-    static const size_t kMaxPoolEntries = 256;
-    static const size_t kMaxPoolBytes = 64 * 1024 * 1024;
+    static constexpr uint32_t kMaxIndex = 255;
+    static constexpr int32_t kMaxThumbnailSize = 16 * 1024 * 1024;
+    static constexpr size_t kMaxPoolEntries = 256;
+    static constexpr size_t kMaxPoolBytes = 64 * 1024 * 1024;
 
     struct Header {
         bool usable = false;

@@ -16,7 +16,7 @@ namespace webrtc {
 class H264EncoderImpl : public VideoEncoder {
 public:
     // A key frame at least this often, so that a receiver that lost one recovers by itself.
-    static const int kKeyFrameIntervalFrames = 90;
+    static constexpr int kKeyFrameIntervalFrames = 90;
 
     explicit H264EncoderImpl(const SdpVideoFormat& format);
     ~H264EncoderImpl() override;
