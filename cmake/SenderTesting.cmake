@@ -37,7 +37,10 @@ function(sender_add_gtest name)
         list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
     endif()
     if(env)
-        list(APPEND props ENVIRONMENT "${env}")
+        # The environment goes in through "cmake -E env": a list of entries given as the
+        # ENVIRONMENT property would be split by gtest_discover_tests, and only its first entry
+        # would reach the test.
+        set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND}" -E env ${env})
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

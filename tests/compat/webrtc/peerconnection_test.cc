@@ -226,7 +226,7 @@ TEST_F(PeerConnectionEndToEndTest, DataChannelOnlyConnectionReportsIceAndCarries
     EXPECT_EQ(offerSdp.find("m=video"), std::string::npos);
     EXPECT_TRUE(observer.reached(PeerConnectionInterface::kIceConnectionChecking));
 
-    const std::string binary(70000 / 2, '\x01');  // below the 64 KiB limit once halved
+    const std::string tooLarge(70000, '\x01');  // above the 64 KiB that one message may carry
     receiver.send({{"type", "open-channel"},
                    {"label", "thumbnails"},
                    {"messages", {{{"text", "{\"messageType\":2}"}}, {{"hex", "00ff10"}}, {{"text", "last"}}}}});
@@ -239,7 +239,7 @@ TEST_F(PeerConnectionEndToEndTest, DataChannelOnlyConnectionReportsIceAndCarries
     EXPECT_TRUE(observer.waitUntil([&] {
         return !observer.channelStates.empty() && observer.channelStates.back() == webrtc::DataChannelInterface::kOpen;
     }));
-    EXPECT_FALSE(own->Send(webrtc::DataBuffer(rtc::CopyOnWriteBuffer(binary.data(), 70000), true)));
+    EXPECT_FALSE(own->Send(webrtc::DataBuffer(rtc::CopyOnWriteBuffer(tooLarge.data(), tooLarge.size()), true)));
 }
 
 TEST_F(PeerConnectionEndToEndTest, CandidatesNeedARemoteDescription)
