@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 #include "api/audio_codecs/builtin_audio_decoder_factory.h"
@@ -240,6 +241,40 @@ TEST_F(PeerConnectionEndToEndTest, DataChannelOnlyConnectionReportsIceAndCarries
         return !observer.channelStates.empty() && observer.channelStates.back() == webrtc::DataChannelInterface::kOpen;
     }));
     EXPECT_FALSE(own->Send(webrtc::DataBuffer(rtc::CopyOnWriteBuffer(tooLarge.data(), tooLarge.size()), true)));
+}
+
+// An answer without any candidate, and none of ours sent: ICE can never start checking, and
+// only the layer's own time-out reports the failure.
+TEST_F(PeerConnectionEndToEndTest, IceWithoutCandidatesFailsAfterTheTimeOut)
+{
+    PeerConnectionInterface::RTCConfiguration config;
+    config.sdp_semantics = webrtc::SdpSemantics::kUnifiedPlan;
+    config.ice_connection_receiving_timeout = 1500;
+    Observer quiet;
+    rtc::scoped_refptr<PeerConnectionInterface> lonely = factory->CreatePeerConnection(config, nullptr, nullptr, &quiet);
+    ASSERT_TRUE(lonely);
+    ASSERT_TRUE(lonely->CreateDataChannel("FileSharing", nullptr));
+    lonely->CreateOffer(&quiet, PeerConnectionInterface::RTCOfferAnswerOptions());
+    ASSERT_TRUE(quiet.waitUntil([&] { return quiet.offer != nullptr; }));
+    std::string sdp;
+    quiet.offer->ToString(&sdp);
+    lonely->SetLocalDescription(new rtc::RefCountedObject<NoOpSetObserver>(),
+                                webrtc::CreateSessionDescription(webrtc::SdpType::kOffer, sdp).release());
+    receiver.send({{"type", "offer"}, {"sdp", sdp}});
+    const auto answer = receiver.waitFor("answer", 20s);
+    ASSERT_TRUE(answer);
+    std::string withoutCandidates;
+    std::istringstream lines((*answer)["sdp"].get<std::string>());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("a=candidate:", 0) != 0) {
+            withoutCandidates += line + "\n";
+        }
+    }
+    webrtc::SdpParseError error;
+    lonely->SetRemoteDescription(new rtc::RefCountedObject<NoOpSetObserver>(),
+                                 webrtc::CreateSessionDescription("answer", withoutCandidates, &error));
+    EXPECT_TRUE(quiet.waitUntil([&] { return quiet.reached(PeerConnectionInterface::kIceConnectionFailed); }, 10s));
+    lonely->Close();
 }
 
 TEST_F(PeerConnectionEndToEndTest, CandidatesNeedARemoteDescription)
