@@ -5,6 +5,7 @@ It speaks JSON lines. Read on standard input:
   {"type": "candidate", "candidate": ..., "sdpMid": ..., "sdpMLineIndex": ...}
   {"type": "open-channel", "label": ..., "messages": [{"text": ...} | {"hex": ...}, ...]}
       opens a data channel of the receiver's own over the connection and sends the messages
+  {"type": "request-key-frame"}   sends an RTCP PLI for every video stream received
   {"type": "reset"}   closes the connection; the next offer starts a new one
 Written to standard output:
   {"type": "ready"}, {"type": "answer", "sdp": ...},
@@ -110,6 +111,15 @@ class Receiver:
         candidate.sdpMLineIndex = message.get("sdpMLineIndex")
         await self.pc.addIceCandidate(candidate)
 
+    async def request_key_frame(self):
+        for transceiver in self.pc.getTransceivers():
+            if transceiver.kind != "video":
+                continue
+            receiver = transceiver.receiver
+            for ssrc in list(receiver._RTCRtpReceiver__active_ssrc.keys()):
+                await receiver._send_rtcp_pli(ssrc)
+        emit({"type": "key-frame-requested"})
+
     async def open_channel(self, message):
         channel = self.pc.createDataChannel(message.get("label", "thumbnails"))
         messages = message.get("messages", [])
@@ -141,6 +151,8 @@ async def main():
                 await receiver.offer(message["sdp"])
             elif kind == "candidate":
                 await receiver.candidate(message)
+            elif kind == "request-key-frame":
+                await receiver.request_key_frame()
             elif kind == "open-channel":
                 await receiver.open_channel(message)
             elif kind == "reset":

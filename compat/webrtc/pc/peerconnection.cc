@@ -380,9 +380,10 @@ void PeerConnection::Close()
     closeInternal(true);
 }
 
-bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<MediaStreamTrackInterface>& track,
-                                    const std::vector<std::string>& streamIds, bool video)
+bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<Sender>& sender, bool video)
 {
+    const rtc::scoped_refptr<MediaStreamTrackInterface> track = sender->track();
+    const std::vector<std::string> streamIds = sender->stream_ids();
     const int index = mBranchCount++;
     const std::string suffix = std::to_string(index);
     // A fixed SSRC known before any packet: webrtcbin writes "a=ssrc" lines with the stream id
@@ -504,7 +505,6 @@ bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<MediaStreamTrackInt
         gst_element_sync_state_with_parent(element);
     }
 
-    rtc::scoped_refptr<Sender> sender = new rtc::RefCountedObject<Sender>(track, std::vector<std::string>());
     mTransceivers.push_back(new rtc::RefCountedObject<Transceiver>(sender, transceiver));
     gst_object_unref(transceiver);
     if (video) {
@@ -548,10 +548,10 @@ RTCErrorOr<rtc::scoped_refptr<RtpSenderInterface>> PeerConnection::AddTrack(
             return RTCError(RTCErrorType::INVALID_PARAMETER, "Sender already exists for track " + track->id() + ".");
         }
     }
-    if (!addMediaBranch(track, stream_ids, kind == MediaStreamTrackInterface::kVideoKind)) {
+    rtc::scoped_refptr<Sender> sender = new rtc::RefCountedObject<Sender>(track, stream_ids);
+    if (!addMediaBranch(sender, kind == MediaStreamTrackInterface::kVideoKind)) {
         return RTCError(RTCErrorType::INTERNAL_ERROR, "Failed to create the sending branch for track " + track->id());
     }
-    rtc::scoped_refptr<Sender> sender = new rtc::RefCountedObject<Sender>(track, stream_ids);
     mSenders.push_back(sender);
     return rtc::scoped_refptr<RtpSenderInterface>(sender);
 }

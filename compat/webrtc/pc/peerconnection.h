@@ -69,8 +69,7 @@ private:
     void setDescription(bool local, SetSessionDescriptionObserver* observer,
                         std::unique_ptr<SessionDescriptionInterface> desc);
     std::string withTrackIds(const std::string& sdp) const;
-    bool addMediaBranch(const rtc::scoped_refptr<MediaStreamTrackInterface>& track,
-                        const std::vector<std::string>& streamIds, bool video);
+    bool addMediaBranch(const rtc::scoped_refptr<Sender>& sender, bool video);
 
     // On the signaling thread, from webrtcbin's reports.
     void handleLocalCandidate(unsigned mline, const std::string& candidate);

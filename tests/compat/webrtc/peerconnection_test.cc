@@ -103,6 +103,77 @@ public:
     std::vector<std::string> messages;
 };
 
+// Counts the frames that an encoder is asked to make key frames; a test can wait for a count.
+struct KeyFrameCounter {
+    void add()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++count;
+        changed.notify_all();
+    }
+    int value()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return count;
+    }
+    bool waitAbove(int previous, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, timeout, [&] { return count > previous; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0;
+};
+
+// The built-in encoders, counting the frames that are asked to be key frames.
+class CountingEncoderFactory : public webrtc::VideoEncoderFactory {
+public:
+    class Encoder : public webrtc::VideoEncoder {
+    public:
+        Encoder(std::unique_ptr<webrtc::VideoEncoder> inner, KeyFrameCounter& keyFrames)
+            : mInner(std::move(inner)), mKeyFrames(keyFrames)
+        {
+        }
+        int32_t InitEncode(const webrtc::VideoCodec* codec, int32_t cores, size_t payload) override
+        {
+            return mInner->InitEncode(codec, cores, payload);
+        }
+        int32_t RegisterEncodeCompleteCallback(webrtc::EncodedImageCallback* callback) override
+        {
+            return mInner->RegisterEncodeCompleteCallback(callback);
+        }
+        int32_t Release() override { return mInner->Release(); }
+        int32_t Encode(const webrtc::VideoFrame& frame, const webrtc::CodecSpecificInfo* info,
+                       const std::vector<webrtc::FrameType>* types) override
+        {
+            if (types && std::find(types->begin(), types->end(), webrtc::kVideoFrameKey) != types->end()) {
+                mKeyFrames.add();
+            }
+            return mInner->Encode(frame, info, types);
+        }
+
+    private:
+        std::unique_ptr<webrtc::VideoEncoder> mInner;
+        KeyFrameCounter& mKeyFrames;
+    };
+
+    std::vector<webrtc::SdpVideoFormat> GetSupportedFormats() const override { return mInner->GetSupportedFormats(); }
+    CodecInfo QueryVideoEncoder(const webrtc::SdpVideoFormat& format) const override
+    {
+        return mInner->QueryVideoEncoder(format);
+    }
+    std::unique_ptr<webrtc::VideoEncoder> CreateVideoEncoder(const webrtc::SdpVideoFormat& format) override
+    {
+        return std::make_unique<Encoder>(mInner->CreateVideoEncoder(format), *keyFrames);
+    }
+
+    std::shared_ptr<KeyFrameCounter> keyFrames = std::make_shared<KeyFrameCounter>();
+
+private:
+    std::unique_ptr<webrtc::VideoEncoderFactory> mInner = webrtc::CreateBuiltinVideoEncoderFactory();
+};
+
 class NoOpSetObserver : public webrtc::SetSessionDescriptionObserver {
 public:
     void OnSuccess() override {}
@@ -119,10 +190,12 @@ protected:
             *thread = rtc::Thread::Create();
             ASSERT_TRUE((*thread)->Start());
         }
+        auto encoderFactory = std::make_unique<CountingEncoderFactory>();
+        keyFrames = encoderFactory->keyFrames;
         factory = webrtc::CreatePeerConnectionFactory(
             network.get(), worker.get(), signaling.get(), new rtc::RefCountedObject<webrtc::SyntheticAudioDeviceModule>(440),
             webrtc::CreateBuiltinAudioEncoderFactory(), webrtc::CreateBuiltinAudioDecoderFactory(),
-            webrtc::CreateBuiltinVideoEncoderFactory(), webrtc::CreateBuiltinVideoDecoderFactory(), nullptr, nullptr);
+            std::move(encoderFactory), webrtc::CreateBuiltinVideoDecoderFactory(), nullptr, nullptr);
         ASSERT_TRUE(factory);
         if (!receiver.start()) {
             GTEST_SKIP() << receiver.reason();
@@ -180,6 +253,7 @@ protected:
     Observer observer;
     rtc::scoped_refptr<PeerConnectionInterface> pc;
     std::string offerSdp;
+    std::shared_ptr<KeyFrameCounter> keyFrames;
 };
 
 TEST_F(PeerConnectionEndToEndTest, ReceiverDecodesH264AndHearsTheTone)
@@ -208,6 +282,13 @@ TEST_F(PeerConnectionEndToEndTest, ReceiverDecodesH264AndHearsTheTone)
     const auto audio = receiver.waitFor("audio", 20s);
     ASSERT_TRUE(audio) << "no audio";
     EXPECT_TRUE((*audio)["tone"].get<bool>()) << audio->dump();
+
+    // The receiver's key-frame request (RTCP PLI) reaches the encoder.
+    const int keyFramesBefore = keyFrames->value();
+    EXPECT_GE(keyFramesBefore, 1);  // the stream starts with one
+    receiver.send({{"type", "request-key-frame"}});
+    ASSERT_TRUE(receiver.waitFor("key-frame-requested", 10s));
+    EXPECT_TRUE(keyFrames->waitAbove(keyFramesBefore, 10s)) << "the PLI did not ask for a key frame";
 
     pc->Close();
     EXPECT_EQ(observer.iceStates.back(), PeerConnectionInterface::kIceConnectionClosed);
