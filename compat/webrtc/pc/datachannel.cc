@@ -102,8 +102,24 @@ void GstDataChannel::deliverState()
 void GstDataChannel::deliverMessage(const DataBuffer& buffer)
 {
     std::lock_guard<std::mutex> lock(mObserverMutex);
-    if (mObserver) {
+    if (mObserver && mPendingMessages.empty()) {
         mObserver->OnMessage(buffer);
+    } else {
+        mPendingMessages.push_back(buffer);  // behind the ones still waiting, in order
+    }
+}
+
+void GstDataChannel::deliverPendingMessages()
+{
+    std::lock_guard<std::mutex> lock(mObserverMutex);
+    std::vector<DataBuffer> pending;
+    pending.swap(mPendingMessages);
+    for (const DataBuffer& buffer : pending) {
+        if (mObserver) {
+            mObserver->OnMessage(buffer);
+        } else {
+            mPendingMessages.push_back(buffer);
+        }
     }
 }
 
@@ -113,16 +129,25 @@ void GstDataChannel::RegisterObserver(DataChannelObserver* observer)
         std::lock_guard<std::mutex> lock(mObserverMutex);
         mObserver = observer;
     }
-    // A channel that the peer opened can be open before anyone observes it: the new observer
-    // learns the state it missed.
-    if (state() != kConnecting) {
-        std::shared_ptr<Target> target = mTarget;
-        mSignalingThread->PostTask(RTC_FROM_HERE, [target] {
-            if (target->channel) {
+    // A channel that the peer opened can be open, and have messages, before anyone observes
+    // it: the new observer learns the state it missed and gets the messages in order.
+    const bool stateMissed = state() != kConnecting;
+    if (mSignalingThread->IsCurrent()) {
+        if (stateMissed) {
+            deliverState();
+        }
+        deliverPendingMessages();
+        return;
+    }
+    std::shared_ptr<Target> target = mTarget;
+    mSignalingThread->PostTask(RTC_FROM_HERE, [target, stateMissed] {
+        if (target->channel) {
+            if (stateMissed) {
                 target->channel->deliverState();
             }
-        });
-    }
+            target->channel->deliverPendingMessages();
+        }
+    });
 }
 
 void GstDataChannel::UnregisterObserver()

@@ -1,5 +1,6 @@
 // A data channel over one of webrtcbin's SCTP channels. Its reports are re-posted to the
-// signaling thread and reach the observer there, in order.
+// signaling thread and reach the observer there, in order; messages that arrive before an
+// observer is registered wait for it.
 #ifndef PC_DATACHANNEL_H_
 #define PC_DATACHANNEL_H_
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "api/datachannelinterface.h"
 #include "rtc_base/thread.h"
@@ -51,6 +53,7 @@ private:
     static void onMessageString(GstWebRTCDataChannel*, const gchar* text, gpointer data);
     void deliverState();
     void deliverMessage(const DataBuffer& buffer);
+    void deliverPendingMessages();
 
     rtc::Thread* const mSignalingThread;
     GstWebRTCDataChannel* const mChannel;
@@ -58,6 +61,8 @@ private:
     std::shared_ptr<Target> mTarget;
     std::mutex mObserverMutex;
     DataChannelObserver* mObserver = nullptr;
+    // Messages that arrived while no observer was registered, delivered to the next one.
+    std::vector<DataBuffer> mPendingMessages;
 };
 
 }  // namespace webrtc

@@ -938,10 +938,11 @@ void PeerConnection::onIceCandidate(GstElement*, guint mline, gchar* candidate, 
 
 void PeerConnection::onDataChannel(GstElement*, GstWebRTCDataChannel* channel, gpointer data)
 {
-    g_object_ref(channel);
-    std::shared_ptr<GstWebRTCDataChannel> held(channel, [](GstWebRTCDataChannel* c) { g_object_unref(c); });
-    Target::post(gstsupport::fromUserData<Target>(data),
-                 [held](PeerConnection* pc) { pc->handleDataChannel(held.get()); });
+    // Wrapped here, at once: the peer may send on the channel before the signaling thread
+    // gets to it, and the wrapper keeps what arrives until an observer is there.
+    const std::shared_ptr<Target>& target = gstsupport::fromUserData<Target>(data);
+    rtc::scoped_refptr<GstDataChannel> wrapped = GstDataChannel::Create(target->signalingThread, channel);
+    Target::post(target, [wrapped](PeerConnection* pc) { pc->handleDataChannel(wrapped); });
 }
 
 void PeerConnection::onGatheringState(GObject* webrtc, GParamSpec*, gpointer data)
@@ -1088,9 +1089,8 @@ void PeerConnection::handleConnectionState(int state)
     }
 }
 
-void PeerConnection::handleDataChannel(GstWebRTCDataChannel* channel)
+void PeerConnection::handleDataChannel(const rtc::scoped_refptr<GstDataChannel>& wrapped)
 {
-    rtc::scoped_refptr<GstDataChannel> wrapped = GstDataChannel::Create(mSignalingThread, channel);
     mDataChannels.push_back(wrapped);
     if (mObserver) {
         mObserver->OnDataChannel(wrapped);

@@ -75,7 +75,7 @@ private:
     void handleLocalCandidate(unsigned mline, const std::string& candidate);
     void handleComponentState(unsigned state);
     void handleConnectionState(int state);
-    void handleDataChannel(GstWebRTCDataChannel* channel);
+    void handleDataChannel(const rtc::scoped_refptr<GstDataChannel>& channel);
     void handleIceTimeout(uint32_t generation);
     void setIceConnectionState(IceConnectionState state);
     void startMedia();
