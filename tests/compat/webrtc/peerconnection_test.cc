@@ -31,10 +31,11 @@ public:
     void OnSignalingChange(PeerConnectionInterface::SignalingState) override {}
     void OnDataChannel(rtc::scoped_refptr<webrtc::DataChannelInterface> channel) override
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        remoteChannel = channel;
-        channel->RegisterObserver(this);
-        changed.notify_all();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            remoteChannel = channel;
+        }
+        channel->RegisterObserver(this);  // may report the state and waiting messages at once
     }
     void OnRenegotiationNeeded() override {}
     void OnIceConnectionChange(PeerConnectionInterface::IceConnectionState state) override
