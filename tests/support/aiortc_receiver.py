@@ -23,7 +23,7 @@ import sys
 
 import aioice.ice
 import numpy
-from aiortc import RTCPeerConnection, RTCSessionDescription
+from aiortc import RTCConfiguration, RTCPeerConnection, RTCSessionDescription
 from aiortc.sdp import candidate_from_sdp
 
 ADDRESSES = [a for a in os.environ.get("RECEIVER_ICE_ADDRESSES", "127.0.0.1").split(",") if a]
@@ -83,7 +83,8 @@ class Receiver:
 
     async def offer(self, sdp):
         await self.reset()
-        pc = RTCPeerConnection()
+        # No ICE servers: aiortc would otherwise ask a public STUN server.
+        pc = RTCPeerConnection(configuration=RTCConfiguration(iceServers=[]))
         self.pc = pc
 
         @pc.on("track")
