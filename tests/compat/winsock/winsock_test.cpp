@@ -61,4 +61,42 @@ TEST(Winsock, NonBlockingUdpOverLoopbackWithIntLengths)
     EXPECT_EQ(closesocket(receiver), SOCKET_ERROR);
 }
 
+TEST(Winsock, ADatagramLongerThanTheBufferFailsAndIsLost)
+{
+    const SOCKET receiver = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    ASSERT_NE(receiver, INVALID_SOCKET);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(receiver, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    int addressLength = sizeof(address);
+    ASSERT_EQ(getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &addressLength), 0);
+    const timeval limit{5, 0};
+    ASSERT_EQ(setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit)), 0);
+
+    const SOCKET sender = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    ASSERT_NE(sender, INVALID_SOCKET);
+    const char message[] = "0123456789";
+    for (const char* datagram : {message, "fits"}) {
+        const auto length = std::strlen(datagram);
+        ASSERT_EQ(sendto(sender, datagram, length, 0, reinterpret_cast<const sockaddr*>(&address), sizeof(address)),
+                  static_cast<ssize_t>(length));
+    }
+
+    char buffer[8] = {};
+    sockaddr_storage from{};
+    int fromLength = sizeof(from);
+    EXPECT_EQ(recvfrom(receiver, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLength),
+              SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEMSGSIZE);
+    EXPECT_EQ(std::memcmp(buffer, message, sizeof(buffer)), 0);
+    // The rest of the long datagram is gone: the next receive gets the next datagram.
+    fromLength = sizeof(from);
+    ASSERT_EQ(recvfrom(receiver, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLength), 4);
+    EXPECT_EQ(std::memcmp(buffer, "fits", 4), 0);
+
+    closesocket(sender);
+    closesocket(receiver);
+}
+
 }  // namespace
