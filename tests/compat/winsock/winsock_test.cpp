@@ -7,6 +7,23 @@
 
 namespace {
 
+// A UDP socket bound to an ephemeral loopback port, and that address; INVALID_SOCKET on failure.
+SOCKET loopbackSocket(sockaddr_in& address)
+{
+    const SOCKET bound = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int addressLength = sizeof(address);
+    if (bound != INVALID_SOCKET &&
+        (bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+         getsockname(bound, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0)) {
+        closesocket(bound);
+        return INVALID_SOCKET;
+    }
+    return bound;
+}
+
 TEST(Winsock, StartupIsCountedAndCleanupNeedsAStartup)
 {
     WSADATA data{};
@@ -63,14 +80,9 @@ TEST(Winsock, NonBlockingUdpOverLoopbackWithIntLengths)
 
 TEST(Winsock, ADatagramLongerThanTheBufferFailsAndIsLost)
 {
-    const SOCKET receiver = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    ASSERT_NE(receiver, INVALID_SOCKET);
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(receiver, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
-    int addressLength = sizeof(address);
-    ASSERT_EQ(getsockname(receiver, reinterpret_cast<sockaddr*>(&address), &addressLength), 0);
+    const SOCKET receiver = loopbackSocket(address);
+    ASSERT_NE(receiver, INVALID_SOCKET);
     const timeval limit{5, 0};
     ASSERT_EQ(setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit)), 0);
 
