@@ -1,0 +1,42 @@
+#include "collaboration_protocol/jsonrpc/entity.h"
+
+#include "collaboration_protocol/jsonrpc/exceptions.h"
+#include "collaboration_protocol/jsonrpc/nesting.h"
+
+namespace jsonrpcpp {
+
+Entity::Entity(EntityKind kind) : kind(kind) {}
+
+std::string Entity::kindName() const {
+    switch (kind) {
+    case EntityKind::exception: return "exception";
+    case EntityKind::id: return "id";
+    case EntityKind::error: return "error";
+    case EntityKind::response: return "response";
+    case EntityKind::request: return "request";
+    case EntityKind::notification: return "notification";
+    case EntityKind::batch: return "batch";
+    default: return "unknown";
+    }
+}
+
+void Entity::readText(const char* text) {
+    readText(std::string(text == nullptr ? "" : text));
+}
+
+void Entity::readText(const std::string& text) {
+    Json value;
+    try {
+        checkNestingDepth(text);
+        value = Json::parse(text);
+    } catch (const RpcException&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ParseErrorException(e.what());
+    }
+    fromJson(value);
+}
+
+NullableEntity::NullableEntity(EntityKind kind, bool isNull) : Entity(kind), null_flag(isNull) {}
+
+}  // namespace jsonrpcpp
