@@ -50,15 +50,15 @@ void CountingCondition::notifyOne(bool store)
 
 void CountingCondition::notifyAll()
 {
-    for (;;) {
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (mCounter <= 0) {
-            return;
-        }
-        --mCounter;
-        ++mReleasesGranted;
-        mCondition.notify_one();
+    // Every counted waiter is released in one hold of the mutex: a released waiter may destroy
+    // the object as soon as it runs, so nothing here may touch it once the lock is given up.
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mCounter <= 0) {
+        return;
     }
+    mReleasesGranted += static_cast<std::uint64_t>(mCounter);
+    mCounter = 0;
+    mCondition.notify_all();
 }
 
 std::int32_t CountingCondition::counter() const
