@@ -22,10 +22,11 @@ WCPMessageChannel::WCPMessageChannel(QObject* parent) : QObject(parent) {
 WCPMessageChannel::~WCPMessageChannel() {
     trace("~WCPMessageChannel", true);
     stop();
-    if (mWebSocket != nullptr) {
+    // A socket that close() released may be gone already.
+    if (mWebSocket != nullptr && !mSocketReleased) {
         QObject::disconnect(mWebSocket, nullptr, this, nullptr);
+        close();
     }
-    close();
     trace("~WCPMessageChannel", false);
 }
 
