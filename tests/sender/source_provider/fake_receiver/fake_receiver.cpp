@@ -1,6 +1,7 @@
 #include "fake_receiver.h"
 
 #include <QFile>
+#include <QTcpServer>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
@@ -31,6 +32,34 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
     }
 }
 
+// Accepts TCP connections as TLS server sockets without Nagle's algorithm, and hands each to the
+// WebSocket server once encrypted. (The WebSocket server's own secure mode leaves Nagle's
+// algorithm on, which holds its upgrade answer back for the peer's delayed acknowledgement.)
+class TlsListener : public QTcpServer {
+public:
+    TlsListener(QSslConfiguration tls, QWebSocketServer* upgrade, QObject* parent)
+        : QTcpServer(parent), mTls(std::move(tls)), mUpgrade(upgrade) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QSslSocket(parent());
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        socket->setSslConfiguration(mTls);
+        QObject::connect(socket, &QSslSocket::encrypted, socket, [this, socket] { mUpgrade->handleConnection(socket); });
+        // A bare TCP probe, or a client that refuses the certificate, just goes away.
+        QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        socket->startServerEncryption();
+    }
+
+private:
+    const QSslConfiguration mTls;
+    QWebSocketServer* const mUpgrade;
+};
+
 }  // namespace
 
 FakeReceiver::FakeReceiver(TestCertificate certificate) : mCertificate(std::move(certificate)) {
@@ -44,6 +73,7 @@ FakeReceiver::~FakeReceiver() {
     runOnThread([this] {
         mLink = nullptr;
         mServer = nullptr;
+        mListener = nullptr;
         mKeepAliveTimer = nullptr;
         qDeleteAll(mContext->children());
     });
@@ -63,7 +93,7 @@ void FakeReceiver::postToThread(std::function<void()> work) {
 bool FakeReceiver::listen(std::uint16_t port) {
     bool listening = false;
     runOnThread([&] {
-        mServer = new QWebSocketServer(QStringLiteral("fake receiver"), QWebSocketServer::SecureMode, mContext);
+        mServer = new QWebSocketServer(QStringLiteral("fake receiver"), QWebSocketServer::NonSecureMode, mContext);
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         QFile certificate(mCertificate.certificatePath);
         QFile key(mCertificate.keyPath);
@@ -73,15 +103,15 @@ bool FakeReceiver::listen(std::uint16_t port) {
         tls.setLocalCertificate(QSslCertificate(&certificate, QSsl::Pem));
         tls.setPrivateKey(QSslKey(&key, QSsl::Ec, QSsl::Pem));
         tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-        mServer->setSslConfiguration(tls);
+        mListener = new TlsListener(tls, mServer, mContext);
         QObject::connect(mServer, &QWebSocketServer::originAuthenticationRequired, mContext,
                          [this](QWebSocketCorsAuthenticator* authenticator) {
                              std::lock_guard<std::mutex> lock(mMutex);
                              authenticator->setAllowed(!mRefuseUpgrade);
                          });
         QObject::connect(mServer, &QWebSocketServer::newConnection, mContext, [this] { acceptLink(); });
-        listening = mServer->listen(QHostAddress::LocalHost, port);
-        mPort = mServer->serverPort();
+        listening = mListener->listen(QHostAddress::LocalHost, port);
+        mPort = mListener->serverPort();
     });
     return listening;
 }

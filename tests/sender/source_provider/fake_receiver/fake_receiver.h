@@ -22,6 +22,7 @@
 #include "test_certificate.h"
 
 class QObject;
+class QTcpServer;
 class QTimer;
 class QWebSocket;
 class QWebSocketServer;
@@ -91,7 +92,8 @@ private:
     const TestCertificate mCertificate;
     QThread mThread;
     QObject* mContext = nullptr;  // lives on mThread; parent of every Qt object of the receiver
-    QWebSocketServer* mServer = nullptr;
+    QTcpServer* mListener = nullptr;    // TLS, with Nagle's algorithm off as a receiver would
+    QWebSocketServer* mServer = nullptr;  // the WebSocket upgrade over the TLS connections
     QWebSocket* mLink = nullptr;
     QTimer* mKeepAliveTimer = nullptr;
     std::uint16_t mPort = 0;
