@@ -125,7 +125,7 @@ private:
     void release();
     void deleteHandlers();
     template <typename Module>
-    int bindModule(const char* name, Module*& binding, const char* failure);
+    int bindModule(const char* function, const char* name, Module*& binding, const char* failure);
     void trace(const char* function, bool entry) const;
 
     std::atomic<bool> mConnected{false};

@@ -13,11 +13,11 @@ namespace wcpsourceprovider {
 namespace wcp = wirelesscollaborationprotocol;
 
 template <typename Module>
-int WCPSource::bindModule(const char* name, Module*& binding, const char* failure) {
+int WCPSource::bindModule(const char* function, const char* name, Module*& binding, const char* failure) {
     wcp::Module* module = mProtocol != nullptr ? mProtocol->getOptionModule(name, wcp::Protocol::RoleClient) : nullptr;
     auto* typed = dynamic_cast<Module*>(module);
     if (typed == nullptr) {
-        providerLog(2, failure, "bindModule");
+        providerLog(2, failure, function);
         return kStatusCreationFailed;
     }
     binding = typed;
@@ -25,19 +25,23 @@ int WCPSource::bindModule(const char* name, Module*& binding, const char* failur
 }
 
 int WCPSource::addOptionalModuleStreamingModuleHandler() {
-    return bindModule("Streaming", mStreamingModule, "WCPSource::%s WCPStreamingHandler init fail\n");
+    return bindModule("addOptionalModuleStreamingModuleHandler",
+                      "Streaming", mStreamingModule, "WCPSource::%s WCPStreamingHandler init fail\n");
 }
 
 int WCPSource::addOptionalModuleRemoteStreamingModuleHandler() {
-    return bindModule("RemoteStreaming", mRemoteStreamingModule, "WCPSource::%s WCPRemoteStreamingHandler init fail\n");
+    return bindModule("addOptionalModuleRemoteStreamingModuleHandler",
+                      "RemoteStreaming", mRemoteStreamingModule, "WCPSource::%s WCPRemoteStreamingHandler init fail\n");
 }
 
 int WCPSource::addOptionalModuleRemoteControlModuleHandler() {
-    return bindModule("RemoteControl", mRemoteControlModule, "WCPSource::%s WCPRemoteControlHandler init fail\n");
+    return bindModule("addOptionalModuleRemoteControlModuleHandler",
+                      "RemoteControl", mRemoteControlModule, "WCPSource::%s WCPRemoteControlHandler init fail\n");
 }
 
 int WCPSource::addOptionalModuleModerationModuleHandler() {
-    return bindModule("Moderation", mModerationModule, "WCPSource::%s WCPModerationHandler init fail\n");
+    return bindModule("addOptionalModuleModerationModuleHandler",
+                      "Moderation", mModerationModule, "WCPSource::%s WCPModerationHandler init fail\n");
 }
 
 int WCPSource::removeOptionalModuleStreamingModuleHandler() {

@@ -160,15 +160,15 @@ TEST(WCPPlatformTimers, ABlockedCallbackIsFollowedByTheMissedPeriodsAtOnce) {
     std::atomic<bool> blocked{false};
     timer.setInside([&](std::int64_t) {
         if (!blocked.exchange(true)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            std::this_thread::sleep_for(std::chrono::milliseconds(650));
         }
     });
     platform.startTimer(&timer, 200, 0);
     ASSERT_TRUE(timer.awaitCalls(5, 5000));
     const std::vector<std::int64_t> calls = timer.calls();
-    // Call 0 at 200 ms blocks until about 900 ms; the periods of 400, 600 and 800 ms follow at
+    // Call 0 at 200 ms blocks until about 850 ms; the periods of 400, 600 and 800 ms follow at
     // once, then the one of 1000 ms on the grid.
-    EXPECT_GE(calls[1], 880);
+    EXPECT_GE(calls[1], 840);
     EXPECT_LT(calls[3] - calls[1], 60);
     EXPECT_GE(calls[4], 1000);
     EXPECT_GT(calls[4] - calls[3], 50);

@@ -84,7 +84,7 @@ TEST_F(SourceProviderTest, OperationsBeforeTheLinkExistsAreRefusedAndSendNothing
     EXPECT_FALSE(source.isChannelClosed());
     EXPECT_TRUE(recorder.calls().empty());
     EXPECT_EQ(source.addOptionalModuleStreamingModuleHandler(), kStatusCreationFailed);
-    EXPECT_TRUE(log.contains("WCPSource::bindModule WCPStreamingHandler init fail"));
+    EXPECT_TRUE(log.contains("WCPSource::addOptionalModuleStreamingModuleHandler WCPStreamingHandler init fail"));
 }
 
 TEST_F(SourceProviderTest, AStoppedSourceDoesNotStartAgain) {
