@@ -1,6 +1,8 @@
 #include "collaboration_protocol/protocol.h"
 
-#include "collaboration_protocol/authentication_keys.h"
+#include <cstdint>
+#include <cstring>
+
 #include "collaboration_protocol/authentication_module.h"
 #include "collaboration_protocol/basic_keys.h"
 #include "collaboration_protocol/basic_module.h"
@@ -382,6 +384,27 @@ std::unique_ptr<ChannelMessage> Protocol::takePendingRequest(const jsonrpcpp::Id
 }
 
 std::optional<std::int32_t> Protocol::pendingRequestId(const ChannelMessage& pending) {
+    // The engine writes its requests compact with sorted keys, so they begin with {"id":N, and
+    // the id is read without parsing the whole text; any other text is parsed.
+    static const char kPrefix[] = "{\"id\":";
+    const std::size_t prefixLength = sizeof kPrefix - 1;
+    const char* text = pending.data;
+    if (pending.length > prefixLength && std::strncmp(text, kPrefix, prefixLength) == 0) {
+        std::size_t i = prefixLength;
+        const bool negative = text[i] == '-';
+        i += negative ? 1 : 0;
+        std::int64_t value = 0;
+        std::size_t digits = 0;
+        while (i < pending.length && text[i] >= '0' && text[i] <= '9' && digits < 10) {
+            value = value * 10 + (text[i] - '0');
+            ++i;
+            ++digits;
+        }
+        const std::int64_t id = negative ? -value : value;
+        if (digits > 0 && i < pending.length && text[i] == ',' && id >= INT32_MIN && id <= INT32_MAX) {
+            return static_cast<std::int32_t>(id);
+        }
+    }
     try {
         const jsonrpcpp::Id id(jsonrpcpp::Json::parse(pending.text()).at("id"));
         if (id.isInteger()) {

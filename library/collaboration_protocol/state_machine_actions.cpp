@@ -40,4 +40,35 @@ bool has(const jsonrpcpp::Json* result, const std::string& key) {
     return result != nullptr && result->is_object() && result->contains(key);
 }
 
+void closeSession(Protocol* protocol, StateMachine* machine, std::int32_t state) {
+    machine->mState = state;
+    if (auto* target = handler(protocol)) {
+        target->closeChannel();
+    }
+}
+
+std::int32_t moveTo(Protocol* protocol, StateMachine* machine, std::int32_t state, const char* action) {
+    enter(protocol, action);
+    machine->mState = state;
+    leave(protocol, action);
+    return 1;
+}
+
+std::int32_t createChannelAndMoveTo(Protocol* protocol, StateMachine* machine, std::int32_t state, const char* action) {
+    enter(protocol, action);
+    if (auto* target = handler(protocol)) {
+        target->createChannel();
+    }
+    machine->mState = state;
+    leave(protocol, action);
+    return 1;
+}
+
+std::int32_t closeAndMoveTo(Protocol* protocol, StateMachine* machine, std::int32_t state, const char* action) {
+    enter(protocol, action);
+    closeSession(protocol, machine, state);
+    leave(protocol, action);
+    return 1;
+}
+
 }  // namespace wirelesscollaborationprotocol::actions

@@ -100,36 +100,16 @@ void readConnectRecord(const Json& result, BasicConnectResponseParm& record) {
     record.clientId = textOf(result, Basic::KeyClientID);
 }
 
-// Moves to the state and, when told, asks the handler to close the channel.
-void closeSession(Protocol* protocol, StateMachine* machine, std::int32_t state) {
-    machine->mState = state;
-    if (auto* target = handler(protocol)) {
-        target->closeChannel();
-    }
-}
-
 std::int32_t clientAction_Start_Init(Protocol* protocol, StateMachine* machine, Message) {
-    enter(protocol, __func__);
-    machine->mState = SessionState::ConnectionInit;
-    leave(protocol, __func__);
-    return 1;
+    return moveTo(protocol, machine, SessionState::ConnectionInit, __func__);
 }
 
 std::int32_t clientAction_ConnectionInit_Success(Protocol* protocol, StateMachine* machine, Message) {
-    enter(protocol, __func__);
-    if (auto* target = handler(protocol)) {
-        target->createChannel();
-    }
-    machine->mState = SessionState::AuthenticationOpen;
-    leave(protocol, __func__);
-    return 1;
+    return createChannelAndMoveTo(protocol, machine, SessionState::AuthenticationOpen, __func__);
 }
 
 std::int32_t clientAction_ConnectionInit_Failure(Protocol* protocol, StateMachine* machine, Message) {
-    enter(protocol, __func__);
-    closeSession(protocol, machine, SessionState::Disconnect);
-    leave(protocol, __func__);
-    return 1;
+    return closeAndMoveTo(protocol, machine, SessionState::Disconnect, __func__);
 }
 
 std::int32_t clientAction_AuthenticationOpen_NeedAuthentication(Protocol* protocol, StateMachine* machine,
@@ -330,10 +310,7 @@ std::int32_t clientAction_Connect_Reject(Protocol* protocol, StateMachine* machi
 }
 
 std::int32_t clientAction_Connect_Failure(Protocol* protocol, StateMachine* machine, Message) {
-    enter(protocol, __func__);
-    closeSession(protocol, machine, SessionState::Disconnect);
-    leave(protocol, __func__);
-    return 1;
+    return closeAndMoveTo(protocol, machine, SessionState::Disconnect, __func__);
 }
 
 std::int32_t clientAction_Work_Disconnect(Protocol* protocol, StateMachine* machine, Message message) {
@@ -362,17 +339,11 @@ std::int32_t clientAction_Work_Disconnect(Protocol* protocol, StateMachine* mach
 }
 
 std::int32_t clientAction_Work_Failure(Protocol* protocol, StateMachine* machine, Message) {
-    enter(protocol, __func__);
-    closeSession(protocol, machine, SessionState::Disconnect);
-    leave(protocol, __func__);
-    return 1;
+    return closeAndMoveTo(protocol, machine, SessionState::Disconnect, __func__);
 }
 
 std::int32_t clientAction_Disconnect_Success(Protocol* protocol, StateMachine* machine, Message) {
-    enter(protocol, __func__);
-    machine->mState = SessionState::End;
-    leave(protocol, __func__);
-    return 1;
+    return moveTo(protocol, machine, SessionState::End, __func__);
 }
 
 }  // namespace

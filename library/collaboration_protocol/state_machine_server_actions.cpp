@@ -23,20 +23,6 @@ bool sendAnswer(Protocol* protocol, const Message& message, const char* action) 
     return true;
 }
 
-void closeChannel(Protocol* protocol) {
-    if (auto* target = handler(protocol)) {
-        target->closeChannel();
-    }
-}
-
-// The rows that only move to the next state.
-std::int32_t moveTo(Protocol* protocol, StateMachine* machine, std::int32_t state, const char* action) {
-    enter(protocol, action);
-    machine->mState = state;
-    leave(protocol, action);
-    return 1;
-}
-
 // The rows that send the answer and move to the next state.
 std::int32_t answerAndMoveTo(Protocol* protocol, StateMachine* machine, const Message& message, std::int32_t state,
                              const char* action) {
@@ -49,26 +35,30 @@ std::int32_t answerAndMoveTo(Protocol* protocol, StateMachine* machine, const Me
     return 1;
 }
 
+// The rows that send the answer, close the channel and move to Disconnect.
+std::int32_t answerCloseAndEnd(Protocol* protocol, StateMachine* machine, const Message& message, const char* action) {
+    enter(protocol, action);
+    if (!sendAnswer(protocol, message, action)) {
+        return 0;
+    }
+    if (auto* target = handler(protocol)) {
+        target->closeChannel();
+    }
+    machine->mState = SessionState::Disconnect;
+    leave(protocol, action);
+    return 1;
+}
+
 std::int32_t serverAction_Start_Init(Protocol* protocol, StateMachine* machine, Message) {
     return moveTo(protocol, machine, SessionState::ConnectionInit, __func__);
 }
 
 std::int32_t serverAction_ConnectionInit_Success(Protocol* protocol, StateMachine* machine, Message) {
-    enter(protocol, __func__);
-    if (auto* target = handler(protocol)) {
-        target->createChannel();
-    }
-    machine->mState = SessionState::AuthenticationOpen;
-    leave(protocol, __func__);
-    return 1;
+    return createChannelAndMoveTo(protocol, machine, SessionState::AuthenticationOpen, __func__);
 }
 
 std::int32_t serverAction_ConnectionInit_Failure(Protocol* protocol, StateMachine* machine, Message) {
-    enter(protocol, __func__);
-    machine->mState = SessionState::Disconnect;
-    closeChannel(protocol);
-    leave(protocol, __func__);
-    return 1;
+    return closeAndMoveTo(protocol, machine, SessionState::Disconnect, __func__);
 }
 
 std::int32_t serverAction_AuthenticationOpen_NeedAuthentication(Protocol* protocol, StateMachine* machine,
@@ -82,11 +72,7 @@ std::int32_t serverAction_AuthenticationOpen_NoneAuthentication(Protocol* protoc
 }
 
 std::int32_t serverAction_AuthenticationOpen_Failure(Protocol* protocol, StateMachine* machine, Message) {
-    enter(protocol, __func__);
-    machine->mState = SessionState::Disconnect;
-    closeChannel(protocol);
-    leave(protocol, __func__);
-    return 1;
+    return closeAndMoveTo(protocol, machine, SessionState::Disconnect, __func__);
 }
 
 std::int32_t serverAction_AuthenticationSync_Success(Protocol* protocol, StateMachine* machine, Message message) {
@@ -94,14 +80,7 @@ std::int32_t serverAction_AuthenticationSync_Success(Protocol* protocol, StateMa
 }
 
 std::int32_t serverAction_AuthenticationSync_Failure(Protocol* protocol, StateMachine* machine, Message message) {
-    enter(protocol, __func__);
-    if (!sendAnswer(protocol, message, __func__)) {
-        return 0;
-    }
-    closeChannel(protocol);
-    machine->mState = SessionState::Disconnect;
-    leave(protocol, __func__);
-    return 1;
+    return answerCloseAndEnd(protocol, machine, message, __func__);
 }
 
 std::int32_t serverAction_AuthenticationVerify_Success(Protocol* protocol, StateMachine* machine, Message message) {
@@ -138,8 +117,7 @@ std::int32_t serverAction_Connect_Reject(Protocol* protocol, StateMachine* machi
     if (!sendAnswer(protocol, message, __func__)) {
         return 0;
     }
-    machine->mState = SessionState::Disconnect;
-    closeChannel(protocol);
+    closeSession(protocol, machine, SessionState::Disconnect);
     leave(protocol, __func__);
     return 1;
 }
@@ -149,22 +127,11 @@ std::int32_t serverAction_Connect_Failure(Protocol* protocol, StateMachine* mach
 }
 
 std::int32_t serverAction_Work_Disconnect(Protocol* protocol, StateMachine* machine, Message message) {
-    enter(protocol, __func__);
-    if (!sendAnswer(protocol, message, __func__)) {
-        return 0;
-    }
-    closeChannel(protocol);
-    machine->mState = SessionState::Disconnect;
-    leave(protocol, __func__);
-    return 1;
+    return answerCloseAndEnd(protocol, machine, message, __func__);
 }
 
 std::int32_t serverAction_Work_Failure(Protocol* protocol, StateMachine* machine, Message) {
-    enter(protocol, __func__);
-    machine->mState = SessionState::Disconnect;
-    closeChannel(protocol);
-    leave(protocol, __func__);
-    return 1;
+    return closeAndMoveTo(protocol, machine, SessionState::Disconnect, __func__);
 }
 
 std::int32_t serverAction_Disconnect_Success(Protocol* protocol, StateMachine* machine, Message) {

@@ -1,7 +1,6 @@
 #include "collaboration_protocol/jsonrpc/entity.h"
 
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/jsonrpc/nesting.h"
+#include "collaboration_protocol/jsonrpc/json_text.h"
 
 namespace jsonrpcpp {
 
@@ -25,16 +24,7 @@ void Entity::readText(const char* text) {
 }
 
 void Entity::readText(const std::string& text) {
-    Json value;
-    try {
-        checkNestingDepth(text);
-        value = Json::parse(text);
-    } catch (const RpcException&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw ParseErrorException(e.what());
-    }
-    fromJson(value);
+    fromJson(parseJsonText(text));
 }
 
 NullableEntity::NullableEntity(EntityKind kind, bool isNull) : Entity(kind), null_flag(isNull) {}

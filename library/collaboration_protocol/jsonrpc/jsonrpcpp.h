@@ -6,7 +6,7 @@
 #include "collaboration_protocol/jsonrpc/error.h"
 #include "collaboration_protocol/jsonrpc/exceptions.h"
 #include "collaboration_protocol/jsonrpc/id.h"
-#include "collaboration_protocol/jsonrpc/nesting.h"
+#include "collaboration_protocol/jsonrpc/json_text.h"
 #include "collaboration_protocol/jsonrpc/notification.h"
 #include "collaboration_protocol/jsonrpc/parameter.h"
 #include "collaboration_protocol/jsonrpc/parser.h"

@@ -2,7 +2,7 @@
 
 #include "collaboration_protocol/jsonrpc/batch.h"
 #include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/jsonrpc/nesting.h"
+#include "collaboration_protocol/jsonrpc/json_text.h"
 #include "collaboration_protocol/jsonrpc/notification.h"
 #include "collaboration_protocol/jsonrpc/request.h"
 #include "collaboration_protocol/jsonrpc/response.h"
@@ -10,16 +10,7 @@
 namespace jsonrpcpp {
 
 std::shared_ptr<Entity> Parser::parseMessage(const std::string& text) {
-    Json value;
-    try {
-        checkNestingDepth(text);
-        value = Json::parse(text);
-    } catch (const RpcException&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw ParseErrorException(e.what());
-    }
-    return parseJson(value);
+    return parseJson(parseJsonText(text));
 }
 
 std::shared_ptr<Entity> Parser::parseJson(const Json& value) {

@@ -244,6 +244,22 @@ TEST(ProtocolEngine, MasksSecretsInEveryLineThatLogsAWholeMessage) {
     EXPECT_EQ(engine.sentJson()[0].at("params").at("VerificationOfPinHash"), "4711");
 }
 
+TEST(ProtocolEngine, AnExceptionOfTheApplicationsHandlerDoesNotLeaveTheReceivePath) {
+    struct ThrowingHandlers : wcptest::RecordingHandlers {
+        using RecordingHandlers::RecordingHandlers;
+        void requestModuleNotification(wcp::BasicRequestModuleNotificationParm*) override {
+            throw std::runtime_error("handler failed");
+        }
+    };
+    SingleEngine engine(kClient);
+    ThrowingHandlers throwing(engine.protocol);
+    ASSERT_TRUE(engine.start());
+    engine.protocol.getBasicModule()->setModuleFunctionHandler(&throwing);
+    EXPECT_NO_THROW(engine.receive(R"({"jsonrpc":"2.0","method":"Basic.RequestModule",)"
+                                   R"("params":{"ClientID":"5","ModelName":"Streaming","Action":"open"}})"));
+    EXPECT_EQ(engine.platform.countLines(1, "a handler failed on a received message: handler failed"), 1u);
+}
+
 TEST(ProtocolEngine, CreatesOptionalModulesOnlyByTheirNamesAndSides) {
     SingleEngine engine(kClient);
     ASSERT_TRUE(engine.start());

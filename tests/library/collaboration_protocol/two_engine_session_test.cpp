@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "collaboration_protocol/basic_module.h"
 #include "collaboration_protocol/state_machine.h"
@@ -180,6 +182,40 @@ TEST(TwoEngineSession, NegotiatesModulesAndSyncsTheConfiguration) {
     pair.pump();
     EXPECT_EQ(pair.receiverApp.updateInfoNotifications.at(0).userName, "Bob");
     EXPECT_EQ(pair.sender.pendingRequestCount(), 0u);
+}
+
+// The timer thread ticks and states are read from another thread while the receiving thread
+// logs in; the sanitizer builds watch for races.
+TEST(TwoEngineSession, TimerTicksAndStateReadsRunBesideTheReceivingThread) {
+    EnginePair pair;
+    pair.senderApp.loginCode = pair.receiverApp.loginCode;
+    ASSERT_TRUE(pair.start());
+    std::atomic<bool> ticking{true};
+    std::thread ticker([&] {
+        for (int tick = 0; tick < 200; ++tick) {
+            pair.senderPlatform.advance(1000);
+            std::this_thread::yield();
+        }
+        ticking = false;
+    });
+    std::atomic<std::int32_t> lastSeen{State::Start};
+    std::thread observer([&] {
+        while (ticking) {
+            lastSeen = pair.sender.getState();
+            std::this_thread::yield();
+        }
+    });
+    while (ticking) {
+        pair.pump();
+        std::this_thread::yield();
+    }
+    ticker.join();
+    observer.join();
+    pair.pump();
+    EXPECT_EQ(pair.sender.getState(), State::Work);
+    EXPECT_EQ(pair.receiver.getState(), State::Work);
+    EXPECT_EQ(pair.senderChannel.keepAliveTickCount(), 66u);
+    EXPECT_LE(lastSeen.load(), State::Work);
 }
 
 // A malformed message is dropped whole: one error line, no handler call, no answer, no state change.

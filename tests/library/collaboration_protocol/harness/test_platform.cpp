@@ -36,8 +36,21 @@ std::int64_t TestPlatform::startTimer(wirelesscollaborationprotocol::PlatformTim
 }
 
 bool TestPlatform::stopTimer(std::int64_t id) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mTimers.erase(id) != 0;
+    std::unique_lock<std::mutex> lock(mMutex);
+    const bool stopped = mTimers.erase(id) != 0;
+    mCallbackDone.wait(lock, [&] { return mRunningId != id || mRunningThread == std::this_thread::get_id(); });
+    return stopped;
+}
+
+void TestPlatform::runCallback(std::unique_lock<std::mutex>& lock, wirelesscollaborationprotocol::PlatformTimer* client,
+                               std::int64_t id) {
+    mRunningId = id;
+    mRunningThread = std::this_thread::get_id();
+    lock.unlock();
+    client->timerCallback(id);
+    lock.lock();
+    mRunningId = -1;
+    mCallbackDone.notify_all();
 }
 
 void TestPlatform::refuseTimerStart(int nthCall) {
@@ -66,9 +79,7 @@ void TestPlatform::advance(unsigned int ms) {
         } else {
             next->second.due += next->second.interval == 0 ? 1 : next->second.interval;
         }
-        lock.unlock();
-        client->timerCallback(id);
-        lock.lock();
+        runCallback(lock, client, id);
     }
     mNow = target;
 }
@@ -83,8 +94,7 @@ void TestPlatform::fireTimer(std::int64_t id) {
     if (it->second.oneShot) {
         mTimers.erase(it);
     }
-    lock.unlock();
-    client->timerCallback(id);
+    runCallback(lock, client, id);
 }
 
 std::size_t TestPlatform::runningTimerCount() const {

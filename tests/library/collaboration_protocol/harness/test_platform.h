@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "collaboration_protocol/platform.h"
@@ -11,7 +13,9 @@
 namespace wcptest {
 
 // A platform whose timers run only when the test ticks them, and which keeps every log line.
-// Safe to call from several threads; timer callbacks run outside its lock, on the ticking thread.
+// Safe to call from several threads; timer callbacks run outside its lock, on the ticking thread,
+// and stopTimer waits for a running callback of that timer unless called from it. Tick from one
+// thread at a time.
 class TestPlatform : public wirelesscollaborationprotocol::Platform {
 public:
     struct LogLine {
@@ -73,7 +77,14 @@ private:
         std::uint64_t due;
     };
 
+    // Runs the callback outside the lock, marked as running so that stopTimer can wait for it.
+    void runCallback(std::unique_lock<std::mutex>& lock, wirelesscollaborationprotocol::PlatformTimer* client,
+                     std::int64_t id);
+
     mutable std::mutex mMutex;
+    std::condition_variable mCallbackDone;
+    std::int64_t mRunningId = -1;
+    std::thread::id mRunningThread;
     std::vector<LogLine> mLines;
     bool mCapture = true;
     std::map<std::int64_t, Timer> mTimers;

@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <string>
 
+#include "collaboration_protocol/jsonrpc/entity.h"
+
+// Reading a received text as one JSON value.
 namespace jsonrpcpp {
 
 // Deepest nesting of arrays and objects that a received text may have. Protocol messages stay
@@ -13,5 +16,9 @@ constexpr std::size_t kMaxNestingDepth = 64;
 // Throws ParseErrorException when the text nests arrays and objects deeper than
 // kMaxNestingDepth. Brackets inside strings do not count.
 void checkNestingDepth(const std::string& text);
+
+// The text as one JSON value; anything else (a syntax error, trailing text, nesting beyond the
+// bound) throws ParseErrorException with the reason as its data.
+Json parseJsonText(const std::string& text);
 
 }  // namespace jsonrpcpp

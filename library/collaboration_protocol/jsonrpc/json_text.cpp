@@ -1,4 +1,4 @@
-#include "collaboration_protocol/jsonrpc/nesting.h"
+#include "collaboration_protocol/jsonrpc/json_text.h"
 
 #include "collaboration_protocol/jsonrpc/exceptions.h"
 
@@ -29,6 +29,15 @@ void checkNestingDepth(const std::string& text) {
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
         }
+    }
+}
+
+Json parseJsonText(const std::string& text) {
+    checkNestingDepth(text);
+    try {
+        return Json::parse(text);
+    } catch (const std::exception& e) {
+        throw ParseErrorException(e.what());
     }
 }
 
