@@ -3,7 +3,6 @@
 #include "collaboration_protocol/modules/moderation_keys.h"
 #include "collaboration_protocol/modules/moderation_values.h"
 #include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -11,7 +10,7 @@ namespace Text = ModerationText;
 using jsonrpcpp::Json;
 
 ModerationModule::ModerationModule(Platform* platform, Protocol* protocol, int /*role*/)
-    : Module(Text::ModuleName, platform, protocol), mModuleFunctionHandler(nullptr) {
+    : OptionalModule(Text::ModuleName, "ModerationModule", platform, protocol), mModuleFunctionHandler(nullptr) {
     enter("ModerationModule");
     leave("ModerationModule");
 }
@@ -29,47 +28,27 @@ ModerationModule::~ModerationModule() {
     leave("~ModerationModule");
 }
 
-void ModerationModule::enter(const char* function) const {
-    platform->log(5, "ModerationModule::%s++\n", function);
-}
-
-void ModerationModule::leave(const char* function) const {
-    platform->log(5, "ModerationModule::%s--\n", function);
-}
-
-bool ModerationModule::isClient() const {
-    return protocol->getRole() == Protocol::RoleClient;
-}
-
 void ModerationModule::setModuleFunctionHandler(ModerationModuleCallbackFunctionHandler* handler) {
     enter("setModuleFunctionHandler");
     mModuleFunctionHandler = handler;
     leave("setModuleFunctionHandler");
 }
 
-bool ModerationModule::sendClientRequest(const char* function, const std::string& method, const Json& params) {
-    if (!sendRequest(protocol->nextRequestId(), method, params)) {
-        return false;
-    }
-    leave(function);
-    return true;
-}
-
 bool ModerationModule::open(int clientId) {
     enter("open");
-    return isClient() &&
+    return engineIsClient() &&
            sendClientRequest("open", Text::MethodOpen, Json{{Text::KeyClientID, std::to_string(clientId)}});
 }
 
 bool ModerationModule::start(int clientId) {
     enter("start");
-    return isClient() &&
+    return engineIsClient() &&
            sendClientRequest("start", Text::MethodStart, Json{{Text::KeyClientID, std::to_string(clientId)}});
 }
 
 bool ModerationModule::listSync(int clientId) {
     enter("listSync");
-    return isClient() &&
+    return engineIsClient() &&
            sendClientRequest("listSync", Text::MethodListSync, Json{{Text::KeyClientID, std::to_string(clientId)}});
 }
 
@@ -77,7 +56,7 @@ bool ModerationModule::roleChange(int clientId, int loginType, std::string /*pas
                                   int role) {
     const char* const function = "roleChange";
     enter(function);
-    if (!isClient()) {
+    if (!engineIsClient()) {
         platform->log(1, "ModerationModule::%s This function only serves for the Client.\n", function);
         return false;
     }
@@ -103,7 +82,7 @@ bool ModerationModule::roleChange(int clientId, int loginType, std::string /*pas
 bool ModerationModule::control(int clientId, int presenterId, int sessionId, int action, int focus, int position,
                                int permission) {
     enter("control");
-    if (!isClient()) {
+    if (!engineIsClient()) {
         return false;
     }
     Json params = {{Text::KeyClientID, std::to_string(clientId)},
@@ -122,7 +101,7 @@ bool ModerationModule::control(int clientId, int presenterId, int sessionId, int
 
 bool ModerationModule::passwordChange(int clientId, int loginType, std::string password, std::string newPassword) {
     enter("passwordChange");
-    if (!isClient()) {
+    if (!engineIsClient()) {
         return false;
     }
     Json params = {{Text::KeyClientID, std::to_string(clientId)}, {Text::KeyPassword, std::move(password)}};

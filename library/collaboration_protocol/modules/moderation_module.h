@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/module.h"
 #include "collaboration_protocol/modules/moderation_records.h"
+#include "collaboration_protocol/modules/optional_module.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -15,7 +15,7 @@ namespace wirelesscollaborationprotocol {
 // changes) to its handler. In the server role (the receiver's) it parses the eight requests into
 // records, keeping the latest of each kind, and answers unknown moderation methods with
 // "Method not found". The module's own log lines never hold a password or a verification text.
-class ModerationModule : public Module {
+class ModerationModule : public OptionalModule {
 public:
     class ModerationModuleCallbackFunctionHandler {
     public:
@@ -80,8 +80,6 @@ public:
 private:
     using Handler = ModerationModuleCallbackFunctionHandler;
 
-    bool isClient() const;
-    bool sendClientRequest(const char* function, const std::string& method, const jsonrpcpp::Json& params);
     void handleResponse(const jsonrpcpp::Response& response, const jsonrpcpp::Request& request);
     // False for a refused "Moderation.Setup"; every other notification counts as handled.
     bool handleNotification(const jsonrpcpp::Notification& notification);
@@ -95,8 +93,6 @@ private:
     // the function's name and kept as -1.
     std::vector<ModerationClientInfo> readClients(const jsonrpcpp::Json& clients, bool listSync,
                                                   const char* function) const;
-    void enter(const char* function) const;
-    void leave(const char* function) const;
 
     std::shared_ptr<ModerationOpenRequestParm> mOpenRequest;
     std::shared_ptr<ModerationCloseRequestParm> mCloseRequest;

@@ -22,19 +22,13 @@ std::string textMember(const Json& object, const std::string& key) {
 
 bool ModerationModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp::Response> response,
                                                   std::shared_ptr<jsonrpcpp::Request> request) {
-    const char* const function = "jsonResponseMessageHandler";
-    enter(function);
-    if (!response || !request) {
-        return false;
-    }
-    try {
+    return receive("jsonResponseMessageHandler", [&] {
+        if (!response || !request) {
+            return false;
+        }
         handleResponse(*response, *request);
-    } catch (const ReadError& e) {
-        logDroppedMessage("ModerationModule", function, e);
-        return false;
-    }
-    leave(function);
-    return true;
+        return true;
+    });
 }
 
 void ModerationModule::handleResponse(const jsonrpcpp::Response& response, const jsonrpcpp::Request& request) {
@@ -125,21 +119,8 @@ void ModerationModule::handleResponse(const jsonrpcpp::Response& response, const
 }
 
 bool ModerationModule::jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::Notification> notification) {
-    const char* const function = "jsonNotificationMessageHandler";
-    enter(function);
-    if (!notification) {
-        return false;
-    }
-    try {
-        if (!handleNotification(*notification)) {
-            return false;
-        }
-    } catch (const ReadError& e) {
-        logDroppedMessage("ModerationModule", function, e);
-        return false;
-    }
-    leave(function);
-    return true;
+    return receive("jsonNotificationMessageHandler",
+                   [&] { return notification && handleNotification(*notification); });
 }
 
 bool ModerationModule::handleNotification(const jsonrpcpp::Notification& notification) {

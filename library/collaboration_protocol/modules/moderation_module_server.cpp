@@ -102,26 +102,20 @@ Record readClientOnly(const jsonrpcpp::Parameter& params) {
 }  // namespace
 
 bool ModerationModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Request> request) {
-    enter(kFunction);
-    if (!request) {
-        return false;
-    }
-    if (!isRequestMethod(request->method)) {
-        sendAnswer(jsonrpcpp::MethodNotFoundException(*request));
-        leave(kFunction);
-        return true;
-    }
-    platform->log(5, "ModerationModule::%s %s\n", kFunction, request->method.c_str());
-    if (hasRequiredKeys(request->method, request->params)) {
-        try {
-            handleRequest(*request);
-        } catch (const ReadError& e) {
-            logDroppedMessage("ModerationModule", kFunction, e);
+    return receive(kFunction, [&] {
+        if (!request) {
             return false;
         }
-    }
-    leave(kFunction);
-    return true;
+        if (!isRequestMethod(request->method)) {
+            sendAnswer(jsonrpcpp::MethodNotFoundException(*request));
+            return true;
+        }
+        platform->log(5, "ModerationModule::%s %s\n", kFunction, request->method.c_str());
+        if (hasRequiredKeys(request->method, request->params)) {
+            handleRequest(*request);
+        }
+        return true;
+    });
 }
 
 void ModerationModule::handleRequest(const jsonrpcpp::Request& request) {

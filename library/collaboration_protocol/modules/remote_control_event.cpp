@@ -41,35 +41,26 @@ std::string textMember(const Json& object, const std::string& key) {
 }  // namespace
 
 bool RemoteControlModule::jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::Notification> notification) {
-    enter(kFunction);
-    if (!notification) {
-        return false;
-    }
-    const jsonrpcpp::Parameter& params = notification->params;
-    if (notification->method != Text::MethodEvent || !params.contains(Text::KeyClientID) ||
+    return receive(kFunction, [&] { return notification && handleEvent(*notification); });
+}
+
+// Anything but an event with its ids is ignored without a word.
+bool RemoteControlModule::handleEvent(const jsonrpcpp::Notification& notification) {
+    const jsonrpcpp::Parameter& params = notification.params;
+    if (notification.method != Text::MethodEvent || !params.contains(Text::KeyClientID) ||
         !params.contains(Text::KeySessionID)) {
-        leave(kFunction);
         return true;
     }
     RemoteControlEvent event;
-    try {
-        const bool accepted = readMembers([&] {
-            event.clientID = textParam(params, Text::KeyClientID);
-            event.sessionID = textParam(params, Text::KeySessionID);
-            return readEvent(params, event);
-        });
-        if (!accepted) {
-            return false;
-        }
-    } catch (const ReadError& e) {
-        logDroppedMessage("RemoteControlModule", kFunction, e);
-        return false;
-    }
-    if (mModuleFunctionHandler != nullptr) {
+    const bool accepted = readMembers([&] {
+        event.clientID = textParam(params, Text::KeyClientID);
+        event.sessionID = textParam(params, Text::KeySessionID);
+        return readEvent(params, event);
+    });
+    if (accepted && mModuleFunctionHandler != nullptr) {
         mModuleFunctionHandler->controlEventFromNotification(&event);
     }
-    leave(kFunction);
-    return true;
+    return accepted;
 }
 
 bool RemoteControlModule::readEvent(const jsonrpcpp::Parameter& params, RemoteControlEvent& event) const {

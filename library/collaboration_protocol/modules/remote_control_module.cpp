@@ -6,7 +6,6 @@
 #include "collaboration_protocol/modules/remote_control_values.h"
 #include "collaboration_protocol/modules/request_slot.h"
 #include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -14,7 +13,7 @@ namespace Text = RemoteControlText;
 using jsonrpcpp::Json;
 
 RemoteControlModule::RemoteControlModule(Platform* platform, Protocol* protocol, int /*role*/)
-    : Module(Text::ModuleName, platform, protocol), mModuleFunctionHandler(nullptr) {
+    : OptionalModule(Text::ModuleName, "RemoteControlModule", platform, protocol), mModuleFunctionHandler(nullptr) {
     enter("RemoteControlModule");
     leave("RemoteControlModule");
 }
@@ -27,14 +26,6 @@ RemoteControlModule::~RemoteControlModule() {
     leave("~RemoteControlModule");
 }
 
-void RemoteControlModule::enter(const char* function) const {
-    platform->log(5, "RemoteControlModule::%s++\n", function);
-}
-
-void RemoteControlModule::leave(const char* function) const {
-    platform->log(5, "RemoteControlModule::%s--\n", function);
-}
-
 void RemoteControlModule::setModuleFunctionHandler(RemoteControlModuleCallbackFunctionHandler* handler) {
     enter("setModuleFunctionHandler");
     mModuleFunctionHandler = handler;
@@ -43,40 +34,37 @@ void RemoteControlModule::setModuleFunctionHandler(RemoteControlModuleCallbackFu
 
 // Client operations.
 
-bool RemoteControlModule::sendClientRequest(const char* function, const std::string& method, Json params) {
-    if (!sendRequest(protocol->nextRequestId(), method, params)) {
+bool RemoteControlModule::refuseInServerEngine(const char* function) const {
+    if (engineIsClient()) {
         return false;
     }
-    leave(function);
+    platform->log(1, "RemoteControlModule::%s role not client\n", function);
     return true;
 }
 
 bool RemoteControlModule::open(int clientId, int sessionId) {
     enter("open");
-    if (protocol->getRole() != Protocol::RoleClient) {
-        platform->log(1, "RemoteControlModule::%s role not client\n", "open");
+    if (refuseInServerEngine("open")) {
         return false;
     }
     return sendClientRequest("open", Text::MethodOpen,
-                             {{Text::KeyClientID, std::to_string(clientId)},
+                             Json{{Text::KeyClientID, std::to_string(clientId)},
                               {Text::KeySessionID, std::to_string(sessionId)}});
 }
 
 bool RemoteControlModule::close(int clientId, int sessionId) {
     enter("close");
-    if (protocol->getRole() != Protocol::RoleClient) {
-        platform->log(1, "RemoteControlModule::%s role not client\n", "close");
+    if (refuseInServerEngine("close")) {
         return false;
     }
     return sendClientRequest("close", Text::MethodClose,
-                             {{Text::KeyClientID, std::to_string(clientId)},
+                             Json{{Text::KeyClientID, std::to_string(clientId)},
                               {Text::KeySessionID, std::to_string(sessionId)}});
 }
 
 bool RemoteControlModule::setup(int clientId, int sessionId, std::vector<int> subModules) {
     enter("setup");
-    if (protocol->getRole() != Protocol::RoleClient) {
-        platform->log(1, "RemoteControlModule::%s role not client\n", "setup");
+    if (refuseInServerEngine("setup")) {
         return false;
     }
     if (subModules.empty()) {
@@ -90,7 +78,7 @@ bool RemoteControlModule::setup(int clientId, int sessionId, std::vector<int> su
         }
     }
     return sendClientRequest("setup", Text::MethodSetup,
-                             {{Text::KeyClientID, std::to_string(clientId)},
+                             Json{{Text::KeyClientID, std::to_string(clientId)},
                               {Text::KeySessionID, std::to_string(sessionId)},
                               {Text::KeyModules, modules}});
 }
@@ -110,19 +98,13 @@ std::vector<std::int32_t> RemoteControlModule::readSubModules(const Json& module
 
 bool RemoteControlModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp::Response> response,
                                                      std::shared_ptr<jsonrpcpp::Request> request) {
-    const char* const function = "jsonResponseMessageHandler";
-    enter(function);
-    if (!response || !request) {
-        return false;
-    }
-    try {
+    return receive("jsonResponseMessageHandler", [&] {
+        if (!response || !request) {
+            return false;
+        }
         handleResponse(*response, *request);
-    } catch (const ReadError& e) {
-        logDroppedMessage("RemoteControlModule", function, e);
-        return false;
-    }
-    leave(function);
-    return true;
+        return true;
+    });
 }
 
 void RemoteControlModule::handleResponse(const jsonrpcpp::Response& response, const jsonrpcpp::Request& request) {
@@ -176,20 +158,14 @@ void RemoteControlModule::handleResponse(const jsonrpcpp::Response& response, co
 // Server role: a repeated request replaces the stored record; only an unknown method is answered.
 
 bool RemoteControlModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Request> request) {
-    const char* const function = "jsonRequestMessageHandler";
-    enter(function);
-    if (!request) {
-        return false;
-    }
-    platform->log(5, "RemoteControlModule::%s %s\n", function, request->method.c_str());
-    try {
+    return receive("jsonRequestMessageHandler", [&] {
+        if (!request) {
+            return false;
+        }
+        platform->log(5, "RemoteControlModule::%s %s\n", "jsonRequestMessageHandler", request->method.c_str());
         handleRequest(*request);
-    } catch (const ReadError& e) {
-        logDroppedMessage("RemoteControlModule", function, e);
-        return false;
-    }
-    leave(function);
-    return true;
+        return true;
+    });
 }
 
 void RemoteControlModule::handleRequest(const jsonrpcpp::Request& request) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/module.h"
+#include "collaboration_protocol/modules/optional_module.h"
 #include "collaboration_protocol/modules/remote_control_records.h"
 
 namespace wirelesscollaborationprotocol {
@@ -14,7 +14,7 @@ namespace wirelesscollaborationprotocol {
 // accepts, and then receives the receiver's mouse, keyboard, touch, remote-text and command
 // events, one record each. The server role (the receiver's) parses the three requests. Client
 // operations follow the engine's role; the module has no state of its own.
-class RemoteControlModule : public Module {
+class RemoteControlModule : public OptionalModule {
 public:
     class RemoteControlModuleCallbackFunctionHandler {
     public:
@@ -53,9 +53,12 @@ public:
 private:
     using Handler = RemoteControlModuleCallbackFunctionHandler;
 
-    bool sendClientRequest(const char* function, const std::string& method, jsonrpcpp::Json params);
+    // Refuses (logged) in an engine of the server role.
+    bool refuseInServerEngine(const char* function) const;
     void handleResponse(const jsonrpcpp::Response& response, const jsonrpcpp::Request& request);
     void handleRequest(const jsonrpcpp::Request& request);
+    // False when the event was refused; anything but an event is ignored.
+    bool handleEvent(const jsonrpcpp::Notification& notification);
     // Reads the event object of the notification's params into the event; false, logged, when
     // the event is refused. Members of the wrong JSON type throw.
     bool readEvent(const jsonrpcpp::Parameter& params, RemoteControlEvent& event) const;
@@ -67,8 +70,6 @@ private:
     // Logs the refusal of an unknown value text; always false.
     bool refuseValue(const char* what, const std::string& text) const;
     std::vector<std::int32_t> readSubModules(const jsonrpcpp::Json& modules) const;
-    void enter(const char* function) const;
-    void leave(const char* function) const;
 
     std::shared_ptr<RemoteControlOpenRequestParm> mOpenRequest;
     std::shared_ptr<RemoteControlCloseRequestParm> mCloseRequest;

@@ -6,7 +6,6 @@
 #include "collaboration_protocol/modules/remote_streaming_values.h"
 #include "collaboration_protocol/modules/request_slot.h"
 #include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -14,7 +13,7 @@ namespace Text = RemoteStreamingText;
 using jsonrpcpp::Json;
 
 RemoteStreamingModule::RemoteStreamingModule(Platform* platform, Protocol* protocol, int /*role*/)
-    : Module(Text::ModuleName, platform, protocol), mModuleFunctionHandler(nullptr) {
+    : OptionalModule(Text::ModuleName, "RemoteStreamingModule", platform, protocol), mModuleFunctionHandler(nullptr) {
     enter("RemoteStreamingModule");
     leave("RemoteStreamingModule");
 }
@@ -29,24 +28,16 @@ RemoteStreamingModule::~RemoteStreamingModule() {
     leave("~RemoteStreamingModule");
 }
 
-void RemoteStreamingModule::enter(const char* function) const {
-    platform->log(5, "RemoteStreamingModule::%s++\n", function);
-}
-
-void RemoteStreamingModule::leave(const char* function) const {
-    platform->log(5, "RemoteStreamingModule::%s--\n", function);
-}
-
 void RemoteStreamingModule::setModuleFunctionHandler(RemoteStreamingModuleCallbackFunctionHandler* handler) {
     enter("setModuleFunctionHandler");
     mModuleFunctionHandler = handler;
     leave("setModuleFunctionHandler");
 }
 
-bool RemoteStreamingModule::sendClientRequest(const char* function, const std::string& method, int clientId,
+bool RemoteStreamingModule::sendIdsRequest(const char* function, const std::string& method, int clientId,
                                               const int* remoteId) {
     enter(function);
-    if (protocol->getRole() != Protocol::RoleClient) {
+    if (!engineIsClient()) {
         platform->log(5, "RemoteStreamingModule::%s This control api only for client side.\n", function);
         return false;
     }
@@ -54,46 +45,35 @@ bool RemoteStreamingModule::sendClientRequest(const char* function, const std::s
     if (remoteId != nullptr) {
         params[Text::KeyRemoteID] = std::to_string(*remoteId);
     }
-    if (!sendRequest(protocol->nextRequestId(), method, params)) {
-        return false;
-    }
-    leave(function);
-    return true;
+    return sendClientRequest(function, method, params);
 }
 
 bool RemoteStreamingModule::open(int clientId) {
-    return sendClientRequest("open", Text::MethodOpen, clientId, nullptr);
+    return sendIdsRequest("open", Text::MethodOpen, clientId, nullptr);
 }
 
 bool RemoteStreamingModule::close(int clientId, int remoteId) {
-    return sendClientRequest("close", Text::MethodClose, clientId, &remoteId);
+    return sendIdsRequest("close", Text::MethodClose, clientId, &remoteId);
 }
 
 bool RemoteStreamingModule::start(int clientId, int remoteId) {
-    return sendClientRequest("start", Text::MethodStart, clientId, &remoteId);
+    return sendIdsRequest("start", Text::MethodStart, clientId, &remoteId);
 }
 
 bool RemoteStreamingModule::stop(int clientId, int remoteId) {
-    return sendClientRequest("stop", Text::MethodStop, clientId, &remoteId);
+    return sendIdsRequest("stop", Text::MethodStop, clientId, &remoteId);
 }
 
 // Every member is read before the handler is called, so a malformed message reaches no handler.
 // Incomplete messages are dropped without a log line.
 
 bool RemoteStreamingModule::jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::Notification> notification) {
-    const char* const function = "jsonNotificationMessageHandler";
-    enter(function);
-    if (!notification) {
-        return false;
-    }
-    try {
-        handleNotification(*notification);
-    } catch (const ReadError& e) {
-        logDroppedMessage("RemoteStreamingModule", function, e);
-        return false;
-    }
-    leave(function);
-    return true;
+    return receive("jsonNotificationMessageHandler", [&] {
+        if (notification) {
+            handleNotification(*notification);
+        }
+        return notification != nullptr;
+    });
 }
 
 void RemoteStreamingModule::handleNotification(const jsonrpcpp::Notification& notification) {
@@ -123,19 +103,13 @@ void RemoteStreamingModule::handleNotification(const jsonrpcpp::Notification& no
 
 bool RemoteStreamingModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp::Response> response,
                                                        std::shared_ptr<jsonrpcpp::Request> request) {
-    const char* const function = "jsonResponseMessageHandler";
-    enter(function);
-    if (!response || !request) {
-        return false;
-    }
-    try {
+    return receive("jsonResponseMessageHandler", [&] {
+        if (!response || !request) {
+            return false;
+        }
         handleResponse(*response, *request);
-    } catch (const ReadError& e) {
-        logDroppedMessage("RemoteStreamingModule", function, e);
-        return false;
-    }
-    leave(function);
-    return true;
+        return true;
+    });
 }
 
 void RemoteStreamingModule::handleResponse(const jsonrpcpp::Response& response, const jsonrpcpp::Request& request) {
@@ -201,31 +175,22 @@ void RemoteStreamingModule::handleResponse(const jsonrpcpp::Response& response, 
 // the latest request of its method.
 
 bool RemoteStreamingModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Request> request) {
-    const char* const function = "jsonRequestMessageHandler";
-    enter(function);
-    if (!request) {
-        return false;
-    }
-    const std::string& method = request->method;
-    const bool known = method == Text::MethodOpen || method == Text::MethodClose || method == Text::MethodStart ||
-                       method == Text::MethodStop || method == Text::MethodControl;
-    if (!known) {
-        sendAnswer(jsonrpcpp::MethodNotFoundException(*request));
-        leave(function);
-        return true;
-    }
-    platform->log(5, "RemoteStreamingModule::%s %s\n", function, method.c_str());
-    try {
-        handleRequest(*request);
-    } catch (const ReadError& e) {
-        logDroppedMessage("RemoteStreamingModule", function, e);
-        return false;
-    }
-    leave(function);
-    return true;
+    return receive("jsonRequestMessageHandler", [&] {
+        if (request) {
+            handleRequest(*request);
+        }
+        return request != nullptr;
+    });
 }
 
 void RemoteStreamingModule::handleRequest(const jsonrpcpp::Request& request) {
+    const std::string& method = request.method;
+    if (method != Text::MethodOpen && method != Text::MethodClose && method != Text::MethodStart &&
+        method != Text::MethodStop && method != Text::MethodControl) {
+        sendAnswer(jsonrpcpp::MethodNotFoundException(request));
+        return;
+    }
+    platform->log(5, "RemoteStreamingModule::%s %s\n", "jsonRequestMessageHandler", method.c_str());
     const jsonrpcpp::Parameter& params = request.params;
     const bool open = request.method == Text::MethodOpen;
     if (!params.contains(Text::KeyClientID) || (!open && !params.contains(Text::KeyRemoteID))) {

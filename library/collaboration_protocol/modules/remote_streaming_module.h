@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "collaboration_protocol/module.h"
+#include "collaboration_protocol/modules/optional_module.h"
 #include "collaboration_protocol/modules/remote_streaming_records.h"
 
 namespace wirelesscollaborationprotocol {
@@ -14,7 +14,7 @@ namespace wirelesscollaborationprotocol {
 // or resume and tells it the stream's state. Its client operations follow the engine's role, and
 // its handlers serve both roles without looking at the session state (the engine delivers
 // answers and requests to optional modules only in Work).
-class RemoteStreamingModule : public Module {
+class RemoteStreamingModule : public OptionalModule {
 public:
     class RemoteStreamingModuleCallbackFunctionHandler {
     public:
@@ -57,12 +57,11 @@ public:
 private:
     using Handler = RemoteStreamingModuleCallbackFunctionHandler;
 
-    bool sendClientRequest(const char* function, const std::string& method, int clientId, const int* remoteId);
+    // A request with "ClientID" and, unless null, "RemoteID".
+    bool sendIdsRequest(const char* function, const std::string& method, int clientId, const int* remoteId);
     void handleResponse(const jsonrpcpp::Response& response, const jsonrpcpp::Request& request);
     void handleNotification(const jsonrpcpp::Notification& notification);
     void handleRequest(const jsonrpcpp::Request& request);
-    void enter(const char* function) const;
-    void leave(const char* function) const;
 
     std::shared_ptr<RemoteStreamingOpenRequestParm> mOpenRequest;
     std::shared_ptr<RemoteStreamingCloseRequestParm> mCloseRequest;

@@ -13,7 +13,9 @@ namespace Text = StreamingText;
 using jsonrpcpp::Json;
 
 StreamingModule::StreamingModule(Platform* platform, Protocol* protocol, int role)
-    : Module(Text::ModuleName, platform, protocol), mRole(role), mModuleFunctionHandler(nullptr) {
+    : OptionalModule(Text::ModuleName, "StreamingModule", platform, protocol),
+      mRole(role),
+      mModuleFunctionHandler(nullptr) {
     enter("StreamingModule");
     leave("StreamingModule");
 }
@@ -26,14 +28,6 @@ StreamingModule::~StreamingModule() {
     mStopRequest.reset();
     mControlRequest.reset();
     leave("~StreamingModule");
-}
-
-void StreamingModule::enter(const char* function) const {
-    platform->log(5, "StreamingModule::%s++\n", function);
-}
-
-void StreamingModule::leave(const char* function) const {
-    platform->log(5, "StreamingModule::%s--\n", function);
 }
 
 bool StreamingModule::isWorking(const char* function) const {
@@ -50,11 +44,11 @@ void StreamingModule::setModuleFunctionHandler(StreamingModuleCallbackFunctionHa
     leave("setModuleFunctionHandler");
 }
 
-bool StreamingModule::sendClientRequest(const char* function, const std::string& method, const Json& params) {
-    if (!sendRequest(protocol->nextRequestId(), method, params)) {
+bool StreamingModule::refuseInServerRole(const char* function) const {
+    if (mRole == Protocol::RoleClient) {
         return false;
     }
-    leave(function);
+    platform->log(1, "StreamingModule::%s The module role was initialized to the server.\n", function);
     return true;
 }
 
@@ -62,8 +56,7 @@ bool StreamingModule::sendClientRequest(const char* function, const std::string&
 
 bool StreamingModule::open(int sessionId) {
     enter("open");
-    if (mRole != Protocol::RoleClient) {
-        platform->log(1, "StreamingModule::%s The module role was initialized to the server.\n", "open");
+    if (refuseInServerRole("open")) {
         return false;
     }
     return sendClientRequest("open", Text::MethodOpen, Json{{Text::KeySessionID, std::to_string(sessionId)}});
@@ -71,8 +64,7 @@ bool StreamingModule::open(int sessionId) {
 
 bool StreamingModule::close(int sessionId) {
     enter("close");
-    if (mRole != Protocol::RoleClient) {
-        platform->log(1, "StreamingModule::%s The module role was initialized to the server.\n", "close");
+    if (refuseInServerRole("close")) {
         return false;
     }
     return sendClientRequest("close", Text::MethodClose, Json{{Text::KeySessionID, std::to_string(sessionId)}});
@@ -80,8 +72,7 @@ bool StreamingModule::close(int sessionId) {
 
 bool StreamingModule::start(int sessionId, bool focus, int position, int type) {
     enter("start");
-    if (mRole != Protocol::RoleClient) {
-        platform->log(1, "StreamingModule::%s The module role was initialized to the server.\n", "start");
+    if (refuseInServerRole("start")) {
         return false;
     }
     const std::string* typeText = streamingTypeText(type);
@@ -98,8 +89,7 @@ bool StreamingModule::start(int sessionId, bool focus, int position, int type) {
 
 bool StreamingModule::stop(int sessionId) {
     enter("stop");
-    if (mRole != Protocol::RoleClient) {
-        platform->log(1, "StreamingModule::%s The module role was initialized to the server.\n", "stop");
+    if (refuseInServerRole("stop")) {
         return false;
     }
     return sendClientRequest("stop", Text::MethodStop, Json{{Text::KeySessionID, std::to_string(sessionId)}});
@@ -108,8 +98,7 @@ bool StreamingModule::stop(int sessionId) {
 int StreamingModule::control(int sessionId, int action, int focus, int position, int fileIndex,
                              std::string fileMatrix) {
     enter("control");
-    if (mRole != Protocol::RoleClient) {
-        platform->log(1, "StreamingModule::%s The module role was initialized to the server.\n", "control");
+    if (refuseInServerRole("control")) {
         return 0;
     }
     Json params = {{Text::KeySessionID, std::to_string(sessionId)}};
@@ -156,37 +145,32 @@ bool StreamingModule::setupNotify(int clientId, int sessionId, int type, std::st
 
 bool StreamingModule::jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::Notification> notification) {
     const char* const function = "jsonNotificationMessageHandler";
-    enter(function);
-    if (!notification) {
-        platform->log(1, "StreamingModule::%s The notification is invalid.\n", function);
-        return false;
-    }
-    if (!isWorking(function)) {
-        return false;
-    }
-    const std::string& method = notification->method;
-    bool handled = false;
-    try {
-        if (method == Text::MethodSetup) {
-            handled = handleSetup(*notification);
-        } else if (method == Text::MethodRequestSetup) {
-            handled = true;
-        } else if (method == Text::MethodRequestControl) {
-            handled = handleRequestControl(*notification);
-        } else if (method == Text::MethodStateNotify) {
-            handled = handleStateNotify(*notification);
-        } else {
-            platform->log(1, "StreamingModule::%s Notification method not find : %s \n", function, method.c_str());
+    return receive(function, [&] {
+        if (!notification) {
+            platform->log(1, "StreamingModule::%s The notification is invalid.\n", function);
+            return false;
         }
-    } catch (const ReadError& e) {
-        logDroppedMessage("StreamingModule", function, e);
-        return false;
+        return isWorking(function) && handleNotification(*notification);
+    });
+}
+
+bool StreamingModule::handleNotification(const jsonrpcpp::Notification& notification) {
+    const std::string& method = notification.method;
+    if (method == Text::MethodSetup) {
+        return handleSetup(notification);
     }
-    if (!handled) {
-        return false;
+    if (method == Text::MethodRequestSetup) {
+        return true;
     }
-    leave(function);
-    return true;
+    if (method == Text::MethodRequestControl) {
+        return handleRequestControl(notification);
+    }
+    if (method == Text::MethodStateNotify) {
+        return handleStateNotify(notification);
+    }
+    platform->log(1, "StreamingModule::%s Notification method not find : %s \n", "jsonNotificationMessageHandler",
+                  method.c_str());
+    return false;
 }
 
 bool StreamingModule::handleSetup(const jsonrpcpp::Notification& notification) {
@@ -220,8 +204,7 @@ bool StreamingModule::handleSetup(const jsonrpcpp::Notification& notification) {
 
 bool StreamingModule::hasClientAndSession(const jsonrpcpp::Notification& notification) const {
     const char* const function = "jsonNotificationMessageHandler";
-    if (mRole != Protocol::RoleClient) {
-        platform->log(1, "StreamingModule::%s The module role was initialized to the server.\n", function);
+    if (refuseInServerRole(function)) {
         return false;
     }
     if (!notification.params.contains(Text::KeyClientID) || !notification.params.contains(Text::KeySessionID)) {
@@ -286,16 +269,18 @@ bool StreamingModule::handleStateNotify(const jsonrpcpp::Notification& notificat
 bool StreamingModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp::Response> response,
                                                  std::shared_ptr<jsonrpcpp::Request> request) {
     const char* const function = "jsonResponseMessageHandler";
-    enter(function);
-    if (!response || !request) {
-        platform->log(1, "StreamingModule::%s The request or response is invalid.\n", function);
-        return false;
-    }
-    if (mRole != Protocol::RoleClient) {
-        platform->log(1, "StreamingModule::%s The module role was initialized to the server.\n", function);
-        return false;
-    }
-    const std::string& method = request->method;
+    return receive(function, [&] {
+        if (!response || !request) {
+            platform->log(1, "StreamingModule::%s The request or response is invalid.\n", function);
+            return false;
+        }
+        return !refuseInServerRole(function) && handleResponse(*response, *request);
+    });
+}
+
+bool StreamingModule::handleResponse(const jsonrpcpp::Response& response, const jsonrpcpp::Request& request) {
+    const char* const function = "jsonResponseMessageHandler";
+    const std::string& method = request.method;
     const bool known = method == Text::MethodOpen || method == Text::MethodClose || method == Text::MethodStart ||
                        method == Text::MethodStop || method == Text::MethodControl;
     if (!known) {
@@ -305,23 +290,13 @@ bool StreamingModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp::Resp
     if (!isWorking(function)) {
         return false;
     }
-    try {
-        if (method == Text::MethodOpen) {
-            if (!handleOpenResponse(*response)) {
-                return false;
-            }
-        } else if (method == Text::MethodClose) {
-            if (!handleCloseResponse(*response)) {
-                return false;
-            }
-        } else {
-            handleResultResponse(*response, *request);
-        }
-    } catch (const ReadError& e) {
-        logDroppedMessage("StreamingModule", function, e);
-        return false;
+    if (method == Text::MethodOpen) {
+        return handleOpenResponse(response);
     }
-    leave(function);
+    if (method == Text::MethodClose) {
+        return handleCloseResponse(response);
+    }
+    handleResultResponse(response, request);
     return true;
 }
 

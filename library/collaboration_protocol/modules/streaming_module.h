@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "collaboration_protocol/module.h"
+#include "collaboration_protocol/modules/optional_module.h"
 #include "collaboration_protocol/modules/streaming_records.h"
 
 namespace wirelesscollaborationprotocol {
@@ -17,7 +17,7 @@ namespace wirelesscollaborationprotocol {
 // Threads: the client operations change nothing in the module and may be called from any
 // thread (setupNotify runs on the peer connection's signaling thread); the message handlers run
 // on the thread that delivers received messages. Set the handler before streaming begins.
-class StreamingModule : public Module {
+class StreamingModule : public OptionalModule {
 public:
     class StreamingModuleCallbackFunctionHandler {
     public:
@@ -69,20 +69,23 @@ public:
     bool jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::Notification> notification) override;
 
 private:
-    bool sendClientRequest(const char* function, const std::string& method, const jsonrpcpp::Json& params);
+    using Handler = StreamingModuleCallbackFunctionHandler;
+
+    // Each returns false when it refused the message (having logged why).
+    bool handleNotification(const jsonrpcpp::Notification& notification);
     bool handleSetup(const jsonrpcpp::Notification& notification);
     bool handleRequestControl(const jsonrpcpp::Notification& notification);
     bool handleStateNotify(const jsonrpcpp::Notification& notification);
     bool hasClientAndSession(const jsonrpcpp::Notification& notification) const;
+    bool handleResponse(const jsonrpcpp::Response& response, const jsonrpcpp::Request& request);
     bool handleOpenResponse(const jsonrpcpp::Response& response);
     bool handleCloseResponse(const jsonrpcpp::Response& response);
     void handleResultResponse(const jsonrpcpp::Response& response, const jsonrpcpp::Request& request);
-    using Handler = StreamingModuleCallbackFunctionHandler;
-    // Reads the request into its record, fills its slot and reports it; false when refused.
+    bool handleRequest(const jsonrpcpp::Request& request);
+    // Reads the request into its record, fills its slot and reports it.
     bool acceptRequest(const jsonrpcpp::Request& request);
     bool isWorking(const char* function) const;
-    void enter(const char* function) const;
-    void leave(const char* function) const;
+    bool refuseInServerRole(const char* function) const;
 
     int mRole;
     std::shared_ptr<StreamingOpenRequestParm> mOpenRequest;

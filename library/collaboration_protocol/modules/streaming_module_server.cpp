@@ -58,26 +58,29 @@ StreamingControlRequestParm readControlRequest(const jsonrpcpp::Parameter& param
 
 bool StreamingModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Request> request) {
     const char* const function = "jsonRequestMessageHandler";
-    enter(function);
-    if (mRole != Protocol::RoleServer) {
-        platform->log(1, "StreamingModule::%s The module role was initialized to the client.\n", function);
-        return false;
-    }
-    if (!request) {
-        return false;
-    }
-    const std::string& method = request->method;
+    return receive(function, [&] {
+        if (mRole != Protocol::RoleServer) {
+            platform->log(1, "StreamingModule::%s The module role was initialized to the client.\n", function);
+            return false;
+        }
+        return request && handleRequest(*request);
+    });
+}
+
+bool StreamingModule::handleRequest(const jsonrpcpp::Request& request) {
+    const char* const function = "jsonRequestMessageHandler";
+    const std::string& method = request.method;
     const bool known = method == Text::MethodOpen || method == Text::MethodClose || method == Text::MethodStart ||
                        method == Text::MethodStop || method == Text::MethodControl;
     if (!known) {
         platform->log(1, "StreamingModule::%s Request method not find : %s \n", function, method.c_str());
-        sendAnswer(jsonrpcpp::MethodNotFoundException(*request));
+        sendAnswer(jsonrpcpp::MethodNotFoundException(request));
         return false;
     }
     platform->log(5, "StreamingModule::%s %s\n", function, method.c_str());
-    if (!request->params.contains(Text::KeySessionID)) {
+    if (!request.params.contains(Text::KeySessionID)) {
         platform->log(1, "StreamingModule::%s Can't find the session ID.\n", function);
-        sendAnswer(InvalidSessionException(*request));
+        sendAnswer(InvalidSessionException(request));
         return false;
     }
     const bool inProgress = (method == Text::MethodOpen && mOpenRequest) ||
@@ -88,19 +91,10 @@ bool StreamingModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Reque
     if (inProgress) {
         platform->log(1, "StreamingModule::%s Still had the same request in progress. (%s)\n", function,
                       method.c_str());
-        sendAnswer(TheSameRequestInProgressException(*request));
+        sendAnswer(TheSameRequestInProgressException(request));
         return false;
     }
-    try {
-        if (!acceptRequest(*request)) {
-            return false;
-        }
-    } catch (const ReadError& e) {
-        logDroppedMessage("StreamingModule", function, e);
-        return false;
-    }
-    leave(function);
-    return true;
+    return acceptRequest(request);
 }
 
 bool StreamingModule::acceptRequest(const jsonrpcpp::Request& request) {

@@ -76,13 +76,13 @@ TEST_F(BasicClient, SetupCreatesTheListedOptionalModulesBeforeSending) {
     wcp::BasicModuleSetupRequestParm setup;
     setup.modules = {{"Telemetry", "1.0", {0}}, {"Streaming", "1.0", {0, 1}}, {"Moderation", "1.0", {3}}};
     EXPECT_TRUE(basic().setup(&setup));
-    // Both sides of "Streaming" were asked for; this library has no module classes yet, so
-    // nothing is made and nothing is found.
+    // Both sides of "Streaming" were asked for and made; the unknown name and type make nothing.
     EXPECT_EQ(engine.platform.countLines(5, "ModuleName:Streaming"), 2u);
-    EXPECT_EQ(engine.platform.countLines(1, "the Streaming module cannot be created"), 2u);
     EXPECT_FALSE(engine.platform.hasLine("ModuleName:Telemetry"));
     EXPECT_FALSE(engine.platform.hasLine("ModuleName:Moderation"));
-    EXPECT_EQ(engine.protocol.getOptionModule("Streaming", kClient), nullptr);
+    EXPECT_NE(engine.protocol.getOptionModule("Streaming", kClient), nullptr);
+    EXPECT_NE(engine.protocol.getOptionModule("Streaming", kServer), nullptr);
+    EXPECT_EQ(engine.protocol.getOptionModule("Moderation", kClient), nullptr);
     const auto lines = engine.platform.logLines();
     const auto created = std::find_if(lines.begin(), lines.end(),
                                       [](const auto& line) { return line.text == "ModuleName:Streaming\n"; });
@@ -278,7 +278,8 @@ TEST_F(BasicServer, ReadsModuleListsAndCreatesTheCounterpartModules) {
     ASSERT_EQ(engine.handlers.moduleSetupRequests.size(), 1u);
     EXPECT_EQ(engine.handlers.moduleSetupRequests[0].id, 4);
     // A peer's client entry asks for the server-side counterpart.
-    EXPECT_EQ(engine.platform.countLines(1, "the Streaming module cannot be created"), 1u);
+    EXPECT_NE(engine.protocol.getOptionModule("Streaming", kServer), nullptr);
+    EXPECT_EQ(engine.protocol.getOptionModule("Streaming", kClient), nullptr);
     EXPECT_TRUE(engine.channel.sentMessages().empty());
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "collaboration_protocol/modules/remote_control_values.h"
+#include "collaboration_protocol/state_machine.h"
 #include "module_session.h"
 
 namespace {
@@ -85,6 +86,26 @@ TEST(RemoteControlModuleRole, ClientOperationsFollowTheEngineRole) {
     EXPECT_FALSE(module->setup(3, 1, {0}));
     EXPECT_TRUE(engine.channel.sentMessages().empty());
     EXPECT_EQ(engine.platform.countLines(1, "role not client"), 3u);
+}
+
+TEST(RemoteControlModuleOutsideWork, EventsArriveInEveryStateAnswersOnlyInWork) {
+    wcptest::SingleEngine engine(wcp::Protocol::RoleClient);
+    ASSERT_TRUE(engine.start());
+    engine.moveTo(wcp::SessionState::Connect);
+    engine.protocol.createOptionalModule("RemoteControl", 0);
+    auto* module = dynamic_cast<wcp::RemoteControlModule*>(engine.protocol.getOptionModule("RemoteControl", 1));
+    ASSERT_NE(module, nullptr);
+    wcptest::RemoteControlRecorder handler;
+    module->setModuleFunctionHandler(&handler);
+
+    engine.receive(Json{{"jsonrpc", "2.0"},
+                        {"method", "RemoteControl.Event"},
+                        {"params", {{"ClientID", "3"}, {"CommandEvent", {{"CommandAction", "hide_keyboard"}}}, {"SessionID", "1"}}}});
+    EXPECT_EQ(handler.calls, std::vector<std::string>{"controlEventFromNotification"});
+
+    ASSERT_TRUE(module->open(3, 1));
+    engine.receive(Json{{"id", engine.lastSentJson().at("id")}, {"jsonrpc", "2.0"}, {"result", "OK"}});
+    EXPECT_EQ(handler.calls.size(), 1u);
 }
 
 TEST_F(RemoteControlModuleTest, AnswersReachTheHandlerWithTheirIds) {
