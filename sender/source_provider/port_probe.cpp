@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <system_error>
 #include <thread>
 
 namespace wcpsourceprovider {
@@ -14,8 +16,12 @@ PortProbe::Result PortProbe::run(const QString& host, quint16 port, int timeoutM
         return Result::Failed;
     }
     Result result = Result::Failed;
-    std::thread worker([&] { result = probe(host, port, timeoutMs); });
-    worker.join();
+    try {
+        std::thread worker([&] { result = probe(host, port, timeoutMs); });
+        worker.join();
+    } catch (const std::system_error&) {
+        // No thread for the probe: the port counts as not reached.
+    }
     return result;
 }
 
@@ -34,6 +40,7 @@ PortProbe::Result PortProbe::probe(const QString& host, quint16 port, int timeou
     QObject::connect(&socket, &QTcpSocket::connected, &loop, [&loop] { loop.exit(int(Result::Connected)); });
     QObject::connect(&socket, &QAbstractSocket::errorOccurred, &loop, [&loop] { loop.exit(int(Result::Failed)); });
     QObject::connect(&limit, &QTimer::timeout, &loop, [&loop] { loop.exit(int(Result::TimedOut)); });
+    socket.setProxy(QNetworkProxy::NoProxy);
     limit.start(timeoutMs);
     socket.connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     const int code = loop.exec();

@@ -69,6 +69,10 @@ int WCPSource::start() {
             providerLog(2, "WCPSource::%s the source was stopped\n", "start");
             return kStatusNotInitialised;
         }
+        if (mStartRunning || mProtocol != nullptr) {
+            providerLog(2, "WCPSource::%s the source has started already\n", "start");
+            return kStatusAlreadySet;
+        }
         mStartRunning = true;
     }
     const int code = runStart();

@@ -59,9 +59,10 @@ public:
 
     // Probes TCP port 3140 of the address (3000 ms), starts the engine in the client role
     // (keep-alive every 3000 ms, link lost after 10000 ms of silence) and opens the secure
-    // WebSocket. 0; -32765 without a channel or after stop; -32763 when the probe failed or was
-    // cancelled; -32766 when the engine could not be made or started; the channel's code when
-    // it could not open. A failed start leaves no engine and no channel.
+    // WebSocket; once per source. 0; -32765 without a channel or after stop; -32764 when started
+    // already; -32763 when the probe failed or was cancelled; -32766 when the engine could not be
+    // made or started; the channel's code when it could not open. A failed start leaves no
+    // engine and no channel.
     int start();
     // Ends a start in progress (its probe is cancelled and start is awaited), then stops and
     // releases the engine and the channel. Always 0.

@@ -40,6 +40,7 @@ struct ModuleSetupCase {
     const char* name;
     std::vector<std::string> accepted;
     std::vector<std::string> callbacks;
+    friend void PrintTo(const ModuleSetupCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class LoginWithoutCode : public ReceiverSession, public ::testing::WithParamInterface<ModuleSetupCase> {};
@@ -48,6 +49,8 @@ TEST_P(LoginWithoutCode, ConnectsSyncsAndSetsUpTheAcceptedModules) {
     scriptLoginWithoutCode(answers::moduleSetup(GetParam().accepted));
     actAsController();
     ASSERT_EQ(startSource(), 0);
+    // A source starts once; a second start changes nothing.
+    EXPECT_EQ(mSource->start(), -32764);
     const std::string last = GetParam().callbacks.back();
     ASSERT_TRUE(awaitCall(last)) << ::testing::PrintToString(mRecorder.calls());
     settle();
@@ -157,6 +160,7 @@ struct RefusalCase {
     const char* name;
     const char* answer;
     const char* reported;
+    friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ConnectRefusal : public ReceiverSession, public ::testing::WithParamInterface<RefusalCase> {};
@@ -209,6 +213,7 @@ TEST_F(SourceSession, AnAnsweredDisconnectEndsTheLinkOnce) {
 struct LinkEndCase {
     const char* name;
     void (fakereceiver::FakeReceiver::*end)();
+    friend void PrintTo(const LinkEndCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class ReceiverEndsTheLink : public ReceiverSession, public ::testing::WithParamInterface<LinkEndCase> {};

@@ -73,6 +73,7 @@ struct OpenCase {
     bool token;
     const char* sentMethod;  // null: nothing is sent
     json sentParams;
+    friend void PrintTo(const OpenCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AuthenticationOpenTest : public HandlerTest, public ::testing::WithParamInterface<OpenCase> {};
@@ -136,6 +137,7 @@ struct VerifyCase {
     const char* pingResult;
     const char* server;
     const char* expected;  // null: no result
+    friend void PrintTo(const VerifyCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AuthenticationVerifyTest : public HandlerTest, public ::testing::WithParamInterface<VerifyCase> {};
