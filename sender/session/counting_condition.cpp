@@ -25,14 +25,13 @@ void CountingCondition::unlink(Waiter& waiter)
 }
 
 // The counter is positive, so a waiter is queued. Every blocked thread shares the condition
-// variable, so all are woken and only the released one leaves.
+// variable, so the caller wakes them all and only the released ones leave.
 void CountingCondition::releaseFirst()
 {
     --mCounter;
     Waiter& waiter = *mFirst;
     unlink(waiter);
     waiter.released = true;
-    mCondition.notify_all();
 }
 
 void CountingCondition::wait()
@@ -74,6 +73,7 @@ void CountingCondition::notifyOne(bool store)
     std::lock_guard<std::mutex> lock(mMutex);
     if (mCounter > 0) {
         releaseFirst();
+        mCondition.notify_all();
     } else if (store) {
         --mCounter;
     }
@@ -81,13 +81,16 @@ void CountingCondition::notifyOne(bool store)
 
 void CountingCondition::notifyAll()
 {
-    for (;;) {
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (mCounter <= 0) {
-            return;
-        }
+    // Every counted waiter is released in one hold of the mutex: a released waiter may destroy
+    // the object as soon as it runs, so nothing here may touch it once the lock is given up.
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mCounter <= 0) {
+        return;
+    }
+    while (mCounter > 0) {
         releaseFirst();
     }
+    mCondition.notify_all();
 }
 
 std::int32_t CountingCondition::counter() const

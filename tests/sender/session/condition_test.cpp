@@ -225,3 +225,21 @@ TEST(CountingCondition, CounterKeepsItsMeaning)
 }
 
 }  // namespace
+
+// A released waiter may destroy the object at once (the source's stop does once its start has
+// reported the end), so notifyAll must not touch the object after it has released the waiters.
+// The use after free shows under AddressSanitizer when the waiter wins the race, so the case
+// runs many rounds.
+TEST(CountingCondition, ReleasedWaiterMayDestroyTheObjectAtOnce)
+{
+    for (int round = 0; round < 3000; ++round) {
+        auto* condition = new CountingCondition;
+        std::thread waiter([condition] {
+            condition->wait();
+            delete condition;
+        });
+        ASSERT_TRUE(awaitWaiters(*condition, 1));
+        condition->notifyAll();
+        waiter.join();
+    }
+}
