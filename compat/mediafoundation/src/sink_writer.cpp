@@ -2,9 +2,11 @@
 #include <mutex>
 #include <vector>
 
+#include "mediafoundation/backend.h"
 #include "mfapi.h"
 #include "mferror.h"
 #include "mfreadwrite.h"
+#include "sim/simulation_state.h"
 #include "sink_writer_stream.h"
 #include "wrl/implements.h"
 
@@ -152,5 +154,8 @@ private:
 
 HRESULT MFCreateSinkWriterFromMediaSink(IMFMediaSink* mediaSink, IMFAttributes*, IMFSinkWriter** sinkWriter)
 {
+    if (compat::mediafoundation::currentBackend() == compat::mediafoundation::Backend::Simulation) {
+        return compat::mediafoundation::sim::createSimulatedSinkWriter(mediaSink, sinkWriter);
+    }
     return Microsoft::WRL::MakeAndInitialize<compat::mediafoundation::SinkWriter>(sinkWriter, mediaSink);
 }

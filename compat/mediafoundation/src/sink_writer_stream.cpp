@@ -14,50 +14,22 @@ using Microsoft::WRL::ComPtr;
 
 namespace compat::mediafoundation {
 
-// What the event listener reaches the stream through; cut when the stream goes, since the
-// listener may outlive it inside the stream sink's event queue.
-struct SinkWriterStream::Link {
-    std::mutex mutex;
-    SinkWriterStream* stream;
-};
-
-class SinkWriterStream::EventListener final
-    : public Microsoft::WRL::RuntimeClass<Microsoft::WRL::RuntimeClassFlags<Microsoft::WRL::ClassicCom>,
-                                          IMFAsyncCallback> {
-public:
-    EventListener(ComPtr<IMFStreamSink> streamSink, std::shared_ptr<Link> link)
-        : mStreamSink(std::move(streamSink)), mLink(std::move(link))
-    {
-    }
-
-    HRESULT STDMETHODCALLTYPE GetParameters(DWORD*, DWORD*) override { return E_NOTIMPL; }
-
-    HRESULT STDMETHODCALLTYPE Invoke(IMFAsyncResult* result) override
-    {
-        ComPtr<IMFMediaEvent> event;
-        const HRESULT hr = mStreamSink->EndGetEvent(result, &event);
-        std::lock_guard<std::mutex> lock(mLink->mutex);
-        if (!mLink->stream || FAILED(hr)) {
-            return S_OK;
-        }
-        MediaEventType type = MEUnknown;
-        event->GetType(&type);
-        mLink->stream->onEvent(type);
-        mStreamSink->BeginGetEvent(this, nullptr);
-        return S_OK;
-    }
-
-private:
-    const ComPtr<IMFStreamSink> mStreamSink;
-    const std::shared_ptr<Link> mLink;
-};
-
 SinkWriterStream::SinkWriterStream(ComPtr<IMFStreamSink> streamSink, ComPtr<IMFMediaType> targetType)
-    : mStreamSink(std::move(streamSink)), mTargetType(std::move(targetType)), mLink(new Link{{}, this})
+    : mTargetType(std::move(targetType)), mFeeder(std::move(streamSink))
 {
 }
 
-SinkWriterStream::~SinkWriterStream() { stop(); }
+SinkWriterStream::~SinkWriterStream()
+{
+    {
+        std::lock_guard<std::mutex> lock(mInputMutex);
+        mStopping = true;
+        mInputReady.notify_all();
+    }
+    if (mEncodingThread.joinable()) {
+        mEncodingThread.join();
+    }
+}
 
 HRESULT SinkWriterStream::setInputType(IMFMediaType* inputType)
 {
@@ -101,16 +73,11 @@ HRESULT SinkWriterStream::setInputType(IMFMediaType* inputType)
 
 HRESULT SinkWriterStream::start()
 {
-    ComPtr<EventListener> listener = Microsoft::WRL::Make<EventListener>(mStreamSink, mLink);
-    if (!listener) {
-        return E_OUTOFMEMORY;
+    const HRESULT hr = mFeeder.start();
+    if (SUCCEEDED(hr)) {
+        mEncodingThread = std::thread([this] { encodeLoop(); });
     }
-    const HRESULT hr = mStreamSink->BeginGetEvent(listener.Get(), nullptr);
-    if (FAILED(hr)) {
-        return hr;
-    }
-    mEncodingThread = std::thread([this] { encodeLoop(); });
-    return S_OK;
+    return hr;
 }
 
 HRESULT SinkWriterStream::write(IMFSample* sample)
@@ -177,7 +144,7 @@ void SinkWriterStream::encodeLoop()
             mForceKeyFrame = true;
             break;
         case Input::Kind::EndOfSegment:
-            deliver(Output{nullptr});
+            mFeeder.endSegment();
             break;
         }
     }
@@ -248,57 +215,7 @@ void SinkWriterStream::encode(IMFSample* input)
     if (mPicture.idr) {
         sample->SetUINT32(MFSampleExtension_CleanPoint, TRUE);
     }
-    deliver(Output{std::move(sample)});
-}
-
-void SinkWriterStream::deliver(Output output)
-{
-    std::lock_guard<std::mutex> lock(mOutputMutex);
-    mOutputs.push_back(std::move(output));
-    pumpLocked();
-}
-
-void SinkWriterStream::pumpLocked()
-{
-    while (!mOutputs.empty()) {
-        Output& front = mOutputs.front();
-        if (!front.sample) {
-            mStreamSink->PlaceMarker(MFSTREAMSINK_MARKER_ENDOFSEGMENT, nullptr, nullptr);
-        } else if (mRequests > 0) {
-            --mRequests;
-            mStreamSink->ProcessSample(front.sample.Get());
-        } else {
-            return;
-        }
-        mOutputs.pop_front();
-    }
-}
-
-void SinkWriterStream::onEvent(MediaEventType type)
-{
-    std::lock_guard<std::mutex> lock(mOutputMutex);
-    if (type == MEStreamSinkRequestSample) {
-        ++mRequests;
-        pumpLocked();
-    } else if (type == MEStreamSinkStopped) {
-        mRequests = 0;
-    }
-}
-
-void SinkWriterStream::stop()
-{
-    {
-        std::lock_guard<std::mutex> lock(mLink->mutex);
-        mLink->stream = nullptr;
-    }
-    {
-        std::lock_guard<std::mutex> lock(mInputMutex);
-        mStopping = true;
-        mInputReady.notify_all();
-    }
-    if (mEncodingThread.joinable()) {
-        mEncodingThread.join();
-    }
+    mFeeder.deliver(std::move(sample));
 }
 
 }  // namespace compat::mediafoundation

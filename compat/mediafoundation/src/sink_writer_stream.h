@@ -1,5 +1,5 @@
-// One stream of the sink writer: the stream sink it feeds, the encoding thread, and the
-// encoded samples and markers that wait until the stream sink asks for them.
+// One stream of the sink writer: the H.264 encoder, its thread, and the feeder that hands the
+// encoded samples to the stream sink.
 #pragma once
 
 #include <condition_variable>
@@ -10,6 +10,7 @@
 
 #include "h264_encoder.h"
 #include "mfidl.h"
+#include "stream_sink_feeder.h"
 #include "wrl/client.h"
 
 namespace compat::mediafoundation {
@@ -18,14 +19,14 @@ class SinkWriterStream {
 public:
     SinkWriterStream(Microsoft::WRL::ComPtr<IMFStreamSink> streamSink,
                      Microsoft::WRL::ComPtr<IMFMediaType> targetType);
-    // Stops listening and encoding; what waits is dropped.
+    // Stops encoding; what waits is dropped.
     ~SinkWriterStream();
     SinkWriterStream(const SinkWriterStream&) = delete;
     SinkWriterStream& operator=(const SinkWriterStream&) = delete;
 
     HRESULT setInputType(IMFMediaType* inputType);
     bool hasInputType() const { return mEncoder != nullptr; }
-    // Listens to the stream sink's events and starts the encoding thread.
+    // Listens to the stream sink and starts the encoding thread.
     HRESULT start();
     // Checks the sample and queues it for encoding.
     HRESULT write(IMFSample* sample);
@@ -37,26 +38,14 @@ private:
         enum class Kind { Sample, ForceKeyFrame, EndOfSegment } kind;
         Microsoft::WRL::ComPtr<IMFSample> sample;
     };
-    // An encoded sample, or (no sample) the end-of-segment marker.
-    struct Output {
-        Microsoft::WRL::ComPtr<IMFSample> sample;
-    };
-    class EventListener;
-    struct Link;
 
     void queueInput(Input input);
     void encodeLoop();
     void encode(IMFSample* input);
-    void deliver(Output output);
-    // Hands the stream sink what it asked for, in order; markers need no request.
-    void pumpLocked();
-    void onEvent(MediaEventType type);
-    void stop();
 
-    const Microsoft::WRL::ComPtr<IMFStreamSink> mStreamSink;
     const Microsoft::WRL::ComPtr<IMFMediaType> mTargetType;
     std::unique_ptr<H264Encoder> mEncoder;
-    std::shared_ptr<Link> mLink;
+    StreamSinkFeeder mFeeder;
 
     std::mutex mInputMutex;
     std::condition_variable mInputReady;
@@ -66,10 +55,6 @@ private:
     // Touched by the encoding thread only.
     bool mForceKeyFrame = false;
     EncodedPicture mPicture;
-
-    std::mutex mOutputMutex;
-    std::deque<Output> mOutputs;
-    unsigned mRequests = 0;
 };
 
 }  // namespace compat::mediafoundation
