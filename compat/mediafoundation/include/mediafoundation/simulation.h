@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mediafoundation/backend.h"
+#include "mfidl.h"
 #include "mfobjects.h"
 #include "wrl/client.h"
 
@@ -20,6 +21,8 @@ struct WriterRecord {
     HRESULT result = S_OK;
     // AddStream and SetInputMediaType: a copy of the type.
     Microsoft::WRL::ComPtr<IMFMediaType> mediaType;
+    // AddStream: the stream sink the media sink added, when it did.
+    Microsoft::WRL::ComPtr<IMFStreamSink> streamSink;
     // WriteSample: the sample written.
     Microsoft::WRL::ComPtr<IMFSample> sample;
     // PlaceEncodingParameters: a copy of the parameters.

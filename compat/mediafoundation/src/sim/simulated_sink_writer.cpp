@@ -79,11 +79,14 @@ public:
         const DWORD index = static_cast<DWORD>(mFeeders.size());
         WriterRecord record = makeRecord(WriterCall::AddStream, index, mWriting ? MF_E_INVALIDREQUEST : S_OK);
         record.mediaType = copyOf(targetMediaType);
-        HRESULT hr = recordCall(mLog, std::move(record));
+        HRESULT hr = countCall(WriterCall::AddStream, record.result);
         ComPtr<IMFStreamSink> streamSink;
         if (SUCCEEDED(hr)) {
             hr = mMediaSink->AddStreamSink(index, targetMediaType, &streamSink);
         }
+        record.result = hr;
+        record.streamSink = streamSink;
+        appendRecord(mLog, std::move(record));
         if (SUCCEEDED(hr)) {
             mFeeders.push_back(std::make_unique<StreamSinkFeeder>(std::move(streamSink)));
             *streamIndex = index;

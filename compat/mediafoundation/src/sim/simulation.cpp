@@ -43,16 +43,25 @@ void unregisterWriter(const std::shared_ptr<WriterLog>& log)
     log->writer = nullptr;
 }
 
-HRESULT recordCall(const std::shared_ptr<WriterLog>& log, WriterRecord record)
+HRESULT countCall(WriterCall call, HRESULT own)
 {
     std::lock_guard<std::mutex> lock(state().mutex);
-    const unsigned ordinal = ++state().counts[record.call];
-    const auto failure = state().failures.find({record.call, ordinal});
-    if (SUCCEEDED(record.result) && failure != state().failures.end()) {
-        record.result = failure->second;
-    }
-    const HRESULT result = record.result;
+    const unsigned ordinal = ++state().counts[call];
+    const auto failure = state().failures.find({call, ordinal});
+    return SUCCEEDED(own) && failure != state().failures.end() ? failure->second : own;
+}
+
+void appendRecord(const std::shared_ptr<WriterLog>& log, WriterRecord record)
+{
+    std::lock_guard<std::mutex> lock(state().mutex);
     log->records.push_back(std::move(record));
+}
+
+HRESULT recordCall(const std::shared_ptr<WriterLog>& log, WriterRecord record)
+{
+    record.result = countCall(record.call, record.result);
+    const HRESULT result = record.result;
+    appendRecord(log, std::move(record));
     return result;
 }
 

@@ -23,8 +23,11 @@ struct WriterLog;
 // Gives the writer its log; unregister before the writer goes.
 std::shared_ptr<WriterLog> registerWriter(SimulatedWriter* writer);
 void unregisterWriter(const std::shared_ptr<WriterLog>& log);
-// Records the call and returns what the writer answers: the record's own result (the writer's
-// answer to a call it refuses), or a planned failure in place of success.
+// Counts a call and returns what the writer answers: its own result (a refusal of its own), or
+// a planned failure in place of success.
+HRESULT countCall(WriterCall call, HRESULT own);
+void appendRecord(const std::shared_ptr<WriterLog>& log, WriterRecord record);
+// Both: the record's result becomes the answer, which is returned.
 HRESULT recordCall(const std::shared_ptr<WriterLog>& log, WriterRecord record);
 
 HRESULT createSimulatedSinkWriter(IMFMediaSink* mediaSink, IMFSinkWriter** sinkWriter);
