@@ -104,7 +104,7 @@ std::pair<uint8_t, uint8_t> profileOf(const RecordedImage& image)
     return {0, 0};
 }
 
-TEST(H264DecodeTest, SequenceWithSizeChangeAndKeyFrameRequestDecodesToItsPictures)
+TEST(H264DecodeTest, SequenceWithSizeChangesAndKeyFrameRequestDecodesToItsPictures)
 {
     struct Step {
         int width;
@@ -117,6 +117,10 @@ TEST(H264DecodeTest, SequenceWithSizeChangeAndKeyFrameRequestDecodesToItsPicture
     }
     for (int i = 0; i < 8; ++i) {
         steps.push_back({640, 360, false});
+    }
+    // An odd height: 4:2:0 pictures have even sizes, the last row is left out.
+    for (int i = 0; i < 4; ++i) {
+        steps.push_back({640, 361, false});
     }
 
     HLZCodec::MMFH264EncoderImpl encoder;
@@ -147,7 +151,7 @@ TEST(H264DecodeTest, SequenceWithSizeChangeAndKeyFrameRequestDecodesToItsPicture
         EXPECT_EQ(sources[i].timestamp(), image.rtpTimestamp);
         EXPECT_EQ(static_cast<uint32_t>(steps[i].width), image.width);
         EXPECT_EQ(static_cast<uint32_t>(steps[i].height), image.height);
-        const bool expectKey = i == 0 || i == 12 || steps[i].keyFrameRequested;
+        const bool expectKey = i == 0 || i == 12 || i == 20 || steps[i].keyFrameRequested;
         if (expectKey) {
             EXPECT_EQ(webrtc::kVideoFrameKey, image.frameType);
             const std::pair<uint8_t, uint8_t> profile = profileOf(image);
@@ -157,7 +161,7 @@ TEST(H264DecodeTest, SequenceWithSizeChangeAndKeyFrameRequestDecodesToItsPicture
         std::vector<Picture> pictures = decoder.decode(image.bytes);
         ASSERT_EQ(1u, pictures.size());
         EXPECT_EQ(steps[i].width, pictures[0].width);
-        EXPECT_EQ(steps[i].height, pictures[0].height);
+        EXPECT_EQ(steps[i].height & ~1, pictures[0].height);
         EXPECT_GT(lumaPsnr(sources[i], pictures[0]), 32.0);
     }
 }
