@@ -7,6 +7,7 @@
 #include "mferror.h"
 #include "mfreadwrite.h"
 #include "sim/simulation_state.h"
+#include "sink_clock.h"
 #include "sink_writer_stream.h"
 #include "wrl/implements.h"
 
@@ -25,17 +26,16 @@ public:
             return E_INVALIDARG;
         }
         mMediaSink = mediaSink;
+        mClock = std::make_unique<SinkClock>(mMediaSink);
         return S_OK;
     }
 
     ~SinkWriter() override
     {
         if (mClock) {
-            mClock->Stop();
-        }
-        mStreams.clear();
-        if (mClock) {
-            mMediaSink->SetPresentationClock(nullptr);
+            mClock->stop();
+            mStreams.clear();
+            mClock->detach();
         }
     }
 
@@ -92,19 +92,12 @@ public:
                 return MF_E_INVALIDREQUEST;
             }
         }
-        ComPtr<IMFPresentationClock> clock;
-        HRESULT hr = MFCreatePresentationClock(&clock);
-        if (SUCCEEDED(hr)) {
-            hr = mMediaSink->SetPresentationClock(clock.Get());
-        }
-        if (SUCCEEDED(hr)) {
-            mClock = clock;
-        }
+        HRESULT hr = mClock->attach();
         for (size_t i = 0; SUCCEEDED(hr) && i < mStreams.size(); ++i) {
             hr = mStreams[i]->start();
         }
         if (SUCCEEDED(hr)) {
-            hr = mClock->Start(0);
+            hr = mClock->start();
         }
         mWriting = SUCCEEDED(hr);
         return hr;
@@ -144,7 +137,7 @@ private:
 
     std::mutex mMutex;
     ComPtr<IMFMediaSink> mMediaSink;
-    ComPtr<IMFPresentationClock> mClock;
+    std::unique_ptr<SinkClock> mClock;
     std::vector<std::unique_ptr<SinkWriterStream>> mStreams;
     bool mWriting = false;
 };

@@ -5,6 +5,7 @@
 
 #include "mfapi.h"
 #include "mferror.h"
+#include "sink_clock.h"
 #include "sim/simulation_state.h"
 #include "stream_sink_feeder.h"
 #include "wrl/implements.h"
@@ -52,6 +53,7 @@ public:
             return E_INVALIDARG;
         }
         mMediaSink = mediaSink;
+        mClock = std::make_unique<SinkClock>(mMediaSink);
         mLog = registerWriter(this);
         return S_OK;
     }
@@ -62,11 +64,9 @@ public:
             unregisterWriter(mLog);
         }
         if (mClock) {
-            mClock->Stop();
-        }
-        mFeeders.clear();
-        if (mClock) {
-            mMediaSink->SetPresentationClock(nullptr);
+            mClock->stop();
+            mFeeders.clear();
+            mClock->detach();
         }
     }
 
@@ -108,21 +108,14 @@ public:
         std::lock_guard<std::mutex> lock(mMutex);
         HRESULT hr = recordCall(mLog, makeRecord(WriterCall::BeginWriting, 0,
                                        mWriting || mFeeders.empty() ? MF_E_INVALIDREQUEST : S_OK));
-        ComPtr<IMFPresentationClock> clock;
         if (SUCCEEDED(hr)) {
-            hr = MFCreatePresentationClock(&clock);
-        }
-        if (SUCCEEDED(hr)) {
-            hr = mMediaSink->SetPresentationClock(clock.Get());
-        }
-        if (SUCCEEDED(hr)) {
-            mClock = clock;
+            hr = mClock->attach();
         }
         for (size_t i = 0; SUCCEEDED(hr) && i < mFeeders.size(); ++i) {
             hr = mFeeders[i]->start();
         }
         if (SUCCEEDED(hr)) {
-            hr = mClock->Start(0);
+            hr = mClock->start();
         }
         mWriting = SUCCEEDED(hr);
         return hr;
@@ -188,7 +181,7 @@ private:
     std::mutex mMutex;
     std::shared_ptr<WriterLog> mLog;
     ComPtr<IMFMediaSink> mMediaSink;
-    ComPtr<IMFPresentationClock> mClock;
+    std::unique_ptr<SinkClock> mClock;
     std::vector<std::unique_ptr<StreamSinkFeeder>> mFeeders;
     std::atomic<bool> mWriting{false};
 };
