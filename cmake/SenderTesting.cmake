@@ -9,6 +9,7 @@
 # Builds one GoogleTest program and registers each of its cases with CTest.
 include(GoogleTest)
 find_package(GTest REQUIRED)
+find_program(SENDER_ENV_PROGRAM env REQUIRED)
 
 set(SENDER_SANITIZER_ENV
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1"
@@ -37,7 +38,10 @@ function(sender_add_gtest name)
         list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
     endif()
     if(env)
-        list(APPEND props ENVIRONMENT "${env}")
+        # A list-valued ENVIRONMENT property does not survive test discovery (only its first
+        # variable would reach the test), so the variables go before the command through env(1);
+        # test discovery runs the same way.
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${SENDER_ENV_PROGRAM};${env}")
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST

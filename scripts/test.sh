@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: an optimised build, then a build with AddressSanitizer
-# and UndefinedBehaviorSanitizer. Installs what is missing first.
+# and UndefinedBehaviorSanitizer. Then builds the libFuzzer targets with clang and runs each
+# briefly over its seed corpus. Installs what is missing first.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
@@ -14,3 +15,9 @@ run_suite() {
 
 run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DSENDER_SANITIZE=ON
+
+fuzz="$root/build-fuzz"
+cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSENDER_FUZZ=ON -DSENDER_BUILD_BENCH=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build "$fuzz" --target sender_fuzzers -j "$jobs"
+ctest --test-dir "$fuzz" -L fuzz --output-on-failure --no-tests=ignore -j "$jobs"

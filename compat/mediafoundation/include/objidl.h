@@ -1,4 +1,4 @@
-// Free-threaded objects and the task allocator.
+// Free-threaded objects. The task allocator (CoTaskMemAlloc) is the Windows layer's.
 #pragma once
 
 #include "unknwn.h"
@@ -11,7 +11,3 @@ struct IAgileObject : IUnknown {
 protected:
     ~IAgileObject() = default;
 };
-
-// Memory handed across interfaces (identifier lists, copied GUIDs); null when it cannot be had.
-void* CoTaskMemAlloc(SIZE_T size);
-void CoTaskMemFree(void* memory);

@@ -13,7 +13,7 @@ struct IWeakReference : IUnknown {
     template <typename Interface>
     HRESULT Resolve(Interface** object)
     {
-        return Resolve(Interface::iid, reinterpret_cast<IInspectable**>(object));
+        return Resolve(__uuidof(Interface), reinterpret_cast<IInspectable**>(object));
     }
 
 protected:

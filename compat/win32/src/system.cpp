@@ -1,3 +1,4 @@
+#include "win32/avrt.h"
 #include "win32/module.h"
 #include "win32/power.h"
 #include "win32/shell.h"
@@ -37,6 +38,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
     FARPROC function = nullptr;
     if (module == kUser32 && procName)
         function = inputBackend().touchFunction(procName);
+    else if (module == avrtModule())
+        function = avrtFunction(procName);
     if (!function)
         SetLastError(ERROR_PROC_NOT_FOUND);
     return function;

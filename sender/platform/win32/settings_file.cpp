@@ -10,13 +10,17 @@ namespace SenderSystem {
 
 SettingsLoad loadSettingsFile(pugi::xml_document& document, const std::string& path)
 {
-    const pugi::xml_parse_result result = document.load_file(path.c_str());
-    if (result)
-        return SettingsLoad::Loaded;
     document.reset();
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return errno == ENOENT ? SettingsLoad::Missing : SettingsLoad::Unreadable;
+    // Anything but a plain file (a folder, a device) is not ours to read or replace.
+    if (!S_ISREG(info.st_mode))
+        return SettingsLoad::Unreadable;
+    const pugi::xml_parse_result result = document.load_file(path.c_str());
+    if (result)
+        return SettingsLoad::Loaded;
+    document.reset();
     switch (result.status) {
     case pugi::status_file_not_found:
     case pugi::status_io_error:

@@ -84,7 +84,7 @@ TEST(MediaObjectsTest, CopyAllItemsReplacesSameKeysAndKeepsOthers)
     EXPECT_EQ((1920ull << 32) | 1080ull, packed) << "the width in the high half";
 }
 
-TEST(MediaObjectsTest, PropVariantCopiesOwnTheirGuidAndReference)
+TEST(MediaObjectsTest, PropVariantCopiesOwnTheirTextGuidAndReference)
 {
     ComPtr<IMFAttributes> referenced;
     ASSERT_EQ(S_OK, MFCreateAttributes(&referenced, 1));
@@ -110,6 +110,23 @@ TEST(MediaObjectsTest, PropVariantCopiesOwnTheirGuidAndReference)
     EXPECT_NE(&guid, copy.puuid);
     EXPECT_TRUE(*copy.puuid == MFVideoFormat_NV12);
     EXPECT_EQ(S_OK, PropVariantClear(&copy));
+
+    wchar_t text[] = L"Speakers";
+    PROPVARIANT wide;
+    PropVariantInit(&wide);
+    wide.vt = VT_LPWSTR;
+    wide.pwszVal = text;
+    ASSERT_EQ(S_OK, PropVariantCopy(&copy, &wide));
+    EXPECT_NE(text, copy.pwszVal);
+    EXPECT_STREQ(L"Speakers", copy.pwszVal);
+    EXPECT_EQ(S_OK, PropVariantClear(&copy));
+
+    PROPVARIANT unknownKind;
+    PropVariantInit(&unknownKind);
+    unknownKind.vt = 999;
+    EXPECT_EQ(E_INVALIDARG, PropVariantCopy(&copy, &unknownKind));
+    EXPECT_EQ(E_INVALIDARG, PropVariantClear(&unknownKind));
+    EXPECT_EQ(E_POINTER, PropVariantClear(nullptr));
 }
 
 TEST(MediaObjectsTest, SamplesAndBuffersKeepTimesAndLengths)

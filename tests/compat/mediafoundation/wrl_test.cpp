@@ -78,7 +78,7 @@ TEST(WrlTest, RuntimeClassAnswersListedInterfacesTheirBasesAndOneIdentity)
     EXPECT_EQ(E_NOINTERFACE, counter.As(&weakSource));
     EXPECT_EQ(E_NOINTERFACE, counter.As(&agile));
     EXPECT_EQ(nullptr, agile.Get());
-    EXPECT_EQ(E_POINTER, counter->QueryInterface(ICounter::iid, nullptr));
+    EXPECT_EQ(E_POINTER, counter->QueryInterface(__uuidof(ICounter), nullptr));
 }
 
 TEST(WrlTest, LastReleaseDeletesAndComPtrHandlesItsReference)
@@ -125,8 +125,8 @@ TEST(WrlTest, WinRtClassIsInspectableFreeThreadedAndAWeakReferenceSource)
     IID* iids = nullptr;
     ASSERT_EQ(S_OK, inspectable->GetIids(&count, &iids));
     ASSERT_EQ(2u, count);
-    EXPECT_TRUE(iids[0] == INamed::iid);
-    EXPECT_TRUE(iids[1] == IAgileObject::iid);
+    EXPECT_TRUE(iids[0] == __uuidof(INamed));
+    EXPECT_TRUE(iids[1] == __uuidof(IAgileObject));
     CoTaskMemFree(iids);
     ComPtr<IAgileObject> agile;
     EXPECT_EQ(S_OK, named.As(&agile));

@@ -73,10 +73,10 @@ TEST(AudioDeviceBufferTest, DeliversTheStoredBlockWithDelaysAndTyping)
     buffer.StopRecording();
 }
 
-TEST(DefaultAudioDeviceModuleTest, RecordsSilenceInTenMillisecondBlocks)
+TEST(SilenceAudioDeviceModuleTest, RecordsSilenceInTenMillisecondBlocks)
 {
     rtc::scoped_refptr<webrtc::AudioDeviceModule> adm =
-        webrtc::AudioDeviceModule::Create(webrtc::AudioDeviceModule::kPlatformDefaultAudio);
+        webrtc::AudioDeviceModule::Create(webrtc::AudioDeviceModule::kDummyAudio);
     ASSERT_TRUE(adm);
     RecordingTransport transport;
     EXPECT_EQ(adm->StartRecording(), -1);  // not initialised

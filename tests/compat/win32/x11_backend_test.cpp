@@ -1,5 +1,5 @@
 // The Linux backend against a real X server (Xvfb) and the real /proc.
-#include "x11_test_display.h"
+#include "x11_fixture.h"
 
 #include "win32/backend.h"
 #include "win32/gdi.h"
@@ -17,9 +17,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
-#include <thread>
 #include <unistd.h>
 
 using namespace compat::win32;
@@ -41,37 +39,7 @@ std::wstring textOf(HWND window)
     return text;
 }
 
-class X11Backend : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(mServer.running()) << "Xvfb did not start";
-        setX11DisplayName(mServer.displayName());
-        mClient = std::make_unique<testsupport::X11Client>(mServer.displayName());
-        ASSERT_TRUE(mClient->connected());
-    }
-
-    void TearDown() override
-    {
-        mClient.reset();
-        setX11DisplayName("");
-    }
-
-    // Waits at most 5 s for a condition the X server reaches asynchronously.
-    template <typename Condition> bool eventually(Condition condition)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-
-    testsupport::XvfbServer mServer;
-    std::unique_ptr<testsupport::X11Client> mClient;
-};
+using X11Backend = testsupport::XvfbTest;
 
 } // namespace
 

@@ -1,10 +1,10 @@
 // Pixmaps need a QGuiApplication: one for the whole test program, on the offscreen platform.
+// It lives until the process ends, as an application does.
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <memory>
 
 namespace {
 
@@ -13,16 +13,18 @@ public:
     void SetUp() override
     {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        mApplication = std::make_unique<QGuiApplication>(mArgc, mArgv);
+        if (!gApplication)
+            gApplication = new QGuiApplication(mArgc, mArgv);
     }
-    void TearDown() override { mApplication.reset(); }
 
 private:
     int mArgc = 1;
     char mName[16] = "platform_test";
     char* mArgv[2] = {mName, nullptr};
-    std::unique_ptr<QGuiApplication> mApplication;
+    static QGuiApplication* gApplication;
 };
+
+QGuiApplication* GuiApplicationEnvironment::gApplication = nullptr;
 
 const ::testing::Environment* const gEnvironment =
     ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);

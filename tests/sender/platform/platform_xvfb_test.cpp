@@ -1,6 +1,6 @@
 // The platform controllers on a real X server: windows listed with their titles and pictures,
 // pointer and keys really moved and pressed.
-#include "x11_test_display.h"
+#include "x11_fixture.h"
 
 #include "sender/platform/win32/keyboard_controller_win32.h"
 #include "sender/platform/win32/mouse_controller_win32.h"
@@ -13,8 +13,6 @@
 
 #include <X11/keysym.h>
 
-#include <chrono>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -28,36 +26,7 @@ struct Recorder : SenderPlatform::WindowControlCallback {
     void windowImageData(std::vector<QPixmap>* list) override { images = *list; }
 };
 
-class PlatformOnX11 : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(mServer.running()) << "Xvfb did not start";
-        compat::win32::setX11DisplayName(mServer.displayName());
-        mClient = std::make_unique<testsupport::X11Client>(mServer.displayName());
-        ASSERT_TRUE(mClient->connected());
-    }
-
-    void TearDown() override
-    {
-        mClient.reset();
-        compat::win32::setX11DisplayName("");
-    }
-
-    template <typename Condition> bool eventually(Condition condition)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
-
-    testsupport::XvfbServer mServer;
-    std::unique_ptr<testsupport::X11Client> mClient;
-};
+using PlatformOnX11 = testsupport::XvfbTest;
 
 } // namespace
 

@@ -142,19 +142,19 @@ public:
     template <typename U>
     HRESULT CopyTo(U** out) const noexcept
     {
-        return mPointer->QueryInterface(U::iid, reinterpret_cast<void**>(out));
+        return mPointer->QueryInterface(__uuidof(U), reinterpret_cast<void**>(out));
     }
 
     // Queries the object for another interface.
     template <typename U>
     HRESULT As(Details::ComPtrRef<ComPtr<U>> other) const noexcept
     {
-        return mPointer->QueryInterface(U::iid, reinterpret_cast<void**>(other.ReleaseAndGetAddressOf()));
+        return mPointer->QueryInterface(__uuidof(U), reinterpret_cast<void**>(other.ReleaseAndGetAddressOf()));
     }
     template <typename U>
     HRESULT As(ComPtr<U>* other) const noexcept
     {
-        return mPointer->QueryInterface(U::iid, reinterpret_cast<void**>(other->ReleaseAndGetAddressOf()));
+        return mPointer->QueryInterface(__uuidof(U), reinterpret_cast<void**>(other->ReleaseAndGetAddressOf()));
     }
     HRESULT AsIID(REFIID riid, ComPtr<IUnknown>* other) const noexcept
     {

@@ -54,13 +54,14 @@ namespace Details {
 template <typename Interface>
 bool answers(REFIID riid)
 {
-    if (riid == Interface::iid) {
+    if (riid == __uuidof(Interface)) {
         return true;
     }
-    if constexpr (std::is_void_v<typename Interface::InterfaceBase>) {
+    using Base = typename compat::com::InterfaceTraits<Interface>::Base;
+    if constexpr (std::is_void_v<Base>) {
         return false;
     } else {
-        return answers<typename Interface::InterfaceBase>(riid);
+        return answers<Base>(riid);
     }
 }
 
@@ -79,7 +80,7 @@ public:
         if (!object) {
             return E_POINTER;
         }
-        if (riid == IUnknown::iid || riid == IWeakReference::iid) {
+        if (riid == __uuidof(IUnknown) || riid == __uuidof(IWeakReference)) {
             *object = static_cast<IWeakReference*>(this);
             AddRef();
             return S_OK;
@@ -171,16 +172,16 @@ public:
             return E_POINTER;
         }
         *object = nullptr;
-        if (riid == IUnknown::iid) {
+        if (riid == __uuidof(IUnknown)) {
             *object = identity();
         } else if (!(tryInterface<Interfaces>(riid, object) || ...)) {
             if constexpr (kOwnInspectable) {
-                if (riid == IInspectable::iid) {
+                if (riid == __uuidof(IInspectable)) {
                     *object = static_cast<IInspectable*>(this);
                 }
             }
             if constexpr (kWeak) {
-                if (riid == IWeakReferenceSource::iid) {
+                if (riid == __uuidof(IWeakReferenceSource)) {
                     *object = static_cast<IWeakReferenceSource*>(this);
                 }
             }
@@ -227,7 +228,7 @@ public:
             return E_OUTOFMEMORY;
         }
         ULONG i = 0;
-        ((list[i++] = Interfaces::iid), ...);
+        ((list[i++] = __uuidof(Interfaces)), ...);
         *count = n;
         *iids = list;
         return S_OK;

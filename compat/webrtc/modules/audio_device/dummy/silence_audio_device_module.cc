@@ -9,15 +9,6 @@
 
 namespace webrtc {
 
-rtc::scoped_refptr<AudioDeviceModule> AudioDeviceModule::Create(const AudioLayer audio_layer)
-{
-    if (audio_layer != kPlatformDefaultAudio && audio_layer != kDummyAudio) {
-        RTC_LOG(LS_ERROR) << "Unsupported audio layer: " << static_cast<int>(audio_layer);
-        return nullptr;
-    }
-    return new rtc::RefCountedObject<SilenceAudioDeviceModule>();
-}
-
 SilenceAudioDeviceModule::SilenceAudioDeviceModule()
 {
     mAudioBuffer.SetRecordingSampleRate(kSampleRate);

@@ -1,5 +1,6 @@
-// The default audio device module of this system: one recording device that delivers silence
-// in real time (48 kHz stereo, 10 ms blocks, from its own thread) and no playout device.
+// A module with one recording device that delivers silence in real time (48 kHz stereo, 10 ms
+// blocks, from its own thread) and no playout device: the dummy audio layer, and the default
+// module's stand-in where no sound service runs.
 #ifndef MODULES_AUDIO_DEVICE_DUMMY_SILENCE_AUDIO_DEVICE_MODULE_H_
 #define MODULES_AUDIO_DEVICE_DUMMY_SILENCE_AUDIO_DEVICE_MODULE_H_
 

@@ -28,8 +28,10 @@ public:
 
     enum WindowsDeviceType { kDefaultCommunicationDevice = -1, kDefaultDevice = -2 };
 
-    // The platform's default module: on this system a device that records silence in real
-    // time (so that a stream has an audio clock) and plays nothing.
+    // The platform's default module: the Windows Core Audio device with the loopback change
+    // (recording captures what the PC plays). Where Core Audio cannot be used, the platform
+    // default gives a module that records silence in real time (so that a stream has an audio
+    // clock); kDummyAudio always does.
     static rtc::scoped_refptr<AudioDeviceModule> Create(const AudioLayer audio_layer);
 
     virtual int32_t ActiveAudioLayer(AudioLayer* audioLayer) const = 0;

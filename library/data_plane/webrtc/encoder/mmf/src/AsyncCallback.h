@@ -20,7 +20,7 @@ public:
         if (!object) {
             return E_POINTER;
         }
-        if (riid == IUnknown::iid || riid == IMFAsyncCallback::iid) {
+        if (riid == __uuidof(IUnknown) || riid == __uuidof(IMFAsyncCallback)) {
             *object = static_cast<IMFAsyncCallback*>(this);
             AddRef();
             return S_OK;

@@ -107,7 +107,7 @@ HRESULT H264StreamSink::GetMediaTypeHandler(IMFMediaTypeHandler** handler)
     }
     auto lock = streamLock_.Lock();
     const HRESULT hr = CheckShutdown();
-    return FAILED(hr) ? hr : QueryInterface(IMFMediaTypeHandler::iid, reinterpret_cast<void**>(handler));
+    return FAILED(hr) ? hr : QueryInterface(__uuidof(IMFMediaTypeHandler), reinterpret_cast<void**>(handler));
 }
 
 HRESULT H264StreamSink::ProcessSample(IMFSample* sample)

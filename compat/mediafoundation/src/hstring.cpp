@@ -1,17 +1,11 @@
-#include <cstdlib>
 #include <new>
 #include <string>
 
-#include "objidl.h"
 #include "winstring.h"
 
 struct HSTRING__ {
     std::wstring text;
 };
-
-void* CoTaskMemAlloc(SIZE_T size) { return std::malloc(size == 0 ? 1 : size); }
-
-void CoTaskMemFree(void* memory) { std::free(memory); }
 
 HRESULT WindowsCreateString(const wchar_t* text, UINT32 length, HSTRING* string)
 {

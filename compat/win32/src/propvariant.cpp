@@ -1,14 +1,19 @@
+#include "win32/propvariant.h"
+
 #include <cstring>
+#include <cwchar>
 
-#include "objidl.h"
-#include "propidl.h"
-
-void PropVariantInit(PROPVARIANT* value) { std::memset(value, 0, sizeof(*value)); }
+void PropVariantInit(PROPVARIANT* value)
+{
+    if (value) {
+        std::memset(value, 0, sizeof(*value));
+    }
+}
 
 HRESULT PropVariantClear(PROPVARIANT* value)
 {
     if (!value) {
-        return S_OK;
+        return E_POINTER;
     }
     switch (value->vt) {
     case VT_EMPTY:
@@ -17,6 +22,9 @@ HRESULT PropVariantClear(PROPVARIANT* value)
     case VT_I8:
     case VT_UI8:
     case VT_R8:
+        break;
+    case VT_LPWSTR:
+        CoTaskMemFree(value->pwszVal);
         break;
     case VT_CLSID:
         CoTaskMemFree(value->puuid);
@@ -48,11 +56,25 @@ HRESULT PropVariantCopy(PROPVARIANT* destination, const PROPVARIANT* source)
     case VT_R8:
         *destination = *source;
         return S_OK;
+    case VT_LPWSTR: {
+        if (!source->pwszVal) {
+            return E_INVALIDARG;
+        }
+        const size_t bytes = (std::wcslen(source->pwszVal) + 1) * sizeof(wchar_t);
+        auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
+        if (!copy) {
+            return E_OUTOFMEMORY;
+        }
+        std::memcpy(copy, source->pwszVal, bytes);
+        destination->vt = VT_LPWSTR;
+        destination->pwszVal = copy;
+        return S_OK;
+    }
     case VT_CLSID: {
         if (!source->puuid) {
             return E_INVALIDARG;
         }
-        CLSID* copy = static_cast<CLSID*>(CoTaskMemAlloc(sizeof(CLSID)));
+        auto* copy = static_cast<CLSID*>(CoTaskMemAlloc(sizeof(CLSID)));
         if (!copy) {
             return E_OUTOFMEMORY;
         }

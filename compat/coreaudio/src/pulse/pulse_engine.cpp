@@ -1,0 +1,641 @@
+// The PulseAudio engine: render endpoints are sinks, capture endpoints sources (monitors left
+// out), a loopback stream records the sink's monitor. One threaded main loop and one context
+// per process, connected when first needed and again after a failure; never spawns a server.
+#include "../engine.h"
+#include "../stream_core.h"
+#include "coreaudio/backend.h"
+#include "text.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace compat::coreaudio {
+namespace {
+
+const std::wstring kSinkPrefix = L"sink:";
+const std::wstring kSourcePrefix = L"source:";
+constexpr REFERENCE_TIME kPeriod = 100000;        // 10 ms
+constexpr REFERENCE_TIME kLatency = 100000;       // 10 ms
+constexpr REFERENCE_TIME kMinimumBuffer = 500000; // 50 ms
+constexpr auto kConnectTimeout = std::chrono::seconds(3);
+
+struct DeviceInfo {
+    std::string name;
+    std::string description;
+    std::string monitorSource;
+    pa_sample_spec spec{};
+    pa_cvolume volume{};
+    bool mute = false;
+    DWORD hardwareSupport = 0;
+};
+
+struct ListResult {
+    pa_threaded_mainloop* loop = nullptr;
+    std::vector<DeviceInfo> devices;
+    bool done = false;
+};
+
+struct ServerResult {
+    pa_threaded_mainloop* loop = nullptr;
+    std::string defaultSink;
+    std::string defaultSource;
+    bool done = false;
+};
+
+struct SuccessResult {
+    pa_threaded_mainloop* loop = nullptr;
+    bool success = false;
+    bool done = false;
+};
+
+pa_sample_format_t sampleFormat(const FormatSpec& format)
+{
+    if (format.floatingPoint)
+        return format.bits == 32 ? PA_SAMPLE_FLOAT32LE : PA_SAMPLE_INVALID;
+    switch (format.bits) {
+    case 16: return PA_SAMPLE_S16LE;
+    case 24: return PA_SAMPLE_S24LE;
+    case 32: return PA_SAMPLE_S32LE;
+    default: return PA_SAMPLE_INVALID;
+    }
+}
+
+// One started stream and what its callbacks need.
+struct PulseStream {
+    std::shared_ptr<StreamCore> core;
+    pa_stream* stream = nullptr;
+    pa_time_event* timer = nullptr;
+    pa_context* context = nullptr;
+    pa_mainloop_api* api = nullptr;
+    pa_threaded_mainloop* loop = nullptr;
+    std::vector<BYTE> scratch;
+};
+
+void streamStateChanged(pa_stream*, void* userdata)
+{
+    pa_threaded_mainloop_signal(static_cast<PulseStream*>(userdata)->loop, 0);
+}
+
+void readable(pa_stream* stream, size_t, void* userdata)
+{
+    auto* pulse = static_cast<PulseStream*>(userdata);
+    StreamCore& core = *pulse->core;
+    const UINT32 frameBytes = core.frameBytes();
+    for (;;) {
+        const void* data = nullptr;
+        size_t bytes = 0;
+        if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0)
+            return;
+        const UINT32 frames = static_cast<UINT32>(bytes / frameBytes);
+        for (UINT32 done = 0; done < frames;) {
+            const UINT32 packet = std::min(core.periodFrames(), frames - done);
+            const auto* bytesAt = data ? static_cast<const BYTE*>(data) + static_cast<size_t>(done) * frameBytes
+                                       : nullptr;
+            core.pushCapture(bytesAt, packet, data ? 0 : AUDCLNT_BUFFERFLAGS_SILENT, true);
+            done += packet;
+        }
+        pa_stream_drop(stream);
+    }
+}
+
+// One device period of a render stream: play what was written, then signal the client.
+void renderTick(pa_mainloop_api*, pa_time_event* event, const struct timeval*, void* userdata)
+{
+    auto* pulse = static_cast<PulseStream*>(userdata);
+    StreamCore& core = *pulse->core;
+    const size_t writable = pa_stream_writable_size(pulse->stream);
+    if (writable != static_cast<size_t>(-1)) {
+        const UINT32 frames = static_cast<UINT32>(std::min<size_t>(writable / core.frameBytes(),
+                                                                   pulse->scratch.size() / core.frameBytes()));
+        const UINT32 taken = core.takeRender(pulse->scratch.data(), frames);
+        if (taken > 0)
+            pa_stream_write(pulse->stream, pulse->scratch.data(), static_cast<size_t>(taken) * core.frameBytes(),
+                            nullptr, 0, PA_SEEK_RELATIVE);
+    }
+    core.signal();
+    pa_context_rttime_restart(pulse->context, event, pa_rtclock_now() + kPeriod / 10);
+}
+
+class PulseEngine : public Engine {
+public:
+    void setServer(const std::string& server)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (server == mServer)
+            return;
+        mServer = server;
+        disconnectLocked();
+    }
+
+    HRESULT serviceRunning() override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return connectLocked() ? S_OK : AUDCLNT_E_SERVICE_NOT_RUNNING;
+    }
+
+    HRESULT endpoints(EDataFlow flow, DWORD stateMask, std::vector<EndpointRecord>& out) override
+    {
+        std::vector<DeviceInfo> devices;
+        const HRESULT hr = list(flow, devices);
+        if (FAILED(hr))
+            return hr;
+        if (!(stateMask & DEVICE_STATE_ACTIVE))
+            return S_OK;
+        for (const DeviceInfo& device : devices)
+            out.push_back(recordOf(flow, device));
+        return S_OK;
+    }
+
+    HRESULT defaultEndpoint(EDataFlow flow, ERole, EndpointRecord& out) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!connectLocked())
+            return AUDCLNT_E_SERVICE_NOT_RUNNING;
+        ServerResult server;
+        server.loop = mLoop;
+        pa_threaded_mainloop_lock(mLoop);
+        waitLocked(pa_context_get_server_info(
+                       mContext,
+                       [](pa_context*, const pa_server_info* info, void* userdata) {
+                           auto* result = static_cast<ServerResult*>(userdata);
+                           if (info) {
+                               result->defaultSink = info->default_sink_name ? info->default_sink_name : "";
+                               result->defaultSource = info->default_source_name ? info->default_source_name : "";
+                           }
+                           result->done = true;
+                           pa_threaded_mainloop_signal(result->loop, 0);
+                       },
+                       &server),
+                   server.done);
+        pa_threaded_mainloop_unlock(mLoop);
+        const std::string& name = flow == eRender ? server.defaultSink : server.defaultSource;
+        if (name.empty())
+            return E_NOTFOUND;
+        DeviceInfo device;
+        if (!infoLocked(flow, name, device))
+            return E_NOTFOUND; // the default source is a monitor, or the device has gone
+        out = recordOf(flow, device);
+        return S_OK;
+    }
+
+    HRESULT endpoint(const std::wstring& id, EndpointRecord& out) override
+    {
+        EDataFlow flow;
+        std::string name;
+        if (!parseId(id, flow, name))
+            return E_NOTFOUND;
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!connectLocked())
+            return AUDCLNT_E_SERVICE_NOT_RUNNING;
+        DeviceInfo device;
+        if (!infoLocked(flow, name, device))
+            return E_NOTFOUND;
+        out = recordOf(flow, device);
+        return S_OK;
+    }
+
+    HRESULT mixFormat(const EndpointRecord& endpoint, FormatSpec& out) override
+    {
+        DeviceInfo device;
+        const HRESULT hr = info(endpoint.id, device);
+        if (FAILED(hr))
+            return hr;
+        out = FormatSpec{static_cast<WORD>(device.spec.channels), device.spec.rate, 32, true};
+        return S_OK;
+    }
+
+    HRESULT isFormatSupported(const EndpointRecord& endpoint, const FormatSpec& format,
+                              std::optional<FormatSpec>& closest) override
+    {
+        DeviceInfo device;
+        const HRESULT hr = info(endpoint.id, device);
+        if (FAILED(hr))
+            return hr;
+        const bool usualType = (!format.floatingPoint && format.bits == 16) || (format.floatingPoint && format.bits == 32);
+        if (usualType && format.rate == device.spec.rate && format.channels == device.spec.channels)
+            return S_OK;
+        closest = FormatSpec{static_cast<WORD>(device.spec.channels), device.spec.rate,
+                             static_cast<WORD>(format.floatingPoint ? 32 : 16), format.floatingPoint};
+        return S_FALSE;
+    }
+
+    bool initializeAccepts(const EndpointRecord&, const FormatSpec& format) override
+    {
+        return sampleFormat(format) != PA_SAMPLE_INVALID && format.rate >= 8000 && format.rate <= 192000 &&
+               format.channels >= 1 && format.channels <= 8;
+    }
+
+    void timing(const EndpointRecord&, REFERENCE_TIME& period, REFERENCE_TIME& latency) override
+    {
+        period = kPeriod;
+        latency = kLatency;
+    }
+
+    UINT32 bufferFrames(const EndpointRecord&, const FormatSpec& format, REFERENCE_TIME duration) override
+    {
+        return static_cast<UINT32>(std::max(duration, kMinimumBuffer) * format.rate / 10000000);
+    }
+
+    void attach(const std::shared_ptr<StreamCore>&) override {}
+
+    void detach(StreamCore* core) override { stop(core); }
+
+    HRESULT start(const std::shared_ptr<StreamCore>& core) override
+    {
+        const StreamParameters& parameters = core->parameters();
+        EDataFlow flow;
+        std::string name;
+        if (!parseId(parameters.endpoint.id, flow, name))
+            return AUDCLNT_E_DEVICE_INVALIDATED;
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!connectLocked())
+            return AUDCLNT_E_SERVICE_NOT_RUNNING;
+        DeviceInfo device;
+        if (!infoLocked(flow, name, device))
+            return AUDCLNT_E_DEVICE_INVALIDATED;
+        const pa_sample_spec spec{sampleFormat(parameters.format), parameters.format.rate,
+                                  static_cast<uint8_t>(parameters.format.channels)};
+        auto pulse = std::make_unique<PulseStream>();
+        pulse->core = core;
+        pulse->loop = mLoop;
+        pulse->context = mContext;
+        pulse->api = pa_threaded_mainloop_get_api(mLoop);
+        pulse->scratch.resize(static_cast<size_t>(parameters.bufferFrames) * core->frameBytes());
+        const size_t periodBytes = static_cast<size_t>(core->periodFrames()) * core->frameBytes();
+
+        pa_threaded_mainloop_lock(mLoop);
+        pulse->stream = pa_stream_new(mContext, "sender", &spec, nullptr);
+        bool ready = false;
+        if (pulse->stream) {
+            pa_stream_set_state_callback(pulse->stream, streamStateChanged, pulse.get());
+            pa_buffer_attr attributes;
+            attributes.maxlength = static_cast<uint32_t>(-1);
+            attributes.prebuf = 0;
+            attributes.minreq = static_cast<uint32_t>(periodBytes);
+            const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
+            int result;
+            if (core->capturing()) {
+                attributes.fragsize = static_cast<uint32_t>(periodBytes);
+                attributes.tlength = static_cast<uint32_t>(-1);
+                pa_stream_set_read_callback(pulse->stream, readable, pulse.get());
+                const std::string source = flow == eRender ? device.monitorSource : name;
+                result = pa_stream_connect_record(pulse->stream, source.c_str(), &attributes, flags);
+            } else {
+                attributes.fragsize = static_cast<uint32_t>(-1);
+                attributes.tlength = static_cast<uint32_t>(pulse->scratch.size());
+                result = pa_stream_connect_playback(pulse->stream, name.c_str(), &attributes, flags, nullptr, nullptr);
+            }
+            while (result == 0) {
+                const pa_stream_state_t state = pa_stream_get_state(pulse->stream);
+                if (state == PA_STREAM_READY) {
+                    ready = true;
+                    break;
+                }
+                if (!PA_STREAM_IS_GOOD(state))
+                    break;
+                pa_threaded_mainloop_wait(mLoop);
+            }
+        }
+        if (ready && !core->capturing())
+            pulse->timer = pa_context_rttime_new(mContext, pa_rtclock_now() + kPeriod / 10, renderTick, pulse.get());
+        if (!ready)
+            releaseLocked(*pulse);
+        else
+            mStreams[core.get()] = std::move(pulse);
+        pa_threaded_mainloop_unlock(mLoop);
+        return ready ? S_OK : AUDCLNT_E_DEVICE_INVALIDATED;
+    }
+
+    void stop(StreamCore* core) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto it = mStreams.find(core);
+        if (it == mStreams.end())
+            return;
+        pa_threaded_mainloop_lock(mLoop);
+        releaseLocked(*it->second);
+        pa_threaded_mainloop_unlock(mLoop);
+        mStreams.erase(it);
+    }
+
+    HRESULT endpointVolume(const std::wstring& id, EndpointVolumeInfo& out) override
+    {
+        DeviceInfo device;
+        const HRESULT hr = info(id, device);
+        if (FAILED(hr))
+            return hr;
+        out.level = std::min(1.0f, static_cast<float>(pa_cvolume_avg(&device.volume)) / PA_VOLUME_NORM);
+        out.mute = device.mute;
+        out.channels = device.spec.channels;
+        out.hardwareSupport = device.hardwareSupport;
+        return S_OK;
+    }
+
+    HRESULT setEndpointLevel(const std::wstring& id, float level) override
+    {
+        return change(id, [level](pa_context* context, EDataFlow flow, const DeviceInfo& device,
+                                  pa_context_success_cb_t done, void* result) {
+            pa_cvolume volume;
+            pa_cvolume_set(&volume, device.spec.channels, static_cast<pa_volume_t>(level * PA_VOLUME_NORM + 0.5f));
+            return flow == eRender
+                       ? pa_context_set_sink_volume_by_name(context, device.name.c_str(), &volume, done, result)
+                       : pa_context_set_source_volume_by_name(context, device.name.c_str(), &volume, done, result);
+        });
+    }
+
+    HRESULT setEndpointMute(const std::wstring& id, bool mute) override
+    {
+        return change(id, [mute](pa_context* context, EDataFlow flow, const DeviceInfo& device,
+                                 pa_context_success_cb_t done, void* result) {
+            return flow == eRender ? pa_context_set_sink_mute_by_name(context, device.name.c_str(), mute, done, result)
+                                   : pa_context_set_source_mute_by_name(context, device.name.c_str(), mute, done,
+                                                                        result);
+        });
+    }
+
+private:
+    static EndpointRecord recordOf(EDataFlow flow, const DeviceInfo& device)
+    {
+        return EndpointRecord{(flow == eRender ? kSinkPrefix : kSourcePrefix) + fromUtf8(device.name),
+                              fromUtf8(device.description), flow, DEVICE_STATE_ACTIVE};
+    }
+
+    static bool parseId(const std::wstring& id, EDataFlow& flow, std::string& name)
+    {
+        if (id.compare(0, kSinkPrefix.size(), kSinkPrefix) == 0) {
+            flow = eRender;
+            name = toUtf8(id.substr(kSinkPrefix.size()));
+            return true;
+        }
+        if (id.compare(0, kSourcePrefix.size(), kSourcePrefix) == 0) {
+            flow = eCapture;
+            name = toUtf8(id.substr(kSourcePrefix.size()));
+            return true;
+        }
+        return false;
+    }
+
+    template <typename Info> static void collect(const Info* info, int eol, void* userdata, bool monitorOfSink)
+    {
+        auto* result = static_cast<ListResult*>(userdata);
+        if (eol || !info) {
+            result->done = true;
+            pa_threaded_mainloop_signal(result->loop, 0);
+            return;
+        }
+        if (monitorOfSink)
+            return;
+        DeviceInfo device;
+        device.name = info->name ? info->name : "";
+        device.description = info->description ? info->description : device.name;
+        device.spec = info->sample_spec;
+        device.volume = info->volume;
+        device.mute = info->mute != 0;
+        result->devices.push_back(device);
+    }
+
+    HRESULT list(EDataFlow flow, std::vector<DeviceInfo>& devices)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!connectLocked())
+            return AUDCLNT_E_SERVICE_NOT_RUNNING;
+        ListResult result;
+        result.loop = mLoop;
+        pa_threaded_mainloop_lock(mLoop);
+        pa_operation* operation =
+            flow == eRender
+                ? pa_context_get_sink_info_list(
+                      mContext,
+                      [](pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+                          collect(info, eol, userdata, false);
+                          if (info && !eol) {
+                              auto* result = static_cast<ListResult*>(userdata);
+                              completeSink(result->devices.back(), *info);
+                          }
+                      },
+                      &result)
+                : pa_context_get_source_info_list(
+                      mContext,
+                      [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
+                          collect(info, eol, userdata, info && info->monitor_of_sink != PA_INVALID_INDEX);
+                          if (info && !eol && info->monitor_of_sink == PA_INVALID_INDEX) {
+                              auto* result = static_cast<ListResult*>(userdata);
+                              completeSource(result->devices.back(), *info);
+                          }
+                      },
+                      &result);
+        const bool done = waitLocked(operation, result.done);
+        pa_threaded_mainloop_unlock(mLoop);
+        if (!done)
+            return AUDCLNT_E_SERVICE_NOT_RUNNING;
+        devices = std::move(result.devices);
+        return S_OK;
+    }
+
+    static void completeSink(DeviceInfo& device, const pa_sink_info& info)
+    {
+        device.monitorSource = info.monitor_source_name ? info.monitor_source_name : "";
+        device.hardwareSupport = ((info.flags & PA_SINK_HW_VOLUME_CTRL) ? 0x1u : 0u) |
+                                 ((info.flags & PA_SINK_HW_MUTE_CTRL) ? 0x2u : 0u);
+    }
+
+    static void completeSource(DeviceInfo& device, const pa_source_info& info)
+    {
+        device.hardwareSupport = ((info.flags & PA_SOURCE_HW_VOLUME_CTRL) ? 0x1u : 0u) |
+                                 ((info.flags & PA_SOURCE_HW_MUTE_CTRL) ? 0x2u : 0u);
+    }
+
+    HRESULT info(const std::wstring& id, DeviceInfo& device)
+    {
+        EDataFlow flow;
+        std::string name;
+        if (!parseId(id, flow, name))
+            return AUDCLNT_E_DEVICE_INVALIDATED;
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!connectLocked())
+            return AUDCLNT_E_SERVICE_NOT_RUNNING;
+        return infoLocked(flow, name, device) ? S_OK : AUDCLNT_E_DEVICE_INVALIDATED;
+    }
+
+    // Called with mMutex held.
+    bool infoLocked(EDataFlow flow, const std::string& name, DeviceInfo& device)
+    {
+        ListResult result;
+        result.loop = mLoop;
+        pa_threaded_mainloop_lock(mLoop);
+        pa_operation* operation =
+            flow == eRender
+                ? pa_context_get_sink_info_by_name(
+                      mContext, name.c_str(),
+                      [](pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+                          collect(info, eol, userdata, false);
+                          if (info && !eol)
+                              completeSink(static_cast<ListResult*>(userdata)->devices.back(), *info);
+                      },
+                      &result)
+                : pa_context_get_source_info_by_name(
+                      mContext, name.c_str(),
+                      [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
+                          const bool monitor = info && info->monitor_of_sink != PA_INVALID_INDEX;
+                          collect(info, eol, userdata, monitor);
+                          if (info && !eol && !monitor)
+                              completeSource(static_cast<ListResult*>(userdata)->devices.back(), *info);
+                      },
+                      &result);
+        waitLocked(operation, result.done);
+        pa_threaded_mainloop_unlock(mLoop);
+        if (result.devices.empty())
+            return false;
+        device = result.devices.front();
+        return true;
+    }
+
+    template <typename Request> HRESULT change(const std::wstring& id, Request request)
+    {
+        EDataFlow flow;
+        std::string name;
+        if (!parseId(id, flow, name))
+            return AUDCLNT_E_DEVICE_INVALIDATED;
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!connectLocked())
+            return AUDCLNT_E_SERVICE_NOT_RUNNING;
+        DeviceInfo device;
+        if (!infoLocked(flow, name, device))
+            return AUDCLNT_E_DEVICE_INVALIDATED;
+        SuccessResult result;
+        result.loop = mLoop;
+        pa_threaded_mainloop_lock(mLoop);
+        waitLocked(request(
+                       mContext, flow, device,
+                       [](pa_context*, int success, void* userdata) {
+                           auto* result = static_cast<SuccessResult*>(userdata);
+                           result->success = success != 0;
+                           result->done = true;
+                           pa_threaded_mainloop_signal(result->loop, 0);
+                       },
+                       &result),
+                   result.done);
+        pa_threaded_mainloop_unlock(mLoop);
+        return result.success ? S_OK : E_FAIL;
+    }
+
+    // Called with the main loop locked: waits until the operation's callback set done, or the
+    // connection failed.
+    bool waitLocked(pa_operation* operation, const bool& done)
+    {
+        if (!operation)
+            return false;
+        while (!done && PA_CONTEXT_IS_GOOD(pa_context_get_state(mContext)) &&
+               pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
+            pa_threaded_mainloop_wait(mLoop);
+        pa_operation_unref(operation);
+        return done;
+    }
+
+    // Called with mMutex held.
+    bool connectLocked()
+    {
+        if (mContext) {
+            pa_threaded_mainloop_lock(mLoop);
+            const bool good = pa_context_get_state(mContext) == PA_CONTEXT_READY;
+            pa_threaded_mainloop_unlock(mLoop);
+            if (good)
+                return true;
+            disconnectLocked();
+        }
+        mLoop = pa_threaded_mainloop_new();
+        if (!mLoop)
+            return false;
+        pa_threaded_mainloop_lock(mLoop);
+        mContext = pa_context_new(pa_threaded_mainloop_get_api(mLoop), "sender");
+        bool ready = false;
+        if (mContext) {
+            pa_context_set_state_callback(
+                mContext, [](pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
+                mLoop);
+            if (pa_context_connect(mContext, mServer.empty() ? nullptr : mServer.c_str(), PA_CONTEXT_NOAUTOSPAWN,
+                                   nullptr) == 0 &&
+                pa_threaded_mainloop_start(mLoop) == 0) {
+                const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
+                for (;;) {
+                    const pa_context_state_t state = pa_context_get_state(mContext);
+                    if (state == PA_CONTEXT_READY) {
+                        ready = true;
+                        break;
+                    }
+                    if (!PA_CONTEXT_IS_GOOD(state) || std::chrono::steady_clock::now() > deadline)
+                        break;
+                    pa_threaded_mainloop_wait(mLoop);
+                }
+            }
+        }
+        pa_threaded_mainloop_unlock(mLoop);
+        if (!ready)
+            disconnectLocked();
+        return ready;
+    }
+
+    // Called with the main loop locked.
+    static void releaseLocked(PulseStream& pulse)
+    {
+        if (pulse.timer) {
+            pulse.api->time_free(pulse.timer);
+            pulse.timer = nullptr;
+        }
+        if (pulse.stream) {
+            pa_stream_set_state_callback(pulse.stream, nullptr, nullptr);
+            pa_stream_set_read_callback(pulse.stream, nullptr, nullptr);
+            pa_stream_disconnect(pulse.stream);
+            pa_stream_unref(pulse.stream);
+            pulse.stream = nullptr;
+        }
+    }
+
+    // Called with mMutex held.
+    void disconnectLocked()
+    {
+        if (!mLoop)
+            return;
+        pa_threaded_mainloop_lock(mLoop);
+        for (auto& entry : mStreams)
+            releaseLocked(*entry.second);
+        if (mContext) {
+            pa_context_set_state_callback(mContext, nullptr, nullptr);
+            pa_context_disconnect(mContext);
+            pa_context_unref(mContext);
+            mContext = nullptr;
+        }
+        pa_threaded_mainloop_unlock(mLoop);
+        pa_threaded_mainloop_stop(mLoop);
+        pa_threaded_mainloop_free(mLoop);
+        mLoop = nullptr;
+        mStreams.clear();
+    }
+
+    std::mutex mMutex;
+    std::string mServer;
+    pa_threaded_mainloop* mLoop = nullptr;
+    pa_context* mContext = nullptr;
+    std::map<StreamCore*, std::unique_ptr<PulseStream>> mStreams;
+};
+
+PulseEngine& engine()
+{
+    static PulseEngine* instance = new PulseEngine; // outlives clients released at exit
+    return *instance;
+}
+
+} // namespace
+
+Engine& pulseEngine() { return engine(); }
+
+void setPulseServer(const std::string& server) { engine().setServer(server); }
+
+} // namespace compat::coreaudio

@@ -1,0 +1,32 @@
+#include "collaboration_protocol/jsonrpc/entity.h"
+
+#include "collaboration_protocol/jsonrpc/json_text.h"
+
+namespace jsonrpcpp {
+
+Entity::Entity(EntityKind kind) : kind(kind) {}
+
+std::string Entity::kindName() const {
+    switch (kind) {
+    case EntityKind::exception: return "exception";
+    case EntityKind::id: return "id";
+    case EntityKind::error: return "error";
+    case EntityKind::response: return "response";
+    case EntityKind::request: return "request";
+    case EntityKind::notification: return "notification";
+    case EntityKind::batch: return "batch";
+    default: return "unknown";
+    }
+}
+
+void Entity::readText(const char* text) {
+    readText(std::string(text == nullptr ? "" : text));
+}
+
+void Entity::readText(const std::string& text) {
+    fromJson(parseJsonText(text));
+}
+
+NullableEntity::NullableEntity(EntityKind kind, bool isNull) : Entity(kind), null_flag(isNull) {}
+
+}  // namespace jsonrpcpp

@@ -1,0 +1,136 @@
+#include "collaboration_protocol/modules/moderation_module.h"
+
+#include "collaboration_protocol/modules/moderation_keys.h"
+#include "collaboration_protocol/modules/moderation_values.h"
+#include "collaboration_protocol/platform.h"
+
+namespace wirelesscollaborationprotocol {
+
+namespace Text = ModerationText;
+using jsonrpcpp::Json;
+
+ModerationModule::ModerationModule(Platform* platform, Protocol* protocol, int /*role*/)
+    : OptionalModule(Text::ModuleName, "ModerationModule", platform, protocol), mModuleFunctionHandler(nullptr) {
+    enter("ModerationModule");
+    leave("ModerationModule");
+}
+
+ModerationModule::~ModerationModule() {
+    enter("~ModerationModule");
+    mOpenRequest.reset();
+    mCloseRequest.reset();
+    mStartRequest.reset();
+    mStopRequest.reset();
+    mRoleChangeRequest.reset();
+    mListSyncRequest.reset();
+    mControlRequest.reset();
+    mPasswordChangeRequest.reset();
+    leave("~ModerationModule");
+}
+
+void ModerationModule::setModuleFunctionHandler(ModerationModuleCallbackFunctionHandler* handler) {
+    enter("setModuleFunctionHandler");
+    mModuleFunctionHandler = handler;
+    leave("setModuleFunctionHandler");
+}
+
+bool ModerationModule::open(int clientId) {
+    enter("open");
+    return engineIsClient() &&
+           sendClientRequest("open", Text::MethodOpen, Json{{Text::KeyClientID, std::to_string(clientId)}});
+}
+
+bool ModerationModule::start(int clientId) {
+    enter("start");
+    return engineIsClient() &&
+           sendClientRequest("start", Text::MethodStart, Json{{Text::KeyClientID, std::to_string(clientId)}});
+}
+
+bool ModerationModule::listSync(int clientId) {
+    enter("listSync");
+    return engineIsClient() &&
+           sendClientRequest("listSync", Text::MethodListSync, Json{{Text::KeyClientID, std::to_string(clientId)}});
+}
+
+bool ModerationModule::roleChange(int clientId, int loginType, std::string /*password*/, std::string pinHash,
+                                  int role) {
+    const char* const function = "roleChange";
+    enter(function);
+    if (!engineIsClient()) {
+        platform->log(1, "ModerationModule::%s This function only serves for the Client.\n", function);
+        return false;
+    }
+    const std::string* roleText = moderationRoleText(role);
+    if (roleText == nullptr) {
+        platform->log(1, "ModerationModule::%s Can not request for role (%d).\n", function, role);
+        return false;
+    }
+    Json params = {{Text::KeyClientID, std::to_string(clientId)}, {Text::KeyRole, *roleText}};
+    if (role == ModerationRoleModerator) {
+        if (loginType == ModerationLoginTypeNone) {
+            params[Text::KeyVerificationOfNone] = Text::VerificationNone;
+        } else if (loginType == ModerationLoginTypePassword) {
+            params[Text::KeyVerificationOfPinHash] = std::move(pinHash);
+        } else {
+            platform->log(1, "ModerationModule::%s Un-handle this loginType (%d).\n", function, loginType);
+            return false;
+        }
+    }
+    return sendClientRequest(function, Text::MethodRoleChange, params);
+}
+
+bool ModerationModule::control(int clientId, int presenterId, int sessionId, int action, int focus, int position,
+                               int permission) {
+    enter("control");
+    if (!engineIsClient()) {
+        return false;
+    }
+    Json params = {{Text::KeyClientID, std::to_string(clientId)},
+                   {Text::KeyPresenterID, std::to_string(presenterId)},
+                   {Text::KeySessionID, std::to_string(sessionId)},
+                   {Text::KeyFocus, moderationFocusText(focus)},
+                   {Text::KeyPermission, std::to_string(permission)}};
+    if (const std::string* actionText = moderationActionText(action)) {
+        params[Text::KeyAction] = *actionText;
+    }
+    if (const std::string* positionText = moderationPositionText(position)) {
+        params[Text::KeyPosition] = *positionText;
+    }
+    return sendClientRequest("control", Text::MethodControl, params);
+}
+
+bool ModerationModule::passwordChange(int clientId, int loginType, std::string password, std::string newPassword) {
+    enter("passwordChange");
+    if (!engineIsClient()) {
+        return false;
+    }
+    Json params = {{Text::KeyClientID, std::to_string(clientId)}, {Text::KeyPassword, std::move(password)}};
+    if (loginType == ModerationLoginTypePassword) {
+        params[Text::KeyNewPassword] = std::move(newPassword);
+        params[Text::KeyLoginType] = Text::LoginTypePassword;
+    } else if (loginType == ModerationLoginTypeNone) {
+        params[Text::KeyLoginType] = Text::LoginTypeNone;
+    }
+    return sendClientRequest("passwordChange", Text::MethodPasswordChange, params);
+}
+
+bool ModerationModule::setupNotify(int clientId, int sessionId, int type, std::string sdp, std::string ice) {
+    enter("setupNotify");
+    const std::string* typeText = moderationSessionTypeText(type);
+    if (typeText == nullptr) {
+        platform->log(1, "ModerationModule::%s not handle type, type = %d\n", "setupNotify", type);
+        return false;
+    }
+    const Json params = {{Text::KeyClientID, std::to_string(clientId)},
+                         {Text::KeySessionID, std::to_string(sessionId)},
+                         {Text::KeySDP, std::move(sdp)},
+                         {Text::KeyICE, std::move(ice)},
+                         {Text::KeyType, *typeText}};
+    if (!sendNotification(Text::MethodSetup, params)) {
+        return false;
+    }
+    leave("setupNotify");
+    return true;
+}
+
+}  // namespace wirelesscollaborationprotocol

@@ -1,0 +1,431 @@
+#include "collaboration_protocol/protocol.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "collaboration_protocol/authentication_module.h"
+#include "collaboration_protocol/basic_keys.h"
+#include "collaboration_protocol/basic_module.h"
+#include "collaboration_protocol/jsonrpc/exceptions.h"
+#include "collaboration_protocol/jsonrpc/notification.h"
+#include "collaboration_protocol/jsonrpc/parser.h"
+#include "collaboration_protocol/jsonrpc/request.h"
+#include "collaboration_protocol/jsonrpc/response.h"
+#include "collaboration_protocol/message_log_mask.h"
+#include "collaboration_protocol/protocol_exceptions.h"
+#include "collaboration_protocol/state_machine.h"
+#include "collaboration_protocol/wire_text.h"
+
+namespace wirelesscollaborationprotocol {
+
+namespace {
+
+const char* const kLibraryVersion = "0.2.20210830.37";
+const char* const kKeepAliveMethod = "keepalive";
+
+}  // namespace
+
+Protocol::Protocol(Platform* platform, int role)
+    : mStateMachine(nullptr),
+      mRole(role),
+      mChannel(nullptr),
+      mPlatform(platform),
+      mBasicModule(nullptr),
+      mAuthenticationModule(nullptr),
+      mCallbackHandler(nullptr),
+      mConnectionWDTimerId(-1),
+      mKeepaliveCheckTimerId(-1),
+      mKeepaliveCheckCount(0),
+      mKeepaliveTimeout(10000),
+      mFirstKeepaliveReceived(false),
+      mRequestId(0),
+      mAnswerKeepalive(false) {
+    trace("Protocol", true);
+    mStateMachine = new StateMachine(platform, this, role);
+    trace("Protocol", false);
+}
+
+Protocol::~Protocol() {
+    trace("~Protocol", true);
+    // An owner that forgot stop must not leave timers calling into a destroyed engine.
+    stopWatchdog();
+    stopKeepAliveTimer();
+    delete mBasicModule;
+    delete mAuthenticationModule;
+    delete mStateMachine;
+    destroyAllOptionalModules();
+    for (ChannelMessage* pending : mWaitResponseList) {
+        delete pending;
+    }
+    mWaitResponseList.clear();
+    trace("~Protocol", false);
+}
+
+bool Protocol::setCallbackFunctionHandler(ProtocolCallbackFunctionHandler* handler) {
+    if (handler != nullptr) {
+        mCallbackHandler = handler;
+    }
+    return true;
+}
+
+std::string Protocol::getVersion() {
+    return kLibraryVersion;
+}
+
+bool Protocol::setEvent(int event, std::shared_ptr<jsonrpcpp::Entity> message) {
+    return mStateMachine != nullptr && mStateMachine->setEvent(event, std::move(message));
+}
+
+std::int32_t Protocol::nextRequestId() {
+    return mRequestId.fetch_add(1);
+}
+
+std::int32_t Protocol::getState() const {
+    return mStateMachine->mState;
+}
+
+std::size_t Protocol::pendingRequestCount() {
+    std::lock_guard<std::mutex> lock(mWaitResponseListMutex);
+    return mWaitResponseList.size();
+}
+
+bool Protocol::start(MessageChannel* channel, std::int64_t keepaliveIntervalMs, std::int64_t keepaliveTimeoutMs,
+                     bool answerKeepAlive) {
+    trace("start", true);
+    if (channel == nullptr) {
+        return false;
+    }
+    if (mBasicModule != nullptr) {
+        mPlatform->log(1, "Protocol::%s the engine runs already\n", "start");
+        return false;
+    }
+    if (keepaliveTimeoutMs != 0) {
+        mKeepaliveTimeout = static_cast<std::uint64_t>(keepaliveTimeoutMs);
+    }
+    mPlatform->log(5, "Protocol::%s keepaliveInterval = %lld\n", "start", static_cast<long long>(keepaliveIntervalMs));
+    mPlatform->log(5, "Protocol::%s KeepaliveTimeout = %lld\n", "start", static_cast<long long>(keepaliveTimeoutMs));
+    if (keepaliveIntervalMs != 0) {
+        const std::int64_t id = mPlatform->startTimer(this, static_cast<unsigned int>(keepaliveIntervalMs), 0);
+        if (id < 0) {
+            mPlatform->log(1, "Protocol::%s the platform refused the keep-alive timer\n", "start");
+            return false;
+        }
+        mConnectionWDTimerId = id;
+    }
+    const std::int64_t watchdogId = mPlatform->startTimer(this, 1000, 0);
+    if (watchdogId < 0) {
+        mPlatform->log(1, "Protocol::%s the platform refused the watchdog timer\n", "start");
+        stopKeepAliveTimer();
+        return false;
+    }
+    mKeepaliveCheckTimerId = watchdogId;
+    mPlatform->log(5, "Protocol::%s mConnectionWDTimerId = %lld\n", "start",
+                   static_cast<long long>(mConnectionWDTimerId));
+    mPlatform->log(5, "Protocol::%s mKeepaliveCheckTimerId = %lld\n", "start",
+                   static_cast<long long>(mKeepaliveCheckTimerId));
+    mAnswerKeepalive = answerKeepAlive;
+    setEvent(SessionEvent::Init, nullptr);
+    mChannel = channel;
+    channel->setCallbackFunction(this);
+    mBasicModule = new BasicModule(mPlatform, this);
+    mAuthenticationModule = new AuthenticationModule(mPlatform, this);
+    trace("start", false);
+    return true;
+}
+
+bool Protocol::stop() {
+    trace("stop", true);
+    delete mBasicModule;
+    mBasicModule = nullptr;
+    delete mAuthenticationModule;
+    mAuthenticationModule = nullptr;
+    stopWatchdog();
+    stopKeepAliveTimer();
+    trace("stop", false);
+    return true;
+}
+
+bool Protocol::connect() {
+    trace("connect", true);
+    if (mRole != RoleClient) {
+        return false;
+    }
+    namespace Basic = BasicText;
+    const jsonrpcpp::Json params = {
+        {Basic::KeySenderUUID, mPlatform->getUUID()},
+        {Basic::KeyOS, mPlatform->getOS()},
+        {Basic::KeySenderName, mPlatform->getName()},
+        {Basic::KeySenderVersion, mPlatform->getVersion()},
+        {Basic::KeySupportProtocolsVersion, jsonrpcpp::Json::array({Basic::ValueProtocolVersion})},
+        {Basic::KeyUserName, mPlatform->getUserName()},
+        {Basic::KeyVenderName, mPlatform->getVenderName()},
+    };
+    if (!sendRequest(Basic::MethodConnect, params, "connect")) {
+        return false;
+    }
+    trace("connect", false);
+    return true;
+}
+
+bool Protocol::disconnect(int clientId) {
+    trace("disconnect", true);
+    if (mRole != RoleClient) {
+        return false;
+    }
+    const jsonrpcpp::Json params = {{BasicText::KeyClientID, std::to_string(clientId)}};
+    if (!sendRequest(BasicText::MethodDisconnect, params, "disconnect")) {
+        return false;
+    }
+    trace("disconnect", false);
+    return true;
+}
+
+bool Protocol::sendRequest(const std::string& method, const jsonrpcpp::Json& params, const char* function) {
+    const jsonrpcpp::Request request(jsonrpcpp::Id(nextRequestId()), method, jsonrpcpp::Parameter(params));
+    std::string text;
+    if (!writeCompact(request.toJson(), text)) {
+        mPlatform->log(1, "Protocol::%s a text of the platform is not valid UTF-8; not sent\n", function);
+        return false;
+    }
+    ChannelMessage message(ChannelMessage::TypeRequest, text);
+    return onMessageSend(&message);
+}
+
+bool Protocol::onMessageSend(ChannelMessage* message) {
+    if (message == nullptr) {
+        return false;
+    }
+    MessageChannel* channel = mChannel;
+    if (channel == nullptr) {
+        mPlatform->log(1, "Protocol::%s no channel is bound; the message is not sent\n", "onMessageSend");
+        return false;
+    }
+    if (message->type == ChannelMessage::TypeRequest) {
+        std::lock_guard<std::mutex> lock(mWaitResponseListMutex);
+        mWaitResponseList.push_back(new ChannelMessage(*message));
+    }
+    channel->sendData(message->data, message->length);
+    mPlatform->log(5, "Protocol::%s ===> %s\n", "onMessageSend",
+                   maskMessageText(message->data, message->length).c_str());
+    return true;
+}
+
+bool Protocol::onMessageReceive(ChannelMessage* message) {
+    if (message == nullptr) {
+        return false;
+    }
+    const std::string text = message->text();
+    mPlatform->log(5, "Protocol::%s <=== %s \n", "onMessageReceive", maskMessageText(text).c_str());
+    std::shared_ptr<jsonrpcpp::Entity> entity;
+    try {
+        entity = jsonrpcpp::Parser().parseMessage(text);
+    } catch (const jsonrpcpp::ParseErrorException& e) {
+        if (mRole == RoleServer) {
+            sendAnswer(e);
+        }
+    } catch (const std::exception& e) {
+        mPlatform->log(1, "Protocol::%s json string parse exception. error = %s\n", "onMessageReceive", e.what());
+    }
+    mKeepaliveCheckCount = 0;
+    if (!entity) {
+        mPlatform->log(1, "Protocol::%s jsonEty is null \n", "onMessageReceive");
+        return true;
+    }
+    try {
+        dispatch(entity);
+    } catch (const std::exception& e) {
+        mPlatform->log(1, "Protocol::%s a handler failed on a received message: %s\n", "onMessageReceive", e.what());
+    } catch (...) {
+        mPlatform->log(1, "Protocol::%s a handler failed on a received message\n", "onMessageReceive");
+    }
+    return true;
+}
+
+void Protocol::dispatch(const std::shared_ptr<jsonrpcpp::Entity>& entity) {
+    switch (entity->kind) {
+    case jsonrpcpp::EntityKind::request:
+        handleRequestMessage(entity);
+        break;
+    case jsonrpcpp::EntityKind::response:
+        handleResponseMessage(entity);
+        break;
+    case jsonrpcpp::EntityKind::notification:
+        if (static_cast<const jsonrpcpp::Notification&>(*entity).method == kKeepAliveMethod) {
+            handleKeepAlive();
+        } else {
+            handleNotificationMessage(entity);
+        }
+        break;
+    default:
+        mPlatform->log(1, "Protocol::%s un-handle json message type, drop this message. message = %s\n",
+                       "onMessageReceive", writeForLog(entity->toJson()).c_str());
+        break;
+    }
+}
+
+std::string Protocol::getModuleName(const std::string& method) {
+    return method.substr(0, method.find('.'));
+}
+
+Module* Protocol::coreModule(const std::string& moduleName) const {
+    if (mAuthenticationModule != nullptr && moduleName == mAuthenticationModule->name) {
+        return mAuthenticationModule;
+    }
+    if (mBasicModule != nullptr && moduleName == mBasicModule->name) {
+        return mBasicModule;
+    }
+    return nullptr;
+}
+
+Module* Protocol::findModule(const std::map<std::string, Module*>& modules, const std::string& moduleName) {
+    auto it = modules.find(moduleName);
+    return it == modules.end() ? nullptr : it->second;
+}
+
+bool Protocol::handleRequestMessage(std::shared_ptr<jsonrpcpp::Entity> entity) {
+    trace("handleRequestMessage", true);
+    auto request = std::static_pointer_cast<jsonrpcpp::Request>(entity);
+    const std::string moduleName = getModuleName(request->method);
+    if (Module* module = coreModule(moduleName)) {
+        module->jsonRequestMessageHandler(request);
+    } else if (getState() == SessionState::Work) {
+        if (Module* optional = findModule(mServerModules, moduleName)) {
+            optional->jsonRequestMessageHandler(request);
+        } else {
+            mPlatform->log(2, "Protocol::%s can't find the %s module to handle request %s\n", "handleRequestMessage",
+                           moduleName.c_str(), writeForLog(request->toJson()).c_str());
+            sendAnswer(jsonrpcpp::MethodNotFoundException(*request));
+        }
+    } else {
+        mPlatform->log(2, "Protocol::%s this session state is not work %s\n", "handleRequestMessage",
+                       moduleName.c_str());
+        sendAnswer(InvalidModuleRequestException(*request));
+    }
+    trace("handleRequestMessage", false);
+    return true;
+}
+
+bool Protocol::handleNotificationMessage(std::shared_ptr<jsonrpcpp::Entity> entity) {
+    trace("handleNotificationMessage", true);
+    auto notification = std::static_pointer_cast<jsonrpcpp::Notification>(entity);
+    const std::string moduleName = getModuleName(notification->method);
+    mPlatform->log(5, "Protocol::%s module name = %s\n", "handleNotificationMessage", moduleName.c_str());
+    if (Module* module = coreModule(moduleName)) {
+        module->jsonNotificationMessageHandler(notification);
+    } else if (mRole == RoleClient) {
+        if (Module* optional = findModule(mClientModules, moduleName)) {
+            optional->jsonNotificationMessageHandler(notification);
+        } else {
+            mPlatform->log(2, "Protocol::%s can't find the client %s module to handle notification %s\n",
+                           "handleNotificationMessage", moduleName.c_str(),
+                           writeForLog(notification->toJson()).c_str());
+        }
+    } else if (getState() == SessionState::Work) {
+        if (Module* optional = findModule(mServerModules, moduleName)) {
+            optional->jsonNotificationMessageHandler(notification);
+        } else {
+            mPlatform->log(2, "Protocol::%s can't find the server %s module to handle notification %s\n",
+                           "handleNotificationMessage", moduleName.c_str(),
+                           writeForLog(notification->toJson()).c_str());
+        }
+    }
+    trace("handleNotificationMessage", false);
+    return true;
+}
+
+bool Protocol::handleResponseMessage(std::shared_ptr<jsonrpcpp::Entity> entity) {
+    trace("handleResponseMessage", true);
+    auto response = std::static_pointer_cast<jsonrpcpp::Response>(entity);
+    bool listWasEmpty = false;
+    std::unique_ptr<ChannelMessage> pending = takePendingRequest(response->id, listWasEmpty);
+    if (listWasEmpty) {
+        mPlatform->log(1, "Protocol::%s wait response list size is 0\n", "handleResponseMessage");
+        return false;
+    }
+    if (!pending) {
+        trace("handleResponseMessage", false);
+        return true;
+    }
+    auto request = std::dynamic_pointer_cast<jsonrpcpp::Request>(jsonrpcpp::Parser().parseMessage(pending->text()));
+    if (!request) {
+        mPlatform->log(1, "Protocol::%s a pending request cannot be read back\n", "handleResponseMessage");
+        return false;
+    }
+    const std::string moduleName = getModuleName(request->method);
+    mPlatform->log(5, "Protocol::%s module name = %s\n", "handleResponseMessage", moduleName.c_str());
+    if (Module* module = coreModule(moduleName)) {
+        module->jsonResponseMessageHandler(response, request);
+    } else if (getState() == SessionState::Work) {
+        if (Module* optional = findModule(mClientModules, moduleName)) {
+            optional->jsonResponseMessageHandler(response, request);
+        } else {
+            mPlatform->log(2, "Protocol::%s can't find the %s module to handle request %s\n", "handleResponseMessage",
+                           moduleName.c_str(), writeForLog(response->toJson()).c_str());
+        }
+    }
+    trace("handleResponseMessage", false);
+    return true;
+}
+
+std::unique_ptr<ChannelMessage> Protocol::takePendingRequest(const jsonrpcpp::Id& id, bool& listWasEmpty) {
+    std::lock_guard<std::mutex> lock(mWaitResponseListMutex);
+    listWasEmpty = mWaitResponseList.empty();
+    if (listWasEmpty || !id.isInteger()) {
+        return nullptr;
+    }
+    for (auto it = mWaitResponseList.begin(); it != mWaitResponseList.end(); ++it) {
+        if (pendingRequestId(**it) == id.int_value) {
+            std::unique_ptr<ChannelMessage> taken(*it);
+            mWaitResponseList.erase(it);
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::int32_t> Protocol::pendingRequestId(const ChannelMessage& pending) {
+    // The engine writes its requests compact with sorted keys, so they begin with {"id":N, and
+    // the id is read without parsing the whole text; any other text is parsed.
+    static const char kPrefix[] = "{\"id\":";
+    const std::size_t prefixLength = sizeof kPrefix - 1;
+    const char* text = pending.data;
+    if (pending.length > prefixLength && std::strncmp(text, kPrefix, prefixLength) == 0) {
+        std::size_t i = prefixLength;
+        const bool negative = text[i] == '-';
+        i += negative ? 1 : 0;
+        std::int64_t value = 0;
+        std::size_t digits = 0;
+        while (i < pending.length && text[i] >= '0' && text[i] <= '9' && digits < 10) {
+            value = value * 10 + (text[i] - '0');
+            ++i;
+            ++digits;
+        }
+        const std::int64_t id = negative ? -value : value;
+        if (digits > 0 && i < pending.length && text[i] == ',' && id >= INT32_MIN && id <= INT32_MAX) {
+            return static_cast<std::int32_t>(id);
+        }
+    }
+    try {
+        const jsonrpcpp::Id id(jsonrpcpp::Json::parse(pending.text()).at("id"));
+        if (id.isInteger()) {
+            return id.int_value;
+        }
+    } catch (const std::exception&) {
+        // A text that this engine wrote always reads back; nothing matches otherwise.
+    }
+    return std::nullopt;
+}
+
+void Protocol::sendAnswer(const jsonrpcpp::Entity& answer) {
+    std::string text;
+    if (writeCompact(answer.toJson(), text)) {
+        ChannelMessage message(ChannelMessage::TypeAnswer, text);
+        onMessageSend(&message);
+    }
+}
+
+void Protocol::trace(const char* function, bool entry) const {
+    mPlatform->log(5, entry ? "Protocol::%s++\n" : "Protocol::%s--\n", function);
+}
+
+}  // namespace wirelesscollaborationprotocol

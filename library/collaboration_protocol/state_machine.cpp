@@ -1,0 +1,42 @@
+#include "collaboration_protocol/state_machine.h"
+
+#include "collaboration_protocol/platform.h"
+
+namespace wirelesscollaborationprotocol {
+
+StateMachine::StateMachine(Platform* platform, Protocol* protocol, int role)
+    : mState(SessionState::Start),
+      mPlatform(platform),
+      mProtocol(protocol),
+      mRole(role),
+      mActionTable(role == 0 ? kServerActionTable : kClientActionTable),
+      mActionCount(kActionCount) {}
+
+bool StateMachine::setEvent(int event, std::shared_ptr<jsonrpcpp::Entity> message) {
+    mPlatform->log(5, "StateMachine::%s++\n", "setEvent");
+    if (mActionTable == nullptr) {
+        return false;
+    }
+    mPlatform->log(5, "StateMachine::%s state = %d\n", "setEvent", static_cast<int>(mState));
+    mPlatform->log(5, "StateMachine::%s event = %d\n", "setEvent", event);
+    bool result = true;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        for (std::int32_t row = 0; row < mActionCount; ++row) {
+            const StateMachineRow& entry = mActionTable[row];
+            if (entry.state != mState || entry.event != event) {
+                continue;
+            }
+            mPlatform->log(5, "StateMachine::%s find action\n", "setEvent");
+            if (entry.action(mProtocol, this, message) != 1) {
+                mPlatform->log(1, "StateMachine::%s action function fail\n", "setEvent");
+                result = false;
+            }
+            break;
+        }
+    }
+    mPlatform->log(5, "StateMachine::%s--\n", "setEvent");
+    return result;
+}
+
+}  // namespace wirelesscollaborationprotocol

@@ -1,0 +1,292 @@
+#include "sender/discovery/device_discovery.h"
+
+#include "dns_message.h"
+#include "network_namespace.h"
+#include "recording_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using discovery_test::DeviceList;
+using discovery_test::findHost;
+using discovery_test::hasHost;
+using discovery_test::RecordingHandler;
+
+const Sender::WifiBeaconOui kOui{0x12, 0x34, 0x56};
+
+// A scanned network whose vendor element carries `json`.
+Sender::WifiBeaconRawData beacon(const std::string& json, std::int32_t rssi)
+{
+    Sender::WifiBeaconRawData network;
+    network.rssi = rssi;
+    const std::string elements = std::string("\x00\x04Net1\xdd", 7) + static_cast<char>(json.size() + 3) +
+                                 std::string(kOui.begin(), kOui.end()) + json;
+    network.informationElements.assign(elements.begin(), elements.end());
+    return network;
+}
+
+class DeviceDiscoveryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string error = discovery_test::enterPrivateNetworkNamespace(withMulticastRoute());
+        if (!error.empty()) {
+            GTEST_SKIP() << "Skipped: no private network namespace could be made (" << error
+                         << "); discovery sends multicast, so it runs only inside one.";
+        }
+        mDiscovery.setCallbackFunctionHandler(&mHandler);
+    }
+
+    void TearDown() override { mDiscovery.close(); }
+
+    virtual bool withMulticastRoute() const { return true; }
+
+    RecordingHandler mHandler;
+    Sender::DeviceDiscovery mDiscovery;
+};
+
+TEST_F(DeviceDiscoveryTest, ASecondOpenIsRefusedUntilClosed)
+{
+    ASSERT_TRUE(mDiscovery.open());
+    EXPECT_FALSE(mDiscovery.open());
+    mDiscovery.close();
+    mDiscovery.close();
+    EXPECT_TRUE(mDiscovery.open());
+}
+
+class DeviceDiscoveryWithoutMulticastTest : public DeviceDiscoveryTest {
+protected:
+    bool withMulticastRoute() const override { return false; }
+};
+
+TEST_F(DeviceDiscoveryWithoutMulticastTest, OpenFailsWhenTheGroupCannotBeJoinedAndCloseStillWorks)
+{
+    EXPECT_FALSE(mDiscovery.open());
+    EXPECT_FALSE(mDiscovery.open());  // the life-time thread still runs
+    mDiscovery.close();
+    mDiscovery.close();
+}
+
+TEST_F(DeviceDiscoveryTest, TurningTheBeaconStateOnRequestsAScanAtOnce)
+{
+    mDiscovery.setWifiBeaconState(true);  // the beacon thread's first pass then requests a scan
+    ASSERT_TRUE(mDiscovery.open());
+    ASSERT_TRUE(mHandler.awaitBeaconRequests(1, 2s));
+    mDiscovery.setWifiBeaconState(false);
+    mDiscovery.setWifiBeaconState(true);
+    ASSERT_TRUE(mHandler.awaitBeaconRequests(2, 2s));
+    mDiscovery.stopSearchDevice();  // leaves the beacon state alone
+    mDiscovery.setWifiBeaconState(true);
+    EXPECT_FALSE(mHandler.awaitBeaconRequests(3, 300ms));
+    EXPECT_TRUE(mHandler.awaitBeaconRequests(3, 10s));  // the 5-second period
+}
+
+TEST_F(DeviceDiscoveryTest, BeaconReceiverIsReportedAtOnceInQuickReportMode)
+{
+    mHandler.setScan(&mDiscovery, {beacon(R"({"id":"rx-1","hostname":"Unmarked","ipaddr":"10.0.0.9"})", -40)});
+    mDiscovery.setWifiBeaconState(true);  // the beacon thread's first pass then requests a scan
+    ASSERT_TRUE(mDiscovery.open());
+    mDiscovery.setDeviceDiscoveryUpdateReport(true);
+    ASSERT_TRUE(mHandler.awaitScansDelivered(1, 2s));  // no identifier set: nothing is taken
+
+    mHandler.setScan(&mDiscovery,
+                     {beacon(R"({"id":"rx-2","hostname":"Room 7","ssid":"Net1","ipaddr":"192.168.8.1",)"
+                             R"("color_info_t":[[4],[7]]})",
+                             -57)});
+    mDiscovery.setWifiBeaconOui(kOui);
+    mDiscovery.enableQuickReportModeOnce();
+    mDiscovery.setWifiBeaconState(false);
+    const auto start = std::chrono::steady_clock::now();
+    mDiscovery.setWifiBeaconState(true);
+    const auto report = mHandler.awaitReport(hasHost("Room 7"), 0, 3s);
+    ASSERT_TRUE(report) << "no report within 3 s";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_FALSE(findHost(*report, "Unmarked"));
+    const Sender::DeviceInfo& room = *findHost(*report, "Room 7");
+    EXPECT_EQ(room.ssid, "Net1");
+    EXPECT_EQ(room.wifiIp, "192.168.8.1");
+    EXPECT_EQ(room.rssi, -57);
+    EXPECT_EQ(room.color1, "#00ff00");
+    EXPECT_EQ(room.color2, "#8b00ff");
+    EXPECT_EQ(room.index, 0);
+}
+
+// Answers every query of the discovery on the mDNS port, on a thread of its own, with the crafted
+// datagrams that `answers` makes from the query's identifier.
+class FakeResponder {
+public:
+    using Answers = std::function<std::vector<std::vector<std::uint8_t>>(std::uint16_t id)>;
+
+    explicit FakeResponder(Answers answers)
+        : mAnswers(std::move(answers))
+    {
+        mSocket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        const int reuse = 1;
+        setsockopt(mSocket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(Sender::kMdnsPort);
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        ip_mreq group{};
+        group.imr_multiaddr.s_addr = inet_addr("224.0.0.251");
+        group.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
+        if (mSocket >= 0 && bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            setsockopt(mSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof(group)) == 0) {
+            mThread = std::thread(&FakeResponder::serve, this);
+        }
+    }
+
+    ~FakeResponder()
+    {
+        mStop = true;
+        if (mThread.joinable()) {
+            mThread.join();
+        }
+        closesocket(mSocket);
+    }
+
+    bool ready() const { return mThread.joinable(); }
+
+    int queries() const { return mQueries; }
+
+    std::vector<std::uint8_t> firstQuery()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mFirstQuery;
+    }
+
+    // True when the query count reaches `count` within the limit.
+    bool awaitQueries(int count, std::chrono::milliseconds limit) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (mQueries < count) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
+private:
+    void serve()
+    {
+        while (!mStop) {
+            pollfd readable{mSocket, POLLIN, 0};
+            if (poll(&readable, 1, 50) != 1) {
+                continue;
+            }
+            std::vector<std::uint8_t> query(2048);
+            sockaddr_in querier{};
+            int querierLength = sizeof(querier);
+            const int length = recvfrom(mSocket, reinterpret_cast<char*>(query.data()), static_cast<int>(query.size()),
+                                        0, reinterpret_cast<sockaddr*>(&querier), &querierLength);
+            if (length < 12) {
+                continue;
+            }
+            query.resize(static_cast<std::size_t>(length));
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                if (mFirstQuery.empty()) {
+                    mFirstQuery = query;
+                }
+            }
+            for (const auto& answer : mAnswers(static_cast<std::uint16_t>((query[0] << 8) | query[1]))) {
+                sendto(mSocket, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&querier),
+                       sizeof(querier));
+            }
+            ++mQueries;
+        }
+    }
+
+    Answers mAnswers;
+    SOCKET mSocket = INVALID_SOCKET;
+    std::thread mThread;
+    std::atomic<bool> mStop{false};
+    std::atomic<int> mQueries{0};
+    std::mutex mMutex;
+    std::vector<std::uint8_t> mFirstQuery;
+};
+
+TEST_F(DeviceDiscoveryTest, OnlyAnswersToTheLastQueryReachTheList)
+{
+    FakeResponder responder([](std::uint16_t id) {
+        return std::vector<std::vector<std::uint8_t>>{
+            discovery_test::pairingAnswer(static_cast<std::uint16_t>(id - 1),
+                                          {R"(PAIRING_INFO={"id":"old","hostname":"Stale","ipaddr":"10.0.0.8"})"}),
+            discovery_test::pairingAnswer(id, {R"(PAIRING_INFO={"id":"rx","hostname":"Room 42","ssid":"Net",)"
+                                               R"("ipaddr":"10.0.0.5","color_info_t":[[2],[5]]})"}),
+        };
+    });
+    ASSERT_TRUE(responder.ready());
+    ASSERT_TRUE(mDiscovery.open());
+    mDiscovery.setDeviceDiscoveryUpdateReport(true);
+    mDiscovery.enableQuickReportModeOnce();
+    mDiscovery.startSearchDevice(true, false);
+
+    const auto report = mHandler.awaitReport(hasHost("Room 42"), 0, 5s);
+    ASSERT_TRUE(report);
+    EXPECT_FALSE(findHost(*report, "Stale"));
+    const Sender::DeviceInfo& room = *findHost(*report, "Room 42");
+    EXPECT_EQ(room.mdnsIp, "10.0.0.5");
+    EXPECT_EQ(room.ssid, "");
+    EXPECT_EQ(room.rssi, -100);
+    EXPECT_EQ(room.color1, "#ff7f00");
+    EXPECT_EQ(room.color2, "#0000ff");
+    const auto query = responder.firstQuery();
+    ASSERT_EQ(query.size(), 41u);
+    EXPECT_EQ((query[39] << 8) | query[40], 0x8001);
+
+    // Queries keep coming while the search is on, and stop with it.
+    EXPECT_TRUE(responder.awaitQueries(responder.queries() + 1, 3s));
+    mDiscovery.stopSearchDevice();
+    responder.awaitQueries(responder.queries() + 1, 1s);  // one may already be on its way
+    const int queries = responder.queries();
+    EXPECT_FALSE(responder.awaitQueries(queries + 1, 1500ms));
+}
+
+TEST_F(DeviceDiscoveryTest, TheHandlerCanChangeWhileTheThreadsRun)
+{
+    mHandler.setScan(&mDiscovery, {beacon(R"({"id":"rx","hostname":"Room","ipaddr":"10.0.0.1"})", -50)});
+    mDiscovery.setWifiBeaconOui(kOui);
+    ASSERT_TRUE(mDiscovery.open());
+    mDiscovery.setDeviceDiscoveryUpdateReport(true);
+    RecordingHandler other;
+    std::atomic<bool> stop{false};
+    std::thread toggler([&] {
+        for (int i = 0; !stop; ++i) {
+            mDiscovery.setCallbackFunctionHandler(i % 3 == 0 ? nullptr : i % 3 == 1 ? &other : &mHandler);
+            mDiscovery.setWifiBeaconState(i % 2 == 0);
+            mDiscovery.enableQuickReportModeOnce();
+            std::this_thread::yield();
+        }
+    });
+    std::this_thread::sleep_for(500ms);
+    stop = true;
+    toggler.join();
+
+    mDiscovery.setCallbackFunctionHandler(nullptr);
+    mDiscovery.setWifiBeaconState(false);
+    mDiscovery.setWifiBeaconState(true);
+    std::this_thread::sleep_for(200ms);  // let a call that began before the clearing end
+    const int requests = mHandler.beaconRequests() + other.beaconRequests();
+    const std::size_t reports = mHandler.reportCount() + other.reportCount();
+    mDiscovery.enableQuickReportModeOnce();
+    mDiscovery.setWifiBeaconState(false);
+    mDiscovery.setWifiBeaconState(true);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(mHandler.beaconRequests() + other.beaconRequests(), requests);
+    EXPECT_EQ(mHandler.reportCount() + other.reportCount(), reports);
+}
+
+}  // namespace
