@@ -1,5 +1,7 @@
 #include "encoder_test_support.h"
 
+#include <algorithm>
+
 #include "api/video/i420_buffer.h"
 #include "modules/include/module_common_types.h"
 
@@ -13,6 +15,17 @@ void LogCapture::OnLogMessage(const std::string& message)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mLines.push_back(message);
+    mLogged.notify_all();
+}
+
+bool LogCapture::waitFor(const std::string& text, size_t count, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    return mLogged.wait_for(lock, timeout, [&] {
+        return static_cast<size_t>(std::count_if(mLines.begin(), mLines.end(), [&](const std::string& line) {
+                   return line.find(text) != std::string::npos;
+               })) >= count;
+    });
 }
 
 bool LogCapture::contains(const std::string& text) const { return !linesWith(text).empty(); }

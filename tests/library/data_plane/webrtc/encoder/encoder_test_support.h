@@ -26,9 +26,13 @@ public:
     bool contains(const std::string& text) const;
     // Lines that contain text, in order.
     std::vector<std::string> linesWith(const std::string& text) const;
+    // True once count lines contain text, false after the time-out.
+    bool waitFor(const std::string& text, size_t count = 1,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
     mutable std::mutex mMutex;
+    std::condition_variable mLogged;
     std::vector<std::string> mLines;
 };
 

@@ -267,8 +267,11 @@ TEST_F(H264EncoderTest, EncodedSamplesAreMatchedToPendingFramesByTime)
     ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encode(4));
     EXPECT_EQ(4u, written());
 
-    // Later than every waiting frame: they are all dropped and nothing is delivered.
+    // Later than every waiting frame: they are all dropped and nothing is delivered. The empty
+    // sample behind it marks when the work queue has dealt with it.
     ASSERT_EQ(S_OK, deliver(100 * kFrameHns));
+    ASSERT_EQ(S_OK, simulation->deliver(0, 0, encodedSample(101 * kFrameHns, {}).Get()));
+    ASSERT_TRUE(log.waitFor("Got empty sample."));
     ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encode(5));
     deliverAndWait({5 * kFrameHns});
     EXPECT_EQ(3u, images.count());
