@@ -79,11 +79,17 @@ bool WifiManager::start()
     return true;
 }
 
-bool WifiManager::stop()
+WifiManagerStateMachine* WifiManager::stateMachine()
 {
     std::lock_guard<std::mutex> lock(mStateMachineMutex);
-    if (mStateMachine) {
-        mStateMachine->stop();
+    return mStateMachine.get();
+}
+
+bool WifiManager::stop()
+{
+    // Joined without the lock: a running action may post events through this manager.
+    if (WifiManagerStateMachine* machine = stateMachine()) {
+        machine->stop();
     }
     return true;
 }
@@ -178,8 +184,8 @@ std::optional<WifiManagerState> WifiManager::getState()
 
 bool WifiManager::waitForIdle(std::chrono::milliseconds limit)
 {
-    std::lock_guard<std::mutex> lock(mStateMachineMutex);
-    return !mStateMachine || mStateMachine->waitForIdle(limit);
+    WifiManagerStateMachine* machine = stateMachine();
+    return machine == nullptr || machine->waitForIdle(limit);
 }
 
 bool WifiManager::postEvent(Event event)

@@ -88,6 +88,9 @@ public:
 private:
     // False, logged, without a state machine.
     bool postEvent(WifiManagerEvent event);
+    // For waiting on the machine outside the lock; valid until close, which runs on the thread
+    // that calls stop.
+    WifiManagerStateMachine* stateMachine();
 
     std::atomic<WifiManagerCallback*> mCallback{nullptr};
     std::unique_ptr<SenderPlatform::WifiDeviceController> mController;

@@ -11,11 +11,15 @@
 namespace compat::coreaudio {
 namespace {
 
+// The performance counter in the 100 ns units in which the audio client reports its positions.
 UINT64 qpcNow()
 {
     LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<UINT64>(counter.QuadPart);
+    LARGE_INTEGER frequency;
+    if (!QueryPerformanceCounter(&counter) || !QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0)
+        return 0;
+    const auto ticks = static_cast<unsigned __int128>(counter.QuadPart) * 10000000u;
+    return static_cast<UINT64>(ticks / static_cast<UINT64>(frequency.QuadPart));
 }
 
 void scale(BYTE* data, UINT32 frames, const FormatSpec& format, float gain)

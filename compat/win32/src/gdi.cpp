@@ -72,6 +72,13 @@ HDC GetWindowDC(HWND window)
     return gdiObjects().add<HDC>(std::move(dc));
 }
 
+HDC GetDC(HWND window)
+{
+    if (!window)
+        return gdiObjects().add<HDC>(std::make_shared<DeviceContext>());
+    return GetWindowDC(window);
+}
+
 int ReleaseDC(HWND, HDC dc)
 {
     auto context = contextOf(dc);

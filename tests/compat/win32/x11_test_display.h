@@ -12,8 +12,9 @@ namespace testsupport {
 
 class XvfbServer {
 public:
-    // Starts Xvfb with a 1024 by 768 screen; waits at most 10 s for it to report its display.
-    XvfbServer();
+    // Starts Xvfb with the screen given as Xvfb takes it (width x height x depth); waits at most
+    // 10 s for it to report its display.
+    explicit XvfbServer(const std::string& screen = "1024x768x24");
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -4,12 +4,14 @@
 #include "sender/platform/win32/win32_wlan_manager.h"
 #include "wlanapi/simulation.h"
 
+#include "fake_wifi_device_controller.h"
 #include "qt_log_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <mutex>
 
 namespace {
@@ -417,6 +419,44 @@ TEST_F(WifiManagerTest, BeaconScansHandTheirDataOn)
     const int scans = mSim->callCount(Call::Scan);
     EXPECT_FALSE(mManager->startWifiBeaconScanner());
     EXPECT_EQ(mSim->callCount(Call::Scan), scans);
+}
+
+// A controller whose connection request is held until the test lets it go, and then refused.
+class HeldRefusal : public discovery_test::FakeWifiDeviceController {
+public:
+    bool connect(int, const std::string&, const std::string&, const std::string&, const std::string&,
+                 const std::string&) override
+    {
+        mEntered.set_value();
+        mRelease.get_future().wait();
+        return false;
+    }
+    std::promise<void> mEntered;
+    std::promise<void> mRelease;
+};
+
+TEST(WifiManagerStop, StoppingWhileARefusedRequestIsReportedEnds)
+{
+    discovery_test::QtLogCapture log;
+    auto* controller = new HeldRefusal;
+    controller->systemState = SenderPlatform::kSystemWifiStateDisconnected;
+    Sender::WifiManager manager{std::unique_ptr<SenderPlatform::WifiDeviceController>(controller)};
+    Owner owner;
+    manager.setControlCallback(&owner);
+    ASSERT_TRUE(manager.open());
+    ASSERT_TRUE(manager.start());
+    ASSERT_TRUE(manager.waitForIdle(5s));
+    ASSERT_EQ(text(manager.getState()), text(State::Disconnect));
+
+    ASSERT_TRUE(manager.connectToTarget("Room"));
+    ASSERT_EQ(controller->mEntered.get_future().wait_for(5s), std::future_status::ready);
+    // The owner closes while the state machine's action is still inside the request.
+    auto stopped = std::async(std::launch::async, [&] { return manager.stop(); });
+    EXPECT_EQ(stopped.wait_for(50ms), std::future_status::timeout) << "stop waits for the running action";
+    controller->mRelease.set_value();
+    ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready) << "the refusal's retry never got through";
+    EXPECT_TRUE(stopped.get());
+    EXPECT_TRUE(manager.close());
 }
 
 }  // namespace

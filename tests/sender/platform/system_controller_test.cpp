@@ -3,7 +3,9 @@
 #include "sender/platform/input_controller_factory.h"
 #include "sender/platform/platform_log.h"
 #include "sender/platform/system_controller_factory.h"
+#include "sender/platform/window_controller_factory.h"
 #include "sender/platform/win32/win32_system_controller.h"
+#include "sender/platform/win32/win32_window_controller.h"
 #include "win32/simulation.h"
 
 #include <gtest/gtest.h>
@@ -253,4 +255,9 @@ TEST(PlatformFactories, TouchControllerOnlyAboveBuild8000)
     EXPECT_NE(SenderPlatform::MouseControllerFactory().createMouseController(), nullptr);
     EXPECT_NE(SenderPlatform::KeyboardControllerFactory().createKeyboardController(), nullptr);
     EXPECT_NE(SenderSystem::SystemControllerFactory(testsupport::recordLog).createSystemController(), nullptr);
+
+    SenderPlatform::WindowControllerFactory windows;
+    EXPECT_EQ(windows.parent(), nullptr) << "its owner may move it to a thread of its own";
+    auto controller = windows.createWindowController();
+    EXPECT_NE(dynamic_cast<SenderPlatform::Win32WindowController*>(controller.get()), nullptr);
 }

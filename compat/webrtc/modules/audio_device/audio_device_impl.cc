@@ -1,6 +1,6 @@
 #include "modules/audio_device/audio_device_impl.h"
 
-#include "modules/audio_device/dummy/silence_audio_device_module.h"
+#include "modules/audio_device/dummy/synthetic_audio_device_module.h"
 #include "modules/audio_device/win/audio_device_core_win.h"
 #include "rtc_base/checks.h"
 #include "rtc_base/logging.h"
@@ -13,7 +13,7 @@ rtc::scoped_refptr<AudioDeviceModule> AudioDeviceModule::Create(const AudioLayer
 {
     RTC_LOG(LS_INFO) << "webrtc::AudioDeviceModule::Create";
     if (audio_layer == kDummyAudio) {
-        return new rtc::RefCountedObject<SilenceAudioDeviceModule>();
+        return new rtc::RefCountedObject<SyntheticAudioDeviceModule>();
     }
     rtc::scoped_refptr<AudioDeviceModuleImpl> module(new rtc::RefCountedObject<AudioDeviceModuleImpl>(audio_layer));
     if (module->CheckPlatform() == -1 || module->CreatePlatformSpecificObjects() == -1 ||
@@ -23,7 +23,7 @@ rtc::scoped_refptr<AudioDeviceModule> AudioDeviceModule::Create(const AudioLayer
         }
         // Without a sound service the streams still need an audio clock: record silence.
         RTC_LOG(LS_WARNING) << "No Core Audio device: recording silence instead";
-        return new rtc::RefCountedObject<SilenceAudioDeviceModule>();
+        return new rtc::RefCountedObject<SyntheticAudioDeviceModule>();
     }
     return module;
 }

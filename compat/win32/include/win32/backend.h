@@ -24,7 +24,9 @@ void setDriveRoot(const std::string& folder);
 std::string driveRoot();
 
 // The X display the Linux backend opens; empty means $DISPLAY. A change closes the open
-// connection, the next call opens the new display.
+// connection, the next call opens the new display. Other layers that open their own
+// connection to the X server (screen capture) open the same display.
 void setX11DisplayName(const std::string& name);
+std::string x11DisplayName();
 
 } // namespace compat::win32

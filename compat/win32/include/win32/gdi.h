@@ -9,6 +9,8 @@ constexpr DWORD GR_GDIOBJECTS = 0;
 
 // The device context of a whole window, its frame included; give it back with ReleaseDC.
 HDC GetWindowDC(HWND window);
+// The device context of a window's client area, or of the whole screen for a null window.
+HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);

@@ -5,6 +5,7 @@
 
 #include "win32/backend.h"
 #include "win32/base.h"
+#include "win32/cursor.h"
 #include "win32/input.h"
 #include "win32/pixels.h"
 #include "win32/power.h"
@@ -40,6 +41,19 @@ struct WindowSpec {
     bool closesDuringEnumeration = false;
 };
 
+struct DisplaySpec {
+    // Position and size on the virtual screen.
+    RECT rect{0, 0, 1920, 1080};
+    bool primary = true;
+};
+
+// What GetCursorInfo answers.
+struct CursorSpec {
+    DWORD flags = CURSOR_SHOWING;
+    HCURSOR shape = nullptr;
+    POINT position{0, 0};
+};
+
 struct ProcessSpec {
     DWORD id = 0;
     DWORD parentId = 0;
@@ -69,7 +83,9 @@ public:
 
     // Empties every table and restores the defaults: no windows, one process (id 1, parent 0,
     // "simulated.exe") that is the current one, version 10.0 build 19045, touch injection
-    // present, profile folder "/home/sim", nothing recorded.
+    // present, profile folder "/home/sim", nothing recorded; one primary display of 1920 by
+    // 1080 at (0, 0), a showing cursor at (0, 0) without a shape, the performance counter at 0
+    // with a frequency of 10 MHz.
     void reset();
 
     // Windows are enumerated in the order they were added (the first is topmost).
@@ -86,6 +102,17 @@ public:
     void setTouchInjectionAvailable(bool initialize, bool inject);
     // None: SHGetFolderPathA fails.
     void setProfileFolder(std::optional<std::string> folder);
+
+    // Displays in the order EnumDisplayDevicesW lists them.
+    void setDisplays(const std::vector<DisplaySpec>& displays);
+    // A new cursor shape (premultiplied 0xAARRGGBB) and its hotspot.
+    HCURSOR addCursorShape(const PixelImage& image, POINT hotspot);
+    void setCursor(const CursorSpec& cursor);
+    // GetCursorInfo fails with the error (ERROR_SUCCESS: it succeeds again).
+    void setCursorInfoError(DWORD error);
+    // The performance counter stands still until it is set or advanced.
+    void setPerformanceCounter(LONGLONG counter, LONGLONG frequency);
+    void advancePerformanceCounter(LONGLONG ticks);
 
     std::vector<INPUT> sentInputs() const;
     std::vector<TouchInitialization> touchInitializations() const;

@@ -49,6 +49,12 @@ void X11Connection::setDisplayName(const std::string& name)
     mName = name;
 }
 
+std::string X11Connection::displayName()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mName;
+}
+
 int X11Connection::takeErrors(Display* display)
 {
     XSync(display, False);
@@ -63,5 +69,7 @@ void setX11DisplayName(const std::string& name)
 {
     linux_backend::X11Connection::instance().setDisplayName(name);
 }
+
+std::string x11DisplayName() { return linux_backend::X11Connection::instance().displayName(); }
 
 } // namespace compat::win32

@@ -25,6 +25,7 @@ public:
     }
 
     void setDisplayName(const std::string& name);
+    std::string displayName();
 
     // Protocol errors on this connection since the last call (after an XSync).
     int takeErrors(Display* display);

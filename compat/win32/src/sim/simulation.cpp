@@ -1,6 +1,7 @@
 #include "win32/simulation.h"
 
 #include "../backends.h"
+#include "../display_backends.h"
 
 #include <algorithm>
 #include <mutex>
@@ -332,8 +333,11 @@ Simulation& Simulation::instance()
 
 void Simulation::reset()
 {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    state().restoreDefaults();
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        state().restoreDefaults();
+    }
+    resetDisplays();
 }
 
 HWND Simulation::addWindow(const WindowSpec& spec)

@@ -110,6 +110,7 @@ TEST_P(PulseLoopback, ATonePlayedReachesTheTransport)
     compat::coreaudio::setPulseServer(server.address());
     compat::win32::sim::Scope windows;  // for the Windows version
     windows->setVersion(GetParam().windowsMajor, GetParam().windowsMajor == 6 ? 3 : 0, 0);  // 6.3: Windows 8.1
+    windows->setPerformanceCounter(36000000000LL, 10000000);  // one hour: packet times stay positive
 
     rtc::scoped_refptr<HLZAudio::hlz_audio_device_module_factory> factory(
         new rtc::RefCountedObject<HLZAudio::hlz_audio_device_module_factory>());

@@ -57,11 +57,18 @@ inline std::vector<BYTE> ramp(uint32_t frames, int channels, int first)
     return bytes;
 }
 
+// One hour in 100 ns units.
+constexpr LONGLONG kCounterStart = 36000000000LL;
+constexpr LONGLONG kCounterFrequency = 10000000;
+
 class ScriptedDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         compat::win32::sim::resetKeyboard();
+        // The simulated performance counter stands still; start it well past zero so that packet
+        // times taken before "now" stay positive.
+        windows->setPerformanceCounter(kCounterStart, kCounterFrequency);
         engine->addEndpoint(speakers());
         engine->addEndpoint(microphone());
         engine->setDefault(eRender, kSpeakers);

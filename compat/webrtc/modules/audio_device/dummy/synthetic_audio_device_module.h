@@ -1,8 +1,8 @@
 // A module with one recording device that delivers silence in real time (48 kHz stereo, 10 ms
 // blocks, from its own thread) and no playout device: the dummy audio layer, and the default
-// module's stand-in where no sound service runs.
-#ifndef MODULES_AUDIO_DEVICE_DUMMY_SILENCE_AUDIO_DEVICE_MODULE_H_
-#define MODULES_AUDIO_DEVICE_DUMMY_SILENCE_AUDIO_DEVICE_MODULE_H_
+// module's stand-in where no sound service runs. Tests may make one that records a sine tone.
+#ifndef MODULES_AUDIO_DEVICE_DUMMY_SYNTHETIC_AUDIO_DEVICE_MODULE_H_
+#define MODULES_AUDIO_DEVICE_DUMMY_SYNTHETIC_AUDIO_DEVICE_MODULE_H_
 
 #include <atomic>
 #include <mutex>
@@ -13,13 +13,14 @@
 
 namespace webrtc {
 
-class SilenceAudioDeviceModule : public AudioDeviceModule {
+class SyntheticAudioDeviceModule : public AudioDeviceModule {
 public:
     static const int kSampleRate = 48000;
     static const size_t kChannels = 2;
 
-    SilenceAudioDeviceModule();
-    ~SilenceAudioDeviceModule() override;
+    // toneHz 0: silence; otherwise a sine tone of that frequency at a quarter of full scale.
+    explicit SyntheticAudioDeviceModule(int toneHz = 0);
+    ~SyntheticAudioDeviceModule() override;
 
     int32_t ActiveAudioLayer(AudioLayer* audioLayer) const override;
     int32_t RegisterAudioCallback(AudioTransport* audioCallback) override;
@@ -83,6 +84,7 @@ public:
 private:
     void recordLoop();
 
+    const int mToneHz;
     AudioDeviceBuffer mAudioBuffer;
     std::atomic<bool> mInitialized{false};
     std::atomic<bool> mRecordingInitialized{false};
@@ -93,4 +95,4 @@ private:
 
 }  // namespace webrtc
 
-#endif  // MODULES_AUDIO_DEVICE_DUMMY_SILENCE_AUDIO_DEVICE_MODULE_H_
+#endif  // MODULES_AUDIO_DEVICE_DUMMY_SYNTHETIC_AUDIO_DEVICE_MODULE_H_

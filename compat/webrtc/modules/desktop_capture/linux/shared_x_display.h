@@ -1,0 +1,35 @@
+// One connection to the X server, shared by the capturers made with the same options.
+// Protocol errors on it (a window that vanished during a request) are ignored; callers judge
+// their requests by the replies.
+#ifndef MODULES_DESKTOP_CAPTURE_LINUX_SHARED_X_DISPLAY_H_
+#define MODULES_DESKTOP_CAPTURE_LINUX_SHARED_X_DISPLAY_H_
+
+#include <string>
+
+#include "rtc_base/refcount.h"
+#include "rtc_base/scoped_ref_ptr.h"
+
+typedef struct _XDisplay Display;
+
+namespace webrtc {
+
+class SharedXDisplay : public rtc::RefCountInterface {
+public:
+    // Null when the display cannot be opened; an empty name means $DISPLAY.
+    static rtc::scoped_refptr<SharedXDisplay> Create(const std::string& display_name);
+    // The display the Windows layer's Linux backend uses.
+    static rtc::scoped_refptr<SharedXDisplay> CreateDefault();
+
+    Display* display() const { return mDisplay; }
+
+protected:
+    explicit SharedXDisplay(Display* display);
+    ~SharedXDisplay() override;
+
+private:
+    Display* const mDisplay;
+};
+
+}  // namespace webrtc
+
+#endif  // MODULES_DESKTOP_CAPTURE_LINUX_SHARED_X_DISPLAY_H_

@@ -1,0 +1,244 @@
+#include "pc/datachannel.h"
+
+#include "pc/gstsupport.h"
+#include "rtc_base/logging.h"
+#include "rtc_base/refcountedobject.h"
+
+namespace webrtc {
+
+// What the GStreamer callbacks hold: the channel, cleared on detach. It is only read and
+// cleared on the signaling thread.
+struct GstDataChannel::Target {
+    rtc::Thread* signalingThread;
+    GstDataChannel* channel;
+};
+
+rtc::scoped_refptr<GstDataChannel> GstDataChannel::Create(rtc::Thread* signalingThread, GstWebRTCDataChannel* channel)
+{
+    return new rtc::RefCountedObject<GstDataChannel>(signalingThread, channel);
+}
+
+static std::string channelLabel(GstWebRTCDataChannel* channel)
+{
+    gchar* label = nullptr;
+    g_object_get(channel, "label", &label, nullptr);
+    std::string result = label ? label : "";
+    g_free(label);
+    return result;
+}
+
+GstDataChannel::GstDataChannel(rtc::Thread* signalingThread, GstWebRTCDataChannel* channel)
+    : mSignalingThread(signalingThread),
+      mChannel(GST_WEBRTC_DATA_CHANNEL(g_object_ref(channel))),
+      mLabel(channelLabel(channel)),
+      mTarget(std::make_shared<Target>(Target{signalingThread, this}))
+{
+    gstsupport::connectSignal(mChannel, "notify::ready-state", G_CALLBACK(&GstDataChannel::onStateNotify), mTarget);
+    gstsupport::connectSignal(mChannel, "on-message-data", G_CALLBACK(&GstDataChannel::onMessageData), mTarget);
+    gstsupport::connectSignal(mChannel, "on-message-string", G_CALLBACK(&GstDataChannel::onMessageString), mTarget);
+}
+
+GstDataChannel::~GstDataChannel()
+{
+    g_signal_handlers_disconnect_matched(mChannel, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                         reinterpret_cast<gpointer>(&GstDataChannel::onStateNotify), nullptr);
+    g_signal_handlers_disconnect_matched(mChannel, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                         reinterpret_cast<gpointer>(&GstDataChannel::onMessageData), nullptr);
+    g_signal_handlers_disconnect_matched(mChannel, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                         reinterpret_cast<gpointer>(&GstDataChannel::onMessageString), nullptr);
+    std::shared_ptr<Target> target = mTarget;
+    mSignalingThread->Invoke<void>(RTC_FROM_HERE, [target] { target->channel = nullptr; });
+    g_object_unref(mChannel);
+}
+
+void GstDataChannel::detach()
+{
+    std::shared_ptr<Target> target = mTarget;
+    mSignalingThread->Invoke<void>(RTC_FROM_HERE, [target] { target->channel = nullptr; });
+}
+
+void GstDataChannel::onStateNotify(GObject*, GParamSpec*, gpointer data)
+{
+    std::shared_ptr<Target> target = gstsupport::fromUserData<Target>(data);
+    target->signalingThread->PostTask(RTC_FROM_HERE, [target] {
+        if (target->channel) {
+            target->channel->deliverState();
+        }
+    });
+}
+
+void GstDataChannel::onMessageData(GstWebRTCDataChannel*, GBytes* bytes, gpointer data)
+{
+    gsize size = 0;
+    const gconstpointer raw = bytes ? g_bytes_get_data(bytes, &size) : nullptr;
+    DataBuffer buffer(rtc::CopyOnWriteBuffer(static_cast<const uint8_t*>(raw), raw ? size : 0), true);
+    std::shared_ptr<Target> target = gstsupport::fromUserData<Target>(data);
+    target->signalingThread->PostTask(RTC_FROM_HERE, [target, buffer] {
+        if (target->channel) {
+            target->channel->deliverMessage(buffer);
+        }
+    });
+}
+
+void GstDataChannel::onMessageString(GstWebRTCDataChannel*, const gchar* text, gpointer data)
+{
+    DataBuffer buffer(std::string(text ? text : ""));
+    std::shared_ptr<Target> target = gstsupport::fromUserData<Target>(data);
+    target->signalingThread->PostTask(RTC_FROM_HERE, [target, buffer] {
+        if (target->channel) {
+            target->channel->deliverMessage(buffer);
+        }
+    });
+}
+
+void GstDataChannel::deliverState()
+{
+    std::lock_guard<std::mutex> lock(mObserverMutex);
+    if (mObserver) {
+        mObserver->OnStateChange();
+    }
+}
+
+void GstDataChannel::deliverMessage(const DataBuffer& buffer)
+{
+    std::lock_guard<std::mutex> lock(mObserverMutex);
+    if (mObserver && mPendingMessages.empty()) {
+        mObserver->OnMessage(buffer);
+    } else {
+        mPendingMessages.push_back(buffer);  // behind the ones still waiting, in order
+    }
+}
+
+void GstDataChannel::deliverPendingMessages()
+{
+    std::lock_guard<std::mutex> lock(mObserverMutex);
+    std::vector<DataBuffer> pending;
+    pending.swap(mPendingMessages);
+    for (const DataBuffer& buffer : pending) {
+        if (mObserver) {
+            mObserver->OnMessage(buffer);
+        } else {
+            mPendingMessages.push_back(buffer);
+        }
+    }
+}
+
+void GstDataChannel::RegisterObserver(DataChannelObserver* observer)
+{
+    {
+        std::lock_guard<std::mutex> lock(mObserverMutex);
+        mObserver = observer;
+    }
+    // A channel that the peer opened can be open, and have messages, before anyone observes
+    // it: the new observer learns the state it missed and gets the messages in order.
+    const bool stateMissed = state() != kConnecting;
+    if (mSignalingThread->IsCurrent()) {
+        if (stateMissed) {
+            deliverState();
+        }
+        deliverPendingMessages();
+        return;
+    }
+    std::shared_ptr<Target> target = mTarget;
+    mSignalingThread->PostTask(RTC_FROM_HERE, [target, stateMissed] {
+        if (target->channel) {
+            if (stateMissed) {
+                target->channel->deliverState();
+            }
+            target->channel->deliverPendingMessages();
+        }
+    });
+}
+
+void GstDataChannel::UnregisterObserver()
+{
+    std::lock_guard<std::mutex> lock(mObserverMutex);
+    mObserver = nullptr;
+}
+
+bool GstDataChannel::reliable() const
+{
+    gint maxRetransmits = -1;
+    gint maxLifetime = -1;
+    g_object_get(mChannel, "max-retransmits", &maxRetransmits, "max-packet-lifetime", &maxLifetime, nullptr);
+    return ordered() && maxRetransmits < 0 && maxLifetime < 0;
+}
+
+bool GstDataChannel::ordered() const
+{
+    gboolean value = TRUE;
+    g_object_get(mChannel, "ordered", &value, nullptr);
+    return value;
+}
+
+std::string GstDataChannel::protocol() const
+{
+    gchar* value = nullptr;
+    g_object_get(mChannel, "protocol", &value, nullptr);
+    std::string result = value ? value : "";
+    g_free(value);
+    return result;
+}
+
+bool GstDataChannel::negotiated() const
+{
+    gboolean value = FALSE;
+    g_object_get(mChannel, "negotiated", &value, nullptr);
+    return value;
+}
+
+int GstDataChannel::id() const
+{
+    gint value = -1;
+    g_object_get(mChannel, "id", &value, nullptr);
+    return value;
+}
+
+DataChannelInterface::DataState GstDataChannel::state() const
+{
+    GstWebRTCDataChannelState value = GST_WEBRTC_DATA_CHANNEL_STATE_CONNECTING;
+    g_object_get(mChannel, "ready-state", &value, nullptr);
+    switch (value) {
+    case GST_WEBRTC_DATA_CHANNEL_STATE_OPEN:
+        return kOpen;
+    case GST_WEBRTC_DATA_CHANNEL_STATE_CLOSING:
+        return kClosing;
+    case GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED:
+        return kClosed;
+    default:
+        return kConnecting;
+    }
+}
+
+uint64_t GstDataChannel::buffered_amount() const
+{
+    guint64 value = 0;
+    g_object_get(mChannel, "buffered-amount", &value, nullptr);
+    return value;
+}
+
+void GstDataChannel::Close() { gst_webrtc_data_channel_close(mChannel); }
+
+bool GstDataChannel::Send(const DataBuffer& buffer)
+{
+    if (state() != kOpen) {
+        RTC_LOG(LS_ERROR) << "Data channel \"" << mLabel << "\" is not open";
+        return false;
+    }
+    if (buffer.size() > kMaxMessageSize) {
+        RTC_LOG(LS_ERROR) << "Data channel message of " << buffer.size() << " bytes is larger than "
+                          << kMaxMessageSize;
+        return false;
+    }
+    if (buffer.binary) {
+        GBytes* bytes = g_bytes_new(buffer.data.data(), buffer.size());
+        gst_webrtc_data_channel_send_data(mChannel, bytes);
+        g_bytes_unref(bytes);
+    } else {
+        const std::string text(buffer.data.data<char>() ? buffer.data.data<char>() : "", buffer.size());
+        gst_webrtc_data_channel_send_string(mChannel, text.c_str());
+    }
+    return true;
+}
+
+}  // namespace webrtc

@@ -1,0 +1,1127 @@
+#include "pc/peerconnection.h"
+
+#include <gst/app/gstappsrc.h>
+#include <gst/sdp/sdp.h>
+#include <nice/nice.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "media/base/h264_profile_level_id.h"
+#include "media/base/mediaconstants.h"
+#include "pc/gstsupport.h"
+#include "pc/jsepicecandidate.h"
+#include "rtc_base/logging.h"
+#include "rtc_base/refcountedobject.h"
+
+namespace webrtc {
+namespace {
+
+const int kVideoPayloadType = 96;
+const int kAudioPayloadType = 111;
+// The environment variable that restricts ICE to the listed local addresses (comma-separated).
+const char kIceAddressesVariable[] = "SENDER_ICE_ADDRESSES";
+
+// Removes the media-id header extension from an offer: webrtcbin leaves its value empty, and
+// receivers that rely on it then drop the stream.
+std::string withoutMidExtension(const std::string& sdp)
+{
+    std::istringstream lines(sdp);
+    std::string result;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, 9, "a=extmap:") == 0 && line.find("urn:ietf:params:rtp-hdrext:sdes:mid") != std::string::npos) {
+            continue;
+        }
+        result += line + "\n";
+    }
+    return result;
+}
+
+GstWebRTCSDPType toGstType(SdpType type)
+{
+    switch (type) {
+    case SdpType::kOffer:
+        return GST_WEBRTC_SDP_TYPE_OFFER;
+    case SdpType::kPrAnswer:
+        return GST_WEBRTC_SDP_TYPE_PRANSWER;
+    case SdpType::kAnswer:
+        return GST_WEBRTC_SDP_TYPE_ANSWER;
+    }
+    return GST_WEBRTC_SDP_TYPE_OFFER;
+}
+
+const char* h264ProfileName(H264::Profile profile)
+{
+    switch (profile) {
+    case H264::kProfileConstrainedBaseline:
+        return "constrained-baseline";
+    case H264::kProfileBaseline:
+        return "baseline";
+    case H264::kProfileMain:
+        return "main";
+    case H264::kProfileConstrainedHigh:
+        return "constrained-high";
+    case H264::kProfileHigh:
+        return "high";
+    }
+    return "constrained-baseline";
+}
+
+std::string h264LevelName(H264::Level level)
+{
+    if (level == H264::kLevel1_b) {
+        return "1b";
+    }
+    const int value = static_cast<int>(level);
+    return value % 10 == 0 ? std::to_string(value / 10) : std::to_string(value / 10) + "." + std::to_string(value % 10);
+}
+
+std::vector<std::string> splitList(const std::string& text)
+{
+    std::vector<std::string> items;
+    std::istringstream stream(text);
+    for (std::string item; std::getline(stream, item, ',');) {
+        if (!item.empty()) {
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
+}  // namespace
+
+// What webrtcbin's callbacks hold: the signaling thread and the connection, cleared (on the
+// signaling thread) when the connection closes.
+struct PeerConnection::Target {
+    rtc::Thread* signalingThread;
+    PeerConnection* pc;
+
+    template <typename F>
+    static void post(const std::shared_ptr<Target>& target, F f)
+    {
+        target->signalingThread->PostTask(RTC_FROM_HERE, [target, f] {
+            if (target->pc) {
+                f(target->pc);
+            }
+        });
+    }
+};
+
+class PeerConnection::TimeoutHandler : public rtc::MessageHandler {
+public:
+    explicit TimeoutHandler(PeerConnection* pc) : mPc(pc) {}
+    void OnMessage(rtc::Message* msg) override { mPc->handleIceTimeout(msg->message_id); }
+
+private:
+    PeerConnection* const mPc;
+};
+
+class PeerConnection::Sender : public RtpSenderInterface {
+public:
+    Sender(rtc::scoped_refptr<MediaStreamTrackInterface> track, std::vector<std::string> streamIds)
+        : mTrack(std::move(track)), mStreamIds(std::move(streamIds))
+    {
+    }
+    rtc::scoped_refptr<MediaStreamTrackInterface> track() const override { return mTrack; }
+    cricket::MediaType media_type() const override
+    {
+        return mTrack->kind() == MediaStreamTrackInterface::kVideoKind ? cricket::MEDIA_TYPE_VIDEO
+                                                                       : cricket::MEDIA_TYPE_AUDIO;
+    }
+    std::string id() const override { return mTrack->id(); }
+    std::vector<std::string> stream_ids() const override { return mStreamIds; }
+
+private:
+    const rtc::scoped_refptr<MediaStreamTrackInterface> mTrack;
+    const std::vector<std::string> mStreamIds;
+};
+
+class PeerConnection::Transceiver : public RtpTransceiverInterface {
+public:
+    Transceiver(rtc::scoped_refptr<Sender> sender, GstWebRTCRTPTransceiver* transceiver)
+        : mSender(std::move(sender)), mTransceiver(GST_WEBRTC_RTP_TRANSCEIVER(gst_object_ref(transceiver)))
+    {
+    }
+    ~Transceiver() override { gst_object_unref(mTransceiver); }
+
+    cricket::MediaType media_type() const override { return mSender->media_type(); }
+    std::optional<std::string> mid() const override
+    {
+        gchar* mid = nullptr;
+        g_object_get(mTransceiver, "mid", &mid, nullptr);
+        std::optional<std::string> result;
+        if (mid) {
+            result = mid;
+        }
+        g_free(mid);
+        return result;
+    }
+    rtc::scoped_refptr<RtpSenderInterface> sender() const override { return mSender; }
+    std::string name() const
+    {
+        gchar* name = gst_object_get_name(GST_OBJECT(mTransceiver));
+        std::string result = name ? name : "";
+        g_free(name);
+        return result;
+    }
+    rtc::scoped_refptr<RtpReceiverInterface> receiver() const override { return nullptr; }
+    RtpTransceiverDirection direction() const override { return RtpTransceiverDirection::kSendOnly; }
+
+private:
+    const rtc::scoped_refptr<Sender> mSender;
+    GstWebRTCRTPTransceiver* const mTransceiver;
+};
+
+rtc::scoped_refptr<PeerConnectionInterface> PeerConnection::Create(PeerConnectionFactory* factory,
+                                                                   const RTCConfiguration& configuration,
+                                                                   PeerConnectionObserver* observer)
+{
+    rtc::scoped_refptr<PeerConnection> pc = new rtc::RefCountedObject<PeerConnection>(factory, configuration, observer);
+    if (!pc->initialize()) {
+        return nullptr;
+    }
+    return pc;
+}
+
+PeerConnection::PeerConnection(PeerConnectionFactory* factory, const RTCConfiguration& configuration,
+                               PeerConnectionObserver* observer)
+    : mFactory(factory),
+      mSignalingThread(factory->signalingThread()),
+      mConfiguration(configuration),
+      mObserver(observer),
+      mTarget(std::make_shared<Target>(Target{factory->signalingThread(), this})),
+      mTimeoutHandler(std::make_unique<TimeoutHandler>(this))
+{
+}
+
+PeerConnection::~PeerConnection()
+{
+    bool closed = false;
+    mSignalingThread->Invoke<void>(RTC_FROM_HERE, [this, &closed] {
+        closeInternal(true);
+        closed = true;
+    });
+    if (!closed) {
+        closeInternal(false);  // the signaling thread has stopped: tear down here, telling no one
+    }
+}
+
+bool PeerConnection::initialize()
+{
+    if (mConfiguration.enable_dtls_srtp.has_value() && !*mConfiguration.enable_dtls_srtp) {
+        RTC_LOG(LS_WARNING) << "Media is always sent with DTLS-SRTP here";
+    }
+    mPipeline = gst_pipeline_new(nullptr);
+    mWebrtc = gstsupport::makeElement("webrtcbin");
+    if (!mPipeline || !mWebrtc) {
+        if (mWebrtc) {
+            gst_object_unref(mWebrtc);
+            mWebrtc = nullptr;
+        }
+        return false;
+    }
+    gst_object_ref(mWebrtc);  // kept beside the pipeline's own reference
+    gst_bin_add(GST_BIN(mPipeline), mWebrtc);
+    g_object_set(mWebrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
+    for (const IceServer& server : mConfiguration.servers) {
+        for (const std::string& url : server.urls) {
+            if (url.compare(0, 5, "stun:") == 0) {
+                g_object_set(mWebrtc, "stun-server", ("stun://" + url.substr(5)).c_str(), nullptr);
+            } else if (url.compare(0, 5, "turn:") == 0) {
+                gboolean added = FALSE;
+                const std::string uri = "turn://" + server.username + ":" + server.password + "@" + url.substr(5);
+                g_signal_emit_by_name(mWebrtc, "add-turn-server", uri.c_str(), &added);
+            }
+        }
+    }
+    configureIce();
+
+    gstsupport::connectSignal(mWebrtc, "on-negotiation-needed", G_CALLBACK(&PeerConnection::onNegotiationNeeded), mTarget);
+    gstsupport::connectSignal(mWebrtc, "on-ice-candidate", G_CALLBACK(&PeerConnection::onIceCandidate), mTarget);
+    gstsupport::connectSignal(mWebrtc, "on-data-channel", G_CALLBACK(&PeerConnection::onDataChannel), mTarget);
+    gstsupport::connectSignal(mWebrtc, "notify::ice-gathering-state", G_CALLBACK(&PeerConnection::onGatheringState), mTarget);
+    gstsupport::connectSignal(mWebrtc, "notify::signaling-state", G_CALLBACK(&PeerConnection::onSignalingState), mTarget);
+    gstsupport::connectSignal(mWebrtc, "notify::connection-state", G_CALLBACK(&PeerConnection::onConnectionState), mTarget);
+    if (mNiceAgent) {
+        gstsupport::connectSignal(mNiceAgent, "component-state-changed", G_CALLBACK(&PeerConnection::onComponentState),
+                                  mTarget);
+    }
+    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(mPipeline));
+    gst_bus_set_sync_handler(bus, &PeerConnection::onBusMessage, nullptr, nullptr);
+    gst_object_unref(bus);
+
+    if (gst_element_set_state(mPipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        RTC_LOG(LS_ERROR) << "The peer connection's pipeline does not start";
+        return false;
+    }
+    return true;
+}
+
+void PeerConnection::configureIce()
+{
+    GObject* ice = nullptr;
+    g_object_get(mWebrtc, "ice-agent", &ice, nullptr);
+    if (!ice) {
+        RTC_LOG(LS_WARNING) << "webrtcbin has no ICE agent";
+        return;
+    }
+    gstsupport::setIfPresent(ice, "ice-tcp",
+                             mConfiguration.tcp_candidate_policy == PeerConnectionInterface::kTcpCandidatePolicyEnabled);
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent")) {
+        g_object_get(ice, "agent", &mNiceAgent, nullptr);
+    }
+    g_object_unref(ice);
+    if (!mNiceAgent) {
+        RTC_LOG(LS_WARNING) << "No libnice agent: ICE states cannot be followed";
+        return;
+    }
+    // No UPnP: it would multicast SSDP requests on every interface.
+    g_object_set(mNiceAgent, "upnp", FALSE, nullptr);
+
+    std::vector<std::string> addresses;
+    const char* restricted = std::getenv(kIceAddressesVariable);
+    if (restricted && *restricted) {
+        addresses = splitList(restricted);
+    } else if (!(mFactory->options().network_ignore_mask & PeerConnectionFactoryInterface::Options::kAdapterTypeLoopback)) {
+        // libnice leaves loopback out unless every address is given explicitly.
+        GList* ips = nice_interfaces_get_local_ips(TRUE);
+        for (GList* item = ips; item; item = item->next) {
+            addresses.push_back(static_cast<const char*>(item->data));
+        }
+        g_list_free_full(ips, g_free);
+    }
+    for (const std::string& text : addresses) {
+        NiceAddress address;
+        nice_address_init(&address);
+        if (!nice_address_set_from_string(&address, text.c_str())) {
+            RTC_LOG(LS_WARNING) << "Not an IP address for ICE: " << text;
+            continue;
+        }
+        nice_agent_add_local_address(NICE_AGENT(mNiceAgent), &address);
+    }
+}
+
+GstBusSyncReply PeerConnection::onBusMessage(GstBus*, GstMessage* message, gpointer)
+{
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR || GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING) {
+        GError* error = nullptr;
+        gchar* debug = nullptr;
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            gst_message_parse_error(message, &error, &debug);
+        } else {
+            gst_message_parse_warning(message, &error, &debug);
+        }
+        // Errors of single elements (an SCTP association ending at tear-down, for one) do not
+        // end the connection; ICE and DTLS report what does.
+        RTC_LOG(LS_WARNING) << "GStreamer " << (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR ? "error" : "warning")
+                            << " from " << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << ": "
+                            << (error ? error->message : "") << " (" << (debug ? debug : "") << ")";
+        g_clear_error(&error);
+        g_free(debug);
+    }
+    return GST_BUS_DROP;
+}
+
+void PeerConnection::closeInternal(bool notify)
+{
+    if (mClosed) {
+        return;
+    }
+    mClosed = true;
+    mTarget->pc = nullptr;
+    ++mIceTimeoutGeneration;
+    mTimeoutHandler.reset();
+    stopMedia();
+    for (const auto& channel : mDataChannels) {
+        channel->detach();
+    }
+    if (mPipeline) {
+        gst_element_set_state(mPipeline, GST_STATE_NULL);
+    }
+    mVideoStreams.clear();
+    mAudioStreams.clear();
+    mDataChannels.clear();
+    mTransceivers.clear();
+    if (mNiceAgent) {
+        g_signal_handlers_disconnect_matched(mNiceAgent, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                             reinterpret_cast<gpointer>(&PeerConnection::onComponentState), nullptr);
+        g_object_unref(mNiceAgent);
+        mNiceAgent = nullptr;
+    }
+    if (mWebrtc) {
+        gst_object_unref(mWebrtc);
+        mWebrtc = nullptr;
+    }
+    if (mPipeline) {
+        gst_object_unref(mPipeline);
+        mPipeline = nullptr;
+    }
+    const bool iceChanged = mIceState != kIceConnectionClosed;
+    const bool signalingChanged = mSignalingState != kClosed;
+    mIceState = kIceConnectionClosed;
+    mSignalingState = kClosed;
+    if (notify && mObserver) {
+        if (iceChanged) {
+            mObserver->OnIceConnectionChange(kIceConnectionClosed);
+        }
+        if (signalingChanged) {
+            mObserver->OnSignalingChange(kClosed);
+        }
+    }
+    mObserver = nullptr;
+}
+
+void PeerConnection::Close()
+{
+    if (!mSignalingThread->IsCurrent()) {
+        mSignalingThread->Invoke<void>(RTC_FROM_HERE, [this] { Close(); });
+        return;
+    }
+    closeInternal(true);
+}
+
+bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<Sender>& sender, bool video)
+{
+    const rtc::scoped_refptr<MediaStreamTrackInterface> track = sender->track();
+    const std::vector<std::string> streamIds = sender->stream_ids();
+    const int index = mBranchCount++;
+    const std::string suffix = std::to_string(index);
+    // A fixed SSRC known before any packet: webrtcbin writes "a=ssrc" lines with the stream id
+    // ("msid") into the offer only for caps that carry it.
+    const guint ssrc = g_random_int_range(1, G_MAXINT32);
+    GstElement* appsrc = gstsupport::makeElement("appsrc", ("src_" + suffix).c_str());
+    std::vector<GstElement*> chain{appsrc};
+    GstCaps* codecCaps = nullptr;
+    SdpVideoFormat videoFormat("H264");
+    if (video) {
+        // The first supported format that allows aggregated packets, else the first one.
+        const std::vector<SdpVideoFormat> formats = mFactory->videoEncoderFactory()->GetSupportedFormats();
+        if (formats.empty()) {
+            RTC_LOG(LS_ERROR) << "The video encoder factory offers no format";
+            gst_object_unref(appsrc);
+            return false;
+        }
+        videoFormat = formats.front();
+        for (const SdpVideoFormat& format : formats) {
+            const auto mode = format.parameters.find(cricket::kH264FmtpPacketizationMode);
+            if (mode != format.parameters.end() && mode->second == "1") {
+                videoFormat = format;
+                break;
+            }
+        }
+        const auto param = [&videoFormat](const char* name, const char* fallback) {
+            const auto it = videoFormat.parameters.find(name);
+            return it == videoFormat.parameters.end() ? std::string(fallback) : it->second;
+        };
+        const std::string mode = param(cricket::kH264FmtpPacketizationMode, "0");
+        // The payloader only takes a stream whose profile and level fit the offered format.
+        const std::optional<H264::ProfileLevelId> profileLevel = H264::ParseSdpProfileLevelId(videoFormat.parameters);
+        const H264::ProfileLevelId fallback(H264::kProfileConstrainedBaseline, H264::kLevel3_1);
+        GstCaps* srcCaps = gst_caps_new_simple(
+            "video/x-h264", "stream-format", G_TYPE_STRING, "byte-stream", "alignment", G_TYPE_STRING, "au", "profile",
+            G_TYPE_STRING, h264ProfileName(profileLevel.value_or(fallback).profile), "level", G_TYPE_STRING,
+            h264LevelName(profileLevel.value_or(fallback).level).c_str(), nullptr);
+        g_object_set(appsrc, "caps", srcCaps, nullptr);
+        gst_caps_unref(srcCaps);
+        GstElement* pay = gstsupport::makeElement("rtph264pay");
+        if (pay) {
+            g_object_set(pay, "pt", kVideoPayloadType, "config-interval", -1, "ssrc", ssrc, nullptr);
+            // Aggregation (STAP-A) only where packetization mode 1 allows it.
+            gstsupport::setIfPresent(G_OBJECT(pay), "aggregate-mode", mode == "1" ? 1 : 0);
+        }
+        chain.push_back(pay);
+        codecCaps = gst_caps_new_simple(
+            "application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name", G_TYPE_STRING, "H264", "payload",
+            G_TYPE_INT, kVideoPayloadType, "clock-rate", G_TYPE_INT, 90000, "packetization-mode", G_TYPE_STRING,
+            mode.c_str(), "profile-level-id", G_TYPE_STRING, param(cricket::kH264FmtpProfileLevelId, "42e01f").c_str(),
+            "level-asymmetry-allowed", G_TYPE_STRING, param(cricket::kH264FmtpLevelAsymmetryAllowed, "1").c_str(),
+            "rtcp-fb-nack-pli", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-ccm-fir", G_TYPE_BOOLEAN, TRUE, "ssrc", G_TYPE_UINT, ssrc,
+            nullptr);
+    } else {
+        chain.push_back(gstsupport::makeElement("audioconvert"));
+        chain.push_back(gstsupport::makeElement("audioresample"));
+        GstElement* opus = gstsupport::makeElement("opusenc");
+        if (opus) {
+            g_object_set(opus, "bitrate", 96000, nullptr);
+        }
+        chain.push_back(opus);
+        GstElement* pay = gstsupport::makeElement("rtpopuspay");
+        if (pay) {
+            g_object_set(pay, "pt", kAudioPayloadType, "ssrc", ssrc, nullptr);
+        }
+        chain.push_back(pay);
+        codecCaps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name",
+                                        G_TYPE_STRING, "OPUS", "payload", G_TYPE_INT, kAudioPayloadType, "clock-rate",
+                                        G_TYPE_INT, 48000, "ssrc", G_TYPE_UINT, ssrc, nullptr);
+    }
+    bool complete = true;
+    for (GstElement* element : chain) {
+        complete = complete && element != nullptr;
+    }
+    if (!complete) {
+        for (GstElement* element : chain) {
+            if (element) {
+                gst_object_unref(element);
+            }
+        }
+        gst_caps_unref(codecCaps);
+        return false;
+    }
+    g_object_set(appsrc, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", TRUE, nullptr);
+    // A stalled network must not make the queue grow without bound: the oldest data goes.
+    gstsupport::setIfPresent(G_OBJECT(appsrc), "max-bytes", video ? 8 * 1024 * 1024 : 256 * 1024);
+    gstsupport::setIfPresent(G_OBJECT(appsrc), "leaky-type", 2);
+
+    for (GstElement* element : chain) {
+        gst_bin_add(GST_BIN(mPipeline), element);
+    }
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+        gst_element_link(chain[i], chain[i + 1]);
+    }
+    GstPadTemplate* templ = gst_element_class_get_pad_template(GST_ELEMENT_GET_CLASS(mWebrtc), "sink_%u");
+    GstPad* sinkPad = gst_element_request_pad(mWebrtc, templ, nullptr, codecCaps);
+    GstPad* srcPad = gst_element_get_static_pad(chain.back(), "src");
+    const bool linked = sinkPad && gst_pad_link(srcPad, sinkPad) == GST_PAD_LINK_OK;
+    gst_object_unref(srcPad);
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    if (linked && !streamIds.empty() && g_object_class_find_property(G_OBJECT_GET_CLASS(sinkPad), "msid")) {
+        g_object_set(sinkPad, "msid", streamIds.front().c_str(), nullptr);  // "a=msid:" of the section
+    }
+    if (linked) {
+        g_object_get(sinkPad, "transceiver", &transceiver, nullptr);
+    }
+    if (sinkPad) {
+        gst_object_unref(sinkPad);
+    }
+    if (!transceiver) {
+        RTC_LOG(LS_ERROR) << "webrtcbin refused the " << (video ? "video" : "audio") << " track";
+        gst_caps_unref(codecCaps);
+        return false;
+    }
+    g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, "codec-preferences",
+                 codecCaps, nullptr);
+    gst_caps_unref(codecCaps);
+    for (GstElement* element : chain) {
+        gst_element_sync_state_with_parent(element);
+    }
+
+    mTransceivers.push_back(new rtc::RefCountedObject<Transceiver>(sender, transceiver));
+    gst_object_unref(transceiver);
+    if (video) {
+        auto stream = std::make_unique<VideoSendStream>(mFactory->videoEncoderFactory(), videoFormat, appsrc,
+                                                        static_cast<VideoTrackInterface*>(track.get()));
+        stream->setBitrate(mBitrate.current_bitrate_bps.value_or(10000000), mBitrate.max_bitrate_bps.value_or(20000000));
+        mVideoStreams.push_back(std::move(stream));
+    } else {
+        mAudioStreams.push_back(
+            std::make_unique<AudioSendStream>(appsrc, static_cast<AudioTrackInterface*>(track.get())));
+    }
+    if (mMediaStarted) {
+        if (video) {
+            mVideoStreams.back()->start();
+        } else {
+            mFactory->addAudioStream(mAudioStreams.back().get());
+        }
+    }
+    return true;
+}
+
+RTCErrorOr<rtc::scoped_refptr<RtpSenderInterface>> PeerConnection::AddTrack(
+    rtc::scoped_refptr<MediaStreamTrackInterface> track, const std::vector<std::string>& stream_ids)
+{
+    if (!mSignalingThread->IsCurrent()) {
+        return mSignalingThread->Invoke<RTCErrorOr<rtc::scoped_refptr<RtpSenderInterface>>>(
+            RTC_FROM_HERE, [&] { return AddTrack(track, stream_ids); });
+    }
+    if (mClosed) {
+        return RTCError(RTCErrorType::INVALID_STATE, "PeerConnection is closed.");
+    }
+    if (!track) {
+        return RTCError(RTCErrorType::INVALID_PARAMETER, "Track is null.");
+    }
+    const std::string kind = track->kind();
+    if (kind != MediaStreamTrackInterface::kAudioKind && kind != MediaStreamTrackInterface::kVideoKind) {
+        return RTCError(RTCErrorType::UNSUPPORTED_PARAMETER, "Track has invalid kind: " + kind);
+    }
+    for (const auto& sender : mSenders) {
+        if (sender->track() == track) {
+            return RTCError(RTCErrorType::INVALID_PARAMETER, "Sender already exists for track " + track->id() + ".");
+        }
+    }
+    rtc::scoped_refptr<Sender> sender = new rtc::RefCountedObject<Sender>(track, stream_ids);
+    if (!addMediaBranch(sender, kind == MediaStreamTrackInterface::kVideoKind)) {
+        return RTCError(RTCErrorType::INTERNAL_ERROR, "Failed to create the sending branch for track " + track->id());
+    }
+    mSenders.push_back(sender);
+    return rtc::scoped_refptr<RtpSenderInterface>(sender);
+}
+
+std::vector<rtc::scoped_refptr<RtpSenderInterface>> PeerConnection::GetSenders() const
+{
+    if (!mSignalingThread->IsCurrent()) {
+        return mSignalingThread->Invoke<std::vector<rtc::scoped_refptr<RtpSenderInterface>>>(
+            RTC_FROM_HERE, [this] { return GetSenders(); });
+    }
+    return std::vector<rtc::scoped_refptr<RtpSenderInterface>>(mSenders.begin(), mSenders.end());
+}
+
+std::vector<rtc::scoped_refptr<RtpReceiverInterface>> PeerConnection::GetReceivers() const
+{
+    return {};  // this connection only sends
+}
+
+std::vector<rtc::scoped_refptr<RtpTransceiverInterface>> PeerConnection::GetTransceivers() const
+{
+    if (!mSignalingThread->IsCurrent()) {
+        return mSignalingThread->Invoke<std::vector<rtc::scoped_refptr<RtpTransceiverInterface>>>(
+            RTC_FROM_HERE, [this] { return GetTransceivers(); });
+    }
+    return std::vector<rtc::scoped_refptr<RtpTransceiverInterface>>(mTransceivers.begin(), mTransceivers.end());
+}
+
+rtc::scoped_refptr<DataChannelInterface> PeerConnection::CreateDataChannel(const std::string& label,
+                                                                           const DataChannelInit* config)
+{
+    if (!mSignalingThread->IsCurrent()) {
+        return mSignalingThread->Invoke<rtc::scoped_refptr<DataChannelInterface>>(
+            RTC_FROM_HERE, [&] { return CreateDataChannel(label, config); });
+    }
+    if (mClosed) {
+        return nullptr;
+    }
+    const DataChannelInit init = config ? *config : DataChannelInit();
+    GstStructure* options = gst_structure_new("options", "ordered", G_TYPE_BOOLEAN, init.ordered, "protocol",
+                                              G_TYPE_STRING, init.protocol.c_str(), "negotiated", G_TYPE_BOOLEAN,
+                                              init.negotiated, nullptr);
+    if (init.maxRetransmits >= 0) {
+        gst_structure_set(options, "max-retransmits", G_TYPE_INT, init.maxRetransmits, nullptr);
+    }
+    if (init.maxRetransmitTime >= 0) {
+        gst_structure_set(options, "max-packet-lifetime", G_TYPE_INT, init.maxRetransmitTime, nullptr);
+    }
+    if (init.id >= 0) {
+        gst_structure_set(options, "id", G_TYPE_INT, init.id, nullptr);
+    }
+    GstWebRTCDataChannel* channel = nullptr;
+    g_signal_emit_by_name(mWebrtc, "create-data-channel", label.c_str(), options, &channel);
+    gst_structure_free(options);
+    if (!channel) {
+        RTC_LOG(LS_ERROR) << "webrtcbin refused the data channel \"" << label << "\"";
+        return nullptr;
+    }
+    rtc::scoped_refptr<GstDataChannel> wrapped = GstDataChannel::Create(mSignalingThread, channel);
+    g_object_unref(channel);
+    mDataChannels.push_back(wrapped);
+    return wrapped;
+}
+
+const SessionDescriptionInterface* PeerConnection::local_description() const
+{
+    if (!mSignalingThread->IsCurrent()) {
+        return mSignalingThread->Invoke<const SessionDescriptionInterface*>(RTC_FROM_HERE,
+                                                                            [this] { return local_description(); });
+    }
+    return mLocalDescription.get();
+}
+
+const SessionDescriptionInterface* PeerConnection::remote_description() const
+{
+    if (!mSignalingThread->IsCurrent()) {
+        return mSignalingThread->Invoke<const SessionDescriptionInterface*>(RTC_FROM_HERE,
+                                                                            [this] { return remote_description(); });
+    }
+    return mRemoteDescription.get();
+}
+
+void PeerConnection::CreateOffer(CreateSessionDescriptionObserver* observer, const RTCOfferAnswerOptions& options)
+{
+    if (!mSignalingThread->IsCurrent()) {
+        mSignalingThread->Invoke<void>(RTC_FROM_HERE, [&] { CreateOffer(observer, options); });
+        return;
+    }
+    if (!observer) {
+        RTC_LOG(LS_ERROR) << "CreateOffer - observer is NULL.";
+        return;
+    }
+    if (mClosed) {
+        rtc::scoped_refptr<CreateSessionDescriptionObserver> keep(observer);
+        observer->OnFailure(RTCError(RTCErrorType::INVALID_STATE, "CreateOffer called when PeerConnection is closed."));
+        return;
+    }
+    struct Request {
+        std::shared_ptr<Target> target;
+        rtc::scoped_refptr<CreateSessionDescriptionObserver> observer;
+    };
+    auto* request = new Request{mTarget, observer};
+    GstPromise* promise = gst_promise_new_with_change_func(
+        [](GstPromise* promise, gpointer data) {
+            auto* request = static_cast<Request*>(data);
+            std::string sdp;
+            std::string error = "webrtcbin made no offer";
+            if (gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED) {
+                const GstStructure* reply = gst_promise_get_reply(promise);
+                GstWebRTCSessionDescription* offer = nullptr;
+                GError* gerror = nullptr;
+                if (reply && gst_structure_has_field(reply, "error")) {
+                    gst_structure_get(reply, "error", G_TYPE_ERROR, &gerror, nullptr);
+                    error = gerror ? gerror->message : error;
+                    g_clear_error(&gerror);
+                } else if (reply) {
+                    gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
+                }
+                if (offer) {
+                    gchar* text = gst_sdp_message_as_text(offer->sdp);
+                    sdp = withoutMidExtension(text);
+                    g_free(text);
+                    gst_webrtc_session_description_free(offer);
+                }
+            }
+            rtc::scoped_refptr<CreateSessionDescriptionObserver> observer = request->observer;
+            Target::post(request->target, [observer, sdp, error](PeerConnection* pc) {
+                if (sdp.empty()) {
+                    observer->OnFailure(RTCError(RTCErrorType::INTERNAL_ERROR, error));
+                    return;
+                }
+                SdpParseError parseError;
+                std::unique_ptr<SessionDescriptionInterface> desc =
+                    CreateSessionDescription(SdpType::kOffer, pc->withTrackIds(sdp), &parseError);
+                if (!desc) {
+                    observer->OnFailure(RTCError(RTCErrorType::INTERNAL_ERROR, parseError.description));
+                    return;
+                }
+                observer->OnSuccess(desc.release());
+            });
+        },
+        request, [](gpointer data) { delete static_cast<Request*>(data); });
+    g_signal_emit_by_name(mWebrtc, "create-offer", nullptr, promise);
+    gst_promise_unref(promise);
+}
+
+std::string PeerConnection::withTrackIds(const std::string& sdp) const
+{
+    // webrtcbin names the track of "msid" after its transceiver: the track's own id goes in its
+    // place, and each media section gets the "a=msid" line that Unified Plan receivers read.
+    std::istringstream lines(sdp);
+    std::string result;
+    std::string pendingMsid;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        const size_t msid = line.compare(0, 7, "a=ssrc:") == 0 ? line.find(" msid:") : std::string::npos;
+        if (msid != std::string::npos) {
+            for (const auto& transceiver : mTransceivers) {
+                const std::string name = " " + transceiver->name();
+                const size_t at = line.rfind(name);
+                if (at != std::string::npos && at + name.size() == line.size()) {
+                    line.replace(at + 1, name.size() - 1, transceiver->sender()->id());
+                }
+            }
+            const std::string value = line.substr(msid + 6);
+            if (result.find("a=msid:" + value + "\r\n") == std::string::npos) {
+                result += "a=msid:" + value + "\r\n";
+            }
+        }
+        result += line + "\r\n";
+    }
+    return result;
+}
+
+void PeerConnection::CreateAnswer(CreateSessionDescriptionObserver* observer, const RTCOfferAnswerOptions&)
+{
+    if (!mSignalingThread->IsCurrent()) {
+        mSignalingThread->Invoke<void>(RTC_FROM_HERE, [&] { CreateAnswer(observer, RTCOfferAnswerOptions()); });
+        return;
+    }
+    if (observer) {
+        rtc::scoped_refptr<CreateSessionDescriptionObserver> keep(observer);
+        observer->OnFailure(RTCError(RTCErrorType::UNSUPPORTED_OPERATION, "This peer connection only makes offers."));
+    }
+}
+
+void PeerConnection::SetLocalDescription(SetSessionDescriptionObserver* observer, SessionDescriptionInterface* desc)
+{
+    std::unique_ptr<SessionDescriptionInterface> owned(desc);
+    if (!mSignalingThread->IsCurrent()) {
+        mSignalingThread->Invoke<void>(RTC_FROM_HERE, [&] { SetLocalDescription(observer, owned.release()); });
+        return;
+    }
+    setDescription(true, observer, std::move(owned));
+}
+
+void PeerConnection::SetRemoteDescription(SetSessionDescriptionObserver* observer, SessionDescriptionInterface* desc)
+{
+    std::unique_ptr<SessionDescriptionInterface> owned(desc);
+    if (!mSignalingThread->IsCurrent()) {
+        mSignalingThread->Invoke<void>(RTC_FROM_HERE, [&] { SetRemoteDescription(observer, owned.release()); });
+        return;
+    }
+    setDescription(false, observer, std::move(owned));
+}
+
+void PeerConnection::setDescription(bool local, SetSessionDescriptionObserver* observer,
+                                    std::unique_ptr<SessionDescriptionInterface> desc)
+{
+    rtc::scoped_refptr<SetSessionDescriptionObserver> keep(observer);
+    const char* name = local ? "SetLocalDescription" : "SetRemoteDescription";
+    auto fail = [&](RTCErrorType type, const std::string& message) {
+        if (observer) {
+            observer->OnFailure(RTCError(type, std::string(name) + ": " + message));
+        }
+    };
+    if (!desc) {
+        fail(RTCErrorType::INVALID_PARAMETER, "SessionDescription is NULL.");
+        return;
+    }
+    if (mClosed) {
+        fail(RTCErrorType::INVALID_STATE, "called in wrong state: kClosed");
+        return;
+    }
+    std::string sdp;
+    desc->ToString(&sdp);
+    GstSDPMessage* message = nullptr;
+    if (gst_sdp_message_new_from_text(sdp.c_str(), &message) != GST_SDP_OK) {
+        fail(RTCErrorType::SYNTAX_ERROR, "Failed to parse SessionDescription.");
+        return;
+    }
+    GstWebRTCSessionDescription* gstDesc = gst_webrtc_session_description_new(toGstType(desc->GetType()), message);
+    if (local) {
+        std::string sessionId;
+        std::string sessionVersion;
+        JsepSessionDescription::Parse(sdp, &sessionId, &sessionVersion, &mLocalMids, nullptr);
+    }
+
+    struct Request {
+        std::shared_ptr<Target> target;
+        rtc::scoped_refptr<SetSessionDescriptionObserver> observer;
+        std::unique_ptr<SessionDescriptionInterface> desc;
+        bool local;
+    };
+    auto* request = new Request{mTarget, observer, std::move(desc), local};
+    GstPromise* promise = gst_promise_new_with_change_func(
+        [](GstPromise* promise, gpointer data) {
+            auto* request = static_cast<Request*>(data);
+            std::string error;
+            if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED) {
+                error = "the description was not applied";
+            } else if (const GstStructure* reply = gst_promise_get_reply(promise)) {
+                if (gst_structure_has_field(reply, "error")) {
+                    GError* gerror = nullptr;
+                    gst_structure_get(reply, "error", G_TYPE_ERROR, &gerror, nullptr);
+                    error = gerror ? gerror->message : "unknown error";
+                    g_clear_error(&gerror);
+                }
+            }
+            std::shared_ptr<SessionDescriptionInterface> desc(request->desc.release());
+            rtc::scoped_refptr<SetSessionDescriptionObserver> observer = request->observer;
+            const bool local = request->local;
+            Target::post(request->target, [observer, desc, local, error](PeerConnection* pc) {
+                if (!error.empty()) {
+                    if (observer) {
+                        observer->OnFailure(RTCError(RTCErrorType::INVALID_PARAMETER, error));
+                    }
+                    return;
+                }
+                std::string text;
+                desc->ToString(&text);
+                std::unique_ptr<SessionDescriptionInterface> copy = CreateSessionDescription(desc->GetType(), text);
+                if (local) {
+                    pc->mLocalDescription = std::move(copy);
+                } else {
+                    pc->mRemoteDescription = std::move(copy);
+                    const int timeoutMs = pc->mConfiguration.ice_connection_receiving_timeout > 0
+                                              ? pc->mConfiguration.ice_connection_receiving_timeout
+                                              : kDefaultIceTimeoutMs;
+                    pc->mSignalingThread->PostDelayed(RTC_FROM_HERE, timeoutMs, pc->mTimeoutHandler.get(),
+                                                      ++pc->mIceTimeoutGeneration);
+                }
+                if (observer) {
+                    observer->OnSuccess();
+                }
+            });
+        },
+        request, [](gpointer data) { delete static_cast<Request*>(data); });
+    g_signal_emit_by_name(mWebrtc, local ? "set-local-description" : "set-remote-description", gstDesc, promise);
+    gst_promise_unref(promise);
+    gst_webrtc_session_description_free(gstDesc);
+}
+
+bool PeerConnection::AddIceCandidate(const IceCandidateInterface* candidate)
+{
+    if (!mSignalingThread->IsCurrent()) {
+        return mSignalingThread->Invoke<bool>(RTC_FROM_HERE, [&] { return AddIceCandidate(candidate); });
+    }
+    if (mClosed || !candidate) {
+        return false;
+    }
+    if (!mRemoteDescription) {
+        RTC_LOG(LS_ERROR) << "AddIceCandidate: ICE candidates can't be added without any remote session description.";
+        return false;
+    }
+    int mline = candidate->sdp_mline_index();
+    const auto* remote = static_cast<const JsepSessionDescription*>(mRemoteDescription.get());
+    const std::vector<std::string>& mids = remote->mids();
+    if (!candidate->sdp_mid().empty()) {
+        for (size_t i = 0; i < mids.size(); ++i) {
+            if (mids[i] == candidate->sdp_mid()) {
+                mline = static_cast<int>(i);
+            }
+        }
+    }
+    if (mline < 0 || static_cast<size_t>(mline) >= mids.size()) {
+        RTC_LOG(LS_ERROR) << "AddIceCandidate: invalid m-line index " << mline;
+        return false;
+    }
+    std::string line;
+    candidate->ToString(&line);
+    g_signal_emit_by_name(mWebrtc, "add-ice-candidate", static_cast<guint>(mline), line.c_str());
+    return true;
+}
+
+RTCError PeerConnection::SetBitrate(const BitrateParameters& bitrate)
+{
+    if (!mSignalingThread->IsCurrent()) {
+        return mSignalingThread->Invoke<RTCError>(RTC_FROM_HERE, [&] { return SetBitrate(bitrate); });
+    }
+    const int minBps = bitrate.min_bitrate_bps.value_or(0);
+    const int currentBps = bitrate.current_bitrate_bps.value_or(minBps);
+    const int maxBps = bitrate.max_bitrate_bps.value_or(currentBps);
+    if (minBps < 0 || currentBps < minBps || (bitrate.max_bitrate_bps && maxBps < currentBps)) {
+        return RTCError(RTCErrorType::INVALID_RANGE, "Invalid bitrate parameters");
+    }
+    mBitrate = bitrate;
+    for (const auto& stream : mVideoStreams) {
+        stream->setBitrate(bitrate.current_bitrate_bps.value_or(10000000), bitrate.max_bitrate_bps.value_or(20000000));
+    }
+    return RTCError::OK();
+}
+
+PeerConnectionInterface::SignalingState PeerConnection::signaling_state()
+{
+    if (!mSignalingThread->IsCurrent()) {
+        return mSignalingThread->Invoke<SignalingState>(RTC_FROM_HERE, [this] { return signaling_state(); });
+    }
+    return mSignalingState;
+}
+
+PeerConnectionInterface::IceConnectionState PeerConnection::ice_connection_state()
+{
+    if (!mSignalingThread->IsCurrent()) {
+        return mSignalingThread->Invoke<IceConnectionState>(RTC_FROM_HERE, [this] { return ice_connection_state(); });
+    }
+    return mIceState;
+}
+
+PeerConnectionInterface::IceGatheringState PeerConnection::ice_gathering_state()
+{
+    if (!mSignalingThread->IsCurrent()) {
+        return mSignalingThread->Invoke<IceGatheringState>(RTC_FROM_HERE, [this] { return ice_gathering_state(); });
+    }
+    return mGatheringState;
+}
+
+void PeerConnection::onNegotiationNeeded(GstElement*, gpointer data)
+{
+    Target::post(gstsupport::fromUserData<Target>(data), [](PeerConnection* pc) {
+        if (pc->mObserver) {
+            pc->mObserver->OnRenegotiationNeeded();
+        }
+    });
+}
+
+void PeerConnection::onIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data)
+{
+    const std::string line = candidate ? candidate : "";
+    Target::post(gstsupport::fromUserData<Target>(data),
+                 [mline, line](PeerConnection* pc) { pc->handleLocalCandidate(mline, line); });
+}
+
+void PeerConnection::onDataChannel(GstElement*, GstWebRTCDataChannel* channel, gpointer data)
+{
+    // Wrapped here, at once: the peer may send on the channel before the signaling thread
+    // gets to it, and the wrapper keeps what arrives until an observer is there.
+    const std::shared_ptr<Target>& target = gstsupport::fromUserData<Target>(data);
+    rtc::scoped_refptr<GstDataChannel> wrapped = GstDataChannel::Create(target->signalingThread, channel);
+    Target::post(target, [wrapped](PeerConnection* pc) { pc->handleDataChannel(wrapped); });
+}
+
+void PeerConnection::onGatheringState(GObject* webrtc, GParamSpec*, gpointer data)
+{
+    GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
+    g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
+    Target::post(gstsupport::fromUserData<Target>(data), [state](PeerConnection* pc) {
+        const IceGatheringState mapped = state == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE    ? kIceGatheringComplete
+                                         : state == GST_WEBRTC_ICE_GATHERING_STATE_GATHERING ? kIceGatheringGathering
+                                                                                             : kIceGatheringNew;
+        if (mapped != pc->mGatheringState) {
+            pc->mGatheringState = mapped;
+            if (pc->mObserver) {
+                pc->mObserver->OnIceGatheringChange(mapped);
+            }
+        }
+    });
+}
+
+void PeerConnection::onSignalingState(GObject* webrtc, GParamSpec*, gpointer data)
+{
+    GstWebRTCSignalingState state = GST_WEBRTC_SIGNALING_STATE_STABLE;
+    g_object_get(webrtc, "signaling-state", &state, nullptr);
+    Target::post(gstsupport::fromUserData<Target>(data), [state](PeerConnection* pc) {
+        SignalingState mapped = kStable;
+        switch (state) {
+        case GST_WEBRTC_SIGNALING_STATE_HAVE_LOCAL_OFFER:
+            mapped = kHaveLocalOffer;
+            break;
+        case GST_WEBRTC_SIGNALING_STATE_HAVE_REMOTE_OFFER:
+            mapped = kHaveRemoteOffer;
+            break;
+        case GST_WEBRTC_SIGNALING_STATE_HAVE_LOCAL_PRANSWER:
+            mapped = kHaveLocalPrAnswer;
+            break;
+        case GST_WEBRTC_SIGNALING_STATE_HAVE_REMOTE_PRANSWER:
+            mapped = kHaveRemotePrAnswer;
+            break;
+        case GST_WEBRTC_SIGNALING_STATE_CLOSED:
+            mapped = kClosed;
+            break;
+        default:
+            mapped = kStable;
+        }
+        if (mapped != pc->mSignalingState) {
+            pc->mSignalingState = mapped;
+            if (pc->mObserver) {
+                pc->mObserver->OnSignalingChange(mapped);
+            }
+        }
+    });
+}
+
+void PeerConnection::onConnectionState(GObject* webrtc, GParamSpec*, gpointer data)
+{
+    GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
+    g_object_get(webrtc, "connection-state", &state, nullptr);
+    Target::post(gstsupport::fromUserData<Target>(data),
+                 [state](PeerConnection* pc) { pc->handleConnectionState(static_cast<int>(state)); });
+}
+
+void PeerConnection::onComponentState(GObject*, guint, guint component, guint state, gpointer data)
+{
+    if (component != NICE_COMPONENT_TYPE_RTP) {
+        return;  // RTCP is multiplexed: the first component carries the whole connection
+    }
+    Target::post(gstsupport::fromUserData<Target>(data),
+                 [state](PeerConnection* pc) { pc->handleComponentState(state); });
+}
+
+void PeerConnection::handleLocalCandidate(unsigned mline, const std::string& candidate)
+{
+    std::string line = candidate;
+    if (line.compare(0, 2, "a=") == 0) {
+        line.erase(0, 2);
+    }
+    if (line.empty()) {
+        return;  // the end of gathering; the gathering state tells it
+    }
+    cricket::Candidate parsed;
+    if (!parsed.Parse(line)) {
+        RTC_LOG(LS_WARNING) << "Unusable local candidate: " << line;
+        return;
+    }
+    const std::string mid = mline < mLocalMids.size() ? mLocalMids[mline] : std::string();
+    JsepIceCandidate jsepCandidate(mid, static_cast<int>(mline), parsed);
+    if (mObserver) {
+        mObserver->OnIceCandidate(&jsepCandidate);
+    }
+}
+
+void PeerConnection::handleComponentState(unsigned state)
+{
+    switch (state) {
+    case NICE_COMPONENT_STATE_CONNECTING:
+        setIceConnectionState(kIceConnectionChecking);
+        break;
+    case NICE_COMPONENT_STATE_CONNECTED:
+        setIceConnectionState(kIceConnectionConnected);
+        break;
+    case NICE_COMPONENT_STATE_READY:
+        setIceConnectionState(kIceConnectionCompleted);
+        break;
+    case NICE_COMPONENT_STATE_FAILED:
+        setIceConnectionState(kIceConnectionFailed);
+        break;
+    case NICE_COMPONENT_STATE_DISCONNECTED:
+        if (mIceState == kIceConnectionConnected || mIceState == kIceConnectionCompleted) {
+            setIceConnectionState(kIceConnectionDisconnected);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void PeerConnection::handleIceTimeout(uint32_t generation)
+{
+    if (generation != mIceTimeoutGeneration) {
+        return;
+    }
+    if (mIceState == kIceConnectionNew || mIceState == kIceConnectionChecking) {
+        RTC_LOG(LS_WARNING) << "ICE did not connect in time";
+        setIceConnectionState(kIceConnectionFailed);
+    }
+}
+
+void PeerConnection::setIceConnectionState(IceConnectionState state)
+{
+    if (state == mIceState || mClosed) {
+        return;
+    }
+    RTC_LOG(LS_INFO) << "ICE connection state: " << static_cast<int>(mIceState) << " => " << static_cast<int>(state);
+    mIceState = state;
+    if (mObserver) {
+        mObserver->OnIceConnectionChange(state);
+    }
+}
+
+void PeerConnection::handleConnectionState(int state)
+{
+    if (state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED) {
+        startMedia();
+    }
+}
+
+void PeerConnection::handleDataChannel(const rtc::scoped_refptr<GstDataChannel>& wrapped)
+{
+    mDataChannels.push_back(wrapped);
+    if (mObserver) {
+        mObserver->OnDataChannel(wrapped);
+    }
+}
+
+void PeerConnection::startMedia()
+{
+    if (mMediaStarted) {
+        return;
+    }
+    mMediaStarted = true;
+    for (const auto& stream : mVideoStreams) {
+        stream->start();
+    }
+    for (const auto& stream : mAudioStreams) {
+        mFactory->addAudioStream(stream.get());
+    }
+}
+
+void PeerConnection::stopMedia()
+{
+    for (const auto& stream : mVideoStreams) {
+        stream->stop();
+    }
+    if (mMediaStarted) {
+        for (const auto& stream : mAudioStreams) {
+            mFactory->removeAudioStream(stream.get());
+        }
+    }
+    mMediaStarted = false;
+}
+
+}  // namespace webrtc

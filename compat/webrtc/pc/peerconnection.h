@@ -1,0 +1,125 @@
+// A peer connection over a GStreamer pipeline around webrtcbin. Every API call runs on the
+// signaling thread (calls from other threads wait for it there); webrtcbin's signals and
+// promise replies arrive on its own threads and are re-posted to the signaling thread, where
+// the observer is told. Nothing here ever waits on webrtcbin's threads.
+#ifndef PC_PEERCONNECTION_H_
+#define PC_PEERCONNECTION_H_
+
+#include <gst/gst.h>
+#define GST_USE_UNSTABLE_API
+#include <gst/webrtc/webrtc.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/peerconnectioninterface.h"
+#include "pc/datachannel.h"
+#include "pc/jsepsessiondescription.h"
+#include "pc/peerconnectionfactory.h"
+#include "pc/videosendstream.h"
+#include "pc/voiceengine.h"
+
+namespace webrtc {
+
+class PeerConnection : public PeerConnectionInterface {
+public:
+    // Called on the signaling thread; null when the pipeline cannot be built.
+    static rtc::scoped_refptr<PeerConnectionInterface> Create(PeerConnectionFactory* factory,
+                                                              const RTCConfiguration& configuration,
+                                                              PeerConnectionObserver* observer);
+
+    RTCErrorOr<rtc::scoped_refptr<RtpSenderInterface>> AddTrack(rtc::scoped_refptr<MediaStreamTrackInterface> track,
+                                                                const std::vector<std::string>& stream_ids) override;
+    std::vector<rtc::scoped_refptr<RtpSenderInterface>> GetSenders() const override;
+    std::vector<rtc::scoped_refptr<RtpReceiverInterface>> GetReceivers() const override;
+    std::vector<rtc::scoped_refptr<RtpTransceiverInterface>> GetTransceivers() const override;
+    rtc::scoped_refptr<DataChannelInterface> CreateDataChannel(const std::string& label,
+                                                               const DataChannelInit* config) override;
+    const SessionDescriptionInterface* local_description() const override;
+    const SessionDescriptionInterface* remote_description() const override;
+    void CreateOffer(CreateSessionDescriptionObserver* observer, const RTCOfferAnswerOptions& options) override;
+    void CreateAnswer(CreateSessionDescriptionObserver* observer, const RTCOfferAnswerOptions& options) override;
+    void SetLocalDescription(SetSessionDescriptionObserver* observer, SessionDescriptionInterface* desc) override;
+    void SetRemoteDescription(SetSessionDescriptionObserver* observer, SessionDescriptionInterface* desc) override;
+    bool AddIceCandidate(const IceCandidateInterface* candidate) override;
+    RTCError SetBitrate(const BitrateParameters& bitrate) override;
+    SignalingState signaling_state() override;
+    IceConnectionState ice_connection_state() override;
+    IceGatheringState ice_gathering_state() override;
+    void Close() override;
+
+    // How long ICE may take after the remote description when the configuration names no time.
+    static constexpr int kDefaultIceTimeoutMs = 30000;
+
+protected:
+    PeerConnection(PeerConnectionFactory* factory, const RTCConfiguration& configuration,
+                   PeerConnectionObserver* observer);
+    ~PeerConnection() override;
+
+private:
+    struct Target;
+    class TimeoutHandler;
+    class Sender;
+    class Transceiver;
+
+    bool initialize();
+    void configureIce();
+    void closeInternal(bool notify);
+    void setDescription(bool local, SetSessionDescriptionObserver* observer,
+                        std::unique_ptr<SessionDescriptionInterface> desc);
+    std::string withTrackIds(const std::string& sdp) const;
+    bool addMediaBranch(const rtc::scoped_refptr<Sender>& sender, bool video);
+
+    // On the signaling thread, from webrtcbin's reports.
+    void handleLocalCandidate(unsigned mline, const std::string& candidate);
+    void handleComponentState(unsigned state);
+    void handleConnectionState(int state);
+    void handleDataChannel(const rtc::scoped_refptr<GstDataChannel>& channel);
+    void handleIceTimeout(uint32_t generation);
+    void setIceConnectionState(IceConnectionState state);
+    void startMedia();
+    void stopMedia();
+
+    static void onNegotiationNeeded(GstElement*, gpointer data);
+    static void onIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data);
+    static void onDataChannel(GstElement*, GstWebRTCDataChannel* channel, gpointer data);
+    static void onGatheringState(GObject*, GParamSpec*, gpointer data);
+    static void onSignalingState(GObject*, GParamSpec*, gpointer data);
+    static void onConnectionState(GObject*, GParamSpec*, gpointer data);
+    static void onComponentState(GObject*, guint stream, guint component, guint state, gpointer data);
+    static GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data);
+
+    const rtc::scoped_refptr<PeerConnectionFactory> mFactory;
+    rtc::Thread* const mSignalingThread;
+    const RTCConfiguration mConfiguration;
+    PeerConnectionObserver* mObserver;
+    std::shared_ptr<Target> mTarget;
+    std::unique_ptr<TimeoutHandler> mTimeoutHandler;
+
+    GstElement* mPipeline = nullptr;
+    GstElement* mWebrtc = nullptr;
+    GObject* mNiceAgent = nullptr;
+
+    std::vector<rtc::scoped_refptr<Sender>> mSenders;
+    std::vector<rtc::scoped_refptr<Transceiver>> mTransceivers;
+    std::vector<std::unique_ptr<VideoSendStream>> mVideoStreams;
+    std::vector<std::unique_ptr<AudioSendStream>> mAudioStreams;
+    std::vector<rtc::scoped_refptr<GstDataChannel>> mDataChannels;
+    std::unique_ptr<SessionDescriptionInterface> mLocalDescription;
+    std::unique_ptr<SessionDescriptionInterface> mRemoteDescription;
+    std::vector<std::string> mLocalMids;
+    BitrateParameters mBitrate;
+
+    SignalingState mSignalingState = kStable;
+    IceConnectionState mIceState = kIceConnectionNew;
+    IceGatheringState mGatheringState = kIceGatheringNew;
+    bool mMediaStarted = false;
+    bool mClosed = false;
+    uint32_t mIceTimeoutGeneration = 0;
+    int mBranchCount = 0;
+};
+
+}  // namespace webrtc
+
+#endif  // PC_PEERCONNECTION_H_

@@ -1,0 +1,211 @@
+#include "data_plane.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "webrtc/peer_connection_client.h"
+#include "webrtc/peer_connection_client_factory.h"
+
+#define DP_LOG(message) log(__FILE__, __LINE__, message)
+
+namespace CommonDataPlane {
+
+DataPlane::DataPlane(LogCallback logCallback) : mLogCallback(logCallback) { DP_LOG("dataplane_interface()"); }
+
+DataPlane::~DataPlane()
+{
+    DP_LOG("~dataplane_interface()");
+    deinit();
+}
+
+void DataPlane::log(const char* file, int line, const char* message) const
+{
+    if (mLogCallback) {
+        const char* slash = std::strrchr(file, '/');
+        const std::string text =
+            "(" + std::string(slash ? slash + 1 : file) + ":" + std::to_string(line) + "): " + message;
+        mLogCallback("%s", text.c_str());
+    } else {
+        std::printf("(%s:%d) %s\n", file, line, message);
+    }
+}
+
+int DataPlane::mapCaptureType(int type) { return type == 0 || type == 2 || type == 6 ? type : 1; }
+
+void DataPlane::registercallback(DataPlaneCallback* callback)
+{
+    DP_LOG("registercallback++");
+    mCallback = callback;
+    DP_LOG("registercallback--");
+}
+
+void DataPlane::init()
+{
+    DP_LOG("init++");
+    mPeerConnectionClientFactory = std::make_unique<DataPlaneWebrtc::PeerConnectionClientFactory>(mLogCallback);
+    mPeerConnectionClientFactory->init();
+    DP_LOG("init--");
+}
+
+void DataPlane::setupTargetIp(std::string ip)
+{
+    DP_LOG("setupTargetIp++");
+    mTargetIp = ip;
+    DP_LOG("setupTargetIp--");
+}
+
+bool DataPlane::open()
+{
+    DP_LOG("open++");
+    if (!mPeerConnectionClientFactory) {
+        DP_LOG("++++mPeerConnectionClientFactory is null++++");
+        return false;
+    }
+    mPeerConnectionClient = mPeerConnectionClientFactory->createPeerConnectionClient();
+    if (!mPeerConnectionClient) {
+        DP_LOG("++++mPeerConnectionClient is null++++");
+        return false;
+    }
+    mPeerConnectionClient->init();
+    mPeerConnectionClient->setupTargetIp(mTargetIp);
+    mPeerConnectionClient->registerCallback(this);
+    DP_LOG("open--");
+    return true;
+}
+
+void DataPlane::setupStreaming(int type, int windowId)
+{
+    DP_LOG("++++setupStreaming++++");
+    if (!mPeerConnectionClient) {
+        DP_LOG("++++mPeerConnectionClient is null++++");
+        return;
+    }
+    mPeerConnectionClient->setupStreaming(mapCaptureType(type), windowId, false);
+}
+
+bool DataPlane::start()
+{
+    DP_LOG("start++");
+    if (!mPeerConnectionClient) {
+        DP_LOG("++++mPeerConnectionClient is null++++");
+        return false;
+    }
+    mPeerConnectionClient->startStreaming();
+    DP_LOG("start--");
+    return true;
+}
+
+bool DataPlane::setup(int type, const std::string* data)
+{
+    DP_LOG("setup++");
+    if (data == nullptr) {
+        DP_LOG("Data is null, return");
+        return false;
+    }
+    if (type != kSetupIce && type != kSetupSdp) {
+        DP_LOG("Unknown Parameter Type");
+        return false;
+    }
+    if (!mPeerConnectionClient) {
+        DP_LOG("++++mPeerConnectionClient is null++++");
+        return false;
+    }
+    if (type == kSetupIce) {
+        mPeerConnectionClient->setupIce(*data);
+    } else {
+        mPeerConnectionClient->setupSdp(*data);
+    }
+    DP_LOG("setup--");
+    return true;
+}
+
+void DataPlane::pause()
+{
+    DP_LOG("pause++");
+    if (mPeerConnectionClient) {
+        mPeerConnectionClient->pauseProjection();
+    }
+    DP_LOG("pause--");
+}
+
+void DataPlane::resume()
+{
+    DP_LOG("resume++");
+    if (mPeerConnectionClient) {
+        mPeerConnectionClient->resumeProjection();
+    }
+    DP_LOG("resume--");
+}
+
+bool DataPlane::stop()
+{
+    DP_LOG("stop++");
+    if (mPeerConnectionClient) {
+        mPeerConnectionClient->stopStreaming();
+    }
+    DP_LOG("stop--");
+    return true;
+}
+
+bool DataPlane::close()
+{
+    DP_LOG("close++");
+    if (mPeerConnectionClient) {
+        mPeerConnectionClientFactory->deletePeerConnectionClient(mPeerConnectionClient);
+        mPeerConnectionClient = nullptr;
+    }
+    DP_LOG("close--");
+    return true;
+}
+
+void DataPlane::deinit()
+{
+    DP_LOG("deinit++");
+    mCallback = nullptr;
+    mPeerConnectionClientFactory.reset();
+    DP_LOG("deinit--");
+}
+
+void DataPlane::onSdpOfferReady(std::string sdp)
+{
+    if (mCallback) {
+        mCallback->onDataPlaneSdpOfferReady(sdp);
+    }
+}
+
+void DataPlane::onConnectionStateChange(int state)
+{
+    if (mCallback) {
+        mCallback->onDataPlaneConnectionStateChange(state);
+    }
+}
+
+void DataPlane::onIceCandidateUpdate(std::string json)
+{
+    if (mCallback) {
+        mCallback->onDataPlaneIceCandidateUpdate(json);
+    }
+}
+
+void DataPlane::onDataChannelStateChange(int state)
+{
+    if (mCallback) {
+        mCallback->onDataPlaneDataChannelStateChange(state);
+    }
+}
+
+void DataPlane::onModerationThumbnail(std::vector<ThumbnailBuffer> thumbnails)
+{
+    if (mCallback) {
+        mCallback->onDataPlaneModerationThumbnail(std::vector<ThumbnailBuffer>(thumbnails));
+    }
+}
+
+void DataPlane::onWindowsClosed()
+{
+    if (mCallback) {
+        mCallback->onDataPlaneWindowsClosed();
+    }
+}
+
+}  // namespace CommonDataPlane

@@ -1,0 +1,374 @@
+// The layer against an independent receiver (python3-aiortc), ICE on loopback only.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "api/audio_codecs/builtin_audio_decoder_factory.h"
+#include "api/audio_codecs/builtin_audio_encoder_factory.h"
+#include "api/peerconnectioninterface.h"
+#include "api/video_codecs/builtin_video_decoder_factory.h"
+#include "api/video_codecs/builtin_video_encoder_factory.h"
+#include "media/base/testpatterncapturer.h"
+#include "modules/audio_device/dummy/synthetic_audio_device_module.h"
+#include "receiver_process.h"
+#include "rtc_base/logging.h"
+#include "rtc_base/refcountedobject.h"
+#include "rtc_base/ssladapter.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using webrtc::PeerConnectionInterface;
+
+class Observer : public webrtc::PeerConnectionObserver,
+                 public webrtc::CreateSessionDescriptionObserver,
+                 public webrtc::DataChannelObserver {
+public:
+    void OnSignalingChange(PeerConnectionInterface::SignalingState) override {}
+    void OnDataChannel(rtc::scoped_refptr<webrtc::DataChannelInterface> channel) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            remoteChannel = channel;
+        }
+        channel->RegisterObserver(this);  // may report the state and waiting messages at once
+    }
+    void OnRenegotiationNeeded() override {}
+    void OnIceConnectionChange(PeerConnectionInterface::IceConnectionState state) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        iceStates.push_back(state);
+        changed.notify_all();
+    }
+    void OnIceGatheringChange(PeerConnectionInterface::IceGatheringState) override {}
+    void OnIceCandidate(const webrtc::IceCandidateInterface* candidate) override
+    {
+        std::string line;
+        candidate->ToString(&line);
+        std::lock_guard<std::mutex> lock(mutex);
+        candidates.push_back({{"candidate", line}, {"sdpMid", candidate->sdp_mid()},
+                              {"sdpMLineIndex", candidate->sdp_mline_index()}});
+        changed.notify_all();
+    }
+    void OnSuccess(webrtc::SessionDescriptionInterface* desc) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        offer.reset(desc);
+        changed.notify_all();
+    }
+    void OnFailure(webrtc::RTCError error) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        failure = error.message();
+        changed.notify_all();
+    }
+    void OnStateChange() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        channelStates.push_back(remoteChannel ? remoteChannel->state() : webrtc::DataChannelInterface::kClosed);
+        changed.notify_all();
+    }
+    void OnMessage(const webrtc::DataBuffer& buffer) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        messages.emplace_back(buffer.data.data<char>(), buffer.size());
+        changed.notify_all();
+    }
+    // The observer lives on the stack; the reference count is not used.
+    void AddRef() const override {}
+    rtc::RefCountReleaseStatus Release() const override { return rtc::RefCountReleaseStatus::kOtherRefsRemained; }
+
+    template <typename Predicate>
+    bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = 20s)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, timeout, predicate);
+    }
+    bool reached(PeerConnectionInterface::IceConnectionState state)
+    {
+        return std::find(iceStates.begin(), iceStates.end(), state) != iceStates.end();
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<PeerConnectionInterface::IceConnectionState> iceStates;
+    std::vector<nlohmann::json> candidates;
+    std::unique_ptr<webrtc::SessionDescriptionInterface> offer;
+    std::string failure;
+    rtc::scoped_refptr<webrtc::DataChannelInterface> remoteChannel;
+    std::vector<webrtc::DataChannelInterface::DataState> channelStates;
+    std::vector<std::string> messages;
+};
+
+// Counts the frames that an encoder is asked to make key frames; a test can wait for a count.
+struct KeyFrameCounter {
+    void add()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++count;
+        changed.notify_all();
+    }
+    int value()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return count;
+    }
+    bool waitAbove(int previous, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, timeout, [&] { return count > previous; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0;
+};
+
+// The built-in encoders, counting the frames that are asked to be key frames.
+class CountingEncoderFactory : public webrtc::VideoEncoderFactory {
+public:
+    class Encoder : public webrtc::VideoEncoder {
+    public:
+        Encoder(std::unique_ptr<webrtc::VideoEncoder> inner, KeyFrameCounter& keyFrames)
+            : mInner(std::move(inner)), mKeyFrames(keyFrames)
+        {
+        }
+        int32_t InitEncode(const webrtc::VideoCodec* codec, int32_t cores, size_t payload) override
+        {
+            return mInner->InitEncode(codec, cores, payload);
+        }
+        int32_t RegisterEncodeCompleteCallback(webrtc::EncodedImageCallback* callback) override
+        {
+            return mInner->RegisterEncodeCompleteCallback(callback);
+        }
+        int32_t Release() override { return mInner->Release(); }
+        int32_t Encode(const webrtc::VideoFrame& frame, const webrtc::CodecSpecificInfo* info,
+                       const std::vector<webrtc::FrameType>* types) override
+        {
+            if (types && std::find(types->begin(), types->end(), webrtc::kVideoFrameKey) != types->end()) {
+                mKeyFrames.add();
+            }
+            return mInner->Encode(frame, info, types);
+        }
+
+    private:
+        std::unique_ptr<webrtc::VideoEncoder> mInner;
+        KeyFrameCounter& mKeyFrames;
+    };
+
+    std::vector<webrtc::SdpVideoFormat> GetSupportedFormats() const override { return mInner->GetSupportedFormats(); }
+    CodecInfo QueryVideoEncoder(const webrtc::SdpVideoFormat& format) const override
+    {
+        return mInner->QueryVideoEncoder(format);
+    }
+    std::unique_ptr<webrtc::VideoEncoder> CreateVideoEncoder(const webrtc::SdpVideoFormat& format) override
+    {
+        return std::make_unique<Encoder>(mInner->CreateVideoEncoder(format), *keyFrames);
+    }
+
+    std::shared_ptr<KeyFrameCounter> keyFrames = std::make_shared<KeyFrameCounter>();
+
+private:
+    std::unique_ptr<webrtc::VideoEncoderFactory> mInner = webrtc::CreateBuiltinVideoEncoderFactory();
+};
+
+class NoOpSetObserver : public webrtc::SetSessionDescriptionObserver {
+public:
+    void OnSuccess() override {}
+    void OnFailure(webrtc::RTCError error) override { ADD_FAILURE() << error.message(); }
+};
+
+class PeerConnectionEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SENDER_ICE_ADDRESSES", "127.0.0.1", 1);  // ICE on loopback only
+        ASSERT_TRUE(rtc::InitializeSSL());
+        for (auto* thread : {&network, &worker, &signaling}) {
+            *thread = rtc::Thread::Create();
+            ASSERT_TRUE((*thread)->Start());
+        }
+        auto encoderFactory = std::make_unique<CountingEncoderFactory>();
+        keyFrames = encoderFactory->keyFrames;
+        factory = webrtc::CreatePeerConnectionFactory(
+            network.get(), worker.get(), signaling.get(), new rtc::RefCountedObject<webrtc::SyntheticAudioDeviceModule>(440),
+            webrtc::CreateBuiltinAudioEncoderFactory(), webrtc::CreateBuiltinAudioDecoderFactory(),
+            std::move(encoderFactory), webrtc::CreateBuiltinVideoDecoderFactory(), nullptr, nullptr);
+        ASSERT_TRUE(factory);
+        if (!receiver.start()) {
+            GTEST_SKIP() << receiver.reason();
+        }
+        PeerConnectionInterface::RTCConfiguration config;
+        config.enable_dtls_srtp = true;
+        config.tcp_candidate_policy = PeerConnectionInterface::kTcpCandidatePolicyDisabled;
+        config.sdp_semantics = webrtc::SdpSemantics::kUnifiedPlan;
+        pc = factory->CreatePeerConnection(config, nullptr, nullptr, &observer);
+        ASSERT_TRUE(pc);
+    }
+
+    void TearDown() override
+    {
+        if (pc) {
+            pc->Close();
+        }
+        pc = nullptr;
+        factory = nullptr;
+    }
+
+    // Offer, answer and candidates until ICE has completed on the sender.
+    void negotiate()
+    {
+        PeerConnectionInterface::RTCOfferAnswerOptions options(0, 0, true, false, true);
+        pc->CreateOffer(&observer, options);
+        ASSERT_TRUE(observer.waitUntil([&] { return observer.offer || !observer.failure.empty(); }));
+        ASSERT_TRUE(observer.offer) << observer.failure;
+        std::string sdp;
+        observer.offer->ToString(&sdp);
+        offerSdp = sdp;
+        pc->SetLocalDescription(new rtc::RefCountedObject<NoOpSetObserver>(),
+                                webrtc::CreateSessionDescription(webrtc::SdpType::kOffer, sdp).release());
+        receiver.send({{"type", "offer"}, {"sdp", sdp}});
+        const auto answer = receiver.waitFor("answer", 20s);
+        ASSERT_TRUE(answer);
+        webrtc::SdpParseError error;
+        pc->SetRemoteDescription(new rtc::RefCountedObject<NoOpSetObserver>(),
+                                 webrtc::CreateSessionDescription("answer", (*answer)["sdp"], &error));
+        size_t sent = 0;
+        const bool completed = observer.waitUntil([&] {
+            for (; sent < observer.candidates.size(); ++sent) {
+                nlohmann::json message = observer.candidates[sent];
+                message["type"] = "candidate";
+                receiver.send(message);
+            }
+            return observer.reached(PeerConnectionInterface::kIceConnectionCompleted);
+        });
+        ASSERT_TRUE(completed) << "ICE did not complete " << nlohmann::json(observer.candidates).dump() << " " << receiver.received("state").size();
+    }
+
+    std::unique_ptr<rtc::Thread> network, worker, signaling;
+    rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> factory;
+    testsupport::ReceiverProcess receiver;
+    Observer observer;
+    rtc::scoped_refptr<PeerConnectionInterface> pc;
+    std::string offerSdp;
+    std::shared_ptr<KeyFrameCounter> keyFrames;
+};
+
+TEST_F(PeerConnectionEndToEndTest, ReceiverDecodesH264AndHearsTheTone)
+{
+    auto source = factory->CreateVideoSource(std::make_unique<cricket::TestPatternCapturer>(640, 360, 30));
+    ASSERT_TRUE(source);
+    auto videoTrack = factory->CreateVideoTrack("video_label", source);
+    auto audioTrack = factory->CreateAudioTrack("audio_label", factory->CreateAudioSource(cricket::AudioOptions()));
+    ASSERT_TRUE(pc->AddTrack(audioTrack, {"stream_id"}).ok());
+    ASSERT_TRUE(pc->AddTrack(videoTrack, {"stream_id"}).ok());
+    EXPECT_FALSE(pc->AddTrack(videoTrack, {"stream_id"}).ok());
+    EXPECT_EQ(pc->GetSenders().size(), 2u);
+
+    negotiate();
+    EXPECT_NE(offerSdp.find("m=audio"), std::string::npos);
+    EXPECT_NE(offerSdp.find("a=sendonly"), std::string::npos);
+    EXPECT_NE(offerSdp.find("H264"), std::string::npos);
+    EXPECT_EQ(offerSdp.find("m=application"), std::string::npos);
+    EXPECT_EQ(offerSdp.find("sdes:mid"), std::string::npos);
+    EXPECT_EQ(offerSdp.find("tcptype"), std::string::npos);
+
+    const auto video = receiver.waitFor("video", 20s);
+    ASSERT_TRUE(video) << "no decoded frame";
+    EXPECT_EQ((*video)["width"], 640);
+    EXPECT_EQ((*video)["height"], 360);
+    const auto audio = receiver.waitFor("audio", 20s);
+    ASSERT_TRUE(audio) << "no audio";
+    EXPECT_TRUE((*audio)["tone"].get<bool>()) << audio->dump();
+
+    // The receiver's key-frame request (RTCP PLI) reaches the encoder.
+    const int keyFramesBefore = keyFrames->value();
+    EXPECT_GE(keyFramesBefore, 1);  // the stream starts with one
+    receiver.send({{"type", "request-key-frame"}});
+    ASSERT_TRUE(receiver.waitFor("key-frame-requested", 10s));
+    EXPECT_TRUE(keyFrames->waitAbove(keyFramesBefore, 10s)) << "the PLI did not ask for a key frame";
+
+    pc->Close();
+    EXPECT_EQ(observer.iceStates.back(), PeerConnectionInterface::kIceConnectionClosed);
+    EXPECT_EQ(pc->signaling_state(), PeerConnectionInterface::kClosed);
+}
+
+TEST_F(PeerConnectionEndToEndTest, DataChannelOnlyConnectionReportsIceAndCarriesTheReceiversChannel)
+{
+    webrtc::DataChannelInit init;
+    init.reliable = true;
+    auto own = pc->CreateDataChannel("FileSharing", &init);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->label(), "FileSharing");
+
+    negotiate();
+    EXPECT_NE(offerSdp.find("m=application"), std::string::npos);
+    EXPECT_EQ(offerSdp.find("m=video"), std::string::npos);
+    EXPECT_TRUE(observer.reached(PeerConnectionInterface::kIceConnectionChecking));
+
+    const std::string tooLarge(70000, '\x01');  // above the 64 KiB that one message may carry
+    receiver.send({{"type", "open-channel"},
+                   {"label", "thumbnails"},
+                   {"messages", {{{"text", "{\"messageType\":2}"}}, {{"hex", "00ff10"}}, {{"text", "last"}}}}});
+    ASSERT_TRUE(observer.waitUntil([&] { return observer.messages.size() >= 3; })) << "messages missing";
+    EXPECT_EQ(observer.messages[0], "{\"messageType\":2}");
+    EXPECT_EQ(observer.messages[1], std::string("\x00\xff\x10", 3));
+    EXPECT_EQ(observer.messages[2], "last");
+    ASSERT_TRUE(observer.remoteChannel);
+    EXPECT_EQ(observer.remoteChannel->label(), "thumbnails");
+    EXPECT_TRUE(observer.waitUntil([&] {
+        return !observer.channelStates.empty() && observer.channelStates.back() == webrtc::DataChannelInterface::kOpen;
+    }));
+    EXPECT_FALSE(own->Send(webrtc::DataBuffer(rtc::CopyOnWriteBuffer(tooLarge.data(), tooLarge.size()), true)));
+}
+
+// An answer without any candidate, and none of ours sent: ICE can never start checking, and
+// only the layer's own time-out reports the failure.
+TEST_F(PeerConnectionEndToEndTest, IceWithoutCandidatesFailsAfterTheTimeOut)
+{
+    PeerConnectionInterface::RTCConfiguration config;
+    config.sdp_semantics = webrtc::SdpSemantics::kUnifiedPlan;
+    config.ice_connection_receiving_timeout = 1500;
+    Observer quiet;
+    rtc::scoped_refptr<PeerConnectionInterface> lonely = factory->CreatePeerConnection(config, nullptr, nullptr, &quiet);
+    ASSERT_TRUE(lonely);
+    ASSERT_TRUE(lonely->CreateDataChannel("FileSharing", nullptr));
+    lonely->CreateOffer(&quiet, PeerConnectionInterface::RTCOfferAnswerOptions());
+    ASSERT_TRUE(quiet.waitUntil([&] { return quiet.offer != nullptr; }));
+    std::string sdp;
+    quiet.offer->ToString(&sdp);
+    lonely->SetLocalDescription(new rtc::RefCountedObject<NoOpSetObserver>(),
+                                webrtc::CreateSessionDescription(webrtc::SdpType::kOffer, sdp).release());
+    receiver.send({{"type", "offer"}, {"sdp", sdp}});
+    const auto answer = receiver.waitFor("answer", 20s);
+    ASSERT_TRUE(answer);
+    std::string withoutCandidates;
+    std::istringstream lines((*answer)["sdp"].get<std::string>());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("a=candidate:", 0) != 0) {
+            withoutCandidates += line + "\n";
+        }
+    }
+    webrtc::SdpParseError error;
+    lonely->SetRemoteDescription(new rtc::RefCountedObject<NoOpSetObserver>(),
+                                 webrtc::CreateSessionDescription("answer", withoutCandidates, &error));
+    EXPECT_TRUE(quiet.waitUntil([&] { return quiet.reached(PeerConnectionInterface::kIceConnectionFailed); }, 10s));
+    lonely->Close();
+}
+
+TEST_F(PeerConnectionEndToEndTest, CandidatesNeedARemoteDescription)
+{
+    webrtc::SdpParseError error;
+    std::unique_ptr<webrtc::IceCandidateInterface> candidate(
+        webrtc::CreateIceCandidate("0", 0, "candidate:1 1 UDP 2015363327 127.0.0.1 5000 typ host", &error));
+    ASSERT_TRUE(candidate);
+    EXPECT_FALSE(pc->AddIceCandidate(candidate.get()));
+    EXPECT_FALSE(webrtc::CreateIceCandidate("0", 0, "candidate:1 1 UDP x 127.0.0.1 5000 typ host", &error));
+    EXPECT_FALSE(webrtc::CreateSessionDescription("answer", "not sdp", &error));
+    EXPECT_FALSE(webrtc::CreateSessionDescription("rollback", "v=0\r\n", &error));
+}
+
+}  // namespace
