@@ -3,7 +3,7 @@
 #include <wels/codec_api.h>
 #include <wels/codec_app_def.h>
 
-#include <libyuv/convert.h>
+#include <libyuv/planar_functions.h>
 
 #include <cstring>
 
@@ -84,7 +84,7 @@ H264Encoder::H264Encoder(ISVCEncoder* encoder, const H264EncoderConfig& config)
       mHeight(config.height),
       mCodedWidth(config.width & ~1u),
       mCodedHeight(config.height & ~1u),
-      mI420(static_cast<size_t>(mCodedWidth) * mCodedHeight * 3 / 2)
+      mChroma(static_cast<size_t>(mCodedWidth / 2) * (mCodedHeight / 2) * 2)
 {
 }
 
@@ -104,21 +104,21 @@ bool H264Encoder::encode(const uint8_t* nv12, int64_t timeMs, bool forceIdr, Enc
     const int width = static_cast<int>(mCodedWidth);
     const int height = static_cast<int>(mCodedHeight);
     const int stride = static_cast<int>(mWidth);
-    uint8_t* y = mI420.data();
-    uint8_t* u = y + static_cast<size_t>(width) * height;
+    // The Y plane is read where it is; only the interleaved chroma is split into two planes.
+    uint8_t* u = mChroma.data();
     uint8_t* v = u + static_cast<size_t>(width / 2) * (height / 2);
-    libyuv::NV12ToI420(nv12, stride, nv12 + static_cast<size_t>(mWidth) * mHeight, stride, y, width, u, width / 2, v,
-                       width / 2, width, height);
+    libyuv::SplitUVPlane(nv12 + static_cast<size_t>(mWidth) * mHeight, stride, u, width / 2, v, width / 2, width / 2,
+                         height / 2);
 
     SSourcePicture source;
     std::memset(&source, 0, sizeof(source));
     source.iColorFormat = videoFormatI420;
     source.iPicWidth = width;
     source.iPicHeight = height;
-    source.iStride[0] = width;
+    source.iStride[0] = stride;
     source.iStride[1] = width / 2;
     source.iStride[2] = width / 2;
-    source.pData[0] = y;
+    source.pData[0] = const_cast<uint8_t*>(nv12);
     source.pData[1] = u;
     source.pData[2] = v;
     source.uiTimeStamp = timeMs;

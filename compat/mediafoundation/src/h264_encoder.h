@@ -55,7 +55,8 @@ private:
     const uint32_t mHeight;
     const uint32_t mCodedWidth;
     const uint32_t mCodedHeight;
-    std::vector<uint8_t> mI420;
+    // The U and V planes of the picture being encoded.
+    std::vector<uint8_t> mChroma;
 };
 
 }  // namespace compat::mediafoundation
