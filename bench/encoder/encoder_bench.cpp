@@ -143,14 +143,10 @@ void BM_Encode1080p(benchmark::State& state)
 
     cpu_set_t previous;
     if (pinned) {
+        // The CPU this thread runs on now: the scheduler found it the least busy.
         cpu_set_t one;
-        sched_getaffinity(0, sizeof(one), &one);
-        int cpu = 0;
-        while (!CPU_ISSET(cpu, &one)) {
-            ++cpu;
-        }
         CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
+        CPU_SET(sched_getcpu(), &one);
         previous = pinProcess(one);
     }
     compat::mediafoundation::setH264EncoderThreads(threads);
