@@ -84,6 +84,7 @@ TEST_F(DataPlaneEndToEndTest, ScreenStreamIsDecodedAndHeardAndEndsClosed)
     ASSERT_TRUE(video) << "no decoded frame";
     EXPECT_EQ((*video)["width"], 1280);
     EXPECT_EQ((*video)["height"], 720);
+    EXPECT_TRUE(testlog::contains("Creating MMFH264EncoderImpl.")) << "the Media Foundation encoder encodes the picture";
     EXPECT_TRUE(receiver.waitFor("audio", 20s)) << "no audio";
 
     // Paused, the picture goes on (black), so the receiver keeps decoding.
