@@ -4,6 +4,7 @@
 #include "rtc_base/logging.h"
 #include "test_log.h"
 #include "webrtc/peer_connection_client_factory.h"
+#include "win32/simulation.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ using DataPlaneWebrtc::PeerConnectionClientFactory;
 
 TEST(PeerConnectionClientFactoryTest, InitTwiceAndClientsMadeAndDeleted)
 {
+    compat::win32::sim::Scope windows;  // the scripted desktop is the screen each client captures
     testlog::clear();
     auto factory = std::make_unique<PeerConnectionClientFactory>(&testlog::logLine);
     EXPECT_EQ(factory->createPeerConnectionClient(), nullptr);
