@@ -64,13 +64,18 @@ int recvfrom(SOCKET socket, char* buffer, int length, int flags, sockaddr* from,
         return SOCKET_ERROR;
     }
     socklen_t addressLength = fromLength != nullptr ? static_cast<socklen_t>(*fromLength) : 0;
-    const ssize_t received = ::recvfrom(socket, buffer, static_cast<size_t>(length), flags, from,
+    // MSG_TRUNC makes the call return the datagram's whole length, so a cut one can be told apart.
+    const ssize_t received = ::recvfrom(socket, buffer, static_cast<size_t>(length), flags | MSG_TRUNC, from,
                                         fromLength != nullptr ? &addressLength : nullptr);
     if (received < 0) {
         return SOCKET_ERROR;
     }
     if (fromLength != nullptr) {
         *fromLength = static_cast<int>(addressLength);
+    }
+    if (received > length) {
+        errno = WSAEMSGSIZE;
+        return SOCKET_ERROR;
     }
     return static_cast<int>(received);
 }

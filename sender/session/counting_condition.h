@@ -9,8 +9,9 @@ namespace detail {
 
 // The counting wait shared by both condition classes. The counter is positive while threads
 // wait (their number), zero when nobody waits and nothing is stored, and negative for the
-// number of stored notifications. A releasing call takes the waiter's 1 off the counter and
-// grants one release; a waiter leaves only by taking a granted release or by timing out.
+// number of stored notifications. Each blocked thread queues itself; a releasing call takes the
+// first queued waiter's 1 off the counter and marks that waiter released, so a thread that starts
+// waiting afterwards cannot take the release. A waiter leaves only when released or by timing out.
 class CountingCondition {
 public:
     // Longest wait: ten days. A longer wait is cut to this and, if it runs out, counts as released.
@@ -26,10 +27,23 @@ public:
     std::int32_t counter() const;
 
 private:
+    // A blocked thread, on its own stack, linked into the queue while it is not released.
+    struct Waiter {
+        bool released = false;
+        Waiter* next = nullptr;
+        Waiter* previous = nullptr;
+    };
+
+    // All three need the mutex held.
+    void enqueue(Waiter& waiter);
+    void unlink(Waiter& waiter);
+    void releaseFirst();
+
     mutable std::mutex mMutex;
     std::condition_variable mCondition;
     std::int32_t mCounter = 0;
-    std::uint64_t mReleasesGranted = 0;
+    Waiter* mFirst = nullptr;
+    Waiter* mLast = nullptr;
 };
 
 }  // namespace detail

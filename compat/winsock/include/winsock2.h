@@ -18,6 +18,7 @@ typedef int SOCKET;
 constexpr SOCKET INVALID_SOCKET = -1;
 constexpr int SOCKET_ERROR = -1;
 constexpr int WSAEWOULDBLOCK = EWOULDBLOCK;
+constexpr int WSAEMSGSIZE = EMSGSIZE;
 constexpr int WSANOTINITIALISED = 10093;
 
 #ifndef MAKEWORD
@@ -38,5 +39,6 @@ int WSAGetLastError();
 int closesocket(SOCKET socket);
 // FIONBIO with a non-zero argument makes the socket non-blocking, with zero blocking again.
 int ioctlsocket(SOCKET socket, long command, u_long* argument);
+// A datagram longer than the buffer fills the buffer, loses the rest and fails with WSAEMSGSIZE.
 int recvfrom(SOCKET socket, char* buffer, int length, int flags, sockaddr* from, int* fromLength);
 int getsockname(SOCKET socket, sockaddr* name, int* nameLength);

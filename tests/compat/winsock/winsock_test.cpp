@@ -7,6 +7,23 @@
 
 namespace {
 
+// A UDP socket bound to an ephemeral loopback port, and that address; INVALID_SOCKET on failure.
+SOCKET loopbackSocket(sockaddr_in& address)
+{
+    const SOCKET bound = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    address = sockaddr_in{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int addressLength = sizeof(address);
+    if (bound != INVALID_SOCKET &&
+        (bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+         getsockname(bound, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0)) {
+        closesocket(bound);
+        return INVALID_SOCKET;
+    }
+    return bound;
+}
+
 TEST(Winsock, StartupIsCountedAndCleanupNeedsAStartup)
 {
     WSADATA data{};
@@ -59,6 +76,39 @@ TEST(Winsock, NonBlockingUdpOverLoopbackWithIntLengths)
     EXPECT_EQ(closesocket(sender), 0);
     EXPECT_EQ(closesocket(receiver), 0);
     EXPECT_EQ(closesocket(receiver), SOCKET_ERROR);
+}
+
+TEST(Winsock, ADatagramLongerThanTheBufferFailsAndIsLost)
+{
+    sockaddr_in address{};
+    const SOCKET receiver = loopbackSocket(address);
+    ASSERT_NE(receiver, INVALID_SOCKET);
+    const timeval limit{5, 0};
+    ASSERT_EQ(setsockopt(receiver, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit)), 0);
+
+    const SOCKET sender = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    ASSERT_NE(sender, INVALID_SOCKET);
+    const char message[] = "0123456789";
+    for (const char* datagram : {message, "fits"}) {
+        const auto length = std::strlen(datagram);
+        ASSERT_EQ(sendto(sender, datagram, length, 0, reinterpret_cast<const sockaddr*>(&address), sizeof(address)),
+                  static_cast<ssize_t>(length));
+    }
+
+    char buffer[8] = {};
+    sockaddr_storage from{};
+    int fromLength = sizeof(from);
+    EXPECT_EQ(recvfrom(receiver, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLength),
+              SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEMSGSIZE);
+    EXPECT_EQ(std::memcmp(buffer, message, sizeof(buffer)), 0);
+    // The rest of the long datagram is gone: the next receive gets the next datagram.
+    fromLength = sizeof(from);
+    ASSERT_EQ(recvfrom(receiver, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLength), 4);
+    EXPECT_EQ(std::memcmp(buffer, "fits", 4), 0);
+
+    closesocket(sender);
+    closesocket(receiver);
 }
 
 }  // namespace

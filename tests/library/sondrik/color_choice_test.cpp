@@ -45,6 +45,29 @@ protected:
     }
 };
 
+TEST(ColorTable, NamesHexTextsAndValues)
+{
+    struct Case {
+        std::int32_t index;
+        const char* name;
+        const char* hex;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        {0, "NONE", "#000000", 0u},          {1, "RED", "#ff0000", 16711680u},   {2, "ORANGE", "#ff7f00", 0xff7f00u},
+        {3, "YELLOW", "#ffff00", 0xffff00u}, {4, "GREEN", "#00ff00", 0x00ff00u}, {5, "BLUE", "#0000ff", 0x0000ffu},
+        {6, "GRAY", "#7f7f7f", 0x7f7f7fu},   {7, "VIOLET", "#8b00ff", 0x8b00ffu}, {8, "NONE", "#000000", 0u},
+        {-1, "NONE", "#000000", 0u},
+    };
+    for (const Case& c : cases) {
+        const libsondrik::ColorInfo info = libsondrik::colorInfo(c.index);
+        EXPECT_EQ(info.index, c.index >= 0 && c.index <= 7 ? c.index : 0) << c.index;
+        EXPECT_STREQ(info.hex, c.hex) << c.index;
+        EXPECT_EQ(info.value, c.value) << c.index;
+        EXPECT_STREQ(libsondrik::colorName(c.index), c.name) << c.index;
+    }
+}
+
 TEST_F(ColorChoiceTest, TakesTheFirstFreePairInOrder)
 {
     std::vector<Pair> sameColours;

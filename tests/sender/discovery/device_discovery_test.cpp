@@ -51,8 +51,10 @@ protected:
 
     virtual bool withMulticastRoute() const { return true; }
 
+    // The discovery's clock runs with the steady clock, moved ahead by what a test adds here.
+    std::atomic<std::int64_t> mClockAhead{0};
     RecordingHandler mHandler;
-    Sender::DeviceDiscovery mDiscovery;
+    Sender::DeviceDiscovery mDiscovery{[this] { return Sender::steadyClockNanoseconds() + mClockAhead.load(); }};
 };
 
 TEST_F(DeviceDiscoveryTest, ASecondOpenIsRefusedUntilClosed)
@@ -119,6 +121,25 @@ TEST_F(DeviceDiscoveryTest, BeaconReceiverIsReportedAtOnceInQuickReportMode)
     EXPECT_EQ(room.color1, "#00ff00");
     EXPECT_EQ(room.color2, "#8b00ff");
     EXPECT_EQ(room.index, 0);
+}
+
+TEST_F(DeviceDiscoveryTest, AReceiverLeavesAfterItsLifeTimeAndTheSearchStillReportsEveryFiveSeconds)
+{
+    ASSERT_TRUE(mDiscovery.open());
+    mDiscovery.setDeviceDiscoveryUpdateReport(true);
+    mDiscovery.setWifiBeaconOui(kOui);
+    mDiscovery.enableQuickReportModeOnce();
+    mDiscovery.importWifiBeaconData({beacon(R"({"id":"rx","hostname":"Room","ipaddr":"10.0.0.1"})", -50)});
+    ASSERT_TRUE(mHandler.awaitReport(hasHost("Room"), 0, 3s));
+    const auto found = std::chrono::steady_clock::now();
+    const std::size_t reportsWhenFound = mHandler.reportCount();
+
+    // Nothing wakes the search now: its next pass comes with the period, after the life-time thread
+    // has dropped the description, and hands the database an empty list, which is still reported.
+    mClockAhead += std::int64_t{15} * 1000000000;
+    const auto emptied = mHandler.awaitReport([](const DeviceList& list) { return list.empty(); }, reportsWhenFound, 8s);
+    ASSERT_TRUE(emptied) << "no empty report within 8 s of the life time running out";
+    EXPECT_GE(std::chrono::steady_clock::now() - found, 4500ms);
 }
 
 // Answers every query of the discovery on the mDNS port, on a thread of its own, with the crafted
@@ -253,6 +274,19 @@ TEST_F(DeviceDiscoveryTest, OnlyAnswersToTheLastQueryReachTheList)
     responder.awaitQueries(responder.queries() + 1, 1s);  // one may already be on its way
     const int queries = responder.queries();
     EXPECT_FALSE(responder.awaitQueries(queries + 1, 1500ms));
+}
+
+TEST_F(DeviceDiscoveryTest, MdnsQueriesFollowEachOtherAfterTheReceiveAttemptsAndThePause)
+{
+    FakeResponder responder([](std::uint16_t) { return std::vector<std::vector<std::uint8_t>>{}; });
+    ASSERT_TRUE(responder.ready());
+    ASSERT_TRUE(mDiscovery.open());
+    mDiscovery.startSearchDevice(true, false);
+    ASSERT_TRUE(responder.awaitQueries(1, 3s));
+    const auto first = std::chrono::steady_clock::now();
+    ASSERT_TRUE(responder.awaitQueries(4, 5s));
+    // Each pass: 20 receive attempts 10 ms apart, then a 500 ms pause.
+    EXPECT_GE(std::chrono::steady_clock::now() - first, 3 * 690ms);
 }
 
 TEST_F(DeviceDiscoveryTest, TheHandlerCanChangeWhileTheThreadsRun)

@@ -235,6 +235,16 @@ TEST_F(MdnsAnswer, ReceivesOneDatagramFromANonBlockingSocket)
     };
     EXPECT_EQ(Sender::mdns_answer_receive(receiver, buffer, sizeof(buffer), callback, &check, true), 2u);
     EXPECT_TRUE(check.fromLoopback);
+
+    // A datagram longer than the buffer is a receive error and dropped, even with whole records in front.
+    auto oversized = answer;
+    oversized.resize(sizeof(buffer) + 1);
+    ASSERT_EQ(sendto(sender, oversized.data(), oversized.size(), 0, reinterpret_cast<const sockaddr*>(&address),
+                     sizeof(address)),
+              static_cast<ssize_t>(oversized.size()));
+    ASSERT_EQ(poll(&readable, 1, 5000), 1);
+    EXPECT_EQ(Sender::mdns_answer_receive(receiver, buffer, sizeof(buffer), callback, &check, true), 0u);
+    EXPECT_EQ(check.calls, 2u);
     closesocket(sender);
     closesocket(receiver);
 }

@@ -2,6 +2,7 @@
 #include "sender/discovery/pairing_info.h"
 
 #include "dns_message.h"
+#include "qt_log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,16 @@ TEST(PairingInfo, DescriptionsAsStored)
         OneRecord one(txtData(c.strings));
         EXPECT_EQ(Sender::pairingDescriptionsFromRecord(one.record), c.stored) << c.what;
     }
+}
+
+TEST(PairingInfo, AnUnreadableDescriptionIsLoggedAsRefused)
+{
+    discovery_test::QtLogCapture log;
+    for (const char* value : {"{\"hostname\":", "[1,2]", "\"text\""}) {
+        OneRecord one(txtData({std::string("PAIRING_INFO=") + value}));
+        EXPECT_TRUE(Sender::pairingDescriptionsFromRecord(one.record).empty()) << value;
+    }
+    EXPECT_EQ(log.count("mDNS Json string parse exception. error = "), 3);
 }
 
 TEST(PairingInfo, OnlyTxtRecordsCarryDescriptions)

@@ -1,5 +1,7 @@
 #include "sender/discovery/wifi_beacon_parser.h"
 
+#include "qt_log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +66,14 @@ TEST(WifiBeaconParser, DescriptionsFromMatchingVendorElements)
     for (const Case& c : cases) {
         EXPECT_EQ(Sender::wifiBeaconDescriptions(c.elements.data(), c.elements.size(), -57, kOui), c.stored) << c.what;
     }
+}
+
+TEST(WifiBeaconParser, AnUnreadableDescriptionIsLoggedAsRefused)
+{
+    discovery_test::QtLogCapture log;
+    const auto elements = join({element(221, vendor("{\"a\":")), element(221, vendor("[1]"))});
+    EXPECT_TRUE(Sender::wifiBeaconDescriptions(elements.data(), elements.size(), -57, kOui).empty());
+    EXPECT_EQ(log.count("Wifi Beacon Json string parse exception. error = "), 2);
 }
 
 TEST(WifiBeaconParser, OrganisationIdentifierFromSixHexDigits)

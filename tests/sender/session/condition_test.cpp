@@ -143,6 +143,58 @@ TEST(CountingCondition, NotifyAllReleasesOnlyTheCurrentWaiters)
     EXPECT_TRUE(lateReturned);
 }
 
+// A thread that starts waiting right after a release must not take that release from a waiter
+// that has not woken yet: the released threads all return and the newcomer times out.
+TEST(CountingCondition, AWaiterArrivingAfterAReleaseCannotTakeIt)
+{
+    struct Case {
+        const char* what;
+        int waiters;
+        void (*release)(CountingCondition&, int waiters);
+    };
+    const Case cases[] = {
+        {"notifyAll", 3, [](CountingCondition& c, int) { c.notifyAll(); }},
+        {"back-to-back notify", 2,
+         [](CountingCondition& c, int waiters) {
+             for (int i = 0; i < waiters; ++i) {
+                 c.notifyOne(true);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        for (int round = 0; round < 10; ++round) {
+            CountingCondition condition;
+            std::atomic<int> returned{0};
+            std::vector<std::thread> waiters;
+            for (int i = 0; i < c.waiters; ++i) {
+                waiters.emplace_back([&] {
+                    condition.wait();
+                    ++returned;
+                });
+            }
+            ASSERT_TRUE(awaitWaiters(condition, c.waiters)) << c.what;
+            c.release(condition, c.waiters);
+            EXPECT_FALSE(condition.waitFor(20)) << c.what << ", round " << round;
+            const auto deadline = Clock::now() + std::chrono::seconds(10);
+            while (returned < c.waiters && Clock::now() < deadline) {
+                std::this_thread::yield();
+            }
+            EXPECT_EQ(returned, c.waiters) << c.what << ", round " << round;
+            while (returned < c.waiters) {
+                condition.notifyOne(false);  // free a waiter left behind, so that the join ends
+                std::this_thread::yield();
+            }
+            for (auto& waiter : waiters) {
+                waiter.join();
+            }
+            EXPECT_EQ(condition.counter(), 0) << c.what;
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+
 TEST(CountingCondition, BackToBackNotifiesReleaseTwoWaiters)
 {
     CountingCondition condition;
@@ -173,3 +225,21 @@ TEST(CountingCondition, CounterKeepsItsMeaning)
 }
 
 }  // namespace
+
+// A released waiter may destroy the object at once (the source's stop does once its start has
+// reported the end), so notifyAll must not touch the object after it has released the waiters.
+// The use after free shows under AddressSanitizer when the waiter wins the race, so the case
+// runs many rounds.
+TEST(CountingCondition, ReleasedWaiterMayDestroyTheObjectAtOnce)
+{
+    for (int round = 0; round < 3000; ++round) {
+        auto* condition = new CountingCondition;
+        std::thread waiter([condition] {
+            condition->wait();
+            delete condition;
+        });
+        ASSERT_TRUE(awaitWaiters(*condition, 1));
+        condition->notifyAll();
+        waiter.join();
+    }
+}

@@ -1,0 +1,45 @@
+#include "sender/source_provider/provider_log.h"
+
+#include <QMessageLogger>
+
+#include <string>
+
+#include "collaboration_protocol/message_log_mask.h"
+#include "collaboration_protocol/platform_log.h"
+
+namespace wcpsourceprovider {
+
+const char* providerLogTag(int level) {
+    static const char* const tags[] = {"[PROVIDER][F]", "[PROVIDER][E]", "[PROVIDER][W]",
+                                       "[PROVIDER][I]", "[PROVIDER][D]", "[PROVIDER][V]"};
+    return level >= 1 && level <= 6 ? tags[level - 1] : nullptr;
+}
+
+void writeTaggedLogLine(const char* tag, const char* format, va_list args) noexcept {
+    try {
+        std::string text = wirelesscollaborationprotocol::formatLogText(format, args);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+            text.pop_back();
+        }
+        if (text.empty()) {
+            return;
+        }
+        text = wirelesscollaborationprotocol::maskMessageText(text);
+        QMessageLogger().debug("%s %s", tag, text.c_str());
+    } catch (...) {
+        // A log line is never worth an exception in the caller's thread.
+    }
+}
+
+void providerLog(int level, const char* format, ...) {
+    const char* tag = providerLogTag(level);
+    if (tag == nullptr) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    writeTaggedLogLine(tag, format, args);
+    va_end(args);
+}
+
+}  // namespace wcpsourceprovider

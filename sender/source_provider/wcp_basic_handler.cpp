@@ -1,0 +1,195 @@
+#include "sender/source_provider/wcp_basic_handler.h"
+
+#include <vector>
+
+#include "sender/source_provider/decimal_id.h"
+#include "sender/source_provider/provider_log.h"
+#include "sender/source_provider/status_codes.h"
+#include "sender/source_provider/wcp_source.h"
+#include "sender/source_provider/wcp_source_callback.h"
+
+namespace wcpsourceprovider {
+
+namespace wcp = wirelesscollaborationprotocol;
+
+namespace {
+
+// The modules this sender sets up, in this order, each version "1.0" in the client role.
+const std::vector<wcp::ModuleSetupInfo>& senderModules() {
+    static const std::vector<wcp::ModuleSetupInfo> modules = {
+        {"Streaming", "1.0", {wcp::BasicModuleRoleClient}},
+        {"RemoteStreaming", "1.0", {wcp::BasicModuleRoleClient}},
+        {"RemoteControl", "1.0", {wcp::BasicModuleRoleClient}},
+        {"Moderation", "1.0", {wcp::BasicModuleRoleClient}},
+    };
+    return modules;
+}
+
+}  // namespace
+
+WCPBasicHandler::WCPBasicHandler(WCPSource* source, wcp::BasicModule* module) : mSource(source), mModule(module) {
+    trace("WCPBasicHandler", true);
+    if (mModule != nullptr) {
+        mModule->setModuleFunctionHandler(this);
+    }
+    trace("WCPBasicHandler", false);
+}
+
+WCPBasicHandler::~WCPBasicHandler() {
+    trace("~WCPBasicHandler", true);
+    if (mSource != nullptr) {
+        mSource->removeOptionalModuleRemoteControlModuleHandler();
+        mSource->removeOptionalModuleRemoteStreamingModuleHandler();
+        mSource->removeOptionalModuleStreamingModuleHandler();
+        mSource->removeOptionalModuleModerationModuleHandler();
+    }
+    if (mModule != nullptr && mModule->getModuleFunctionHandler() == this) {
+        mModule->setModuleFunctionHandler(nullptr);
+    }
+    trace("~WCPBasicHandler", false);
+}
+
+void WCPBasicHandler::trace(const char* function, bool entry) const {
+    providerLog(5, entry ? "WCPBasicHandler::%s++\n" : "WCPBasicHandler::%s--\n", function);
+}
+
+void WCPBasicHandler::configSyncToServer(int type) {
+    trace("configSyncToServer", true);
+    if (type == wcp::BasicConfigTypeFeature && mModule != nullptr) {
+        int requestId = 0;
+        mModule->configSync(requestId, type);
+    }
+    trace("configSyncToServer", false);
+}
+
+void WCPBasicHandler::updateInfoToServer(int clientId, int mode, std::string userName) {
+    trace("updateInfoToServer", true);
+    if (mode == wcp::BasicUpdateInfoUserName && mModule != nullptr) {
+        wcp::BasicUpdateInfoNotificationParm record;
+        record.clientId = std::to_string(clientId);
+        record.infoType = wcp::BasicUpdateInfoUserName;
+        record.userName = std::move(userName);
+        mModule->updateInfoNotify(record);
+    }
+    trace("updateInfoToServer", false);
+}
+
+void WCPBasicHandler::moduleSyncRequest(wcp::BasicModuleSyncRequestParm*) {
+    trace("moduleSyncRequest", true);
+    trace("moduleSyncRequest", false);
+}
+
+void WCPBasicHandler::moduleSetupRequest(wcp::BasicModuleSetupRequestParm*) {
+    trace("moduleSetupRequest", true);
+    trace("moduleSetupRequest", false);
+}
+
+void WCPBasicHandler::configSyncRequest(wcp::BasicConfigSyncRequestParm*) {
+    trace("configSyncRequest", true);
+    trace("configSyncRequest", false);
+}
+
+void WCPBasicHandler::moduleSyncResponse(wcp::BasicModuleSyncResponseParm* response) {
+    const char* const function = "moduleSyncResponse";
+    trace(function, true);
+    if (response != nullptr) {
+        for (const wcp::ModuleInfo& module : response->modules) {
+            providerLog(5, "WCPBasicHandler::%s sender support module begin\n", function);
+            providerLog(5, "WCPBasicHandler::%s module name = %s\n", function, module.name.c_str());
+            providerLog(5, "WCPBasicHandler::%s support version ... \n", function);
+            for (const std::string& version : module.versions) {
+                providerLog(5, "WCPBasicHandler::%s version = %s \n", function, version.c_str());
+            }
+            providerLog(5, "WCPBasicHandler::%s support type ... \n", function);
+            for (const std::int32_t type : module.types) {
+                providerLog(5, "WCPBasicHandler::%s typs = %s \n", function, type != 0 ? "server" : "client");
+            }
+            providerLog(5, "WCPBasicHandler::%s sender support module end\n", function);
+        }
+    }
+    // The sender sets up its own four modules whatever the receiver listed.
+    if (mModule != nullptr) {
+        mModule->setup(senderModules());
+    }
+    trace(function, false);
+}
+
+void WCPBasicHandler::moduleSetupResponse(wcp::BasicModuleSetupResponseParm* response) {
+    trace("moduleSetupResponse", true);
+    if (response == nullptr || mSource == nullptr) {
+        return;
+    }
+    for (const wcp::ModuleSetupInfo& module : response->modules) {
+        WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
+        if (module.name == "Streaming") {
+            if (mSource->addOptionalModuleStreamingModuleHandler() == kStatusOk && callback != nullptr) {
+                callback->streamingModuleSetupOk();
+            }
+        } else if (module.name == "RemoteStreaming") {
+            if (mSource->addOptionalModuleRemoteStreamingModuleHandler() == kStatusOk && callback != nullptr) {
+                callback->remoteStreamingModuleSetupOk();
+            }
+        } else if (module.name == "RemoteControl") {
+            mSource->addOptionalModuleRemoteControlModuleHandler();
+        } else if (module.name == "Moderation") {
+            if (mSource->addOptionalModuleModerationModuleHandler() == kStatusOk && callback != nullptr) {
+                callback->moderationModuleSetupOk();
+            }
+        }
+    }
+    trace("moduleSetupResponse", false);
+}
+
+void WCPBasicHandler::configSyncResponse(wcp::BasicConfigSyncResponseParm* response) {
+    trace("configSyncResponse", true);
+    WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource != nullptr ? mSource->sourceCallback() : nullptr;
+    if (response != nullptr && callback != nullptr) {
+        callback->configSyncResult(response->features);
+    }
+    trace("configSyncResponse", false);
+}
+
+void WCPBasicHandler::requestModuleNotification(wcp::BasicRequestModuleNotificationParm* notification) {
+    const char* const function = "requestModuleNotification";
+    trace(function, true);
+    if (notification == nullptr) {
+        return;
+    }
+    const int action = notification->action;
+    if (action < wcp::BasicRequestModuleOpen || action > wcp::BasicRequestModuleStop) {
+        providerLog(2, "WCPBasicHandler::%s not support this module action %d\n", function, action);
+        return;
+    }
+    const std::optional<int> clientId = parseDecimalId(notification->clientId);
+    if (!clientId) {
+        providerLog(2, "WCPBasicHandler::%s the ClientID is not a number: %s\n", function,
+                    notification->clientId.c_str());
+        return;
+    }
+    if (WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource != nullptr ? mSource->sourceCallback() : nullptr) {
+        callback->requestModuleAction(*clientId, notification->moduleName, action);
+    }
+    trace(function, false);
+}
+
+void WCPBasicHandler::updateInfoNotification(wcp::BasicUpdateInfoNotificationParm*) {
+    trace("updateInfoNotification", true);
+    trace("updateInfoNotification", false);
+}
+
+void WCPBasicHandler::optionalModulesConfiguration() {
+    trace("optionalModulesConfiguration", true);
+    trace("optionalModulesConfiguration", false);
+}
+
+void WCPBasicHandler::optionalModulesAdd() {
+    trace("optionalModulesAdd", true);
+    trace("optionalModulesAdd", false);
+}
+
+void WCPBasicHandler::optionalModulesRemove() {
+    trace("optionalModulesRemove", true);
+    trace("optionalModulesRemove", false);
+}
+
+}  // namespace wcpsourceprovider

@@ -1,0 +1,409 @@
+#include "sender/source_provider/wcp_source.h"
+
+#include <utility>
+
+#include "collaboration_protocol/authentication_module.h"
+#include "collaboration_protocol/basic_module.h"
+#include "collaboration_protocol/state_machine.h"
+#include "sender/source_provider/decimal_id.h"
+#include "sender/source_provider/provider_log.h"
+#include "sender/source_provider/status_codes.h"
+#include "sender/source_provider/wcp_authentication_handler.h"
+#include "sender/source_provider/wcp_basic_handler.h"
+#include "sender/source_provider/wcp_message_channel.h"
+#include "sender/source_provider/wcp_platform.h"
+#include "sender/source_provider/wcp_source_callback.h"
+
+namespace wcpsourceprovider {
+
+namespace wcp = wirelesscollaborationprotocol;
+
+namespace {
+
+// The receiver's port for the probe, whatever port the WebSocket uses.
+constexpr quint16 kProbePort = 3140;
+constexpr int kProbeTimeoutMs = 3000;
+constexpr int kKeepAliveIntervalMs = 3000;
+constexpr int kLinkTimeoutMs = 10000;
+// How long stop waits for a start in progress before it says so in the log.
+constexpr std::uint32_t kStartWaitMs = 1000;
+constexpr std::uint32_t kStartWaitSliceMs = 50;
+
+}  // namespace
+
+WCPSource::WCPSource(WCPPlatform* platform, std::string address, int port)
+    : mPlatform(platform), mAddress(std::move(address)), mPort(port) {
+    trace("WCPSource", true);
+    trace("WCPSource", false);
+}
+
+WCPSource::~WCPSource() {
+    trace("~WCPSource", true);
+    release();
+    trace("~WCPSource", false);
+}
+
+void WCPSource::trace(const char* function, bool entry) const {
+    providerLog(5, entry ? "WCPSource::%s++\n" : "WCPSource::%s--\n", function);
+}
+
+int WCPSource::setMessageChannel(WCPMessageChannel* channel) {
+    if (channel == nullptr) {
+        return kStatusInvalidArgument;
+    }
+    mChannel = channel;
+    channel->setSource(this);
+    return kStatusOk;
+}
+
+int WCPSource::setSourceCallbackFunctionHandler(WCPSourceCallbackFunctionHandler* callback) {
+    mCallback = callback;
+    return kStatusOk;
+}
+
+int WCPSource::start() {
+    trace("start", true);
+    {
+        std::lock_guard<std::mutex> lock(mStartMutex);
+        if (mStopped) {
+            providerLog(2, "WCPSource::%s the source was stopped\n", "start");
+            return kStatusNotInitialised;
+        }
+        if (mStartRunning || mProtocol != nullptr) {
+            providerLog(2, "WCPSource::%s the source has started already\n", "start");
+            return kStatusAlreadySet;
+        }
+        mStartRunning = true;
+    }
+    const int code = runStart();
+    trace("start", false);
+    // The last touch of this object: once stop sees the end, the source may be deleted.
+    finishStart();
+    return code;
+}
+
+int WCPSource::runStart() {
+    if (mChannel == nullptr) {
+        providerLog(2, "WCPSource::%s no message channel\n", "start");
+        return kStatusNotInitialised;
+    }
+    int code = kStatusOk;
+    trace("checkIPAddress", true);
+    const PortProbe::Result probe = mPortProbe.run(QString::fromStdString(mAddress), kProbePort, kProbeTimeoutMs);
+    trace("checkIPAddress", false);
+    if (probe != PortProbe::Result::Connected || mPortProbe.isCancelled()) {
+        providerLog(2, "WCPSource::%s port %d of %s %s\n", "start", int(kProbePort), mAddress.c_str(),
+                    probe == PortProbe::Result::Cancelled || probe == PortProbe::Result::Connected
+                        ? "was not probed: the start was cancelled"
+                        : "did not accept a connection");
+        code = kStatusPortProbeFailed;
+    } else {
+        mProtocol = new wcp::Protocol(mPlatform, wcp::Protocol::RoleClient);
+        providerLog(4, "WCPSource::%s WCP Version : %s\n", "start", mProtocol->getVersion().c_str());
+        mProtocol->setCallbackFunctionHandler(this);
+        if (!mProtocol->start(mChannel, kKeepAliveIntervalMs, kLinkTimeoutMs, false)) {
+            providerLog(2, "WCPSource::%s the protocol engine did not start\n", "start");
+            code = kStatusCreationFailed;
+        } else {
+            code = mChannel->start(mAddress, mPort);
+        }
+    }
+    if (code == kStatusOk) {
+        mConnected = true;
+        return code;
+    }
+    if (mChannel != nullptr) {
+        mChannel->stop();
+        mChannel->detach();
+        delete std::exchange(mChannel, nullptr);
+    }
+    if (mProtocol != nullptr) {
+        mProtocol->stop();
+        delete std::exchange(mProtocol, nullptr);
+    }
+    return code;
+}
+
+void WCPSource::finishStart() {
+    std::lock_guard<std::mutex> lock(mStartMutex);
+    mStartRunning = false;
+    mStartCondition.notifyAll();
+}
+
+int WCPSource::stop() {
+    trace("stop", true);
+    awaitStart();
+    release();
+    trace("stop", false);
+    return kStatusOk;
+}
+
+void WCPSource::awaitStart() {
+    {
+        std::lock_guard<std::mutex> lock(mStartMutex);
+        mStopped = true;
+        if (!mStartRunning) {
+            return;
+        }
+    }
+    providerLog(4, "WCPSource::%s a start is running: its port probe is cancelled\n", "stop");
+    mPortProbe.cancel();
+    // Once the probe is cancelled, start cannot block any more; the source must not be released
+    // under it, so the wait ends only with start, whatever it takes.
+    std::uint32_t waitedMs = 0;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(mStartMutex);
+            if (!mStartRunning) {
+                return;
+            }
+        }
+        mStartCondition.waitFor(kStartWaitSliceMs);
+        waitedMs += kStartWaitSliceMs;
+        if (waitedMs == kStartWaitMs) {
+            providerLog(2, "WCPSource::%s the start has not ended after %u ms; still waiting\n", "stop",
+                        static_cast<unsigned>(kStartWaitMs));
+        }
+    }
+}
+
+void WCPSource::release() {
+    WCPMessageChannel* channel = std::exchange(mChannel, nullptr);
+    if (channel != nullptr) {
+        // From here no received frame reaches the engine and nothing is sent.
+        channel->stop();
+        channel->detach();
+    }
+    deleteHandlers();
+    if (wcp::Protocol* engine = std::exchange(mProtocol, nullptr)) {
+        const std::int32_t state = engine->getState();
+        if (state != wcp::SessionState::ConnectionInit && state != wcp::SessionState::AuthenticationVerify) {
+            engine->setEvent(wcp::SessionEvent::Success, nullptr);
+        }
+        // Stops the timers and waits for one that runs, so that none reaches the channel later.
+        engine->stop();
+        delete engine;
+    }
+    if (channel != nullptr) {
+        channel->close();
+        channel->deleteLater();
+    }
+}
+
+void WCPSource::deleteHandlers() {
+    WCPAuthenticationHandler* authentication;
+    WCPBasicHandler* basic;
+    {
+        std::lock_guard<std::mutex> lock(mHandlerMutex);
+        authentication = std::exchange(mAuthenticationHandler, nullptr);
+        basic = std::exchange(mBasicHandler, nullptr);
+    }
+    delete authentication;
+    delete basic;
+}
+
+int WCPSource::startAuth() {
+    trace("startAuth", true);
+    wcp::Protocol* engine = mProtocol;
+    if (engine == nullptr || engine->getAuthenticationModule() == nullptr) {
+        providerLog(2, "WCPSource::%s the protocol engine is not running\n", "startAuth");
+        return kStatusNotInitialised;
+    }
+    engine->getAuthenticationModule()->open(wcp::LoginTypeNone);
+    trace("startAuth", false);
+    return kStatusOk;
+}
+
+int WCPSource::setPassword(std::string code) {
+    trace("setPassword", true);
+    std::lock_guard<std::mutex> lock(mHandlerMutex);
+    if (mAuthenticationHandler == nullptr) {
+        providerLog(2, "WCPSource::%s authentication module not init\n", "setPassword");
+        return kStatusNotInitialised;
+    }
+    mAuthenticationHandler->setPasswordToServer(std::move(code));
+    trace("setPassword", false);
+    return kStatusOk;
+}
+
+int WCPSource::connectToSink() {
+    trace("connectToSink", true);
+    if (mProtocol == nullptr) {
+        providerLog(2, "WCPSource::%s the protocol engine is not running\n", "connectToSink");
+        return kStatusNotInitialised;
+    }
+    mProtocol->connect();
+    trace("connectToSink", false);
+    return kStatusOk;
+}
+
+int WCPSource::disconnectSource() {
+    trace("disconnectSource", true);
+    if (mProtocol != nullptr && mConnected) {
+        mProtocol->disconnect(mClientId);
+        mConnected = false;
+    }
+    trace("disconnectSource", false);
+    return kStatusOk;
+}
+
+int WCPSource::configSync(int type) {
+    trace("configSync", true);
+    std::lock_guard<std::mutex> lock(mHandlerMutex);
+    if (mBasicHandler == nullptr) {
+        providerLog(2, "WCPSource::%s basic module not init\n", "configSync");
+        return kStatusNotInitialised;
+    }
+    mBasicHandler->configSyncToServer(type);
+    trace("configSync", false);
+    return kStatusOk;
+}
+
+int WCPSource::updateInfo(int mode, std::string userName) {
+    trace("updateInfo", true);
+    if (mClientId <= 0) {
+        providerLog(2, "WCPSource::%s no client id yet\n", "updateInfo");
+        return kStatusInvalidArgument;
+    }
+    std::lock_guard<std::mutex> lock(mHandlerMutex);
+    if (mBasicHandler == nullptr) {
+        providerLog(2, "WCPSource::%s basic module not init\n", "updateInfo");
+        return kStatusNotInitialised;
+    }
+    mBasicHandler->updateInfoToServer(mClientId, mode, std::move(userName));
+    trace("updateInfo", false);
+    return kStatusOk;
+}
+
+void WCPSource::createChannel() {
+    trace("createChannel", true);
+    {
+        std::lock_guard<std::mutex> lock(mHandlerMutex);
+        delete mAuthenticationHandler;
+        mAuthenticationHandler = new WCPAuthenticationHandler(this, mProtocol->getAuthenticationModule());
+        mAuthenticationHandler->setSupportAuthTypeNone(mNoneSupported);
+        mAuthenticationHandler->setSupportAuthTypePassword(mPasswordSupported);
+        mAuthenticationHandler->setSupportAuthTypeToken(mTokenSupported);
+    }
+    if (WCPSourceCallbackFunctionHandler* callback = mCallback) {
+        callback->channelEstablished();
+    }
+    trace("createChannel", false);
+}
+
+void WCPSource::closeChannel() {
+    trace("closeChannel", true);
+    WCPMessageChannel* channel = mChannel;
+    if (channel == nullptr || !channel->isChannelEnabled()) {
+        providerLog(5, "WCPSource::%s The channel is not enabled.\n", "closeChannel");
+        return;
+    }
+    channel->stop();
+    channel->close();
+    deleteHandlers();
+    if (WCPSourceCallbackFunctionHandler* callback = mCallback) {
+        callback->channelDisestablished();
+    }
+    mChannelClosed = true;
+    trace("closeChannel", false);
+}
+
+void WCPSource::connectRequest(wcp::BasicConnectRequestParm*) {
+    trace("connectRequest", true);
+    trace("connectRequest", false);
+}
+
+void WCPSource::disconnectRequest(wcp::BasicDisconnectRequestParm*) {
+    trace("disconnectRequest", true);
+    trace("disconnectRequest", false);
+}
+
+void WCPSource::verifyResult(int) {
+    trace("verifyResult", true);
+    trace("verifyResult", false);
+}
+
+bool WCPSource::isBlockedSender() {
+    return false;
+}
+
+void WCPSource::createChannelReply() {
+    trace("createChannelReply", true);
+    trace("createChannelReply", false);
+}
+
+void WCPSource::closeChannelReply() {
+    trace("closeChannelReply", true);
+    trace("closeChannelReply", false);
+}
+
+void WCPSource::connectReply(wcp::BasicConnectResponseParm* reply) {
+    trace("connectReply", true);
+    if (reply == nullptr) {
+        return;
+    }
+    providerLog(5, "WCPSource::%s isAccept = %s\n", "connectReply", reply->isAccept ? "true" : "false");
+    WCPSourceCallbackFunctionHandler* callback = mCallback;
+    if (!reply->isAccept) {
+        if (callback != nullptr) {
+            callback->connectResult(false, -1, reply->receiverName);
+        }
+        trace("connectReply", false);
+        return;
+    }
+    const std::optional<int> clientId = parseDecimalId(reply->clientId);
+    if (!clientId) {
+        // A connection without a usable id cannot go on; the controller sees a refusal.
+        providerLog(2, "WCPSource::%s the receiver's ClientID is not a number: %s\n", "connectReply",
+                    reply->clientId.c_str());
+        if (callback != nullptr) {
+            callback->connectResult(false, -1, reply->receiverName);
+        }
+        return;
+    }
+    mClientId = *clientId;
+    if (callback != nullptr) {
+        callback->connectResult(true, *clientId, reply->receiverName);
+    }
+    if (wcp::BasicModule* basic = mProtocol != nullptr ? mProtocol->getBasicModule() : nullptr) {
+        basic->sync();
+    }
+    trace("connectReply", false);
+}
+
+void WCPSource::disconnectReply(wcp::BasicDisconnectResponseParm* reply) {
+    trace("disconnectReply", true);
+    if (WCPSourceCallbackFunctionHandler* callback = mCallback; callback != nullptr && reply != nullptr) {
+        callback->disconnectResult(reply->ok);
+    }
+    trace("disconnectReply", false);
+}
+
+void WCPSource::creatBasicModule() {
+    trace("creatBasicModule", true);
+    WCPBasicHandler* previous;
+    {
+        std::lock_guard<std::mutex> lock(mHandlerMutex);
+        previous = std::exchange(mBasicHandler, nullptr);
+    }
+    delete previous;
+    auto* handler = new WCPBasicHandler(this, mProtocol->getBasicModule());
+    {
+        std::lock_guard<std::mutex> lock(mHandlerMutex);
+        mBasicHandler = handler;
+    }
+    trace("creatBasicModule", false);
+}
+
+void WCPSource::destroyBasicModule() {
+    trace("destroyBasicModule", true);
+    WCPBasicHandler* handler;
+    {
+        std::lock_guard<std::mutex> lock(mHandlerMutex);
+        handler = std::exchange(mBasicHandler, nullptr);
+    }
+    delete handler;
+    trace("destroyBasicModule", false);
+}
+
+}  // namespace wcpsourceprovider
