@@ -6,22 +6,6 @@
 #include <cstring>
 #include <cwchar>
 
-void PropVariantInit(PROPVARIANT* value)
-{
-    if (value)
-        std::memset(value, 0, sizeof(*value));
-}
-
-HRESULT PropVariantClear(PROPVARIANT* value)
-{
-    if (!value)
-        return E_POINTER;
-    if (value->vt == VT_LPWSTR)
-        CoTaskMemFree(value->pwszVal);
-    std::memset(value, 0, sizeof(*value));
-    return S_OK;
-}
-
 namespace compat::coreaudio {
 namespace {
 

@@ -5,7 +5,7 @@
 #include "api/audio_codecs/builtin_audio_decoder_factory.h"
 #include "api/audio_codecs/builtin_audio_encoder_factory.h"
 #include "api/video_codecs/builtin_video_decoder_factory.h"
-#include "api/video_codecs/builtin_video_encoder_factory.h"
+#include "hlz_encoder_factory.h"
 #include "rtc_base/checks.h"
 #include "rtc_base/refcountedobject.h"
 #include "rtc_base/ssladapter.h"
@@ -75,7 +75,7 @@ bool PeerConnectionClientFactory::init()
     mPeerConnectionFactory = webrtc::CreatePeerConnectionFactory(
         mNetworkThread.get(), mWorkerThread.get(), mSignalingThread.get(), mAudioDeviceModule,
         webrtc::CreateBuiltinAudioEncoderFactory(), webrtc::CreateBuiltinAudioDecoderFactory(),
-        webrtc::CreateBuiltinVideoEncoderFactory(), webrtc::CreateBuiltinVideoDecoderFactory(), nullptr, nullptr);
+        HLZCodec::CreateBuiltinVideoEncoderFactory(), webrtc::CreateBuiltinVideoDecoderFactory(), nullptr, nullptr);
     if (!mPeerConnectionFactory) {
         RTC_LOG(LS_INFO) << "init" << "Failed to initialize PeerConnectionFactory";
         return false;

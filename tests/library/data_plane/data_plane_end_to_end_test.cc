@@ -166,6 +166,7 @@ TEST_F(MediaEndToEndTest, ScreenStreamShowsWhatIsDrawnCarriesThePlayedToneAndEnd
     ASSERT_TRUE(video) << "no decoded frame";
     EXPECT_EQ((*video)["width"], 1440);
     EXPECT_EQ((*video)["height"], 1080);
+    EXPECT_TRUE(testlog::contains("Creating MMFH264EncoderImpl.")) << "the Media Foundation encoder encodes the picture";
     const std::vector<uint32_t> expected = {kRed, kGreen, kBlue, kWhite, kYellow};
     // The quadrants' middles, and the cursor's 32 by 32 square at (100, 500).
     const std::vector<uint32_t> colours = coloursAt({{360, 270}, {1080, 270}, {360, 810}, {1080, 810}, {163, 726}});

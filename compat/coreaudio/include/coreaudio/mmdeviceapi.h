@@ -7,6 +7,7 @@
 
 #include "win32/base.h"
 #include "win32/com.h"
+#include "win32/propvariant.h"
 
 enum EDataFlow { eRender = 0, eCapture = 1, eAll = 2, EDataFlow_enum_count = 3 };
 enum ERole { eConsole = 0, eMultimedia = 1, eCommunications = 2, ERole_enum_count = 3 };
@@ -29,26 +30,6 @@ using REFPROPERTYKEY = const PROPERTYKEY&;
 
 // The endpoint's friendly name ("Speakers (USB Audio)").
 extern const PROPERTYKEY PKEY_Device_FriendlyName;
-
-using VARTYPE = USHORT;
-constexpr VARTYPE VT_EMPTY = 0;
-constexpr VARTYPE VT_UI4 = 19;
-constexpr VARTYPE VT_LPWSTR = 31;
-
-// The value kinds the layer answers: empty, a number, a wide text (CoTaskMemAlloc'd).
-struct PROPVARIANT {
-    VARTYPE vt;
-    WORD wReserved1;
-    WORD wReserved2;
-    WORD wReserved3;
-    union {
-        ULONG ulVal;
-        LPWSTR pwszVal;
-    };
-};
-
-void PropVariantInit(PROPVARIANT* value);
-HRESULT PropVariantClear(PROPVARIANT* value);
 
 extern const IID IID_IPropertyStore;
 struct IPropertyStore : public IUnknown {

@@ -16,6 +16,10 @@ std::string packetizationMode(const CodecParameterMap& params)
 
 }  // namespace
 
+VideoCodec::VideoCodec() : id(0) {}
+
+VideoCodec::VideoCodec(const webrtc::SdpVideoFormat& format) : id(0), name(format.name), params(format.parameters) {}
+
 bool IsSameCodec(const std::string& name1, const CodecParameterMap& params1, const std::string& name2,
                  const CodecParameterMap& params2)
 {

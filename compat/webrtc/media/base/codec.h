@@ -12,6 +12,18 @@ namespace cricket {
 
 typedef std::map<std::string, std::string> CodecParameterMap;
 
+// A video codec as SDP negotiates it: payload type, name and format parameters.
+class VideoCodec {
+public:
+    VideoCodec();
+    // Payload type 0, the format's name and parameters.
+    explicit VideoCodec(const webrtc::SdpVideoFormat& format);
+
+    int id;
+    std::string name;
+    CodecParameterMap params;
+};
+
 // Names compare without regard to case; for H.264 the profile and the packetization mode
 // (missing counts as "0") must match too.
 bool IsSameCodec(const std::string& name1, const CodecParameterMap& params1, const std::string& name2,
