@@ -88,7 +88,7 @@ TEST_F(SourceStart, AProbeThatGetsNoAnswerGivesUpAfterThreeSeconds) {
     const auto start = Clock::now();
     EXPECT_EQ(mSource->start(), wcpsourceprovider::kStatusPortProbeFailed);
     const std::int64_t tookMs = msSince(start);
-    EXPECT_GE(tookMs, 2900);
+    EXPECT_GE(tookMs, 2995);
     EXPECT_LT(tookMs, 4000);
     EXPECT_FALSE(mSource->isConnected());
     EXPECT_EQ(mSource->connectToSink(), wcpsourceprovider::kStatusNotInitialised);
