@@ -186,6 +186,15 @@ void WCPMessageChannel::onChannelKeepAliveTimeout() {
 void WCPMessageChannel::onWebSocketConnected() {
     trace("onWebSocketConnected", true);
     std::lock_guard<std::mutex> lock(mDeliveryMutex);
+    // A handshake that raised no certificate errors skipped the check above (an authority the
+    // system trusts vouched for the certificate): the remembered key decides here, before
+    // anything is sent.
+    if (!mReceiverKeyChecked && !isTrustedReceiver("onWebSocketConnected")) {
+        mLinkFailed = true;
+        QWebSocket* socket = mWebSocket;
+        QMetaObject::invokeMethod(socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
+        return;
+    }
     mLinkOpened = true;
     connect(mWebSocket, &QWebSocket::binaryMessageReceived, this, &WCPMessageChannel::onWebSocketReceivedMessage);
     notifyChannelConnect();
@@ -229,13 +238,13 @@ void WCPMessageChannel::onWebSocketSSLErrors(QList<QSslError> errors) {
         const QByteArray text = error.errorString().toUtf8();
         providerLog(5, "WCPMessageChannel::%s %s\n", "onWebSocketSSLErrors", text.constData());
     }
-    if (isTrustedReceiver()) {
+    if (isTrustedReceiver("onWebSocketSSLErrors")) {
+        mReceiverKeyChecked = true;
         mWebSocket->ignoreSslErrors();
     }
 }
 
-bool WCPMessageChannel::isTrustedReceiver() {
-    const char* const function = "onWebSocketSSLErrors";
+bool WCPMessageChannel::isTrustedReceiver(const char* function) {
     // The handshake's own socket holds the certificate that the receiver presented.
     const QSslSocket* tls = mWebSocket != nullptr ? mWebSocket->findChild<QSslSocket*>() : nullptr;
     const QSslCertificate certificate = tls != nullptr ? tls->peerCertificate() : QSslCertificate();

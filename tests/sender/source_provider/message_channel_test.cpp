@@ -4,6 +4,8 @@
 #include "sender/source_provider/wcp_platform.h"
 
 #include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QWebSocket>
 
@@ -156,6 +158,35 @@ TEST_F(MessageChannelTest, TrustsTheFirstKeyOfAnAddressAndRefusesAnotherOne) {
                              "127.0.0.1 presented the key sha256:" +
                              otherCertificate->publicKeyFingerprint.toStdString()));
     EXPECT_TRUE(log.contains(knownReceiversPath().toStdString()));
+    EXPECT_EQ(KnownReceivers(knownReceiversPath()).rememberedFingerprint("127.0.0.1"),
+              mCertificate->publicKeyFingerprint);
+}
+
+// A certificate that an authority the system trusts vouches for is still held to the remembered
+// key: an impostor with such a certificate gets no link and hears nothing.
+TEST_F(MessageChannelTest, AnAuthorityVouchingForAnotherKeyDoesNotReplaceTheRememberedOne) {
+    ASSERT_EQ(KnownReceivers(knownReceiversPath()).check("127.0.0.1", mCertificate->publicKeyFingerprint),
+              KnownReceivers::Verdict::Learned);
+    const auto vouched = TestCertificate::make(mFolder.path(), "vouched", "IP:127.0.0.1");
+    ASSERT_TRUE(vouched);
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.setCaCertificates(QSslCertificate::fromPath(vouched->certificatePath));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    FakeReceiver impostor(*vouched);
+    ASSERT_TRUE(impostor.listen(0));
+
+    sourceprovidertest::LogCapture log;
+    WCPMessageChannel* channel = makeChannel(false);
+    bool disconnected = false;
+    QObject watch;
+    QObject::connect(mSocket, &QWebSocket::disconnected, &watch, [&] { disconnected = true; });
+    ASSERT_EQ(channel->start("127.0.0.1", impostor.port()), 0);
+    EXPECT_TRUE(sourceprovidertest::spinUntil([&] { return disconnected; }, 10000));
+    QSslConfiguration::setDefaultConfiguration(saved);
+    EXPECT_TRUE(impostor.frames().empty());
+    EXPECT_TRUE(log.contains("connection refused: the receiver 127.0.0.1 presented the key sha256:" +
+                             vouched->publicKeyFingerprint.toStdString()));
     EXPECT_EQ(KnownReceivers(knownReceiversPath()).rememberedFingerprint("127.0.0.1"),
               mCertificate->publicKeyFingerprint);
 }
