@@ -99,6 +99,8 @@ int32_t MMFH264EncoderImpl::InitEncode(const webrtc::VideoCodec* codec_settings,
 HRESULT MMFH264EncoderImpl::initWriter(const webrtc::VideoCodec* codec_settings)
 {
     rtc::CritScope lock(&lock_);
+    // A set-up that fails leaves the encoder uninitialised, also when it replaces a working one.
+    inited_ = false;
     HRESULT hr = S_OK;
     ON_SUCCEEDED(MFStartup(MF_VERSION));
 
@@ -125,9 +127,12 @@ HRESULT MMFH264EncoderImpl::initWriter(const webrtc::VideoCodec* codec_settings)
 
     if (SUCCEEDED(hr) && mediaSink_) {
         // A set-up without Release before it: the old sink is shut down, so that its work queue
-        // is given back and its stream sink no longer calls this encoder.
+        // is given back and its stream sink no longer calls this encoder. The frames it still
+        // held never come back: left waiting, three of them would drop every later frame.
         mediaSink_->Shutdown();
         mediaSink_.Reset();
+        rtc::CritScope pending(&pendingFramesLock_);
+        pendingFrames_.clear();
     }
     ON_SUCCEEDED(Microsoft::WRL::MakeAndInitialize<H264MediaSink>(&mediaSink_));
 
