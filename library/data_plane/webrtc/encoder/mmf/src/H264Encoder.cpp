@@ -258,9 +258,12 @@ ComPtr<IMFSample> MMFH264EncoderImpl::createSampleFromFrame(const webrtc::VideoF
     const int strideY = frameBuffer->StrideY();
     const int strideU = frameBuffer->StrideU();
     const int strideV = frameBuffer->StrideV();
+    const int width = frameBuffer->width();
     const int height = frameBuffer->height();
-    const DWORD totalSize = static_cast<DWORD>((height + 1) * strideU / 2 + (height + 1) * strideV / 2 +
-                                               height * strideY);
+    // NV12 as the writer's input type describes it: rows of `width` bytes whatever the frame's
+    // strides, the interleaved chroma after the luma. An odd width's chroma rows are one byte
+    // longer than the row pitch; the byte after the last one keeps the final row in the buffer.
+    const DWORD totalSize = static_cast<DWORD>(width * height + width * ((height + 1) / 2) + 1);
     ComPtr<IMFMediaBuffer> mediaBuffer;
     BYTE* destBuffer = nullptr;
     DWORD cbMaxLength = 0;
@@ -270,8 +273,8 @@ ComPtr<IMFSample> MMFH264EncoderImpl::createSampleFromFrame(const webrtc::VideoF
         &destBuffer, &cbMaxLength, &cbCurrentLength));
     const bool locked = SUCCEEDED(hr);
     ON_SUCCEEDED(libyuv::I420ToNV12(frameBuffer->DataY(), strideY, frameBuffer->DataU(), strideU,
-                                    frameBuffer->DataV(), strideV, destBuffer, strideY,
-                                    destBuffer + strideY * height, strideY, frameBuffer->width(), height) == 0
+                                    frameBuffer->DataV(), strideV, destBuffer, width,
+                                    destBuffer + width * height, width, width, height) == 0
                      ? S_OK
                      : E_FAIL);
 
