@@ -58,19 +58,23 @@ XvfbServer::XvfbServer(const std::string& screen)
         mDisplayName = ":" + number;
 }
 
-XvfbServer::~XvfbServer()
+XvfbServer::~XvfbServer() { stop(); }
+
+void XvfbServer::stop()
 {
     if (mPid <= 0)
         return;
-    ::kill(mPid, SIGTERM);
+    const pid_t pid = mPid;
+    mPid = -1;
+    ::kill(pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (::waitpid(mPid, nullptr, WNOHANG) == mPid)
+        if (::waitpid(pid, nullptr, WNOHANG) == pid)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    ::kill(mPid, SIGKILL);
-    ::waitpid(mPid, nullptr, 0);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
 }
 
 struct X11Client::Impl {

@@ -20,6 +20,8 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     bool running() const { return !mDisplayName.empty(); }
+    // Ends the server now, as when the X session goes away; waits for it to exit.
+    void stop();
     // ":N"
     const std::string& displayName() const { return mDisplayName; }
 

@@ -14,7 +14,8 @@ public:
     static X11Connection& instance();
 
     // Runs work with the open display under the connection's lock and answers its result;
-    // answers fallback when no display can be opened.
+    // answers fallback when no display can be opened, or once the connection to the server is
+    // lost (until the display is named again).
     template <typename Result> Result with(const std::function<Result(Display*)>& work, Result fallback)
     {
         std::lock_guard<std::mutex> lock(mMutex);

@@ -24,7 +24,7 @@ void ScreenCapturerX11::CaptureFrame()
         return;
     }
     DesktopRect rect;
-    if (!GetScreenRect(mScreen, &rect)) {
+    if (mDisplay->lost() || !GetScreenRect(mScreen, &rect)) {
         mCallback->OnCaptureResult(Result::ERROR_PERMANENT, nullptr);
         return;
     }
@@ -43,6 +43,11 @@ void ScreenCapturerX11::CaptureFrame()
     if (!frame) {
         frame = mReader.read(RootWindow(display, screen), rect, DefaultDepth(display, screen),
                              DefaultVisual(display, screen));
+    }
+    if (mDisplay->lost()) {
+        // What was read while the connection broke is not the screen.
+        mCallback->OnCaptureResult(Result::ERROR_PERMANENT, nullptr);
+        return;
     }
     if (!frame) {
         mCallback->OnCaptureResult(Result::ERROR_TEMPORARY, nullptr);

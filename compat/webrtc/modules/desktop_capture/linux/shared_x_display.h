@@ -1,9 +1,11 @@
 // One connection to the X server, shared by the capturers made with the same options.
 // Protocol errors on it (a window that vanished during a request) are ignored; callers judge
-// their requests by the replies.
+// their requests by the replies. When the server goes away the connection is marked lost and
+// every later request on it fails at once: the process goes on.
 #ifndef MODULES_DESKTOP_CAPTURE_LINUX_SHARED_X_DISPLAY_H_
 #define MODULES_DESKTOP_CAPTURE_LINUX_SHARED_X_DISPLAY_H_
 
+#include <atomic>
 #include <string>
 
 #include "rtc_base/refcount.h"
@@ -21,13 +23,18 @@ public:
     static rtc::scoped_refptr<SharedXDisplay> CreateDefault();
 
     Display* display() const { return mDisplay; }
+    // Whether the connection to the server broke (the server ended or the link failed).
+    bool lost() const { return mLost.load(); }
 
 protected:
     explicit SharedXDisplay(Display* display);
     ~SharedXDisplay() override;
 
 private:
+    static void onConnectionLost(Display* display, void* self);
+
     Display* const mDisplay;
+    std::atomic<bool> mLost{false};
 };
 
 }  // namespace webrtc

@@ -55,40 +55,68 @@ void WindowCapturerX11::CaptureFrame()
         return;
     }
     Display* display = mDisplay->display();
-    XWindowAttributes attributes;
-    if (mWindow == 0 || XGetWindowAttributes(display, mWindow, &attributes) == 0) {
-        mCallback->OnCaptureResult(Result::ERROR_PERMANENT, nullptr);
-        return;
-    }
     std::unique_ptr<DesktopFrame> frame;
-    if (attributes.map_state != IsViewable) {
-        frame.reset(new BasicDesktopFrame(DesktopSize(1, 1)));
-        *reinterpret_cast<uint32_t*>(frame->data()) = 0xFF000000u;
-    } else {
-        const DesktopRect area = DesktopRect::MakeWH(attributes.width, attributes.height);
-        if (mHasComposite) {
-            redirect(mWindow);
-            const Pixmap pixmap = XCompositeNameWindowPixmap(display, mWindow);
-            DesktopRect inPixmap = area;
-            inPixmap.Translate(attributes.border_width, attributes.border_width);
-            frame = mReader.read(pixmap, inPixmap, attributes.depth, attributes.visual);
-            XFreePixmap(display, pixmap);
-        }
-        if (!frame) {
-            frame = mReader.read(mWindow, area, attributes.depth, attributes.visual);
-        }
-        if (!frame) {
-            mCallback->OnCaptureResult(Result::ERROR_TEMPORARY, nullptr);
+    // A window being resized, shown or hidden can change between the requests of one read: a
+    // failed read is tried once more with the window as it is then.
+    for (int attempt = 0; attempt < 2 && !frame; ++attempt) {
+        XWindowAttributes attributes;
+        if (mWindow == 0 || mDisplay->lost() || XGetWindowAttributes(display, mWindow, &attributes) == 0) {
+            mCallback->OnCaptureResult(Result::ERROR_PERMANENT, nullptr);
             return;
         }
-        int x = 0;
-        int y = 0;
-        ::Window child = 0;
-        XTranslateCoordinates(display, mWindow, attributes.root, 0, 0, &x, &y, &child);
-        frame->set_top_left(DesktopVector(x, y));
+        frame = read(attributes);
+    }
+    if (!frame) {
+        mCallback->OnCaptureResult(Result::ERROR_TEMPORARY, nullptr);
+        return;
     }
     frame->set_capture_time_ms(rtc::TimeMillis());
     mCallback->OnCaptureResult(Result::SUCCESS, std::move(frame));
+}
+
+std::unique_ptr<DesktopFrame> WindowCapturerX11::read(const XWindowAttributes& attributes)
+{
+    if (attributes.map_state != IsViewable) {
+        std::unique_ptr<DesktopFrame> frame(new BasicDesktopFrame(DesktopSize(1, 1)));
+        *reinterpret_cast<uint32_t*>(frame->data()) = 0xFF000000u;
+        return frame;
+    }
+    Display* display = mDisplay->display();
+    std::unique_ptr<DesktopFrame> frame;
+    if (mHasComposite) {
+        redirect(mWindow);
+        const Pixmap pixmap = XCompositeNameWindowPixmap(display, mWindow);
+        // The pixmap keeps the size the window had when it was named, which may already differ
+        // from the attributes when the window is being resized: its own size is read.
+        ::Window root = 0;
+        int x = 0;
+        int y = 0;
+        unsigned int width = 0;
+        unsigned int height = 0;
+        unsigned int border = 0;
+        unsigned int depth = 0;
+        const int edge = attributes.border_width;
+        if (XGetGeometry(display, pixmap, &root, &x, &y, &width, &height, &border, &depth) &&
+            static_cast<int>(width) > 2 * edge && static_cast<int>(height) > 2 * edge) {
+            const DesktopRect inPixmap = DesktopRect::MakeXYWH(edge, edge, static_cast<int>(width) - 2 * edge,
+                                                               static_cast<int>(height) - 2 * edge);
+            frame = mReader.read(pixmap, inPixmap, attributes.depth, attributes.visual);
+        }
+        XFreePixmap(display, pixmap);
+    }
+    if (!frame) {
+        frame = mReader.read(mWindow, DesktopRect::MakeWH(attributes.width, attributes.height), attributes.depth,
+                             attributes.visual);
+    }
+    if (!frame) {
+        return nullptr;
+    }
+    int x = 0;
+    int y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates(display, mWindow, attributes.root, 0, 0, &x, &y, &child);
+    frame->set_top_left(DesktopVector(x, y));
+    return frame;
 }
 
 bool WindowCapturerX11::GetSourceList(SourceList* sources) { return GetWindowList(kIgnoreUntitled, sources); }

@@ -1,7 +1,8 @@
 // The window capturer of the X server. The window (its X id is the source id) is read from its
 // own image, which the Composite extension keeps even where other windows cover it; without
 // Composite its area of the screen is read. A window that no longer exists fails with
-// ERROR_PERMANENT; one that is not shown (minimised) gives one black pixel.
+// ERROR_PERMANENT, as does every capture once the connection to the server is lost; one that is
+// not shown (minimised) gives one black pixel.
 #ifndef MODULES_DESKTOP_CAPTURE_LINUX_WINDOW_CAPTURER_X11_H_
 #define MODULES_DESKTOP_CAPTURE_LINUX_WINDOW_CAPTURER_X11_H_
 
@@ -25,6 +26,8 @@ public:
     bool IsOccluded(const DesktopVector& pos) override;
 
 private:
+    // The window as the attributes describe it; null when it cannot be read.
+    std::unique_ptr<DesktopFrame> read(const XWindowAttributes& attributes);
     void redirect(XID window);
     void unredirect();
     XID topLevelOf(XID window);

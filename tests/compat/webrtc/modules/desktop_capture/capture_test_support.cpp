@@ -115,6 +115,18 @@ void X11Scene::destroyWindow(unsigned long window)
     XSync(mImpl->display, False);
 }
 
+void X11Scene::keepWindowsAfterClose()
+{
+    XSetCloseDownMode(mImpl->display, RetainPermanent);
+    XSync(mImpl->display, False);
+}
+
+void X11Scene::resizeWindow(unsigned long window, int width, int height)
+{
+    XResizeWindow(mImpl->display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(mImpl->display, False);
+}
+
 void X11Scene::repaint(unsigned long window, std::uint32_t rgb)
 {
     XSetWindowBackground(mImpl->display, window, rgb);

@@ -53,6 +53,10 @@ public:
     // A shown top-level window of one colour (0xRRGGBB) with a title; waits until it is drawn.
     unsigned long fillWindow(int x, int y, int width, int height, std::uint32_t rgb, const std::string& title);
     void destroyWindow(unsigned long window);
+    // The windows made here stay on the server after this client is gone.
+    void keepWindowsAfterClose();
+    // Gives the window a new size; returns once the server has drawn it.
+    void resizeWindow(unsigned long window, int width, int height);
     // Paints the whole window anew in another colour; returns once the server has drawn it.
     void repaint(unsigned long window, std::uint32_t rgb);
     // An ARGB cursor of one opaque colour on every window made here and on the root window.

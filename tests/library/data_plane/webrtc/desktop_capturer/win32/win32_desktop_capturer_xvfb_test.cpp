@@ -1,15 +1,22 @@
 // The capturer of the video track on a private Xvfb: the screen and one window, captured by
-// the X11 backend, arrive as I420 frames that show what was drawn, with the cursor in them.
+// the X11 backend, arrive as I420 frames that show what was drawn, with the cursor in them; a
+// window being resized goes on arriving, and a server that goes away is reported at every step.
 #include "webrtc/desktop_capturer/win32/win32_desktop_capturer.h"
 
 #include "capture_test_support.h"
 
+#include "rtc_base/logging.h"
 #include "rtc_base/thread.h"
+#include "win32/backend.h"
+#include "x11_test_display.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
 
 using namespace webrtc;
 using capturetest::near;
@@ -22,6 +29,32 @@ const uint32_t kBlue = 0x0000FF;
 const uint32_t kGreen = 0x00FF00;
 const uint32_t kYellow = 0xFFFF00;
 const uint32_t kMagenta = 0xFF00FF;
+
+class LogLines : public rtc::LogSink {
+public:
+    void OnLogMessage(const std::string& message) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mText += message;
+    }
+    std::string text()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mText;
+    }
+    int count(const std::string& line)
+    {
+        const std::string all = text();
+        int found = 0;
+        for (auto at = all.find(line); at != std::string::npos; at = all.find(line, at + 1))
+            ++found;
+        return found;
+    }
+
+private:
+    std::mutex mMutex;
+    std::string mText;
+};
 
 class CapturerOnXvfb : public capturetest::XvfbSceneTest {
 protected:
@@ -128,4 +161,60 @@ TEST_F(CapturerOnXvfb, AWindowArrivesScaledWithTheCursorWhereItIsNotCovered)
     while (closed < 2 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GE(closed, 2) << "one report per failed step";
+}
+
+TEST_F(CapturerOnXvfb, AResizedWindowKeepsArrivingAtItsNewSize)
+{
+    const unsigned long window = scene->fillWindow(200, 150, 640, 480, kYellow, "resized");
+    start(false, window);
+    auto picture = nextFrame();
+    ASSERT_EQ(picture->width(), 1440);
+
+    struct Case {
+        int width, height, fittedWidth, fittedHeight;
+    };
+    const Case cases[] = {{960, 270, 1920, 540}, {320, 240, 1440, 1080}, {1700, 900, 1920, 1016}};
+    for (const Case& c : cases) {
+        scene->resizeWindow(window, c.width, c.height);
+        picture = nextFrame();
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width(), c.fittedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(picture->height(), c.fittedHeight) << c.width << "x" << c.height;
+        EXPECT_TRUE(near(rgbAt(*picture, picture->width() - 4, picture->height() - 4), kYellow)) << c.width << "x" << c.height;
+    }
+    // Resized again and again while it is being captured.
+    for (int i = 0; i < 3000; ++i)
+        scene->resizeWindow(window, 300 + (i * 37) % 900, 200 + (i * 53) % 700);
+    nextFrame();
+    EXPECT_EQ(closed, 0);
+}
+
+TEST_F(CapturerOnXvfb, TheXServerGoingAwayIsReportedAtEveryStepWithoutEndingTheProcess)
+{
+    for (const bool screen : {true, false}) {
+        SCOPED_TRACE(screen ? "screen" : "window");
+        testsupport::XvfbServer other("640x480x24");
+        ASSERT_TRUE(other.running());
+        compat::win32::setX11DisplayName(other.displayName());
+        {
+            capturetest::X11Scene otherScene(other.displayName());
+            const unsigned long window = otherScene.fillWindow(0, 0, 320, 240, kRed, "window");
+            otherScene.keepWindowsAfterClose();
+            start(screen, screen ? 0 : window);
+            ASSERT_TRUE(nextFrame());
+        }
+        LogLines lines;
+        rtc::LogMessage::AddLogToStream(&lines, rtc::LS_ERROR);
+        const int closedBefore = closed;
+        other.stop();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (closed < closedBefore + 3 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_GE(closed, closedBefore + 3);
+        // The capturer is destroyed on its thread, and the Windows layer's connection, which
+        // the cursor query found broken there, is closed from this one.
+        worker->Invoke<void>(RTC_FROM_HERE, [this] { capturer.reset(); });
+        rtc::LogMessage::RemoveLogToStream(&lines);
+        EXPECT_EQ(lines.count("Lost the connection to the X server"), 1) << lines.text();
+    }
 }
