@@ -77,6 +77,26 @@ TEST_F(ScriptedDeviceTest, NamesAndIdsOfEndpoints)
     EXPECT_EQ(device->PlayoutDeviceName(0, nullptr, nullptr), -1);
 }
 
+TEST_F(ScriptedDeviceTest, TheDefaultCommunicationEndpointNeedsAListedEndpoint)
+{
+    makeDevice();
+    const struct {
+        const char* name;
+        std::function<void()> setUp;
+    } cases[] = {
+        {"the list cannot be read", [&] { engine->failNext(compat::coreaudio::Call::EnumAudioEndpoints, E_FAIL); }},
+        {"no capture endpoint", [&] { engine->removeEndpoint(kMicrophone); }},
+    };
+    for (const auto& c : cases) {
+        c.setUp();
+        char name[webrtc::kAdmMaxDeviceNameSize] = "untouched";
+        char guid[webrtc::kAdmMaxGuidSize] = "untouched";
+        EXPECT_EQ(device->RecordingDeviceName(65535, name, guid), -1) << c.name;
+        EXPECT_STREQ(name, "untouched") << c.name;
+        EXPECT_STREQ(guid, "untouched") << c.name;
+    }
+}
+
 TEST_F(ScriptedDeviceTest, UnreadableAndOverlongNames)
 {
     scripted::EndpointSpec spec = speakers();
@@ -204,6 +224,8 @@ TEST_F(ScriptedDeviceTest, BuiltInEchoCancellerIsReportedAndNeverUsed)
     EXPECT_EQ(device->EnableBuiltInAEC(true), 0);
     EXPECT_FALSE(device->BuiltInAGCIsAvailable());
     EXPECT_EQ(device->EnableBuiltInNS(true), -1);
+    EXPECT_TRUE(log.contains("webrtc::AudioDeviceGeneric::BuiltInAGCIsAvailable: Not supported on this platform"));
+    EXPECT_TRUE(log.contains("webrtc::AudioDeviceGeneric::EnableBuiltInNS: Not supported on this platform"));
     ASSERT_EQ(initRecording(), 0);
     EXPECT_EQ(streamsOn(kSpeakers)[0].flags, DWORD{0x60000});
     EXPECT_EQ(device->EnableBuiltInAEC(true), -1);  // recording initialised
