@@ -46,7 +46,8 @@ public:
     int32_t NeedMorePlayData(const size_t nSamples, const size_t nBytesPerSample, const size_t,
                              const uint32_t, void* audioSamples, size_t& nSamplesOut, int64_t*, int64_t*) override
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        std::unique_lock<std::mutex> lock(mMutex);
+        mBlocked.wait(lock, [this] { return !mBlocking; });
         auto* out = static_cast<int16_t*>(audioSamples);
         for (size_t i = 0; i < nSamples * nBytesPerSample / 2; ++i) {
             out[i] = 1000;
@@ -80,7 +81,8 @@ public:
         return mBlocks;
     }
 
-    // While blocking, a delivery waits inside the transport (as a stalled voice engine would).
+    // While blocking, a delivery or a request for playout waits inside the transport (as a
+    // stalled voice engine would).
     void setBlocking(bool blocking)
     {
         std::lock_guard<std::mutex> lock(mMutex);
