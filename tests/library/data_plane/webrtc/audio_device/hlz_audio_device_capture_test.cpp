@@ -19,6 +19,7 @@ struct FormatCase {
     std::vector<Format> initializeAlso;
     int32_t result;
     Format expected;  // the stream's format, when result is 0
+    friend void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CaptureFormat : public ScriptedDeviceTest, public ::testing::WithParamInterface<FormatCase> {};
@@ -79,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct VersionCase {
     DWORD major;
     std::vector<DWORD> flags;  // of the streams on the playback endpoint, in order
+    friend void PrintTo(const VersionCase& c, std::ostream* out) { *out << "Windows " << c.major; }
 };
 
 class StreamFlags : public ScriptedDeviceTest, public ::testing::WithParamInterface<VersionCase> {};
@@ -309,6 +311,7 @@ struct StartFailureCase {
     bool playout;
     const char* notStarted;  // the start's line after its 1000 ms wait
     const char* ended;       // the thread's own last line
+    friend void PrintTo(const StartFailureCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AStartThatFails : public ScriptedDeviceTest, public ::testing::WithParamInterface<StartFailureCase> {};

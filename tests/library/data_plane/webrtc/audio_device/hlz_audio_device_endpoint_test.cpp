@@ -261,6 +261,7 @@ struct ProbeCase {
     const char* name;
     std::function<void(scripted::Engine&)> setUp;
     bool supported;
+    friend void PrintTo(const ProbeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SupportProbe : public ScriptedDeviceTest, public ::testing::WithParamInterface<ProbeCase> {};

@@ -103,6 +103,10 @@ double dominantFrequency(const std::vector<Block>& blocks, size_t channel)
 struct PulseCase {
     DWORD windowsMajor;
     int sinkRate;
+    friend void PrintTo(const PulseCase& c, std::ostream* out)
+    {
+        *out << "Windows " << c.windowsMajor << " at " << c.sinkRate;
+    }
 };
 
 class PulseLoopback : public ::testing::TestWithParam<PulseCase> {
