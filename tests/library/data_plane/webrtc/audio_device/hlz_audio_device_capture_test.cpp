@@ -253,7 +253,7 @@ TEST_F(ScriptedDeviceTest, AStopThatTimesOutKeepsTheThreadUntilItEnds)
     ASSERT_EQ(startRecording(), 0);
     transport.setBlocking(true);
     engine->deliver(kSpeakers, ramp(480, 2, 0), 480);
-    std::this_thread::sleep_for(100ms);  // the thread is now inside the transport
+    ASSERT_TRUE(transport.waitForHeldCall());
 
     EXPECT_EQ(device->StopRecording(), -1);
     EXPECT_TRUE(log.contains("failed to close down webrtc_core_audio_capture_thread"));
@@ -369,7 +369,7 @@ TEST_F(ScriptedDeviceTest, APlayoutStopThatTimesOutKeepsTheThreadUntilItEnds)
     ASSERT_EQ(device->StartPlayout(), 0);
     transport.setBlocking(true);
     engine->tick(kSpeakers);
-    std::this_thread::sleep_for(100ms);  // the thread is now inside the transport
+    ASSERT_TRUE(transport.waitForHeldCall());
 
     EXPECT_EQ(device->StopPlayout(), -1);
     EXPECT_TRUE(log.contains("failed to close down webrtc_core_audio_render_thread"));
