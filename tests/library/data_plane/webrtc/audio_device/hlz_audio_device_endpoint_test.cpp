@@ -115,6 +115,26 @@ TEST_F(ScriptedDeviceTest, UnreadableAndOverlongNames)
     ASSERT_EQ(device->RecordingDeviceName(0, name, guid), 0);
     EXPECT_STREQ(name, "");
     EXPECT_STREQ(guid, "{capture}.microphone");
+    EXPECT_TRUE(log.contains("WideCharToMultiByte(CP_UTF8) failed with error code "));
+}
+
+TEST_F(ScriptedDeviceTest, AFailedCallIsTracedWithItsCodeAndTheSystemsText)
+{
+    makeDevice();
+    const struct {
+        HRESULT code;
+        const char* details;  // the line after the code's
+    } cases[] = {
+        {AUDCLNT_E_DEVICE_INVALIDATED,
+         "Error details: The audio endpoint device has been unplugged, or reconfigured, or disabled.\n"},
+        {static_cast<HRESULT>(0x8889FFFF), "Error details: \n"},  // no text for it: the bare line
+    };
+    for (const auto& c : cases) {
+        engine->failNext(compat::coreaudio::Call::GetDefaultAudioEndpoint, c.code);
+        EXPECT_EQ(device->SetRecordingDevice(webrtc::AudioDeviceModule::kDefaultDevice), -1);
+        EXPECT_TRUE(log.contains("Core Audio method failed (hr=" + std::to_string(c.code) + ")\n")) << c.code;
+        EXPECT_TRUE(log.contains(c.details)) << c.code;
+    }
 }
 
 TEST_F(ScriptedDeviceTest, MicrophoneVolumeAndMuteAreThePlaybackEndpoints)
