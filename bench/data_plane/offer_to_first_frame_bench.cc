@@ -1,16 +1,20 @@
-// Offer to first decoded frame: the data plane streams the screen form to an independent
-// receiver (python3-aiortc) on loopback; each iteration times from the moment the offer is
-// ready until the receiver has decoded its first H.264 frame (answer, ICE, DTLS, the first key
-// frame and its decoding included).
+// Offer to first decoded frame: the data plane streams the screen of a private 1920 by 1080
+// Xvfb to an independent receiver (python3-aiortc) on loopback; each iteration times from the
+// moment the offer is ready until the receiver has decoded its first H.264 frame (answer, ICE,
+// DTLS, the first captured frame, its key frame and its decoding included).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
+#include "capture_test_support.h"
 #include "data_plane.h"
 #include "receiver_process.h"
+#include "win32/backend.h"
+#include "x11_test_display.h"
 
 namespace {
 
@@ -62,9 +66,37 @@ public:
 
 void silentLog(const char*, ...) {}
 
+// The screen the data plane captures: two coloured halves and the pointer in the middle.
+struct Desktop {
+    testsupport::XvfbServer server{"1920x1080x24"};
+    std::unique_ptr<capturetest::X11Scene> scene;
+
+    Desktop()
+    {
+        if (!server.running()) {
+            return;
+        }
+        compat::win32::setX11DisplayName(server.displayName());
+        scene = std::make_unique<capturetest::X11Scene>(server.displayName());
+        scene->fillWindow(0, 0, 960, 1080, 0xC03020, "left");
+        scene->fillWindow(960, 0, 960, 1080, 0x2040C0, "right");
+        scene->movePointer(960, 540);
+    }
+    ~Desktop()
+    {
+        scene.reset();
+        compat::win32::setX11DisplayName("");
+    }
+};
+
 void BM_OfferToFirstDecodedFrame(benchmark::State& state)
 {
     setenv("SENDER_ICE_ADDRESSES", "127.0.0.1", 1);
+    Desktop desktop;
+    if (!desktop.scene) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
     testsupport::ReceiverProcess receiver;
     if (!receiver.start()) {
         state.SkipWithError(receiver.reason().c_str());

@@ -206,6 +206,9 @@ bool BasicModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp::Response
                 return false;
             }
         } else if (method == Basic::MethodDisconnect) {
+            // The Disconnect action reads the result as a text; any other answer is dropped here,
+            // before the application lets go of its Basic handler.
+            readMembers([&] { return response->result.get<std::string>(); });
             if (Protocol::ProtocolCallbackFunctionHandler* handler = protocol->getCallbackFunctionHandler()) {
                 handler->destroyBasicModule();
             }
@@ -246,6 +249,21 @@ bool BasicModule::handleConnectResponse(const std::shared_ptr<jsonrpcpp::Respons
             return true;
         }
     }
+    if (!result.contains(Basic::KeyClientID)) {
+        platform->log(1, "BasicModule::%s the accepted connection carries no %s\n", "jsonResponseMessageHandler",
+                      Basic::KeyClientID.c_str());
+        return true;
+    }
+    // The Accept action reads each of these members; one of another type drops the answer here,
+    // before the application hears of an accepted connection.
+    readMembers([&] {
+        for (const std::string* key : {&Basic::KeyReceiverUUID, &Basic::KeyOS, &Basic::KeyReceiverName,
+                                       &Basic::KeyReceiverVersion, &Basic::KeyModelName, &Basic::KeyVenderName,
+                                       &Basic::KeyClientID}) {
+            result.at(*key).get<std::string>();
+        }
+        result.at(Basic::KeySupportProtocolsVersion).get<std::vector<std::string>>();
+    });
     if (Protocol::ProtocolCallbackFunctionHandler* handler = protocol->getCallbackFunctionHandler()) {
         handler->creatBasicModule();
     }

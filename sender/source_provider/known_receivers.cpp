@@ -3,7 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <mutex>
 
 namespace wcpsourceprovider {
@@ -47,27 +52,59 @@ bool isFingerprint(const QByteArray& text) {
     return true;
 }
 
-// The fingerprint on file for the address; lines that do not read are skipped.
-QByteArray readFingerprint(const QString& path, const QString& address) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+// What the file says about one address.
+struct Lookup {
+    QByteArray fingerprint;  // the remembered key; empty when none
+    QString problem;         // why the file cannot be trusted; empty when it can
+};
+
+// Other users could change what the file remembers: it belongs to someone else, others may
+// write it, or a group other than the owner's own may write it.
+bool othersMayChange(const QFileInfo& info) {
+    const QFileDevice::Permissions permissions = info.permissions();
+    return info.ownerId() != ::getuid() || (permissions & QFileDevice::WriteOther) ||
+           ((permissions & QFileDevice::WriteGroup) && info.groupId() != ::getgid());
+}
+
+// The fingerprint on file for the address. Comments, blank lines and other addresses' lines
+// that do not read are skipped; when lines name the address but none of them reads, the
+// address's key is unknown and the file is not trusted for it.
+Lookup lookUp(const QString& path, const QString& address) {
+    const QFileInfo info(path);
+    if (!info.exists()) {
         return {};
     }
+    if (othersMayChange(info)) {
+        return {{}, QStringLiteral("other users may change the file; make it writable by its owner only")};
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {{}, QStringLiteral("the file cannot be read")};
+    }
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    bool damaged = false;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) {
             continue;
         }
-        const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.size() != 2 || fields[0] != address || !fields[1].startsWith(QLatin1String(kFingerprintPrefix))) {
+        const QStringList fields = line.split(blanks, Qt::SkipEmptyParts);
+        if (fields[0] != address) {
             continue;
         }
-        const QByteArray fingerprint = fields[1].mid(int(sizeof kFingerprintPrefix) - 1).toLatin1().toLower();
+        const QByteArray fingerprint =
+            fields.size() == 2 && fields[1].startsWith(QLatin1String(kFingerprintPrefix))
+                ? fields[1].mid(int(sizeof kFingerprintPrefix) - 1).toLatin1().toLower()
+                : QByteArray();
         if (isFingerprint(fingerprint)) {
-            return fingerprint;
+            return {fingerprint, {}};
         }
+        damaged = true;
     }
-    return {};
+    if (file.error() != QFileDevice::NoError) {
+        return {{}, QStringLiteral("the file cannot be read")};
+    }
+    return {{}, damaged ? QStringLiteral("its line in the file does not read; correct or delete it") : QString()};
 }
 
 }  // namespace
@@ -80,13 +117,20 @@ KnownReceivers::KnownReceivers(QString path) : mPath(std::move(path)) {}
 
 QByteArray KnownReceivers::rememberedFingerprint(const QString& address) const {
     std::lock_guard<std::mutex> lock(fileMutex());
-    return readFingerprint(mPath, address);
+    return lookUp(mPath, address).fingerprint;
 }
 
 KnownReceivers::Verdict KnownReceivers::check(const QString& address, const QByteArray& fingerprint,
-                                              QByteArray* remembered) const {
+                                              QByteArray* remembered, QString* problem) const {
     std::lock_guard<std::mutex> lock(fileMutex());
-    const QByteArray onFile = readFingerprint(mPath, address);
+    const Lookup lookup = lookUp(mPath, address);
+    if (!lookup.problem.isEmpty()) {
+        if (problem != nullptr) {
+            *problem = lookup.problem;
+        }
+        return Verdict::Untrusted;
+    }
+    const QByteArray& onFile = lookup.fingerprint;
     if (!onFile.isEmpty()) {
         if (onFile == fingerprint) {
             return Verdict::Known;
@@ -107,24 +151,40 @@ bool KnownReceivers::append(const QString& address, const QByteArray& fingerprin
     if (!QDir().mkpath(info.absolutePath())) {
         return false;
     }
-    QFile file(mPath);
-    const bool isNew = !file.exists();
+    QFile existing(mPath);
     bool endsOpen = false;
-    if (!isNew && file.open(QIODevice::ReadOnly)) {
-        endsOpen = file.size() > 0 && file.seek(file.size() - 1) && file.read(1) != "\n";
-        file.close();
+    if (existing.open(QIODevice::ReadOnly)) {
+        endsOpen = existing.size() > 0 && existing.seek(existing.size() - 1) && existing.read(1) != "\n";
+        existing.close();
     }
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    // A new file is readable and writable by its owner only from its first moment.
+    const QByteArray nativePath = QFile::encodeName(mPath);
+    int descriptor = ::open(nativePath.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool isNew = descriptor >= 0;
+    if (!isNew && errno == EEXIST) {
+        descriptor = ::open(nativePath.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    }
+    if (descriptor < 0) {
         return false;
     }
-    if (isNew) {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.write(kFileHeader);
-    } else if (endsOpen) {
-        file.write("\n");
+    QByteArray text = isNew ? QByteArray(kFileHeader) : endsOpen ? QByteArray("\n") : QByteArray();
+    text += address.toUtf8() + ' ' + kFingerprintPrefix + fingerprint + '\n';
+    // One write: appended whole, never interleaved with another writer's line.
+    const char* data = text.constData();
+    qint64 left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(descriptor, data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            break;
+        }
+        data += written;
+        left -= written;
     }
-    const QByteArray line = address.toUtf8() + ' ' + kFingerprintPrefix + fingerprint + '\n';
-    return file.write(line) == line.size() && file.flush();
+    ::close(descriptor);
+    return left == 0;
 }
 
 }  // namespace wcpsourceprovider

@@ -30,6 +30,8 @@ PortProbe::Result PortProbe::probe(const QString& host, quint16 port, int timeou
     QTcpSocket socket;
     QTimer limit;
     limit.setSingleShot(true);
+    // A coarse timer may end the wait up to 5 % early.
+    limit.setTimerType(Qt::PreciseTimer);
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (mCancelled) {

@@ -186,6 +186,15 @@ void WCPMessageChannel::onChannelKeepAliveTimeout() {
 void WCPMessageChannel::onWebSocketConnected() {
     trace("onWebSocketConnected", true);
     std::lock_guard<std::mutex> lock(mDeliveryMutex);
+    // A handshake that raised no certificate errors skipped the check above (an authority the
+    // system trusts vouched for the certificate): the remembered key decides here, before
+    // anything is sent.
+    if (!mReceiverKeyChecked && !isTrustedReceiver("onWebSocketConnected")) {
+        mLinkFailed = true;
+        QWebSocket* socket = mWebSocket;
+        QMetaObject::invokeMethod(socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
+        return;
+    }
     mLinkOpened = true;
     connect(mWebSocket, &QWebSocket::binaryMessageReceived, this, &WCPMessageChannel::onWebSocketReceivedMessage);
     notifyChannelConnect();
@@ -229,25 +238,27 @@ void WCPMessageChannel::onWebSocketSSLErrors(QList<QSslError> errors) {
         const QByteArray text = error.errorString().toUtf8();
         providerLog(5, "WCPMessageChannel::%s %s\n", "onWebSocketSSLErrors", text.constData());
     }
-    if (isTrustedReceiver()) {
+    if (isTrustedReceiver("onWebSocketSSLErrors")) {
+        mReceiverKeyChecked = true;
         mWebSocket->ignoreSslErrors();
     }
 }
 
-bool WCPMessageChannel::isTrustedReceiver() {
-    const char* const function = "onWebSocketSSLErrors";
+bool WCPMessageChannel::isTrustedReceiver(const char* function) {
     // The handshake's own socket holds the certificate that the receiver presented.
     const QSslSocket* tls = mWebSocket != nullptr ? mWebSocket->findChild<QSslSocket*>() : nullptr;
     const QSslCertificate certificate = tls != nullptr ? tls->peerCertificate() : QSslCertificate();
     const QByteArray fingerprint = publicKeyFingerprint(certificate);
     if (fingerprint.isEmpty()) {
-        providerLog(1, "WCPMessageChannel::%s the receiver %s presented no readable certificate; connection refused\n",
+        providerLog(2, "WCPMessageChannel::%s the receiver %s presented no readable certificate; connection refused\n",
                     function, mHost.c_str());
         return false;
     }
     QByteArray remembered;
+    QString problem;
     const QString address = QString::fromStdString(mHost);
-    switch (mKnownReceivers.check(address, fingerprint, &remembered)) {
+    const QByteArray path = mKnownReceivers.path().toUtf8();
+    switch (mKnownReceivers.check(address, fingerprint, &remembered, &problem)) {
     case KnownReceivers::Verdict::Known:
         providerLog(4, "WCPMessageChannel::%s the receiver %s presented its known key\n", function, mHost.c_str());
         return true;
@@ -258,16 +269,21 @@ bool WCPMessageChannel::isTrustedReceiver() {
     case KnownReceivers::Verdict::NotRemembered:
         providerLog(2, "WCPMessageChannel::%s first connection to the receiver %s: its key sha256:%s could not be "
                     "remembered in %s\n",
-                    function, mHost.c_str(), fingerprint.constData(), mKnownReceivers.path().toUtf8().constData());
+                    function, mHost.c_str(), fingerprint.constData(), path.constData());
         return true;
+    case KnownReceivers::Verdict::Untrusted:
+        providerLog(2,
+                    "WCPMessageChannel::%s connection refused: the receivers' keys in %s cannot be used for the "
+                    "receiver %s: %s\n",
+                    function, path.constData(), mHost.c_str(), problem.toUtf8().constData());
+        return false;
     case KnownReceivers::Verdict::Mismatch:
         break;
     }
-    providerLog(1,
+    providerLog(2,
                 "WCPMessageChannel::%s connection refused: the receiver %s presented the key sha256:%s, not the key "
                 "sha256:%s remembered for it; if the receiver was reset or replaced, remove its line from %s\n",
-                function, mHost.c_str(), fingerprint.constData(), remembered.constData(),
-                mKnownReceivers.path().toUtf8().constData());
+                function, mHost.c_str(), fingerprint.constData(), remembered.constData(), path.constData());
     return false;
 }
 

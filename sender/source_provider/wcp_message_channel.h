@@ -81,7 +81,8 @@ private:
     // timers, the source closes the channel, and its callback hears disconnectResult.
     void reportLinkEnd(bool orderly);
     // The receiver's certificate against the remembered key; true to go on with the handshake.
-    bool isTrustedReceiver();
+    // The function names the caller in the log lines.
+    bool isTrustedReceiver(const char* function);
     void trace(const char* function, bool entry) const;
 
     // Held while a socket signal or a link report is delivered to the engine and the source, so
@@ -96,6 +97,7 @@ private:
     std::atomic<bool> mSocketReleased{false};
     bool mLinkOpened = false;  // the WebSocket handshake completed
     bool mLinkFailed = false;  // an error other than the receiver closing the connection
+    bool mReceiverKeyChecked = false;  // the handshake's certificate passed the remembered-key check
     std::string mHost;
     KnownReceivers mKnownReceivers;
 };

@@ -115,12 +115,13 @@ int WCPSource::runStart() {
     if (mChannel != nullptr) {
         mChannel->stop();
         mChannel->detach();
-        delete std::exchange(mChannel, nullptr);
     }
+    // The engine's timers still point at the channel: they stop before it goes.
     if (mProtocol != nullptr) {
         mProtocol->stop();
         delete std::exchange(mProtocol, nullptr);
     }
+    delete std::exchange(mChannel, nullptr);
     return code;
 }
 
@@ -168,12 +169,14 @@ void WCPSource::awaitStart() {
 }
 
 void WCPSource::release() {
-    WCPMessageChannel* channel = std::exchange(mChannel, nullptr);
+    WCPMessageChannel* channel = mChannel;
     if (channel != nullptr) {
         // From here no received frame reaches the engine and nothing is sent.
         channel->stop();
         channel->detach();
     }
+    // Cleared only now: a delivery that detach awaited may still have read it.
+    mChannel = nullptr;
     deleteHandlers();
     if (wcp::Protocol* engine = std::exchange(mProtocol, nullptr)) {
         const std::int32_t state = engine->getState();

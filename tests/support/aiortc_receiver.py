@@ -6,11 +6,16 @@ It speaks JSON lines. Read on standard input:
   {"type": "open-channel", "label": ..., "messages": [{"text": ...} | {"hex": ...}, ...]}
       opens a data channel of the receiver's own over the connection and sends the messages
   {"type": "request-key-frame"}   sends an RTCP PLI for every video stream received
+  {"type": "sample-video", "points": [[x, y], ...]}   the colours of the last decoded picture
   {"type": "reset"}   closes the connection; the next offer starts a new one
 Written to standard output:
   {"type": "ready"}, {"type": "answer", "sdp": ...},
   {"type": "video", "width": w, "height": h, "frames": n}   (first decoded frame, then each 30th)
-  {"type": "audio", "frames": n, "tone": true|false}       (after 50 frames: is a 440 Hz tone there?)
+  {"type": "video-sample", "width": w, "height": h, "frames": n, "colours": [[r, g, b], ...]}
+      (the mean colour of 5 by 5 pixels around each point; no "colours" before the first picture)
+  {"type": "audio", "frames": n, "tone": true|false, "peak": hz}
+      (after 50 frames, then every 50: the loudest frequency of the last 40 frames, and whether
+      it is a 440 Hz tone)
   {"type": "channel-open", "label": ...}, {"type": "state", "state": ...}, {"type": "error", ...}
 
 ICE uses only the addresses in the environment variable RECEIVER_ICE_ADDRESSES (comma-separated;
@@ -35,7 +40,7 @@ def emit(message):
     sys.stdout.flush()
 
 
-async def consume_video(track):
+async def consume_video(track, receiver):
     frames = 0
     while True:
         try:
@@ -43,11 +48,13 @@ async def consume_video(track):
         except Exception:
             return
         frames += 1
+        receiver.last_video = frame
+        receiver.video_frames = frames
         if frames == 1 or frames % 30 == 0:
             emit({"type": "video", "width": frame.width, "height": frame.height, "frames": frames})
 
 
-async def consume_audio(track):
+async def consume_audio(track, receiver):
     frames = 0
     samples = []
     while True:
@@ -60,8 +67,9 @@ async def consume_audio(track):
         channels = len(frame.layout.channels)
         mono = data.reshape(-1, channels)[:, 0].astype(numpy.float64) if frame.format.is_packed else data[0]
         samples.append(mono)
-        if frames == 50:
-            signal = numpy.concatenate(samples[10:])
+        if frames % 50 == 0:
+            signal = numpy.concatenate(samples[-40:])
+            samples = []
             spectrum = numpy.abs(numpy.fft.rfft(signal * numpy.hanning(len(signal))))
             freqs = numpy.fft.rfftfreq(len(signal), 1.0 / frame.sample_rate)
             peak = float(freqs[int(numpy.argmax(spectrum))]) if spectrum.max() > 0 else 0.0
@@ -72,6 +80,8 @@ class Receiver:
     def __init__(self):
         self.pc = None
         self.tasks = []
+        self.last_video = None
+        self.video_frames = 0
 
     async def reset(self):
         for task in self.tasks:
@@ -80,6 +90,8 @@ class Receiver:
         if self.pc:
             await self.pc.close()
         self.pc = None
+        self.last_video = None
+        self.video_frames = 0
 
     async def offer(self, sdp):
         await self.reset()
@@ -90,7 +102,7 @@ class Receiver:
         @pc.on("track")
         def on_track(track):
             consume = consume_video if track.kind == "video" else consume_audio
-            self.tasks.append(asyncio.ensure_future(consume(track)))
+            self.tasks.append(asyncio.ensure_future(consume(track, self)))
 
         @pc.on("iceconnectionstatechange")
         def on_state():
@@ -120,6 +132,22 @@ class Receiver:
             for ssrc in list(receiver._RTCRtpReceiver__active_ssrc.keys()):
                 await receiver._send_rtcp_pli(ssrc)
         emit({"type": "key-frame-requested"})
+
+    def sample_video(self, points):
+        frame = self.last_video
+        if frame is None:
+            emit({"type": "video-sample", "frames": 0})
+            return
+        picture = frame.to_ndarray(format="rgb24")
+        height, width = picture.shape[0], picture.shape[1]
+        colours = []
+        for x, y in points:
+            x = min(max(int(x), 2), width - 3)
+            y = min(max(int(y), 2), height - 3)
+            block = picture[y - 2:y + 3, x - 2:x + 3].reshape(-1, 3).mean(axis=0)
+            colours.append([int(round(c)) for c in block])
+        emit({"type": "video-sample", "width": width, "height": height, "frames": self.video_frames,
+              "colours": colours})
 
     async def open_channel(self, message):
         channel = self.pc.createDataChannel(message.get("label", "thumbnails"))
@@ -152,6 +180,8 @@ async def main():
                 await receiver.offer(message["sdp"])
             elif kind == "candidate":
                 await receiver.candidate(message)
+            elif kind == "sample-video":
+                receiver.sample_video(message.get("points", []))
             elif kind == "request-key-frame":
                 await receiver.request_key_frame()
             elif kind == "open-channel":

@@ -2,7 +2,7 @@
 // into a strong one while the object lives.
 #pragma once
 
-#include "inspectable.h"
+#include "winrt_base_interface.h"
 
 struct IWeakReference : IUnknown {
     COMPAT_INTERFACE_ID(IUnknown, 0x629e74e5, 0xb432, 0x4eda, 0xae, 0x9a, 0x1b, 0x41, 0xf4, 0x1c, 0x58, 0x0e)

@@ -2,7 +2,7 @@
 // it is configured with.
 #pragma once
 
-#include "inspectable.h"
+#include "winrt_base_interface.h"
 
 namespace ABI::Windows::Foundation::Collections {
 

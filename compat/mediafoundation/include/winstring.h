@@ -1,7 +1,7 @@
 // HSTRING: creation, deletion and the characters.
 #pragma once
 
-#include "inspectable.h"
+#include "winrt_base_interface.h"
 
 // Copies length characters (no terminator needed); a length of 0 gives the null string.
 // E_POINTER for a null text with a length above 0 or a null result.

@@ -1,5 +1,6 @@
 #include "collaboration_protocol/jsonrpc/entity.h"
 
+#include "collaboration_protocol/jsonrpc/exceptions.h"
 #include "collaboration_protocol/jsonrpc/json_text.h"
 
 namespace jsonrpcpp {
@@ -24,7 +25,16 @@ void Entity::readText(const char* text) {
 }
 
 void Entity::readText(const std::string& text) {
-    fromJson(parseJsonText(text));
+    const Json value = parseJsonText(text);
+    try {
+        fromJson(value);
+    } catch (const RpcException&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A reader that refuses with the JSON library's error or its own (an id of another
+        // type, parameters that are no object) is reported like a text that is no JSON.
+        throw ParseErrorException(e.what());
+    }
 }
 
 NullableEntity::NullableEntity(EntityKind kind, bool isNull) : Entity(kind), null_flag(isNull) {}

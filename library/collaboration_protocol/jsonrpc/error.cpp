@@ -18,7 +18,14 @@ void Error::fromJson(const Json& value) {
         if (!value.contains("code")) {
             throw RpcException("code is missing");
         }
-        code = value.at("code").get<std::int32_t>();
+        const Json& number = value.at("code");
+        // The JSON library converts a fraction without a range check, which would be undefined
+        // for one beyond 32 bits.
+        if (number.is_number_float() &&
+            !(number.get<double>() > -2147483649.0 && number.get<double>() < 2147483648.0)) {
+            throw RpcException("code does not fit 32 bits");
+        }
+        code = number.get<std::int32_t>();
         if (!value.contains("message")) {
             throw RpcException("message is missing");
         }

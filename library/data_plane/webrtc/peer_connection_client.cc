@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "media/base/testpatterncapturer.h"
 #include "rtc_base/logging.h"
 #include "rtc_base/refcountedobject.h"
 #include "webrtc/sdp_masking.h"
@@ -137,19 +136,30 @@ bool PeerConnectionClient::createPeerConnectionForLoop()
     return true;
 }
 
-std::unique_ptr<cricket::VideoCapturer> PeerConnectionClient::createVideoCapturer(int type)
+void PeerConnectionClient::createDesktopCapturer(int type, const webrtc::DesktopCaptureOptions& options)
 {
-    if (type != 1 && type != 2) {
-        return nullptr;  // no source to capture for any other type
-    }
     if (type == 1) {
+        mDesktopCapturer = webrtc::DesktopCapturer::CreateScreenCapturer(options);
         mWindowId = 0;
-    } else {
+        if (mDesktopCapturer) {
+            webrtc::DesktopCapturer::SourceList screens;
+            mDesktopCapturer->GetSourceList(&screens);
+            // With no screen listed the capturer keeps its default source.
+            if (!screens.empty()) {
+                mDesktopCapturer->SelectSource(screens.front().id);
+            }
+            mDesktopCapturer->FocusOnSelectedSource();
+        }
+    } else if (type == 2) {
+        mDesktopCapturer = webrtc::DesktopCapturer::CreateWindowCapturer(options);
+        if (mDesktopCapturer) {
+            mDesktopCapturer->SelectSource(mWindowId);
+            mDesktopCapturer->FocusOnSelectedSource();
+        }
         RTC_LOG(LS_INFO) << "mWindowId = " << mWindowId;
+    } else {
+        mDesktopCapturer.reset();  // no source to capture for any other type
     }
-    // Until the desktop capturer is part of this system, a test pattern stands in for the
-    // screen or the window.
-    return std::make_unique<cricket::TestPatternCapturer>(1280, 720, 30);
 }
 
 void PeerConnectionClient::addTrack(int type)
@@ -165,14 +175,25 @@ void PeerConnectionClient::addTrack(int type)
         RTC_LOG(LS_ERROR) << "Failed to add audio track to PeerConnection: " << audioResult.error().message();
     }
 
-    mVideoCapturer = createVideoCapturer(type);
-    mCapturer = mVideoCapturer.get();
+    webrtc::DesktopCaptureOptions options = webrtc::DesktopCaptureOptions::CreateDefault();
+    options.set_allow_directx_capturer(true);
+    createDesktopCapturer(type, options);
+    // Without a screen or window capturer nothing is started: the connection carries sound only.
+    Win32DesktopCapturer* capturer = nullptr;
+    if (mDesktopCapturer) {
+        auto desktopCapturer = std::make_unique<Win32DesktopCapturer>(
+            std::move(mDesktopCapturer), options, [this] { notifyWindowsClosed(); }, static_cast<int64_t>(mWindowId));
+        capturer = desktopCapturer.get();
+        mVideoCapturer = std::move(desktopCapturer);
+    }
     if (mVideoCapturer) {
+        // The source starts the capturer on the worker thread and owns it from here on.
         rtc::scoped_refptr<webrtc::VideoTrackSourceInterface> source =
             mPeerConnectionFactory->CreateVideoSource(std::move(mVideoCapturer), nullptr);
         mVideoTrack = source ? mPeerConnectionFactory->CreateVideoTrack(kVideoLabel, source) : nullptr;
+        // The capturer lives exactly as long as the track's source.
+        mCapturer = mVideoTrack ? capturer : nullptr;
         if (!mVideoTrack) {
-            mCapturer = nullptr;  // the source refused it and has destroyed it
             RTC_LOG(LS_ERROR) << "create video device failed";
         } else {
             auto videoResult = mPeerConnection->AddTrack(mVideoTrack, {kStreamId});
@@ -184,6 +205,13 @@ void PeerConnectionClient::addTrack(int type)
         RTC_LOG(LS_ERROR) << "create video device failed";
     }
     RTC_LOG(LS_INFO) << "addTrack--";
+}
+
+void PeerConnectionClient::notifyWindowsClosed()
+{
+    if (mCallback) {
+        mCallback->onWindowsClosed();
+    }
 }
 
 void PeerConnectionClient::OnSuccess(webrtc::SessionDescriptionInterface* desc)
@@ -345,9 +373,13 @@ void PeerConnectionClient::deletePeerConnection()
 void PeerConnectionClient::cleanAVDevices()
 {
     RTC_LOG(LS_INFO) << "cleanAVDevices++";
-    // The video source owns the capturer: releasing the tracks lets it stop and destroy the
-    // capturer once, here on the worker thread when these are the last references.
-    mCapturer = nullptr;
+    // The capture loop ends here, on its own thread, so that no windows-closed report can reach
+    // a deleted client. The video source owns the capturer: releasing the tracks lets it destroy
+    // the capturer once, on this thread.
+    if (mCapturer) {
+        mCapturer->Stop();
+        mCapturer = nullptr;
+    }
     mVideoTrack = nullptr;
     mAudioTrack = nullptr;
     mVideoCapturer.reset();

@@ -12,6 +12,9 @@
 
 #include "api/peerconnectioninterface.h"
 #include "media/base/videocapturer.h"
+#include "modules/desktop_capture/desktop_capture_options.h"
+#include "modules/desktop_capture/desktop_capturer.h"
+#include "webrtc/desktop_capturer/win32/win32_desktop_capturer.h"
 #include "webrtc/peer_connection_client_callback.h"
 #include "webrtc/thumbnail_channel.h"
 
@@ -74,9 +77,12 @@ private:
     bool createPeerConnection(bool withMedia);
     bool createPeerConnectionForLoop();
     void addTrack(int type);
-    // The capturer that feeds the video track for the capture type, or null.
-    std::unique_ptr<cricket::VideoCapturer> createVideoCapturer(int type);
+    // Makes WebRTC's screen (type 1) or window (type 2) capturer with its source selected into
+    // mDesktopCapturer; any other type, or a capturer that cannot be made, leaves it empty.
+    void createDesktopCapturer(int type, const webrtc::DesktopCaptureOptions& options);
     void deletePeerConnection();
+    // Reports a frame that could not be captured; runs on the capturer's thread.
+    void notifyWindowsClosed();
 
     bool mLoopMode = false;
     int32_t mWindowId = 0;
@@ -84,7 +90,9 @@ private:
     PeerConnectionClientCallback* mCallback = nullptr;
     rtc::scoped_refptr<webrtc::PeerConnectionInterface> mPeerConnection;
     rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> mPeerConnectionFactory;
-    cricket::VideoCapturer* mCapturer = nullptr;
+    // The capturer behind mVideoTrack; its video source owns it.
+    Win32DesktopCapturer* mCapturer = nullptr;
+    std::unique_ptr<webrtc::DesktopCapturer> mDesktopCapturer;
     std::unique_ptr<cricket::VideoCapturer> mVideoCapturer;
     rtc::scoped_refptr<webrtc::VideoTrackInterface> mVideoTrack;
     rtc::scoped_refptr<webrtc::AudioTrackInterface> mAudioTrack;

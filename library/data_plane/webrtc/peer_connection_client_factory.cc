@@ -7,6 +7,7 @@
 #include "api/video_codecs/builtin_video_decoder_factory.h"
 #include "hlz_encoder_factory.h"
 #include "rtc_base/checks.h"
+#include "rtc_base/refcountedobject.h"
 #include "rtc_base/ssladapter.h"
 
 namespace DataPlaneWebrtc {
@@ -45,6 +46,7 @@ PeerConnectionClientFactory::~PeerConnectionClientFactory()
     mSignalingThread.reset();
     mWorkerThread.reset();
     mNetworkThread.reset();
+    mAudioModuleFactory = nullptr;
     mAudioDeviceModule = nullptr;
     mPeerConnectionFactory = nullptr;
 }
@@ -91,6 +93,7 @@ void PeerConnectionClientFactory::deinit()
         return;
     }
     if (mPeerConnectionFactory) {
+        mAudioModuleFactory = nullptr;
         mAudioDeviceModule = nullptr;
         mPeerConnectionFactory = nullptr;
     }
@@ -105,8 +108,12 @@ void PeerConnectionClientFactory::deinit()
 void PeerConnectionClientFactory::createAudioDeviceModule()
 {
     RTC_LOG(LS_INFO) << "createAudioDeviceModule++";
+    if (!mAudioModuleFactory) {
+        mAudioModuleFactory = new rtc::RefCountedObject<HLZAudio::hlz_audio_device_module_factory>();
+    }
+    const rtc::scoped_refptr<HLZAudio::hlz_audio_device_module_factory> audioModuleFactory = mAudioModuleFactory;
     mAudioDeviceModule = mWorkerThread->Invoke<rtc::scoped_refptr<webrtc::AudioDeviceModule>>(
-        RTC_FROM_HERE, [] { return webrtc::AudioDeviceModule::Create(webrtc::AudioDeviceModule::kPlatformDefaultAudio); });
+        RTC_FROM_HERE, [audioModuleFactory] { return audioModuleFactory->Create(); });
     RTC_LOG(LS_INFO) << "createAudioDeviceModule--";
 }
 

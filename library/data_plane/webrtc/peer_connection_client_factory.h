@@ -13,6 +13,7 @@
 #include "modules/audio_device/include/audio_device.h"
 #include "rtc_base/logging.h"
 #include "rtc_base/thread.h"
+#include "webrtc/audio_device/hlz_audio_device_module_factory.h"
 #include "webrtc/peer_connection_client.h"
 
 namespace DataPlaneWebrtc {
@@ -42,7 +43,8 @@ public:
     PeerConnectionClient* createPeerConnectionClient();
     // Releases the client's capturer and tracks on the worker thread, then deletes it here.
     bool deletePeerConnectionClient(PeerConnectionClient* client);
-    // Makes the audio device module on the worker thread (null: WebRTC's default is used).
+    // Makes the program's loopback audio device module on the worker thread (null when it cannot
+    // be built: WebRTC's default module is used then).
     void createAudioDeviceModule();
 
 private:
@@ -50,6 +52,7 @@ private:
 
     bool mInitialized = false;
     rtc::scoped_refptr<webrtc::AudioDeviceModule> mAudioDeviceModule;
+    rtc::scoped_refptr<HLZAudio::hlz_audio_device_module_factory> mAudioModuleFactory;
     rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> mPeerConnectionFactory;
     std::unique_ptr<rtc::Thread> mNetworkThread;
     std::unique_ptr<rtc::Thread> mWorkerThread;

@@ -124,6 +124,7 @@ TEST(JsonRpcNotificationAndResponse, RefuseMalformedMessagesWithPlainRpcExceptio
         {response, R"({"jsonrpc":"2.0","error":{"message":"m"},"id":3})", "code is missing"},
         {response, R"({"jsonrpc":"2.0","error":{"code":"x","message":"m"},"id":3})",
          "[json.exception.type_error.302] type must be number, but is string"},
+        {response, R"({"jsonrpc":"2.0","error":{"code":1e300,"message":"m"},"id":3})", "code does not fit 32 bits"},
     };
     for (const Case& c : cases) {
         const Failure failure = failureOf([&] { c.read(Json::parse(c.json)); });
@@ -230,6 +231,17 @@ TEST(JsonRpcEntity, ReadTextParsesOrRefusesWithParseError) {
     EXPECT_EQ(notification.method, "Basic.UpdateInfo");
     EXPECT_EQ(failureOf([&] { notification.readText("{\"jsonrpc\":"); }).code, -32700);
     EXPECT_EQ(failureOf([&] { notification.readText(R"({"jsonrpc":"2.0"})"); }).text, "method is missing");
+    // Readers that refuse with another exception than their own are reported as parse errors.
+    Id id;
+    const Failure badId = failureOf([&] { id.readText("1.5"); });
+    EXPECT_EQ(badId.code, -32700);
+    EXPECT_EQ(badId.text, "id must be integer, string or null");
+    Parameter params;
+    const Failure badParams = failureOf([&] { params.readText(R"("text")"); });
+    EXPECT_EQ(badParams.code, -32700);
+    EXPECT_EQ(badParams.text, "[json.exception.type_error.302] type must be object, but is string");
+    params.readText(R"({"ClientID":"5"})");
+    EXPECT_TRUE(params.contains("ClientID"));
     EXPECT_EQ(notification.kindName(), "notification");
     EXPECT_TRUE(notification.isNotification());
     EXPECT_FALSE(notification.isRequest());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <thread>
 
@@ -349,9 +350,15 @@ TEST(ProtocolEngine, KeepsThePendingListConsistentUnderConcurrentSendersAndAnswe
             }
         });
     }
-    // Answer every request as it leaves, while the senders still send.
+    // Answer every request as it leaves, while the senders still send; a lost request fails the
+    // test at the deadline instead of hanging it.
     std::set<int> answered;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (answered.size() < kThreads * kRequestsEach) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << answered.size() << " requests answered before the deadline";
+            break;
+        }
         for (const std::string& frame : engine.channel.takeQueued()) {
             if (wcptest::isKeepAliveFrame(frame)) {
                 continue;

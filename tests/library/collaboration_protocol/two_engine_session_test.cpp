@@ -227,6 +227,17 @@ TEST(TwoEngineSession, MalformedMessagesAreDroppedWithOneErrorLine) {
         std::string frame;
     };
     const auto answer = [](const Json& result) { return Json{{"id", 0}, {"jsonrpc", "2.0"}, {"result", result}}.dump(); };
+    // An accepted connection with the receiver's identity, one member changed or left out.
+    const Json identity = {{"IsAccept", true},  {"ClientID", "5"},     {"ReceiverUUID", "r"},
+                           {"OS", "o"},         {"ReceiverName", "n"}, {"ReceiverVersion", "v"},
+                           {"ModelName", "m"},  {"VenderName", "d"},   {"SupportProtocolsVersion", {"1.0"}}};
+    const auto acceptedWith = [&](const char* key, const Json& value) {
+        Json result = identity;
+        result[key] = value;
+        return answer(result);
+    };
+    Json withoutClientId = identity;
+    withoutClientId.erase("ClientID");
     const Case cases[] = {
         {"garbage bytes", State::Work, "", "\x01\x02 not json \xff"},
         {"a feature value that is a number", State::Work, "Basic.ConfigSync",
@@ -242,6 +253,14 @@ TEST(TwoEngineSession, MalformedMessagesAreDroppedWithOneErrorLine) {
          R"({"jsonrpc":"2.0","method":"Basic.UpdateInfo","params":{"ClientID":5}})"},
         {"an IsAccept that is a text", State::Connect, "Basic.Connect", answer({{"IsAccept", "true"}, {"ClientID", "5"}})},
         {"a connect answer without IsAccept", State::Connect, "Basic.Connect", answer({{"ClientID", "5"}})},
+        // Nothing of an accepted connection reaches the application before all of it was read.
+        {"an accepted connection without a client id", State::Connect, "Basic.Connect", answer(withoutClientId)},
+        {"an accepted connection whose client id is a number", State::Connect, "Basic.Connect",
+         acceptedWith("ClientID", 5)},
+        {"a receiver name that is a number", State::Connect, "Basic.Connect", acceptedWith("ReceiverName", 7)},
+        {"protocol versions that are a text", State::Connect, "Basic.Connect",
+         acceptedWith("SupportProtocolsVersion", "1.0")},
+        {"a disconnect answer that is no text", State::Work, "Basic.Disconnect", answer({{"Result", "OK"}})},
         {"a login type that is a number", State::AuthenticationOpen, "Authentication.Open", answer({{"LoginType", 1}})},
         {"an open answer without a login type", State::AuthenticationOpen, "Authentication.Open", answer(Json::object())},
         {"a verification result that is a number", State::AuthenticationVerify, "Authentication.Verify",

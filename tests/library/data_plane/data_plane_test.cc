@@ -8,6 +8,7 @@
 #include "data_plane.h"
 #include "recording_callback.h"
 #include "test_log.h"
+#include "win32/simulation.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ TEST_F(DataPlaneTest, OfferFollowsTheMappedCaptureType)
         bool data;
     };
     const Case cases[] = {{3, true, true, false}, {-1, true, true, false}, {6, false, false, true}, {0, false, true, false}};
+    compat::win32::sim::Scope windows;  // the scripted desktop is the screen
     CommonDataPlane::DataPlane dataPlane(&testlog::logLine);
     RecordingCallback callback;
     dataPlane.registercallback(&callback);

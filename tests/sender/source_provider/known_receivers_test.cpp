@@ -62,21 +62,52 @@ TEST_F(KnownReceiversTest, ForgettingAReceiverIsDeletingItsLine) {
     EXPECT_EQ(receivers.check("192.168.1.6", kKeyA), Verdict::Known);
 }
 
-TEST_F(KnownReceiversTest, LinesThatDoNotReadAreSkipped) {
+// A line of the receiver that does not read leaves its key unknown: the receiver is refused
+// rather than met again for the first time. Other lines that do not read are skipped.
+TEST_F(KnownReceiversTest, ALineThatDoesNotReadRefusesItsReceiverOnly) {
     ASSERT_TRUE(QDir().mkpath(mHome.path() + "/.quorvane"));
     QFile file(storePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("# note\n\n192.168.1.5\n192.168.1.5 md5:1234\n192.168.1.5 sha256:xyz\n"
-               "192.168.1.7 sha256:" + kKeyA + " extra\n192.168.1.8   sha256:" + kKeyB.toUpper());
+               "192.168.1.7 sha256:" + kKeyA + " extra\n192.168.1.8 \t sha256:" + kKeyB.toUpper());
     file.close();
+    const QByteArray before = readAll(storePath());
 
     const KnownReceivers receivers(storePath());
     EXPECT_EQ(receivers.rememberedFingerprint("192.168.1.5"), QByteArray());
     EXPECT_EQ(receivers.rememberedFingerprint("192.168.1.7"), QByteArray());
     EXPECT_EQ(receivers.rememberedFingerprint("192.168.1.8"), kKeyB);
+    for (const char* address : {"192.168.1.5", "192.168.1.7"}) {
+        QString problem;
+        EXPECT_EQ(receivers.check(address, kKeyA, nullptr, &problem), Verdict::Untrusted) << address;
+        EXPECT_TRUE(problem.contains("line")) << problem.toStdString();
+    }
+    EXPECT_EQ(readAll(storePath()), before);
+    EXPECT_EQ(receivers.check("192.168.1.8", kKeyB), Verdict::Known);
     // A file without a last line end gets one before the next line.
-    EXPECT_EQ(receivers.check("192.168.1.5", kKeyA), Verdict::Learned);
-    EXPECT_TRUE(readAll(storePath()).endsWith(kKeyB.toUpper() + "\n192.168.1.5 sha256:" + kKeyA + "\n"));
+    EXPECT_EQ(receivers.check("192.168.1.6", kKeyA), Verdict::Learned);
+    EXPECT_TRUE(readAll(storePath()).endsWith(kKeyB.toUpper() + "\n192.168.1.6 sha256:" + kKeyA + "\n"));
+}
+
+TEST_F(KnownReceiversTest, AFileThatCannotBeReadOrThatOthersMayChangeIsNotTrusted) {
+    const KnownReceivers receivers(storePath());
+    ASSERT_EQ(receivers.check("192.168.1.5", kKeyA), Verdict::Learned);
+    QFile store(storePath());
+    const QFileDevice::Permissions ownerOnly = store.permissions();
+    ASSERT_TRUE(store.setPermissions(ownerOnly | QFileDevice::WriteOther));
+    QString problem;
+    EXPECT_EQ(receivers.check("192.168.1.5", kKeyA, nullptr, &problem), Verdict::Untrusted);
+    EXPECT_TRUE(problem.contains("other users")) << problem.toStdString();
+    EXPECT_EQ(receivers.check("192.168.1.6", kKeyA), Verdict::Untrusted);
+    ASSERT_TRUE(store.setPermissions(ownerOnly));
+    EXPECT_EQ(receivers.check("192.168.1.5", kKeyA), Verdict::Known);
+
+    // A store that is there but cannot be read is no first contact either.
+    const QString folderPath = mHome.path() + "/folder";
+    ASSERT_TRUE(QDir().mkpath(folderPath));
+    const KnownReceivers unreadable(folderPath);
+    EXPECT_EQ(unreadable.check("192.168.1.5", kKeyA, nullptr, &problem), Verdict::Untrusted);
+    EXPECT_TRUE(problem.contains("cannot be read")) << problem.toStdString();
 }
 
 TEST_F(KnownReceiversTest, AnAddressOrAFolderThatCannotBeWrittenIsNotRemembered) {

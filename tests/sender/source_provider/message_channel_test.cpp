@@ -3,6 +3,9 @@
 #include "sender/source_provider/wcp_message_channel.h"
 #include "sender/source_provider/wcp_platform.h"
 
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QWebSocket>
 
@@ -151,11 +154,63 @@ TEST_F(MessageChannelTest, TrustsTheFirstKeyOfAnAddressAndRefusesAnotherOne) {
     EXPECT_TRUE(sourceprovidertest::spinUntil([&] { return disconnected; }, 10000));
     EXPECT_EQ(impostor.links(), 0);
     EXPECT_TRUE(impostor.frames().empty());
-    EXPECT_TRUE(log.contains("connection refused: the receiver 127.0.0.1 presented the key sha256:" +
+    EXPECT_TRUE(log.contains("[PROVIDER][E] WCPMessageChannel::onWebSocketSSLErrors connection refused: the receiver "
+                             "127.0.0.1 presented the key sha256:" +
                              otherCertificate->publicKeyFingerprint.toStdString()));
     EXPECT_TRUE(log.contains(knownReceiversPath().toStdString()));
     EXPECT_EQ(KnownReceivers(knownReceiversPath()).rememberedFingerprint("127.0.0.1"),
               mCertificate->publicKeyFingerprint);
+}
+
+// A certificate that an authority the system trusts vouches for is still held to the remembered
+// key: an impostor with such a certificate gets no link and hears nothing.
+TEST_F(MessageChannelTest, AnAuthorityVouchingForAnotherKeyDoesNotReplaceTheRememberedOne) {
+    ASSERT_EQ(KnownReceivers(knownReceiversPath()).check("127.0.0.1", mCertificate->publicKeyFingerprint),
+              KnownReceivers::Verdict::Learned);
+    const auto vouched = TestCertificate::make(mFolder.path(), "vouched", "IP:127.0.0.1");
+    ASSERT_TRUE(vouched);
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.setCaCertificates(QSslCertificate::fromPath(vouched->certificatePath));
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    FakeReceiver impostor(*vouched);
+    ASSERT_TRUE(impostor.listen(0));
+
+    sourceprovidertest::LogCapture log;
+    WCPMessageChannel* channel = makeChannel(false);
+    bool disconnected = false;
+    QObject watch;
+    QObject::connect(mSocket, &QWebSocket::disconnected, &watch, [&] { disconnected = true; });
+    ASSERT_EQ(channel->start("127.0.0.1", impostor.port()), 0);
+    EXPECT_TRUE(sourceprovidertest::spinUntil([&] { return disconnected; }, 10000));
+    QSslConfiguration::setDefaultConfiguration(saved);
+    EXPECT_TRUE(impostor.frames().empty());
+    EXPECT_TRUE(log.contains("connection refused: the receiver 127.0.0.1 presented the key sha256:" +
+                             vouched->publicKeyFingerprint.toStdString()));
+    EXPECT_EQ(KnownReceivers(knownReceiversPath()).rememberedFingerprint("127.0.0.1"),
+              mCertificate->publicKeyFingerprint);
+}
+
+// A store of keys that other users may change proves nothing: the receiver is refused even with
+// the key on file, and nothing is sent.
+TEST_F(MessageChannelTest, RefusesTheReceiverWhenOthersMayChangeTheRememberedKeys) {
+    ASSERT_EQ(KnownReceivers(knownReceiversPath()).check("127.0.0.1", mCertificate->publicKeyFingerprint),
+              KnownReceivers::Verdict::Learned);
+    QFile store(knownReceiversPath());
+    ASSERT_TRUE(store.setPermissions(store.permissions() | QFileDevice::WriteOther));
+
+    sourceprovidertest::LogCapture log;
+    WCPMessageChannel* channel = makeChannel(false);
+    bool disconnected = false;
+    QObject watch;
+    QObject::connect(mSocket, &QWebSocket::disconnected, &watch, [&] { disconnected = true; });
+    ASSERT_EQ(channel->start("127.0.0.1", mReceiver->port()), 0);
+    EXPECT_TRUE(sourceprovidertest::spinUntil([&] { return disconnected; }, 10000));
+    EXPECT_EQ(mReceiver->links(), 0);
+    EXPECT_TRUE(mReceiver->frames().empty());
+    EXPECT_TRUE(log.contains("[PROVIDER][E] WCPMessageChannel::onWebSocketSSLErrors connection refused: the receivers' "
+                             "keys in " + knownReceiversPath().toStdString() +
+                             " cannot be used for the receiver 127.0.0.1: other users may change the file"));
 }
 
 }  // namespace

@@ -81,6 +81,19 @@ TEST_F(SourceStart, AReceiverThatDoesNotListenFailsTheProbeAndLeavesNothing) {
     EXPECT_EQ(mSource->stop(), 0);
 }
 
+TEST_F(SourceStart, AProbeThatGetsNoAnswerGivesUpAfterThreeSeconds) {
+    HangingPort port;
+    ASSERT_TRUE(port.listening()) << "port 3140 of 127.0.0.1 is taken";
+    mSource.reset(mProvider.createSource("127.0.0.1", 3140));
+    const auto start = Clock::now();
+    EXPECT_EQ(mSource->start(), wcpsourceprovider::kStatusPortProbeFailed);
+    const std::int64_t tookMs = msSince(start);
+    EXPECT_GE(tookMs, 2995);
+    EXPECT_LT(tookMs, 4000);
+    EXPECT_FALSE(mSource->isConnected());
+    EXPECT_EQ(mSource->connectToSink(), wcpsourceprovider::kStatusNotInitialised);
+}
+
 TEST_F(SourceStart, StopCancelsAHangingProbeWithoutWaitingItsFullTime) {
     HangingPort port;
     ASSERT_TRUE(port.listening()) << "port 3140 of 127.0.0.1 is taken";

@@ -22,7 +22,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "../inspectable.h"
+#include "../winrt_base_interface.h"
 #include "../objidl.h"
 #include "../weakreference.h"
 #include "../winstring.h"

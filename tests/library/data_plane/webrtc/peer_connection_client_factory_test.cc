@@ -1,9 +1,12 @@
 // The factory's life cycle and its log sink.
 #include <gtest/gtest.h>
 
+#include "coreaudio/backend.h"
+#include "pulse_server.h"
 #include "rtc_base/logging.h"
 #include "test_log.h"
 #include "webrtc/peer_connection_client_factory.h"
+#include "win32/simulation.h"
 
 namespace {
 
@@ -11,6 +14,7 @@ using DataPlaneWebrtc::PeerConnectionClientFactory;
 
 TEST(PeerConnectionClientFactoryTest, InitTwiceAndClientsMadeAndDeleted)
 {
+    compat::win32::sim::Scope windows;  // the scripted desktop is the screen each client captures
     testlog::clear();
     auto factory = std::make_unique<PeerConnectionClientFactory>(&testlog::logLine);
     EXPECT_EQ(factory->createPeerConnectionClient(), nullptr);
@@ -31,6 +35,39 @@ TEST(PeerConnectionClientFactoryTest, InitTwiceAndClientsMadeAndDeleted)
     testlog::clear();
     RTC_LOG(LS_ERROR) << "after the factory";
     EXPECT_FALSE(testlog::contains("after the factory"));
+}
+
+// The program's loopback module where a sound server runs; where none does, WebRTC's default
+// module stands in and the factory starts all the same.
+TEST(PeerConnectionClientFactoryTest, TheAudioDeviceModuleIsTheProgramsOwnWhereASoundServerRuns)
+{
+    audio_test::PulseServer server(48000, 2);
+    ASSERT_TRUE(server.running()) << server.error();
+    const char kOwnModule[] = "HLZAudio::HLZAudioDeviceModuleWin32::Init";
+    const char kDefaultModule[] = "webrtc::AudioDeviceModule::Create";
+    struct Case {
+        std::string server;
+        const char* used;
+        const char* unused;
+    };
+    const Case cases[] = {{server.address(), kOwnModule, kDefaultModule},
+                          {"unix:/nonexistent/sender-test-socket", kDefaultModule, kOwnModule}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        compat::coreaudio::setPulseServer(c.server);
+        testlog::clear();
+        {
+            PeerConnectionClientFactory factory(&testlog::logLine);
+            EXPECT_TRUE(factory.init());
+            DataPlaneWebrtc::PeerConnectionClient* client = factory.createPeerConnectionClient();
+            ASSERT_NE(client, nullptr);
+            factory.deletePeerConnectionClient(client);
+        }
+        EXPECT_TRUE(testlog::contains("HLZAudio::hlz_audio_device_module_factory::Create"));
+        EXPECT_TRUE(testlog::contains(c.used));
+        EXPECT_FALSE(testlog::contains(c.unused));
+    }
+    compat::coreaudio::setPulseServer("");
 }
 
 TEST(PeerConnectionClientFactoryTest, FactoryNeverInitialisedStillRemovesItsSink)

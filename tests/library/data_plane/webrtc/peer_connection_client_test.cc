@@ -1,10 +1,16 @@
-// The client's handling of remote candidates and the thumbnail reports over a real connection
-// without a peer.
+// The client's handling of remote candidates, its capturer and its reports over a real
+// connection without a peer. The Windows layer's simulation stands in for the screen and the
+// windows, which the scripted desktop captures.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "modules/desktop_capture/scripted/scripted_desktop.h"
 #include "recording_callback.h"
 #include "test_log.h"
 #include "webrtc/peer_connection_client_factory.h"
+#include "win32/backend.h"
+#include "win32/simulation.h"
 
 namespace {
 
@@ -35,10 +41,27 @@ protected:
     }
     void TearDown() override
     {
-        factory->deletePeerConnectionClient(client);
+        if (client) {
+            factory->deletePeerConnectionClient(client);
+        }
         factory.reset();
     }
 
+    // Streams the capture type until the offer is out; returns the offer.
+    std::string offerFor(int type, int windowId)
+    {
+        const size_t before = callback.recorder.offers.size();
+        client->setupStreaming(type, windowId, false);
+        client->startStreaming();
+        EXPECT_TRUE(callback.recorder.waitUntil([&] { return callback.recorder.offers.size() > before; }));
+        std::lock_guard<std::mutex> lock(callback.recorder.mutex);
+        return callback.recorder.offers.empty() ? std::string() : callback.recorder.offers.back();
+    }
+
+    static int windowId(HWND window) { return static_cast<int>(reinterpret_cast<std::intptr_t>(window)); }
+
+    // Outlives the factory: the capture loop runs until the client is deleted.
+    compat::win32::sim::Scope windows;
     std::unique_ptr<PeerConnectionClientFactory> factory;
     PeerConnectionClient* client = nullptr;
     ForwardingCallback callback;
@@ -110,6 +133,64 @@ TEST_F(PeerConnectionClientTest, LoopModeReportsNoOfferAndNoCandidate)
     std::lock_guard<std::mutex> lock(callback.recorder.mutex);
     EXPECT_TRUE(callback.recorder.offers.empty());
     EXPECT_TRUE(callback.recorder.candidates.empty());
+}
+
+TEST_F(PeerConnectionClientTest, TheScreenOrTheChosenWindowFeedsTheVideoTrack)
+{
+    compat::win32::sim::WindowSpec spec;
+    spec.title = L"shared";
+    spec.rect = RECT{100, 100, 900, 700};
+    const HWND window = windows->addWindow(spec);
+    const int capturesBefore = webrtc::ScriptedDesktop::instance().captureCount();
+
+    std::string offer = offerFor(1, windowId(window));
+    EXPECT_NE(offer.find("m=video"), std::string::npos);
+    EXPECT_FALSE(testlog::contains("mWindowId = ")) << "a screen is captured, not the window";
+    client->stopStreaming();
+
+    testlog::clear();
+    offer = offerFor(2, windowId(window));
+    EXPECT_NE(offer.find("m=video"), std::string::npos);
+    EXPECT_TRUE(testlog::contains("mWindowId = " + std::to_string(windowId(window))));
+    EXPECT_FALSE(testlog::contains("create video device failed"));
+    EXPECT_GT(webrtc::ScriptedDesktop::instance().captureCount(), capturesBefore);
+    std::lock_guard<std::mutex> lock(callback.recorder.mutex);
+    EXPECT_EQ(callback.recorder.windowsClosed, 0);
+}
+
+TEST_F(PeerConnectionClientTest, AClosedWindowIsReportedAtEveryStepUntilTheClientIsDeleted)
+{
+    compat::win32::sim::WindowSpec spec;
+    spec.title = L"closing";
+    const HWND window = windows->addWindow(spec);
+    offerFor(2, windowId(window));
+    windows->removeWindow(window);
+    ASSERT_TRUE(callback.recorder.waitUntil([&] { return callback.recorder.windowsClosed >= 2; }))
+        << "one report per failed capture step";
+
+    factory->deletePeerConnectionClient(client);
+    client = nullptr;
+    int reported = 0;
+    {
+        std::lock_guard<std::mutex> lock(callback.recorder.mutex);
+        reported = callback.recorder.windowsClosed;
+    }
+    const int captures = webrtc::ScriptedDesktop::instance().captureCount();
+    // Several capture periods: a loop that still ran would capture and report again.
+    EXPECT_FALSE(callback.recorder.waitUntil([&] { return callback.recorder.windowsClosed > reported; },
+                                             std::chrono::milliseconds(300)));
+    EXPECT_EQ(webrtc::ScriptedDesktop::instance().captureCount(), captures);
+}
+
+TEST_F(PeerConnectionClientTest, WithoutAnXServerTheOfferCarriesSoundOnly)
+{
+    compat::win32::selectBackend(compat::win32::Backend::Linux);
+    compat::win32::setX11DisplayName(":4095");  // no server answers there
+    const std::string offer = offerFor(1, 0);
+    compat::win32::setX11DisplayName("");
+    EXPECT_NE(offer.find("m=audio"), std::string::npos);
+    EXPECT_EQ(offer.find("m=video"), std::string::npos);
+    EXPECT_TRUE(testlog::contains("create video device failed"));
 }
 
 }  // namespace

@@ -21,13 +21,18 @@ std::optional<QByteArray> run(const QString& program, const QStringList& argumen
 
 }  // namespace
 
-std::optional<TestCertificate> TestCertificate::make(const QString& folder, const QString& name) {
+std::optional<TestCertificate> TestCertificate::make(const QString& folder, const QString& name,
+                                                     const QString& subjectAltName) {
     TestCertificate certificate;
     certificate.certificatePath = folder + "/" + name + ".pem";
     certificate.keyPath = folder + "/" + name + ".key";
-    if (!run("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                         "-keyout", certificate.keyPath, "-out", certificate.certificatePath, "-days", "2", "-subj",
-                         "/CN=" + name})) {
+    QStringList arguments{"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                          "-keyout", certificate.keyPath, "-out", certificate.certificatePath, "-days", "2", "-subj",
+                          "/CN=" + name};
+    if (!subjectAltName.isEmpty()) {
+        arguments << "-addext" << "subjectAltName=" + subjectAltName;
+    }
+    if (!run("openssl", arguments)) {
         return std::nullopt;
     }
     const QString pipeline = QString("openssl x509 -in '%1' -pubkey -noout | openssl pkey -pubin -outform der"

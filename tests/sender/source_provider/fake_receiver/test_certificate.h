@@ -15,8 +15,10 @@ struct TestCertificate {
     // openssl command computes it.
     QByteArray publicKeyFingerprint;
 
-    // Makes "<name>.pem" and "<name>.key" in the folder; empty when openssl fails.
-    static std::optional<TestCertificate> make(const QString& folder, const QString& name);
+    // Makes "<name>.pem" and "<name>.key" in the folder; empty when openssl fails. A subject
+    // alternative name ("IP:127.0.0.1") lets the certificate pass a host name check.
+    static std::optional<TestCertificate> make(const QString& folder, const QString& name,
+                                               const QString& subjectAltName = {});
 };
 
 }  // namespace fakereceiver

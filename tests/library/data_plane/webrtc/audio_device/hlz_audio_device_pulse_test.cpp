@@ -3,16 +3,15 @@
 // the audio transport with its frequency. A server that hangs or goes away costs seconds, not
 // a hang, and the sink's volume and mute are what the microphone controls read and set.
 #include <gtest/gtest.h>
-#include <pulse/simple.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
+#include <memory>
 
 #include "coreaudio/backend.h"
 #include "hlz_audio_device_module_factory.h"
@@ -21,51 +20,11 @@
 #include "pulse_server.h"
 #include "recording_transport.h"
 #include "rtc_base/refcountedobject.h"
+#include "tone_player.h"
 #include "win32/simulation.h"
 
 namespace audio_test {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-
-// Plays a sine tone into the server's default sink until stopped.
-class TonePlayer {
-public:
-    TonePlayer(const std::string& server, double frequency, int rate)
-    {
-        mThread = std::thread([this, server, frequency, rate] {
-            const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(rate), 2};
-            int error = 0;
-            pa_simple* stream = pa_simple_new(server.c_str(), "tone", PA_STREAM_PLAYBACK, nullptr, "tone", &spec,
-                                              nullptr, nullptr, &error);
-            if (!stream) {
-                return;
-            }
-            std::vector<int16_t> chunk(static_cast<size_t>(rate / 100) * 2);
-            uint64_t frame = 0;
-            while (!mStop.load()) {
-                for (size_t f = 0; f < chunk.size() / 2; ++f, ++frame) {
-                    const auto value = static_cast<int16_t>(12000 * std::sin(2 * kPi * frequency * frame / rate));
-                    chunk[2 * f] = value;
-                    chunk[2 * f + 1] = value;
-                }
-                if (pa_simple_write(stream, chunk.data(), chunk.size() * 2, &error) < 0) {
-                    break;
-                }
-            }
-            pa_simple_free(stream);
-        });
-    }
-    ~TonePlayer()
-    {
-        mStop.store(true);
-        mThread.join();
-    }
-
-private:
-    std::atomic<bool> mStop{false};
-    std::thread mThread;
-};
 
 // The tone's frequency from the rising zero crossings of the loud part of the recording.
 double dominantFrequency(const std::vector<Block>& blocks, size_t channel)

@@ -2,6 +2,7 @@
 // and comes back decodable by an independent decoder, libavcodec, as the pictures it was made
 // from.
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -164,6 +165,44 @@ TEST(H264DecodeTest, SequenceWithSizeChangesAndKeyFrameRequestDecodesToItsPictur
         EXPECT_EQ(steps[i].height & ~1, pictures[0].height);
         EXPECT_GT(lumaPsnr(sources[i], pictures[0]), 32.0);
     }
+}
+
+// Frames whose rows are padded past their width (as a cropped or aligned buffer has them) are
+// encoded from their visible pixels only.
+TEST(H264DecodeTest, PaddedRowsAreNotPartOfThePicture)
+{
+    constexpr int kWidth = 640;
+    constexpr int kHeight = 360;
+    HLZCodec::MMFH264EncoderImpl encoder;
+    RecordingImageCallback images;
+    const webrtc::VideoCodec settings = encoder_test::h264Settings(kWidth, kHeight);
+    ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encoder.InitEncode(&settings, 1, 1200));
+    encoder.RegisterEncodeCompleteCallback(&images);
+
+    const webrtc::VideoFrame tight = makeFrame(kWidth, kHeight, 90000, 3);
+    rtc::scoped_refptr<webrtc::I420BufferInterface> source = tight.video_frame_buffer()->ToI420();
+    rtc::scoped_refptr<webrtc::I420Buffer> padded =
+        webrtc::I420Buffer::Create(kWidth, kHeight, kWidth + 96, kWidth / 2 + 16, kWidth / 2 + 48);
+    for (int y = 0; y < kHeight; ++y) {
+        std::memset(padded->MutableDataY() + y * padded->StrideY(), 0xFF, padded->StrideY());
+        std::memcpy(padded->MutableDataY() + y * padded->StrideY(), source->DataY() + y * source->StrideY(), kWidth);
+    }
+    for (int y = 0; y < kHeight / 2; ++y) {
+        std::memcpy(padded->MutableDataU() + y * padded->StrideU(), source->DataU() + y * source->StrideU(), kWidth / 2);
+        std::memcpy(padded->MutableDataV() + y * padded->StrideV(), source->DataV() + y * source->StrideV(), kWidth / 2);
+    }
+    const webrtc::VideoFrame frame(padded, 90000, 1000, webrtc::kVideoRotation_0);
+    const std::vector<webrtc::FrameType> keyFrame{webrtc::kVideoFrameKey};
+    ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encoder.Encode(frame, nullptr, &keyFrame));
+    ASSERT_TRUE(images.waitFor(1));
+
+    AvDecoder decoder;
+    ASSERT_TRUE(decoder.opened());
+    std::vector<Picture> pictures = decoder.decode(images.images()[0].bytes);
+    ASSERT_EQ(1u, pictures.size());
+    EXPECT_EQ(kWidth, pictures[0].width);
+    EXPECT_EQ(kHeight, pictures[0].height);
+    EXPECT_GT(lumaPsnr(tight, pictures[0]), 32.0);
 }
 
 }  // namespace

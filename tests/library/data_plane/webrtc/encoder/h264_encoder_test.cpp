@@ -189,6 +189,14 @@ TEST_F(H264EncoderTest, FailedSetUpReturnsTheResultAndLeavesTheEncoderUninitiali
     EXPECT_TRUE(log.contains("ERROR:sinkWriter_->BeginWriting()"));
     EXPECT_EQ(WEBRTC_VIDEO_CODEC_ERROR, encode(0));
     EXPECT_EQ(WEBRTC_VIDEO_CODEC_OK, encoder.SetRates(1000, 30)) << "a writer exists, though not writing";
+
+    // The same after a set-up that worked: the failed one replaced it.
+    ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encoder.InitEncode(&settings, 1, 1200));
+    ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encode(0));
+    simulation->failCall(WriterCall::BeginWriting, 1, E_ACCESSDENIED);
+    EXPECT_EQ(E_ACCESSDENIED, encoder.InitEncode(&settings, 1, 1200));
+    EXPECT_EQ(WEBRTC_VIDEO_CODEC_ERROR, encode(1));
+    EXPECT_TRUE(simulation->records(2, WriterCall::WriteSample).empty());
 }
 
 TEST_F(H264EncoderTest, EncodedSampleBecomesAnImageWithTheFramesAttributes)
@@ -387,6 +395,10 @@ TEST_F(H264EncoderTest, SampleTimesGoOnAcrossTheRtpTimestampWrap)
 TEST_F(H264EncoderTest, SecondInitEncodeShutsTheOldMediaSinkDown)
 {
     init();
+    // Three frames still inside the old writer, which will never hand them back.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encode(i));
+    }
     const std::vector<WriterRecord> first = simulation->records(0, WriterCall::AddStream);
     ASSERT_EQ(1u, first.size());
     ComPtr<IMFStreamSink> oldStreamSink = first[0].streamSink;
@@ -399,9 +411,12 @@ TEST_F(H264EncoderTest, SecondInitEncodeShutsTheOldMediaSinkDown)
     EXPECT_FALSE(simulation->writerAlive(0));
     EXPECT_TRUE(simulation->writerAlive(1));
 
-    ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encode(0, false, 640, 480));
-    ASSERT_EQ(S_OK, simulation->deliver(1, 0, encodedSample(0, kSlice).Get()));
+    ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encode(3, false, 640, 480));
+    ASSERT_EQ(1u, written(1)) << "the old writer's frames no longer count as waiting";
+    ASSERT_EQ(S_OK, deliver(sampleTime(simulation->records(1, WriterCall::WriteSample)[0]), kSlice, 1));
     ASSERT_TRUE(images.waitFor(1));
+    EXPECT_EQ(rtpBase + 3 * kFrameTicks, images.images().back().rtpTimestamp);
+    EXPECT_EQ(640u, images.images().back().width);
 }
 
 TEST_F(H264EncoderTest, ReleaseShutsTheSinkDownAndForgetsTheCallback)

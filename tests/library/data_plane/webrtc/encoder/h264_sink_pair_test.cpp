@@ -187,17 +187,18 @@ protected:
 
 TEST_F(H264SinkPairTest, OperationsFollowTheValidityTable)
 {
-    enum Op { SetType, Start, Stop, Process };
+    enum Op { SetType, Start, Stop, Process, Marker };
     const char* const stateNames[] = {"TypeNotSet", "Ready", "Started", "Stopped"};
-    const char* const opNames[] = {"SetMediaType", "Start", "Stop", "ProcessSample"};
-    const HRESULT expected[4][4] = {
-        {S_OK, MF_E_NOT_INITIALIZED, MF_E_NOT_INITIALIZED, MF_E_NOT_INITIALIZED},
-        {S_OK, S_OK, S_OK, MF_E_INVALIDREQUEST},
-        {S_OK, S_OK, S_OK, S_OK},
-        {S_OK, S_OK, S_OK, MF_E_INVALIDREQUEST},
+    const char* const opNames[] = {"SetMediaType", "Start", "Stop", "ProcessSample", "PlaceMarker"};
+    // Markers are taken in every state.
+    const HRESULT expected[4][5] = {
+        {S_OK, MF_E_NOT_INITIALIZED, MF_E_NOT_INITIALIZED, MF_E_NOT_INITIALIZED, S_OK},
+        {S_OK, S_OK, S_OK, MF_E_INVALIDREQUEST, S_OK},
+        {S_OK, S_OK, S_OK, S_OK, S_OK},
+        {S_OK, S_OK, S_OK, MF_E_INVALIDREQUEST, S_OK},
     };
     for (int state = 0; state < 4; ++state) {
-        for (int op = 0; op < 4; ++op) {
+        for (int op = 0; op < 5; ++op) {
             SCOPED_TRACE(std::string(stateNames[state]) + " " + opNames[op]);
             ComPtr<H264MediaSink> sink;
             ComPtr<IMFStreamSink> stream;
@@ -225,6 +226,9 @@ TEST_F(H264SinkPairTest, OperationsFollowTheValidityTable)
                 break;
             case Process:
                 hr = stream->ProcessSample(sampleAt(0).Get());
+                break;
+            case Marker:
+                hr = stream->PlaceMarker(MFSTREAMSINK_MARKER_ENDOFSEGMENT, nullptr, nullptr);
                 break;
             }
             EXPECT_EQ(expected[state][op], hr);

@@ -99,6 +99,8 @@ int32_t MMFH264EncoderImpl::InitEncode(const webrtc::VideoCodec* codec_settings,
 HRESULT MMFH264EncoderImpl::initWriter(const webrtc::VideoCodec* codec_settings)
 {
     rtc::CritScope lock(&lock_);
+    // A set-up that fails leaves the encoder uninitialised, also when it replaces a working one.
+    inited_ = false;
     HRESULT hr = S_OK;
     ON_SUCCEEDED(MFStartup(MF_VERSION));
 
@@ -125,9 +127,12 @@ HRESULT MMFH264EncoderImpl::initWriter(const webrtc::VideoCodec* codec_settings)
 
     if (SUCCEEDED(hr) && mediaSink_) {
         // A set-up without Release before it: the old sink is shut down, so that its work queue
-        // is given back and its stream sink no longer calls this encoder.
+        // is given back and its stream sink no longer calls this encoder. The frames it still
+        // held never come back: left waiting, three of them would drop every later frame.
         mediaSink_->Shutdown();
         mediaSink_.Reset();
+        rtc::CritScope pending(&pendingFramesLock_);
+        pendingFrames_.clear();
     }
     ON_SUCCEEDED(Microsoft::WRL::MakeAndInitialize<H264MediaSink>(&mediaSink_));
 
@@ -253,9 +258,12 @@ ComPtr<IMFSample> MMFH264EncoderImpl::createSampleFromFrame(const webrtc::VideoF
     const int strideY = frameBuffer->StrideY();
     const int strideU = frameBuffer->StrideU();
     const int strideV = frameBuffer->StrideV();
+    const int width = frameBuffer->width();
     const int height = frameBuffer->height();
-    const DWORD totalSize = static_cast<DWORD>((height + 1) * strideU / 2 + (height + 1) * strideV / 2 +
-                                               height * strideY);
+    // NV12 as the writer's input type describes it: rows of `width` bytes whatever the frame's
+    // strides, the interleaved chroma after the luma. An odd width's chroma rows are one byte
+    // longer than the row pitch; the byte after the last one keeps the final row in the buffer.
+    const DWORD totalSize = static_cast<DWORD>(width * height + width * ((height + 1) / 2) + 1);
     ComPtr<IMFMediaBuffer> mediaBuffer;
     BYTE* destBuffer = nullptr;
     DWORD cbMaxLength = 0;
@@ -265,8 +273,8 @@ ComPtr<IMFSample> MMFH264EncoderImpl::createSampleFromFrame(const webrtc::VideoF
         &destBuffer, &cbMaxLength, &cbCurrentLength));
     const bool locked = SUCCEEDED(hr);
     ON_SUCCEEDED(libyuv::I420ToNV12(frameBuffer->DataY(), strideY, frameBuffer->DataU(), strideU,
-                                    frameBuffer->DataV(), strideV, destBuffer, strideY,
-                                    destBuffer + strideY * height, strideY, frameBuffer->width(), height) == 0
+                                    frameBuffer->DataV(), strideV, destBuffer, width,
+                                    destBuffer + width * height, width, width, height) == 0
                      ? S_OK
                      : E_FAIL);
 
