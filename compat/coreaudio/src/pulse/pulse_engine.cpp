@@ -9,7 +9,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,7 +24,9 @@ const std::wstring kSourcePrefix = L"source:";
 constexpr REFERENCE_TIME kPeriod = 100000;        // 10 ms
 constexpr REFERENCE_TIME kLatency = 100000;       // 10 ms
 constexpr REFERENCE_TIME kMinimumBuffer = 500000; // 50 ms
-constexpr auto kConnectTimeout = std::chrono::seconds(3);
+// How long a connection, a request or a stream's start may take before the server counts as
+// gone (libpulse's own limit is 30 s, too long for the callers' threads).
+constexpr pa_usec_t kReplyTimeout = 3 * PA_USEC_PER_SEC;
 
 struct DeviceInfo {
     std::string name;
@@ -78,9 +80,14 @@ struct PulseStream {
     std::vector<BYTE> scratch;
 };
 
-void streamStateChanged(pa_stream*, void* userdata)
+void streamStateChanged(pa_stream* stream, void* userdata)
 {
-    pa_threaded_mainloop_signal(static_cast<PulseStream*>(userdata)->loop, 0);
+    auto* pulse = static_cast<PulseStream*>(userdata);
+    // The server dropped the stream (its device or the server itself went away): from now on
+    // the client's calls fail, as they do when a Windows endpoint is removed.
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
+        pulse->core->invalidate();
+    pa_threaded_mainloop_signal(pulse->loop, 0);
 }
 
 void readable(pa_stream* stream, size_t, void* userdata)
@@ -292,15 +299,12 @@ public:
                 attributes.tlength = static_cast<uint32_t>(pulse->scratch.size());
                 result = pa_stream_connect_playback(pulse->stream, name.c_str(), &attributes, flags, nullptr, nullptr);
             }
-            while (result == 0) {
-                const pa_stream_state_t state = pa_stream_get_state(pulse->stream);
-                if (state == PA_STREAM_READY) {
-                    ready = true;
-                    break;
-                }
-                if (!PA_STREAM_IS_GOOD(state))
-                    break;
-                pa_threaded_mainloop_wait(mLoop);
+            if (result == 0) {
+                waitUntilLocked([&pulse] {
+                    const pa_stream_state_t state = pa_stream_get_state(pulse->stream);
+                    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+                });
+                ready = pa_stream_get_state(pulse->stream) == PA_STREAM_READY;
             }
         }
         if (ready && !core->capturing())
@@ -343,7 +347,9 @@ public:
         return change(id, [level](pa_context* context, EDataFlow flow, const DeviceInfo& device,
                                   pa_context_success_cb_t done, void* result) {
             pa_cvolume volume;
-            pa_cvolume_set(&volume, device.spec.channels, static_cast<pa_volume_t>(level * PA_VOLUME_NORM + 0.5f));
+            // Rounded up, so that the level read back is never below the one written.
+            pa_cvolume_set(&volume, device.spec.channels,
+                           static_cast<pa_volume_t>(std::ceil(level * static_cast<float>(PA_VOLUME_NORM))));
             return flow == eRender
                        ? pa_context_set_sink_volume_by_name(context, device.name.c_str(), &volume, done, result)
                        : pa_context_set_source_volume_by_name(context, device.name.c_str(), &volume, done, result);
@@ -526,17 +532,43 @@ private:
         return result.success ? S_OK : E_FAIL;
     }
 
-    // Called with the main loop locked: waits until the operation's callback set done, or the
-    // connection failed.
+    // Called with the main loop locked: waits until the operation's callback set done, the
+    // connection failed or the server took too long. An unfinished operation is cancelled, so
+    // that its callback never reaches the caller's result after the caller has returned.
     bool waitLocked(pa_operation* operation, const bool& done)
     {
         if (!operation)
             return false;
-        while (!done && PA_CONTEXT_IS_GOOD(pa_context_get_state(mContext)) &&
-               pa_operation_get_state(operation) == PA_OPERATION_RUNNING)
-            pa_threaded_mainloop_wait(mLoop);
+        waitUntilLocked([&] {
+            return done || !PA_CONTEXT_IS_GOOD(pa_context_get_state(mContext)) ||
+                   pa_operation_get_state(operation) != PA_OPERATION_RUNNING;
+        });
+        if (!done)
+            pa_operation_cancel(operation);
         pa_operation_unref(operation);
         return done;
+    }
+
+    // Called with the main loop locked: waits until finished() holds or kReplyTimeout has
+    // passed; a timer on the loop wakes the wait at the deadline.
+    template <typename Finished> void waitUntilLocked(Finished finished)
+    {
+        struct Deadline {
+            pa_threaded_mainloop* loop;
+            bool passed;
+        } deadline{mLoop, false};
+        pa_time_event* timer = pa_context_rttime_new(
+            mContext, pa_rtclock_now() + kReplyTimeout,
+            [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+                auto* reached = static_cast<Deadline*>(userdata);
+                reached->passed = true;
+                pa_threaded_mainloop_signal(reached->loop, 0);
+            },
+            &deadline);
+        while (!finished() && !deadline.passed)
+            pa_threaded_mainloop_wait(mLoop);
+        if (timer)
+            pa_threaded_mainloop_get_api(mLoop)->time_free(timer);
     }
 
     // Called with mMutex held.
@@ -563,17 +595,11 @@ private:
             if (pa_context_connect(mContext, mServer.empty() ? nullptr : mServer.c_str(), PA_CONTEXT_NOAUTOSPAWN,
                                    nullptr) == 0 &&
                 pa_threaded_mainloop_start(mLoop) == 0) {
-                const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
-                for (;;) {
+                waitUntilLocked([this] {
                     const pa_context_state_t state = pa_context_get_state(mContext);
-                    if (state == PA_CONTEXT_READY) {
-                        ready = true;
-                        break;
-                    }
-                    if (!PA_CONTEXT_IS_GOOD(state) || std::chrono::steady_clock::now() > deadline)
-                        break;
-                    pa_threaded_mainloop_wait(mLoop);
-                }
+                    return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+                });
+                ready = pa_context_get_state(mContext) == PA_CONTEXT_READY;
             }
         }
         pa_threaded_mainloop_unlock(mLoop);
@@ -604,8 +630,11 @@ private:
         if (!mLoop)
             return;
         pa_threaded_mainloop_lock(mLoop);
-        for (auto& entry : mStreams)
+        // Streams do not outlive their connection.
+        for (auto& entry : mStreams) {
             releaseLocked(*entry.second);
+            entry.second->core->invalidate();
+        }
         if (mContext) {
             pa_context_set_state_callback(mContext, nullptr, nullptr);
             pa_context_disconnect(mContext);

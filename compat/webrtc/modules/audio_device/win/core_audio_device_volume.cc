@@ -21,7 +21,8 @@ int32_t CoreAudioLoopbackDevice::_DeviceName(EDataFlow dir, uint16_t index, char
     if (defaultCommunication) {
         CA_LOG(LS_VERBOSE) << "Default Communication endpoint device will be used";
     }
-    if ((!defaultCommunication && index > count - 1) || !name) {
+    // The default communications endpoint counts as index 0: it needs a listed endpoint too.
+    if ((defaultCommunication ? 0 : index) > count - 1 || !name) {
         return -1;
     }
     std::memset(name, 0, kAdmMaxDeviceNameSize);

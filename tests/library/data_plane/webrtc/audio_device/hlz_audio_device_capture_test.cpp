@@ -19,6 +19,7 @@ struct FormatCase {
     std::vector<Format> initializeAlso;
     int32_t result;
     Format expected;  // the stream's format, when result is 0
+    friend void PrintTo(const FormatCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CaptureFormat : public ScriptedDeviceTest, public ::testing::WithParamInterface<FormatCase> {};
@@ -79,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct VersionCase {
     DWORD major;
     std::vector<DWORD> flags;  // of the streams on the playback endpoint, in order
+    friend void PrintTo(const VersionCase& c, std::ostream* out) { *out << "Windows " << c.major; }
 };
 
 class StreamFlags : public ScriptedDeviceTest, public ::testing::WithParamInterface<VersionCase> {};
@@ -202,9 +204,12 @@ TEST_F(ScriptedDeviceTest, IdleLoopbackKeepsPollingWithoutEvents)
 {
     makeDevice();
     ASSERT_EQ(startRecording(), 0);
-    // Nothing plays: no event, no block, and the thread keeps running past the 500 ms guard.
+    // Nothing plays: no event, no block, and the thread keeps running past the 500 ms guard,
+    // quietly.
     EXPECT_EQ(transport.waitForBlocks(1, 700ms), 0u);
     EXPECT_TRUE(device->Recording());
+    EXPECT_FALSE(log.contains("timed out"));
+    EXPECT_FALSE(log.contains("Recording error"));
     // A packet that never signals is drained by the next half-second poll.
     engine->deliver(kSpeakers, ramp(480, 2, 0), 480, 0, false);
     EXPECT_EQ(transport.waitForBlocks(1, 1500ms), 1u);
@@ -248,9 +253,10 @@ TEST_F(ScriptedDeviceTest, AStopThatTimesOutKeepsTheThreadUntilItEnds)
     ASSERT_EQ(startRecording(), 0);
     transport.setBlocking(true);
     engine->deliver(kSpeakers, ramp(480, 2, 0), 480);
-    std::this_thread::sleep_for(100ms);  // the thread is now inside the transport
+    ASSERT_TRUE(transport.waitForHeldCall());
 
     EXPECT_EQ(device->StopRecording(), -1);
+    EXPECT_TRUE(log.contains("failed to close down webrtc_core_audio_capture_thread"));
     EXPECT_FALSE(device->Recording());
     // The stuck thread still holds the clients: no new initialisation may take them away.
     EXPECT_EQ(initRecording(), -1);
@@ -300,14 +306,111 @@ TEST_F(ScriptedDeviceTest, APacketLargerThanTheBufferIsCutToTheSyncBuffer)
     EXPECT_EQ(blocks[0].samples[479 * 2], 479);
 }
 
-TEST_F(ScriptedDeviceTest, StartFailsWhenTheStreamCannotStart)
+struct StartFailureCase {
+    const char* name;
+    bool playout;
+    const char* notStarted;  // the start's line after its 1000 ms wait
+    const char* ended;       // the thread's own last line
+    friend void PrintTo(const StartFailureCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class AStartThatFails : public ScriptedDeviceTest, public ::testing::WithParamInterface<StartFailureCase> {};
+
+TEST_P(AStartThatFails, ReturnsMinusOneAfterItsWaitAndTheStopEndsIt)
+{
+    const StartFailureCase& c = GetParam();
+    makeDevice();
+    if (c.playout) {
+        ASSERT_EQ(device->SetPlayoutDevice(webrtc::AudioDeviceModule::kDefaultDevice), 0);
+        ASSERT_EQ(device->InitPlayout(), 0);
+    } else {
+        ASSERT_EQ(initRecording(), 0);
+    }
+    engine->failNext(compat::coreaudio::Call::Start, AUDCLNT_E_DEVICE_INVALIDATED);
+    EXPECT_EQ(c.playout ? device->StartPlayout() : device->StartRecording(), -1);
+    EXPECT_FALSE(c.playout ? device->Playing() : device->Recording());
+    EXPECT_TRUE(log.contains(c.notStarted));
+    EXPECT_TRUE(log.waitFor(c.ended));
+    EXPECT_TRUE(log.contains("Core Audio method failed (hr=" + std::to_string(AUDCLNT_E_DEVICE_INVALIDATED) + ")"));
+    EXPECT_EQ(c.playout ? device->StopPlayout() : device->StopRecording(), 0);
+    EXPECT_FALSE(c.playout ? device->PlayoutIsInitialized() : device->RecordingIsInitialized());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, AStartThatFails,
+    ::testing::Values(StartFailureCase{"Recording", false, "capturing did not start up properly",
+                                       "Recording error: capturing thread has ended pre-maturely"},
+                      StartFailureCase{"Playout", true, "rendering did not start up properly",
+                                       "Playout error: rendering thread has ended pre-maturely"}),
+    [](const ::testing::TestParamInfo<StartFailureCase>& info) { return info.param.name; });
+
+TEST_F(ScriptedDeviceTest, PlayoutWithoutEventsEndsTheRenderThreadAfterHalfASecond)
 {
     makeDevice();
-    ASSERT_EQ(initRecording(), 0);
-    engine->failNext(compat::coreaudio::Call::Start, AUDCLNT_E_DEVICE_INVALIDATED);
-    EXPECT_EQ(device->StartRecording(), -1);
-    EXPECT_FALSE(device->Recording());
-    EXPECT_EQ(device->StopRecording(), 0);
+    ASSERT_EQ(device->SetPlayoutDevice(webrtc::AudioDeviceModule::kDefaultDevice), 0);
+    ASSERT_EQ(device->InitPlayout(), 0);
+    ASSERT_EQ(device->StartPlayout(), 0);
+    // No device period ever passes.
+    EXPECT_TRUE(log.waitFor("render event timed out after 0.5 seconds"));
+    EXPECT_TRUE(log.waitFor("Playout error: rendering thread has ended pre-maturely"));
+    EXPECT_TRUE(device->Playing());  // until StopPlayout
+    EXPECT_EQ(device->StopPlayout(), 0);
+    EXPECT_TRUE(log.contains("webrtc_core_audio_render_thread is now closed"));
+    EXPECT_FALSE(device->Playing());
+    EXPECT_TRUE(streamsOn(kSpeakers)[0].released);
+}
+
+TEST_F(ScriptedDeviceTest, APlayoutStopThatTimesOutKeepsTheThreadUntilItEnds)
+{
+    makeDevice();
+    ASSERT_EQ(device->SetPlayoutDevice(webrtc::AudioDeviceModule::kDefaultDevice), 0);
+    ASSERT_EQ(device->InitPlayout(), 0);
+    buffer.StartPlayout();
+    ASSERT_EQ(device->StartPlayout(), 0);
+    transport.setBlocking(true);
+    engine->tick(kSpeakers);
+    ASSERT_TRUE(transport.waitForHeldCall());
+
+    EXPECT_EQ(device->StopPlayout(), -1);
+    EXPECT_TRUE(log.contains("failed to close down webrtc_core_audio_render_thread"));
+    EXPECT_FALSE(device->Playing());
+    EXPECT_EQ(device->InitPlayout(), -1);
+    EXPECT_EQ(streamsOn(kSpeakers).size(), 1u);
+
+    transport.setBlocking(false);
+    EXPECT_TRUE(log.waitFor("_Rendering thread is now terminated properly"));
+    ASSERT_EQ(device->InitPlayout(), 0);
+    EXPECT_TRUE(streamsOn(kSpeakers)[0].released);
+    ASSERT_EQ(device->StartPlayout(), 0);
+    engine->tick(kSpeakers);
+    EXPECT_GE(transport.waitForPlayRequests(2), 2u);
+    EXPECT_EQ(device->StopPlayout(), 0);
+}
+
+TEST_F(ScriptedDeviceTest, PlayoutDelayStartsFromTheBufferAndFollowsTheClock)
+{
+    scripted::EndpointSpec spec = speakers();  // 960 frames, a 10 ms period
+    spec.latency = 50000;
+    engine->addEndpoint(spec);
+    makeDevice();
+    ASSERT_EQ(device->SetPlayoutDevice(webrtc::AudioDeviceModule::kDefaultDevice), 0);
+    ASSERT_EQ(device->InitPlayout(), 0);
+    buffer.StartPlayout();
+    ASSERT_EQ(device->StartPlayout(), 0);
+    uint16_t delay = 0;
+    // Two blocks of buffer, plus latency and period: 20 + (5 + 10) ms.
+    ASSERT_EQ(device->PlayoutDelay(delay), 0);
+    EXPECT_EQ(delay, 35);
+    // One period played, one block written: 1440 frames written, 480 played, 20 ms queued.
+    engine->tick(kSpeakers);
+    for (int i = 0; i < 100 && delay != 20; ++i) {
+        std::this_thread::sleep_for(10ms);
+        ASSERT_EQ(device->PlayoutDelay(delay), 0);
+    }
+    EXPECT_EQ(delay, 20);
+    EXPECT_EQ(device->StopPlayout(), 0);
+    ASSERT_EQ(device->PlayoutDelay(delay), 0);
+    EXPECT_EQ(delay, 0);
 }
 
 }  // namespace

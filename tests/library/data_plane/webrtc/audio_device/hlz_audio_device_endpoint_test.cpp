@@ -77,6 +77,26 @@ TEST_F(ScriptedDeviceTest, NamesAndIdsOfEndpoints)
     EXPECT_EQ(device->PlayoutDeviceName(0, nullptr, nullptr), -1);
 }
 
+TEST_F(ScriptedDeviceTest, TheDefaultCommunicationEndpointNeedsAListedEndpoint)
+{
+    makeDevice();
+    const struct {
+        const char* name;
+        std::function<void()> setUp;
+    } cases[] = {
+        {"the list cannot be read", [&] { engine->failNext(compat::coreaudio::Call::EnumAudioEndpoints, E_FAIL); }},
+        {"no capture endpoint", [&] { engine->removeEndpoint(kMicrophone); }},
+    };
+    for (const auto& c : cases) {
+        c.setUp();
+        char name[webrtc::kAdmMaxDeviceNameSize] = "untouched";
+        char guid[webrtc::kAdmMaxGuidSize] = "untouched";
+        EXPECT_EQ(device->RecordingDeviceName(65535, name, guid), -1) << c.name;
+        EXPECT_STREQ(name, "untouched") << c.name;
+        EXPECT_STREQ(guid, "untouched") << c.name;
+    }
+}
+
 TEST_F(ScriptedDeviceTest, UnreadableAndOverlongNames)
 {
     scripted::EndpointSpec spec = speakers();
@@ -95,6 +115,26 @@ TEST_F(ScriptedDeviceTest, UnreadableAndOverlongNames)
     ASSERT_EQ(device->RecordingDeviceName(0, name, guid), 0);
     EXPECT_STREQ(name, "");
     EXPECT_STREQ(guid, "{capture}.microphone");
+    EXPECT_TRUE(log.contains("WideCharToMultiByte(CP_UTF8) failed with error code "));
+}
+
+TEST_F(ScriptedDeviceTest, AFailedCallIsTracedWithItsCodeAndTheSystemsText)
+{
+    makeDevice();
+    const struct {
+        HRESULT code;
+        const char* details;  // the line after the code's
+    } cases[] = {
+        {AUDCLNT_E_DEVICE_INVALIDATED,
+         "Error details: The audio endpoint device has been unplugged, or reconfigured, or disabled.\n"},
+        {static_cast<HRESULT>(0x8889FFFF), "Error details: \n"},  // no text for it: the bare line
+    };
+    for (const auto& c : cases) {
+        engine->failNext(compat::coreaudio::Call::GetDefaultAudioEndpoint, c.code);
+        EXPECT_EQ(device->SetRecordingDevice(webrtc::AudioDeviceModule::kDefaultDevice), -1);
+        EXPECT_TRUE(log.contains("Core Audio method failed (hr=" + std::to_string(c.code) + ")\n")) << c.code;
+        EXPECT_TRUE(log.contains(c.details)) << c.code;
+    }
 }
 
 TEST_F(ScriptedDeviceTest, MicrophoneVolumeAndMuteAreThePlaybackEndpoints)
@@ -204,6 +244,8 @@ TEST_F(ScriptedDeviceTest, BuiltInEchoCancellerIsReportedAndNeverUsed)
     EXPECT_EQ(device->EnableBuiltInAEC(true), 0);
     EXPECT_FALSE(device->BuiltInAGCIsAvailable());
     EXPECT_EQ(device->EnableBuiltInNS(true), -1);
+    EXPECT_TRUE(log.contains("webrtc::AudioDeviceGeneric::BuiltInAGCIsAvailable: Not supported on this platform"));
+    EXPECT_TRUE(log.contains("webrtc::AudioDeviceGeneric::EnableBuiltInNS: Not supported on this platform"));
     ASSERT_EQ(initRecording(), 0);
     EXPECT_EQ(streamsOn(kSpeakers)[0].flags, DWORD{0x60000});
     EXPECT_EQ(device->EnableBuiltInAEC(true), -1);  // recording initialised
@@ -239,6 +281,7 @@ struct ProbeCase {
     const char* name;
     std::function<void(scripted::Engine&)> setUp;
     bool supported;
+    friend void PrintTo(const ProbeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SupportProbe : public ScriptedDeviceTest, public ::testing::WithParamInterface<ProbeCase> {};

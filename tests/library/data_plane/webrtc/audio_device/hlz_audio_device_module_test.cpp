@@ -2,6 +2,9 @@
 // default module over the scripted engine.
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <vector>
+
 #include "hlz_audio_device_module_factory.h"
 #include "modules/audio_device/audio_device_impl.h"
 #include "rtc_base/refcountedobject.h"
@@ -235,6 +238,157 @@ TEST_F(ModuleTest, StereoSettingsSetTheBufferChannels)
     EXPECT_EQ(module->SetStereoRecording(true), -1);
     EXPECT_EQ(module->SetStereoRecording(true), 0);
     EXPECT_EQ(module->buffer()->RecordingChannels(), 2u);
+}
+
+// The forwarding table, group by group: before Init the guarded answer without the device; after
+// it the like-named operation of the device, with its arguments and its answer.
+template <typename T>
+struct QueryCase {
+    const char* name;
+    // Makes the device answer `value` and 0, then -1.
+    std::function<void(NiceMock<MockDevice>&, T value)> answer;
+    std::function<int32_t(webrtc::AudioDeviceModule&, T*)> ask;
+};
+
+template <typename T>
+void checkQueries(webrtc::AudioDeviceModule& module, NiceMock<MockDevice>& mock, const std::vector<QueryCase<T>>& cases,
+                  T untouched, T value)
+{
+    for (const auto& c : cases) {
+        T out = untouched;
+        EXPECT_EQ(c.ask(module, &out), -1) << c.name;
+        EXPECT_EQ(out, untouched) << c.name;
+    }
+    ASSERT_EQ(module.Init(), 0);
+    for (const auto& c : cases) {
+        c.answer(mock, value);
+        T out = untouched;
+        EXPECT_EQ(c.ask(module, &out), 0) << c.name;
+        EXPECT_EQ(out, value) << c.name;
+        out = untouched;
+        EXPECT_EQ(c.ask(module, &out), -1) << c.name;
+        EXPECT_EQ(out, untouched) << c.name;
+    }
+}
+
+// One out-parameter query of the module and the device operation of the same name.
+#define QUERY(T, op)                                                                                    \
+    QueryCase<T>                                                                                        \
+    {                                                                                                   \
+        #op,                                                                                            \
+            [](NiceMock<MockDevice>& m, T v) {                                                          \
+                EXPECT_CALL(m, op(_)).WillOnce(DoAll(SetArgReferee<0>(v), Return(0))).WillOnce(Return(-1)); \
+            },                                                                                          \
+            [](webrtc::AudioDeviceModule& module, T* out) { return module.op(out); }                    \
+    }
+
+TEST_F(ModuleTest, VolumeQueriesForwardAndCopyOutOnlyOnSuccess)
+{
+    checkQueries<uint32_t>(*module, *mock,
+                           {QUERY(uint32_t, SpeakerVolume), QUERY(uint32_t, MaxSpeakerVolume),
+                            QUERY(uint32_t, MinSpeakerVolume), QUERY(uint32_t, MicrophoneVolume),
+                            QUERY(uint32_t, MaxMicrophoneVolume), QUERY(uint32_t, MinMicrophoneVolume)},
+                           7u, 123u);
+}
+
+TEST_F(ModuleTest, FlagQueriesForwardAndCopyOutOnlyOnSuccess)
+{
+    checkQueries<bool>(*module, *mock,
+                       {QUERY(bool, PlayoutIsAvailable), QUERY(bool, RecordingIsAvailable),
+                        QUERY(bool, SpeakerVolumeIsAvailable), QUERY(bool, MicrophoneVolumeIsAvailable),
+                        QUERY(bool, SpeakerMuteIsAvailable), QUERY(bool, SpeakerMute),
+                        QUERY(bool, MicrophoneMuteIsAvailable), QUERY(bool, MicrophoneMute),
+                        QUERY(bool, StereoPlayoutIsAvailable), QUERY(bool, StereoPlayout),
+                        QUERY(bool, StereoRecordingIsAvailable), QUERY(bool, StereoRecording)},
+                       false, true);
+}
+
+#undef QUERY
+
+TEST_F(ModuleTest, ActionsAndSettersForwardTheirArgumentsAndResults)
+{
+    using Module = webrtc::AudioDeviceModule;
+    const struct {
+        const char* name;
+        std::function<void(NiceMock<MockDevice>&, int32_t)> expect;
+        std::function<int32_t(Module&)> call;
+    } cases[] = {
+        {"InitSpeaker", [](auto& m, int32_t r) { EXPECT_CALL(m, InitSpeaker()).WillOnce(Return(r)); },
+         [](Module& mod) { return mod.InitSpeaker(); }},
+        {"InitMicrophone", [](auto& m, int32_t r) { EXPECT_CALL(m, InitMicrophone()).WillOnce(Return(r)); },
+         [](Module& mod) { return mod.InitMicrophone(); }},
+        {"SetSpeakerVolume", [](auto& m, int32_t r) { EXPECT_CALL(m, SetSpeakerVolume(200u)).WillOnce(Return(r)); },
+         [](Module& mod) { return mod.SetSpeakerVolume(200); }},
+        {"SetMicrophoneVolume",
+         [](auto& m, int32_t r) { EXPECT_CALL(m, SetMicrophoneVolume(201u)).WillOnce(Return(r)); },
+         [](Module& mod) { return mod.SetMicrophoneVolume(201); }},
+        {"SetSpeakerMute", [](auto& m, int32_t r) { EXPECT_CALL(m, SetSpeakerMute(true)).WillOnce(Return(r)); },
+         [](Module& mod) { return mod.SetSpeakerMute(true); }},
+        {"SetMicrophoneMute", [](auto& m, int32_t r) { EXPECT_CALL(m, SetMicrophoneMute(true)).WillOnce(Return(r)); },
+         [](Module& mod) { return mod.SetMicrophoneMute(true); }},
+        {"SetPlayoutDevice(index)",
+         [](auto& m, int32_t r) { EXPECT_CALL(m, SetPlayoutDevice(uint16_t{3})).WillOnce(Return(r)); },
+         [](Module& mod) { return mod.SetPlayoutDevice(uint16_t{3}); }},
+        {"SetPlayoutDevice(type)",
+         [](auto& m, int32_t r) { EXPECT_CALL(m, SetPlayoutDevice(::testing::TypedEq<Module::WindowsDeviceType>(Module::kDefaultDevice))).WillOnce(Return(r)); },
+         [](Module& mod) { return mod.SetPlayoutDevice(Module::kDefaultDevice); }},
+        {"SetRecordingDevice(index)",
+         [](auto& m, int32_t r) { EXPECT_CALL(m, SetRecordingDevice(uint16_t{4})).WillOnce(Return(r)); },
+         [](Module& mod) { return mod.SetRecordingDevice(uint16_t{4}); }},
+        {"SetRecordingDevice(type)",
+         [](auto& m, int32_t r) {
+             EXPECT_CALL(m, SetRecordingDevice(
+                 ::testing::TypedEq<Module::WindowsDeviceType>(Module::kDefaultCommunicationDevice))).WillOnce(Return(r));
+         },
+         [](Module& mod) { return mod.SetRecordingDevice(Module::kDefaultCommunicationDevice); }},
+        {"EnableBuiltInAEC", [](auto& m, int32_t r) { EXPECT_CALL(m, EnableBuiltInAEC(false)).WillOnce(Return(r)); },
+         [](Module& mod) { return mod.EnableBuiltInAEC(false); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.call(*module), -1) << c.name;  // NiceMock would answer 0
+    }
+    ASSERT_EQ(module->Init(), 0);
+    for (const auto& c : cases) {
+        for (int32_t result : {0, -1}) {
+            c.expect(*mock, result);
+            EXPECT_EQ(c.call(*module), result) << c.name;
+            ::testing::Mock::VerifyAndClearExpectations(mock);
+        }
+    }
+}
+
+TEST_F(ModuleTest, BooleanQueriesAreFalseUntilInitThenTheDevicesAnswer)
+{
+    using Module = webrtc::AudioDeviceModule;
+    const struct {
+        const char* name;
+        std::function<void(NiceMock<MockDevice>&)> answerTrue;
+        std::function<bool(Module&)> ask;
+    } cases[] = {
+        {"Playing", [](auto& m) { ON_CALL(m, Playing()).WillByDefault(Return(true)); },
+         [](Module& mod) { return mod.Playing(); }},
+        {"Recording", [](auto& m) { ON_CALL(m, Recording()).WillByDefault(Return(true)); },
+         [](Module& mod) { return mod.Recording(); }},
+        {"PlayoutIsInitialized", [](auto& m) { ON_CALL(m, PlayoutIsInitialized()).WillByDefault(Return(true)); },
+         [](Module& mod) { return mod.PlayoutIsInitialized(); }},
+        {"RecordingIsInitialized", [](auto& m) { ON_CALL(m, RecordingIsInitialized()).WillByDefault(Return(true)); },
+         [](Module& mod) { return mod.RecordingIsInitialized(); }},
+        {"SpeakerIsInitialized", [](auto& m) { ON_CALL(m, SpeakerIsInitialized()).WillByDefault(Return(true)); },
+         [](Module& mod) { return mod.SpeakerIsInitialized(); }},
+        {"MicrophoneIsInitialized",
+         [](auto& m) { ON_CALL(m, MicrophoneIsInitialized()).WillByDefault(Return(true)); },
+         [](Module& mod) { return mod.MicrophoneIsInitialized(); }},
+        {"BuiltInAECIsAvailable", [](auto& m) { ON_CALL(m, BuiltInAECIsAvailable()).WillByDefault(Return(true)); },
+         [](Module& mod) { return mod.BuiltInAECIsAvailable(); }},
+    };
+    for (const auto& c : cases) {
+        c.answerTrue(*mock);
+        EXPECT_FALSE(c.ask(*module)) << c.name;
+    }
+    ASSERT_EQ(module->Init(), 0);
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.ask(*module)) << c.name;
+    }
 }
 
 class FactoryTest : public ScriptedDeviceTest {};

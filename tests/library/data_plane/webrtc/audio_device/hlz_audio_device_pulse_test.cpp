@@ -1,12 +1,21 @@
 // The real thing: a PulseAudio server with a null sink as the default playback device; a tone
 // played into it is captured by loopback through the program's audio device module and reaches
-// the audio transport with its frequency.
+// the audio transport with its frequency. A server that hangs or goes away costs seconds, not
+// a hang, and the sink's volume and mute are what the microphone controls read and set.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
 
 #include "coreaudio/backend.h"
 #include "hlz_audio_device_module_factory.h"
+#include "log_lines.h"
 #include "modules/audio_device/include/audio_device.h"
 #include "pulse_server.h"
 #include "recording_transport.h"
@@ -53,6 +62,10 @@ double dominantFrequency(const std::vector<Block>& blocks, size_t channel)
 struct PulseCase {
     DWORD windowsMajor;
     int sinkRate;
+    friend void PrintTo(const PulseCase& c, std::ostream* out)
+    {
+        *out << "Windows " << c.windowsMajor << " at " << c.sinkRate;
+    }
 };
 
 class PulseLoopback : public ::testing::TestWithParam<PulseCase> {
@@ -111,6 +124,144 @@ TEST(PulseService, WithoutAServerThereIsNoModule)
     rtc::scoped_refptr<HLZAudio::hlz_audio_device_module_factory> factory(
         new rtc::RefCountedObject<HLZAudio::hlz_audio_device_module_factory>());
     EXPECT_FALSE(factory->Create());
+    compat::coreaudio::setPulseServer("");
+}
+
+// A socket that takes connections and never answers, as a hung sound server does.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        char folder[] = "/tmp/sender-silent-XXXXXX";
+        if (!mkdtemp(folder)) {
+            return;
+        }
+        mFolder = folder;
+        mSocket = mFolder + "/native";
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", mSocket.c_str());
+        mFd = socket(AF_UNIX, SOCK_STREAM, 0);
+        mListening = mFd >= 0 && bind(mFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                     listen(mFd, 8) == 0;
+    }
+    ~SilentServer()
+    {
+        if (mFd >= 0) {
+            close(mFd);
+        }
+        if (!mFolder.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(mFolder, ignored);
+        }
+    }
+    bool listening() const { return mListening; }
+    std::string address() const { return "unix:" + mSocket; }
+
+private:
+    std::string mFolder;
+    std::string mSocket;
+    int mFd = -1;
+    bool mListening = false;
+};
+
+TEST(PulseService, AServerThatNeverAnswersIsGivenUpWithinSeconds)
+{
+    SilentServer server;
+    ASSERT_TRUE(server.listening());
+    compat::coreaudio::setPulseServer(server.address());
+    rtc::scoped_refptr<HLZAudio::hlz_audio_device_module_factory> factory(
+        new rtc::RefCountedObject<HLZAudio::hlz_audio_device_module_factory>());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(factory->Create());
+    // libpulse alone would wait 30 s for the handshake, on WebRTC's worker thread.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    compat::coreaudio::setPulseServer("");
+}
+
+// A module recording the default sink of the server, through the steps the voice engine takes.
+rtc::scoped_refptr<webrtc::AudioDeviceModule> startRecording(RecordingTransport& transport)
+{
+    rtc::scoped_refptr<HLZAudio::hlz_audio_device_module_factory> factory(
+        new rtc::RefCountedObject<HLZAudio::hlz_audio_device_module_factory>());
+    rtc::scoped_refptr<webrtc::AudioDeviceModule> module = factory->Create();
+    if (!module || module->RegisterAudioCallback(&transport) != 0 || module->Init() != 0 ||
+        module->SetRecordingDevice(webrtc::AudioDeviceModule::kDefaultCommunicationDevice) != 0 ||
+        module->InitRecording() != 0 || module->StartRecording() != 0) {
+        return nullptr;
+    }
+    return module;
+}
+
+TEST(PulseService, AServerThatGoesAwayEndsTheCaptureAndTheNextServerServes)
+{
+    LogLines log;
+    compat::win32::sim::Scope windows;
+    windows->setPerformanceCounter(36000000000LL, 10000000);
+    auto server = std::make_unique<PulseServer>(48000, 2);
+    ASSERT_TRUE(server->running()) << server->error();
+    compat::coreaudio::setPulseServer(server->address());
+    RecordingTransport transport;
+    rtc::scoped_refptr<webrtc::AudioDeviceModule> module = startRecording(transport);
+    ASSERT_TRUE(module);
+    {
+        TonePlayer tone(server->address(), 1000.0, 48000);
+        ASSERT_GE(transport.waitForBlocks(20, std::chrono::seconds(10)), 20u);
+        server.reset();
+    }
+    // As when a Windows endpoint is removed: the capture thread ends on the failed packet.
+    EXPECT_TRUE(log.waitFor("Recording error: capturing thread has ended pre-maturely"));
+    EXPECT_TRUE(module->Recording());
+    EXPECT_EQ(module->StopRecording(), 0);
+    EXPECT_FALSE(module->Recording());
+    EXPECT_EQ(module->InitRecording(), -1);
+    EXPECT_EQ(module->Terminate(), 0);
+    module = nullptr;
+
+    PulseServer next(44100, 2);
+    ASSERT_TRUE(next.running()) << next.error();
+    compat::coreaudio::setPulseServer(next.address());
+    RecordingTransport again;
+    module = startRecording(again);
+    ASSERT_TRUE(module);
+    {
+        TonePlayer tone(next.address(), 1000.0, 44100);
+        ASSERT_GE(again.waitForBlocks(20, std::chrono::seconds(10)), 20u);
+    }
+    EXPECT_EQ(again.blocks().front().rate, 44100u);
+    EXPECT_EQ(module->StopRecording(), 0);
+    EXPECT_EQ(module->Terminate(), 0);
+    module = nullptr;
+    compat::coreaudio::setPulseServer("");
+}
+
+TEST(PulseService, MicrophoneVolumeAndMuteAreTheDefaultSinks)
+{
+    PulseServer server(48000, 2);
+    ASSERT_TRUE(server.running()) << server.error();
+    compat::coreaudio::setPulseServer(server.address());
+    rtc::scoped_refptr<HLZAudio::hlz_audio_device_module_factory> factory(
+        new rtc::RefCountedObject<HLZAudio::hlz_audio_device_module_factory>());
+    rtc::scoped_refptr<webrtc::AudioDeviceModule> module = factory->Create();
+    ASSERT_TRUE(module);
+    ASSERT_EQ(module->Init(), 0);
+    ASSERT_EQ(module->SetRecordingDevice(webrtc::AudioDeviceModule::kDefaultCommunicationDevice), 0);
+    ASSERT_EQ(module->InitMicrophone(), 0);
+    // Every volume comes back as written, through the server's own volume steps.
+    for (uint32_t v = 0; v <= 255; ++v) {
+        ASSERT_EQ(module->SetMicrophoneVolume(v), 0);
+        uint32_t volume = 1000;
+        ASSERT_EQ(module->MicrophoneVolume(&volume), 0);
+        EXPECT_EQ(volume, v);
+    }
+    for (bool mute : {true, false}) {
+        ASSERT_EQ(module->SetMicrophoneMute(mute), 0);
+        bool muted = !mute;
+        ASSERT_EQ(module->MicrophoneMute(&muted), 0);
+        EXPECT_EQ(muted, mute);
+    }
+    EXPECT_EQ(module->Terminate(), 0);
+    module = nullptr;
     compat::coreaudio::setPulseServer("");
 }
 

@@ -28,7 +28,7 @@ public:
                                     uint32_t& newMicLevel) override
     {
         std::unique_lock<std::mutex> lock(mMutex);
-        mBlocked.wait(lock, [this] { return !mBlocking; });
+        waitWhileBlocking(lock);
         Block block;
         block.frames = nSamples;
         block.channels = nChannels;
@@ -46,7 +46,8 @@ public:
     int32_t NeedMorePlayData(const size_t nSamples, const size_t nBytesPerSample, const size_t,
                              const uint32_t, void* audioSamples, size_t& nSamplesOut, int64_t*, int64_t*) override
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        std::unique_lock<std::mutex> lock(mMutex);
+        waitWhileBlocking(lock);
         auto* out = static_cast<int16_t*>(audioSamples);
         for (size_t i = 0; i < nSamples * nBytesPerSample / 2; ++i) {
             out[i] = 1000;
@@ -80,7 +81,8 @@ public:
         return mBlocks;
     }
 
-    // While blocking, a delivery waits inside the transport (as a stalled voice engine would).
+    // While blocking, a delivery or a request for playout waits inside the transport (as a
+    // stalled voice engine would).
     void setBlocking(bool blocking)
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -88,13 +90,32 @@ public:
         mBlocked.notify_all();
     }
 
+    // Waits up to the time-out for a call to be held inside the transport.
+    bool waitForHeldCall(std::chrono::milliseconds timeout = std::chrono::seconds(5))
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mChanged.wait_for(lock, timeout, [this] { return mHeld > 0; });
+    }
+
 private:
+    void waitWhileBlocking(std::unique_lock<std::mutex>& lock)
+    {
+        if (!mBlocking) {
+            return;
+        }
+        ++mHeld;
+        mChanged.notify_all();
+        mBlocked.wait(lock, [this] { return !mBlocking; });
+        --mHeld;
+    }
+
     std::mutex mMutex;
     std::condition_variable mChanged;
     std::condition_variable mBlocked;
     std::vector<Block> mBlocks;
     size_t mPlayRequests = 0;
     bool mBlocking = false;
+    int mHeld = 0;  // calls inside the transport while it blocks
 };
 
 }  // namespace audio_test

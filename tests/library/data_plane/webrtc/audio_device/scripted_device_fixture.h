@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "coreaudio/scripted_engine.h"
+#include "log_lines.h"
 #include "modules/audio_device/audio_device_buffer.h"
 #include "recording_transport.h"
 #include "win32/keyboard_state.h"
@@ -119,6 +120,7 @@ protected:
         return found;
     }
 
+    LogLines log;
     compat::win32::sim::Scope windows;
     scripted::Scope engine;
     webrtc::AudioDeviceBuffer buffer;
