@@ -1,4 +1,5 @@
 #include "win32/debug.h"
+#include "win32/text_conversion.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,25 +25,8 @@ std::string toUtf8(const wchar_t* text)
 {
     std::string utf8;
     for (; *text; ++text) {
-        char32_t c = static_cast<char32_t>(*text);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            utf8 += static_cast<char>(c);
-        } else if (c < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (c >> 6));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            utf8 += static_cast<char>(0xE0 | (c >> 12));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xF0 | (c >> 18));
-            utf8 += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        const auto c = static_cast<char32_t>(*text);
+        compat::win32::appendUtf8(utf8, compat::win32::isUnicodeScalar(c) ? c : U'\uFFFD');
     }
     return utf8;
 }

@@ -1,15 +1,16 @@
 #include "win32/text_conversion.h"
 
 #include <cwchar>
-#include <string>
 
-namespace {
+namespace compat::win32 {
 
-bool appendUtf8(std::string& out, wchar_t wide)
+bool isUnicodeScalar(char32_t character)
 {
-    const auto c = static_cast<std::uint32_t>(wide);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return false;
+    return character <= 0x10FFFF && (character < 0xD800 || character > 0xDFFF);
+}
+
+void appendUtf8(std::string& out, char32_t c)
+{
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -25,10 +26,9 @@ bool appendUtf8(std::string& out, wchar_t wide)
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
-    return true;
 }
 
-} // namespace
+} // namespace compat::win32
 
 int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wideText, int length, LPSTR buffer, int size,
                         LPCSTR defaultChar, BOOL* usedDefaultChar)
@@ -41,10 +41,12 @@ int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wideText, int length, LPST
     const size_t count = length == -1 ? std::wcslen(wideText) + 1 : static_cast<size_t>(length);
     std::string utf8;
     for (size_t i = 0; i < count; ++i) {
-        if (!appendUtf8(utf8, wideText[i])) {
+        const auto character = static_cast<char32_t>(wideText[i]);
+        if (!compat::win32::isUnicodeScalar(character)) {
             SetLastError(ERROR_NO_UNICODE_TRANSLATION);
             return 0;
         }
+        compat::win32::appendUtf8(utf8, character);
     }
     if (size == 0)
         return static_cast<int>(utf8.size());

@@ -3,6 +3,8 @@
 
 #include "win32/base.h"
 
+#include <string>
+
 constexpr UINT CP_UTF8 = 65001;
 constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 
@@ -11,3 +13,13 @@ constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 // ERROR_NO_UNICODE_TRANSLATION. defaultChar and usedDefaultChar must be null for UTF-8.
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideText, int length, LPSTR buffer, int size,
                         LPCSTR defaultChar, BOOL* usedDefaultChar);
+
+namespace compat::win32 {
+
+// Whether a wide character is a Unicode scalar value: no surrogate, nothing beyond U+10FFFF.
+bool isUnicodeScalar(char32_t character);
+// Appends a character up to U+10FFFF as UTF-8, a surrogate as it stands: what becomes of
+// anything else is the caller's choice.
+void appendUtf8(std::string& out, char32_t character);
+
+} // namespace compat::win32
