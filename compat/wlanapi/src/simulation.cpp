@@ -211,14 +211,4 @@ bool Service::waitUntilIdle(std::chrono::milliseconds limit)
     return ServiceState::instance().notifier.waitUntilIdle(limit);
 }
 
-Scope::Scope()
-{
-    Service::instance().reset();
-}
-
-Scope::~Scope()
-{
-    Service::instance().reset();
-}
-
 }  // namespace compat::wlanapi::sim

@@ -5,6 +5,7 @@
 #include "coreaudio/audioclient.h"
 #include "coreaudio/backend.h"
 #include "coreaudio/mmdeviceapi.h"
+#include "win32/simulation_scope.h"
 
 #include <optional>
 #include <string>
@@ -144,15 +145,7 @@ private:
 
 // Selects the scripted engine for the life of the scope, starting from a reset one; restores
 // PulseAudio and resets the engine at its end.
-class Scope {
-public:
-    Scope();
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-    Engine& operator*() const { return Engine::instance(); }
-    Engine* operator->() const { return &Engine::instance(); }
-};
+using Scope = win32::SelectedSimulationScope<Engine, Backend, Backend::Scripted, Backend::PulseAudio>;
 
 } // namespace scripted
 } // namespace compat::coreaudio

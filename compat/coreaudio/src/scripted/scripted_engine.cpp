@@ -441,17 +441,5 @@ bool Engine::mute(const std::wstring& id) const { return engine().mute(id); }
 void Engine::setVolume(const std::wstring& id, float level) { engine().setEndpointLevel(id, level); }
 void Engine::setMute(const std::wstring& id, bool mute) { engine().setEndpointMute(id, mute); }
 
-Scope::Scope()
-{
-    engine().resetAll();
-    selectBackend(Backend::Scripted);
-}
-
-Scope::~Scope()
-{
-    selectBackend(Backend::PulseAudio);
-    engine().resetAll();
-}
-
 } // namespace scripted
 } // namespace compat::coreaudio

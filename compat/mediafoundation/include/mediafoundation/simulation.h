@@ -9,6 +9,7 @@
 #include "mediafoundation/backend.h"
 #include "mfidl.h"
 #include "mfobjects.h"
+#include "win32/simulation_scope.h"
 #include "wrl/client.h"
 
 namespace compat::mediafoundation::sim {
@@ -58,13 +59,6 @@ private:
 
 // Selects the simulation for the life of the scope, starting from a reset one; restores the
 // real writer and resets the simulation at its end.
-class Scope {
-public:
-    Scope();
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-    Simulation* operator->() const { return &Simulation::instance(); }
-};
+using Scope = win32::SelectedSimulationScope<Simulation, Backend, Backend::Simulation, Backend::Linux>;
 
 }  // namespace compat::mediafoundation::sim

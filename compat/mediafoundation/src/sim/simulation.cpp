@@ -124,16 +124,4 @@ HRESULT Simulation::deliver(size_t writer, DWORD stream, IMFSample* sample)
     return state().writers[writer]->writer->deliver(stream, sample);
 }
 
-Scope::Scope()
-{
-    Simulation::instance().reset();
-    selectBackend(Backend::Simulation);
-}
-
-Scope::~Scope()
-{
-    selectBackend(Backend::Linux);
-    Simulation::instance().reset();
-}
-
 }  // namespace compat::mediafoundation::sim

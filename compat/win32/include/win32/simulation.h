@@ -9,6 +9,7 @@
 #include "win32/input.h"
 #include "win32/pixels.h"
 #include "win32/power.h"
+#include "win32/simulation_scope.h"
 #include "win32/touch.h"
 #include "win32/window.h"
 
@@ -127,14 +128,6 @@ private:
 
 // Selects the simulation for the life of the scope, starting from a reset one; restores the
 // Linux backend and resets the simulation at its end.
-class Scope {
-public:
-    Scope();
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-    Simulation& operator*() const { return Simulation::instance(); }
-    Simulation* operator->() const { return &Simulation::instance(); }
-};
+using Scope = SelectedSimulationScope<Simulation, Backend, Backend::Simulation, Backend::Linux>;
 
 } // namespace compat::win32::sim

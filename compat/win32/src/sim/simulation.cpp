@@ -451,16 +451,4 @@ void Simulation::clearRecords()
     state().clearRecords();
 }
 
-Scope::Scope()
-{
-    Simulation::instance().reset();
-    selectBackend(Backend::Simulation);
-}
-
-Scope::~Scope()
-{
-    selectBackend(Backend::Linux);
-    Simulation::instance().reset();
-}
-
 } // namespace compat::win32::sim

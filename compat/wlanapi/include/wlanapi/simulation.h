@@ -6,6 +6,7 @@
 #pragma once
 
 #include "wlanapi.h"
+#include "win32/simulation_scope.h"
 
 #include <array>
 #include <chrono>
@@ -140,14 +141,6 @@ private:
 };
 
 // Resets the service for the life of the scope, and again at its end.
-class Scope {
-public:
-    Scope();
-    ~Scope();
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-    Service& operator*() const { return Service::instance(); }
-    Service* operator->() const { return &Service::instance(); }
-};
+using Scope = win32::SimulationScope<Service>;
 
 }  // namespace compat::wlanapi::sim
