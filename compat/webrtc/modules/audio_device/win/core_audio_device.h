@@ -161,6 +161,11 @@ private:
     // The endpoint at an index of the held list of a direction: 0, -1 when it cannot be taken,
     // 1 when no list is held.
     int32_t _HeldListDevice(EDataFlow dir, int index, IMMDevice** ppDevice);
+    // What `read` (_GetDeviceName or _GetDeviceID) writes of the endpoint at an index of the held
+    // list, or "<Device not available>" when no list is held; of the default endpoint of a role.
+    using EndpointText = int32_t (CoreAudioLoopbackDevice::*)(IMMDevice*, LPWSTR, int);
+    int32_t _ReadListDevice(EDataFlow dir, int index, LPWSTR szBuffer, int bufferLen, EndpointText read);
+    int32_t _ReadDefaultDevice(EDataFlow dir, ERole role, LPWSTR szBuffer, int bufferLen, EndpointText read);
     // Refuses a format the 16-bit audio buffer cannot take.
     bool _UsableCaptureFormat(const WAVEFORMATEX& format) const;
     // Whether the thread behind the handle has ended; closes the handle when it has.

@@ -75,9 +75,9 @@ int32_t CoreAudioLoopbackDevice::_HeldListDevice(EDataFlow dir, int index, IMMDe
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::_GetListDeviceName(EDataFlow dir, int index, LPWSTR szBuffer, int bufferLen)
+int32_t CoreAudioLoopbackDevice::_ReadListDevice(EDataFlow dir, int index, LPWSTR szBuffer, int bufferLen,
+                                                 EndpointText read)
 {
-    CA_LOG(LS_VERBOSE) << _identity.className << "::_GetListDeviceName";
     IMMDevice* device = nullptr;
     const int32_t found = _HeldListDevice(dir, index, &device);
     if (found != 0) {
@@ -86,49 +86,45 @@ int32_t CoreAudioLoopbackDevice::_GetListDeviceName(EDataFlow dir, int index, LP
         }
         return found == 1 ? 0 : -1;
     }
-    const int32_t result = _GetDeviceName(device, szBuffer, bufferLen);
+    const int32_t result = (this->*read)(device, szBuffer, bufferLen);
     SafeRelease(device);
     return result;
+}
+
+int32_t CoreAudioLoopbackDevice::_ReadDefaultDevice(EDataFlow dir, ERole role, LPWSTR szBuffer, int bufferLen,
+                                                    EndpointText read)
+{
+    IMMDevice* device = nullptr;
+    if (_GetDefaultDevice(dir, role, &device) == -1) {
+        return -1;
+    }
+    const int32_t result = (this->*read)(device, szBuffer, bufferLen);
+    SafeRelease(device);
+    return result;
+}
+
+int32_t CoreAudioLoopbackDevice::_GetListDeviceName(EDataFlow dir, int index, LPWSTR szBuffer, int bufferLen)
+{
+    CA_LOG(LS_VERBOSE) << _identity.className << "::_GetListDeviceName";
+    return _ReadListDevice(dir, index, szBuffer, bufferLen, &CoreAudioLoopbackDevice::_GetDeviceName);
 }
 
 int32_t CoreAudioLoopbackDevice::_GetDefaultDeviceName(EDataFlow dir, ERole role, LPWSTR szBuffer, int bufferLen)
 {
     CA_LOG(LS_VERBOSE) << _identity.className << "::_GetDefaultDeviceName";
-    IMMDevice* device = nullptr;
-    if (_GetDefaultDevice(dir, role, &device) == -1) {
-        return -1;
-    }
-    const int32_t result = _GetDeviceName(device, szBuffer, bufferLen);
-    SafeRelease(device);
-    return result;
+    return _ReadDefaultDevice(dir, role, szBuffer, bufferLen, &CoreAudioLoopbackDevice::_GetDeviceName);
 }
 
 int32_t CoreAudioLoopbackDevice::_GetListDeviceID(EDataFlow dir, int index, LPWSTR szBuffer, int bufferLen)
 {
     CA_LOG(LS_VERBOSE) << _identity.className << "::_GetListDeviceID";
-    IMMDevice* device = nullptr;
-    const int32_t found = _HeldListDevice(dir, index, &device);
-    if (found != 0) {
-        if (found == 1) {
-            copyWide(szBuffer, bufferLen, kNotAvailable);
-        }
-        return found == 1 ? 0 : -1;
-    }
-    const int32_t result = _GetDeviceID(device, szBuffer, bufferLen);
-    SafeRelease(device);
-    return result;
+    return _ReadListDevice(dir, index, szBuffer, bufferLen, &CoreAudioLoopbackDevice::_GetDeviceID);
 }
 
 int32_t CoreAudioLoopbackDevice::_GetDefaultDeviceID(EDataFlow dir, ERole role, LPWSTR szBuffer, int bufferLen)
 {
     CA_LOG(LS_VERBOSE) << _identity.className << "::_GetDefaultDeviceID";
-    IMMDevice* device = nullptr;
-    if (_GetDefaultDevice(dir, role, &device) == -1) {
-        return -1;
-    }
-    const int32_t result = _GetDeviceID(device, szBuffer, bufferLen);
-    SafeRelease(device);
-    return result;
+    return _ReadDefaultDevice(dir, role, szBuffer, bufferLen, &CoreAudioLoopbackDevice::_GetDeviceID);
 }
 
 int32_t CoreAudioLoopbackDevice::_GetDeviceName(IMMDevice* pDevice, LPWSTR pszBuffer, int bufferLen)
