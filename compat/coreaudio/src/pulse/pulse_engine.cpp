@@ -51,6 +51,15 @@ struct ServerResult {
     bool done = false;
 };
 
+// The device an endpoint id names: its direction, its name on the server and what the server
+// reports of it; or why there is none.
+struct Target {
+    HRESULT result = S_OK;
+    EDataFlow flow = eRender;
+    std::string name;
+    DeviceInfo device;
+};
+
 struct SuccessResult {
     pa_threaded_mainloop* loop = nullptr;
     bool success = false;
@@ -194,17 +203,11 @@ public:
 
     HRESULT endpoint(const std::wstring& id, EndpointRecord& out) override
     {
-        EDataFlow flow;
-        std::string name;
-        if (!parseId(id, flow, name))
-            return E_NOTFOUND;
         std::lock_guard<std::mutex> lock(mMutex);
-        if (!connectLocked())
-            return AUDCLNT_E_SERVICE_NOT_RUNNING;
-        DeviceInfo device;
-        if (!infoLocked(flow, name, device))
-            return E_NOTFOUND;
-        out = recordOf(flow, device);
+        const Target target = findLocked(id, E_NOTFOUND);
+        if (FAILED(target.result))
+            return target.result;
+        out = recordOf(target.flow, target.device);
         return S_OK;
     }
 
@@ -257,16 +260,10 @@ public:
     HRESULT start(const std::shared_ptr<StreamCore>& core) override
     {
         const StreamParameters& parameters = core->parameters();
-        EDataFlow flow;
-        std::string name;
-        if (!parseId(parameters.endpoint.id, flow, name))
-            return AUDCLNT_E_DEVICE_INVALIDATED;
         std::lock_guard<std::mutex> lock(mMutex);
-        if (!connectLocked())
-            return AUDCLNT_E_SERVICE_NOT_RUNNING;
-        DeviceInfo device;
-        if (!infoLocked(flow, name, device))
-            return AUDCLNT_E_DEVICE_INVALIDATED;
+        const Target target = findLocked(parameters.endpoint.id, AUDCLNT_E_DEVICE_INVALIDATED);
+        if (FAILED(target.result))
+            return target.result;
         const pa_sample_spec spec{sampleFormat(parameters.format), parameters.format.rate,
                                   static_cast<uint8_t>(parameters.format.channels)};
         auto pulse = std::make_unique<PulseStream>();
@@ -292,12 +289,13 @@ public:
                 attributes.fragsize = static_cast<uint32_t>(periodBytes);
                 attributes.tlength = static_cast<uint32_t>(-1);
                 pa_stream_set_read_callback(pulse->stream, readable, pulse.get());
-                const std::string source = flow == eRender ? device.monitorSource : name;
+                const std::string source = target.flow == eRender ? target.device.monitorSource : target.name;
                 result = pa_stream_connect_record(pulse->stream, source.c_str(), &attributes, flags);
             } else {
                 attributes.fragsize = static_cast<uint32_t>(-1);
                 attributes.tlength = static_cast<uint32_t>(pulse->scratch.size());
-                result = pa_stream_connect_playback(pulse->stream, name.c_str(), &attributes, flags, nullptr, nullptr);
+                result = pa_stream_connect_playback(pulse->stream, target.name.c_str(), &attributes, flags, nullptr,
+                                                    nullptr);
             }
             if (result == 0) {
                 waitUntilLocked([&pulse] {
@@ -460,14 +458,24 @@ private:
 
     HRESULT info(const std::wstring& id, DeviceInfo& device)
     {
-        EDataFlow flow;
-        std::string name;
-        if (!parseId(id, flow, name))
-            return AUDCLNT_E_DEVICE_INVALIDATED;
         std::lock_guard<std::mutex> lock(mMutex);
-        if (!connectLocked())
-            return AUDCLNT_E_SERVICE_NOT_RUNNING;
-        return infoLocked(flow, name, device) ? S_OK : AUDCLNT_E_DEVICE_INVALIDATED;
+        Target target = findLocked(id, AUDCLNT_E_DEVICE_INVALIDATED);
+        if (SUCCEEDED(target.result))
+            device = std::move(target.device);
+        return target.result;
+    }
+
+    // Called with mMutex held. `missing` when the id names no device of the server.
+    Target findLocked(const std::wstring& id, HRESULT missing)
+    {
+        Target target;
+        if (!parseId(id, target.flow, target.name))
+            target.result = missing;
+        else if (!connectLocked())
+            target.result = AUDCLNT_E_SERVICE_NOT_RUNNING;
+        else if (!infoLocked(target.flow, target.name, target.device))
+            target.result = missing;
+        return target;
     }
 
     // Called with mMutex held.
@@ -505,21 +513,15 @@ private:
 
     template <typename Request> HRESULT change(const std::wstring& id, Request request)
     {
-        EDataFlow flow;
-        std::string name;
-        if (!parseId(id, flow, name))
-            return AUDCLNT_E_DEVICE_INVALIDATED;
         std::lock_guard<std::mutex> lock(mMutex);
-        if (!connectLocked())
-            return AUDCLNT_E_SERVICE_NOT_RUNNING;
-        DeviceInfo device;
-        if (!infoLocked(flow, name, device))
-            return AUDCLNT_E_DEVICE_INVALIDATED;
+        const Target target = findLocked(id, AUDCLNT_E_DEVICE_INVALIDATED);
+        if (FAILED(target.result))
+            return target.result;
         SuccessResult result;
         result.loop = mLoop;
         pa_threaded_mainloop_lock(mLoop);
         waitLocked(request(
-                       mContext, flow, device,
+                       mContext, target.flow, target.device,
                        [](pa_context*, int success, void* userdata) {
                            auto* result = static_cast<SuccessResult*>(userdata);
                            result->success = success != 0;
