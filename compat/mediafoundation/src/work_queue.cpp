@@ -76,8 +76,8 @@ public:
         if (queue == MFASYNC_CALLBACK_QUEUE_STANDARD) {
             mJobs.emplace_back([result] { invoke(result.Get()); });
         } else {
-            const auto it = mSerial.find(queue);
-            if (it == mSerial.end() || it->second->locks == 0) {
+            const auto it = liveSerialLocked(queue);
+            if (it == mSerial.end()) {
                 return MF_E_INVALID_WORKQUEUE;
             }
             const std::shared_ptr<SerialQueue>& serial = it->second;
@@ -108,35 +108,9 @@ public:
         return S_OK;
     }
 
-    HRESULT lockQueue(DWORD queue)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (queue == MFASYNC_CALLBACK_QUEUE_STANDARD) {
-            return S_OK;
-        }
-        const auto it = mSerial.find(queue);
-        if (it == mSerial.end() || it->second->locks == 0) {
-            return MF_E_INVALID_WORKQUEUE;
-        }
-        ++it->second->locks;
-        return S_OK;
-    }
+    HRESULT lockQueue(DWORD queue) { return changeLocks(queue, 1); }
 
-    HRESULT unlockQueue(DWORD queue)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (queue == MFASYNC_CALLBACK_QUEUE_STANDARD) {
-            return S_OK;
-        }
-        const auto it = mSerial.find(queue);
-        if (it == mSerial.end() || it->second->locks == 0) {
-            return MF_E_INVALID_WORKQUEUE;
-        }
-        if (--it->second->locks == 0 && !it->second->scheduled) {
-            mSerial.erase(it);
-        }
-        return S_OK;
-    }
+    HRESULT unlockQueue(DWORD queue) { return changeLocks(queue, -1); }
 
 private:
     struct SerialQueue {
@@ -146,6 +120,32 @@ private:
     };
 
     WorkQueues() = default;
+
+    // Called with mMutex held: the serial queue with that id while a lock keeps it, or mSerial.end().
+    std::map<DWORD, std::shared_ptr<SerialQueue>>::iterator liveSerialLocked(DWORD queue)
+    {
+        const auto it = mSerial.find(queue);
+        return it != mSerial.end() && it->second->locks > 0 ? it : mSerial.end();
+    }
+
+    // One lock more or one fewer on a serial queue (the standard queue takes none). A queue whose
+    // last lock went is forgotten, at once when no job of it is scheduled, otherwise by that job.
+    HRESULT changeLocks(DWORD queue, int change)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (queue == MFASYNC_CALLBACK_QUEUE_STANDARD) {
+            return S_OK;
+        }
+        const auto it = liveSerialLocked(queue);
+        if (it == mSerial.end()) {
+            return MF_E_INVALID_WORKQUEUE;
+        }
+        it->second->locks += change;
+        if (it->second->locks == 0 && !it->second->scheduled) {
+            mSerial.erase(it);
+        }
+        return S_OK;
+    }
 
     void scheduleLocked(DWORD id, std::shared_ptr<SerialQueue> serial)
     {
