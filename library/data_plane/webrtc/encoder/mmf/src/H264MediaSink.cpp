@@ -66,8 +66,7 @@ HRESULT H264MediaSink::RemoveStreamSink(DWORD streamSinkIdentifier)
     if (FAILED(hr)) {
         return hr;
     }
-    DWORD identifier = 0;
-    if (!streamSink_ || FAILED(streamSink_->GetIdentifier(&identifier)) || identifier != streamSinkIdentifier) {
+    if (!HasStreamSink(streamSinkIdentifier)) {
         // Another identifier names no stream of this sink: the one stream sink stays, working.
         return E_INVALIDARG;
     }
@@ -116,8 +115,7 @@ HRESULT H264MediaSink::GetStreamSinkById(DWORD streamSinkIdentifier, IMFStreamSi
     if (FAILED(hr)) {
         return hr;
     }
-    DWORD identifier = 0;
-    if (!streamSink_ || FAILED(streamSink_->GetIdentifier(&identifier)) || identifier != streamSinkIdentifier) {
+    if (!HasStreamSink(streamSinkIdentifier)) {
         return MF_E_INVALIDSTREAMNUMBER;
     }
     *streamSink = streamSink_.Get();
@@ -194,6 +192,12 @@ HRESULT H264MediaSink::RegisterEncodingCallback(IH264EncodingCallback* callback)
 }
 
 HRESULT H264MediaSink::CheckShutdown() const { return isShutdown_ ? MF_E_SHUTDOWN : S_OK; }
+
+bool H264MediaSink::HasStreamSink(DWORD streamSinkIdentifier) const
+{
+    DWORD identifier = 0;
+    return streamSink_ && SUCCEEDED(streamSink_->GetIdentifier(&identifier)) && identifier == streamSinkIdentifier;
+}
 
 HRESULT H264MediaSink::NoStreamSinkError() const
 {

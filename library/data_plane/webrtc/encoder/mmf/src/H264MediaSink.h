@@ -55,6 +55,8 @@ private:
     HRESULT CheckShutdown() const;
     // Shut down, or no stream sink yet.
     HRESULT NoStreamSinkError() const;
+    // Whether the one stream sink is there and has that identifier.
+    bool HasStreamSink(DWORD streamSinkIdentifier) const;
 
     Microsoft::WRL::Wrappers::CriticalSection sinkLock_;
     bool isShutdown_ = false;
