@@ -2,15 +2,19 @@
 // connectResult), with the login without a code in between: port probe, TLS handshake with the
 // receiver's remembered key, WebSocket upgrade, keep-alives, "Authentication.Open" and
 // "Authentication.Verify", "Basic.Connect". The fake receiver answers on 127.0.0.1:3140 from
-// its own thread; the benchmark's thread plays the session thread.
+// its own thread; the benchmark's thread plays the session thread. The program runs in a network
+// namespace of its own where one can be made, so that the port is its own.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <iostream>
 #include <memory>
+#include <string>
 
 #include "fake_receiver.h"
+#include "network_namespace.h"
 #include "qt_test_application.h"
 #include "sender/source_provider/wcp_source.h"
 #include "sender/source_provider/wcp_source_provider.h"
@@ -84,4 +88,19 @@ BENCHMARK(startToAcceptedConnection)->UseManualTime()->Unit(benchmark::kMillisec
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Before any thread starts: threads started earlier would stay in the machine's namespace.
+    const std::string error = testsupport::enterPrivateNetworkNamespace(false);
+    if (!error.empty()) {
+        std::cerr << "note: the benchmark runs in the machine's network namespace, as no namespace of its own "
+                     "could be made ("
+                  << error << ")\n";
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

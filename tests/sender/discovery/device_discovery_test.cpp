@@ -39,7 +39,7 @@ class DeviceDiscoveryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string error = discovery_test::enterPrivateNetworkNamespace(withMulticastRoute());
+        const std::string error = testsupport::enterPrivateNetworkNamespace(withMulticastRoute());
         if (!error.empty()) {
             GTEST_SKIP() << "Skipped: no private network namespace could be made (" << error
                          << "); discovery sends multicast, so it runs only inside one.";

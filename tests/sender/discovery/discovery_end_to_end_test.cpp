@@ -17,7 +17,7 @@ using discovery_test::hasHost;
 
 TEST(DiscoveryEndToEnd, FindsAZeroconfReceiverAndDropsItOnceItStops)
 {
-    const std::string error = discovery_test::enterPrivateNetworkNamespace();
+    const std::string error = testsupport::enterPrivateNetworkNamespace();
     if (!error.empty()) {
         GTEST_SKIP() << "Skipped: no private network namespace could be made (" << error
                      << "); the end-to-end test sends multicast only inside one.";

@@ -48,7 +48,7 @@ std::vector<std::uint8_t> vendorElement(const std::vector<std::uint8_t>& oui, co
 
 TEST(WifiBeaconEndToEnd, ABeaconAndItsMdnsReportMergeIntoOneDevice)
 {
-    const std::string error = discovery_test::enterPrivateNetworkNamespace();
+    const std::string error = testsupport::enterPrivateNetworkNamespace();
     if (!error.empty()) {
         GTEST_SKIP() << "Skipped: no private network namespace could be made (" << error
                      << "); the test sends multicast only inside one.";

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace discovery_test {
+namespace testsupport {
 
 namespace {
 
@@ -93,4 +93,4 @@ std::string enterPrivateNetworkNamespace(bool multicastRoute)
     return error;
 }
 
-}  // namespace discovery_test
+}  // namespace testsupport
