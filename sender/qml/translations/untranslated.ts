@@ -1,0 +1,290 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" sourcelanguage="en">
+<context>
+    <name>ConnectingPage</name>
+    <message>
+        <source>Connecting ...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Back</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>ConnectionForm</name>
+    <message>
+        <source>e.g. 192.168.43.1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Can’t Find Any Room</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please check the display and your device are
+connected to the same Wi-Fi network.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>LoginCodePage</name>
+    <message>
+        <source>Please enter the Login Code</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Incorrect Login Code. Please try again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Join</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Standby Page</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Projecting</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Forbidden Connection.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Unsupported sender type</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>ModeratorOccupied</name>
+    <message>
+        <source>Sorry...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Moderation Mode is starting
+from someone. Please wait and
+try again later.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>ModeratorPasswordPage</name>
+    <message>
+        <source>Moderation Mode</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>ModeratorPasswordPage2</name>
+    <message>
+        <source>PRO</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Moderation Mode</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Enter the password to start moderator
+management of screen sharing.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Enter password</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Incorrect password.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Start</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>NoticePanel</name>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>OpenSourceLicense</name>
+    <message>
+        <source>Open Source License</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>SettingsForm2</name>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Version</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>(Latest Version)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Update</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Open Source License</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>UiManager</name>
+    <message>
+        <source>Set user name success.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Maximum connection limit reached</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Back</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>You’re sharing your screen with everyone.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source> starts moderating. You’re sharing your screen with everyone.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>You’re sharing your app with everyone.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Audio focus request failed!</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Do you want to switch audio to the other?</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>UserMessageWindow</name>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>NO</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>WaitStartStramingPage</name>
+    <message>
+        <source>Moderation Mode is enabled.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Mirroring</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Remote View</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Maximum connection limit reached</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>WarningDialogItem</name>
+    <message>
+        <source>Warning</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>WorkPage</name>
+    <message>
+        <source>Update Available</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>A new version of Quorvane is
+ready to be installed.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Downloading...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Download fail.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Connection Error</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please check the Internet connection and try again.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Forbidden Connection.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Unsupported sender type</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+</TS>
