@@ -43,7 +43,7 @@ Rectangle {
             joinButton.forceActiveFocus()
         }
     }
-    // Back from field index (1 to 3; 4 is the Join button) to the field before it.
+    // Back from field index (1 to 3, or the Join button) to the field before it.
     function goBack(index) {
         console.log("login code back", index + 1)
         if (index === 3) {
@@ -137,7 +137,7 @@ Rectangle {
                 if (event.key === Qt.Key_Backspace || event.key === Qt.Key_Escape
                         || event.key === Qt.Key_Delete) {
                     event.accepted = true
-                    page.goBack(3)
+                    page.goBack(4)
                 }
             }
         }

@@ -36,6 +36,13 @@ connected to the same Wi-Fi network.</source>
     </message>
 </context>
 <context>
+    <name>ControlBarWindow2</name>
+    <message>
+        <source>Moderation Mode</source>
+        <translation>Moderation Mode</translation>
+    </message>
+</context>
+<context>
     <name>LoginCodePage</name>
     <message>
         <source>Please enter the Login Code</source>
@@ -64,6 +71,121 @@ connected to the same Wi-Fi network.</source>
     <message>
         <source>Unsupported sender type</source>
         <translation>Unsupported sender type</translation>
+    </message>
+</context>
+<context>
+    <name>ModerationWindow</name>
+    <message>
+        <source> (You)</source>
+        <translation> (You)</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation>Leave</translation>
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation>Playing</translation>
+    </message>
+    <message>
+        <source>Stop All</source>
+        <translation>Stop All</translation>
+    </message>
+    <message>
+        <source>Standby</source>
+        <translation>Standby</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please drag sender here</source>
+        <translation>Please drag sender here</translation>
+    </message>
+    <message>
+        <source>Split screen 1</source>
+        <translation>Split screen 1</translation>
+    </message>
+    <message>
+        <source>Split screen 2</source>
+        <translation>Split screen 2</translation>
+    </message>
+    <message>
+        <source>Split screen 3</source>
+        <translation>Split screen 3</translation>
+    </message>
+    <message>
+        <source>Split screen 4</source>
+        <translation>Split screen 4</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>Full Screen</translation>
+    </message>
+    <message>
+        <source>Split Screen</source>
+        <translation>Split Screen</translation>
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation>Mute</translation>
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation>Unmute</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Allow attendees to:</source>
+        <translation>Allow attendees to:</translation>
+    </message>
+    <message>
+        <source>Projection Control</source>
+        <translation>Projection Control</translation>
+    </message>
+    <message>
+        <source>Audio Control</source>
+        <translation>Audio Control</translation>
+    </message>
+    <message>
+        <source>Remote View</source>
+        <translation>Remote View</translation>
+    </message>
+    <message>
+        <source>Use devices to view slide of the running presentation.</source>
+        <translation>Use devices to view slide of the running presentation.</translation>
+    </message>
+    <message>
+        <source>Screen Control</source>
+        <translation>Screen Control</translation>
+    </message>
+    <message>
+        <source>Use devices to view and control display.</source>
+        <translation>Use devices to view and control display.</translation>
+    </message>
+    <message>
+        <source>Smart Control</source>
+        <translation>Smart Control</translation>
+    </message>
+    <message>
+        <source>Use devices as a remote control to control display.</source>
+        <translation>Use devices as a remote control to control display.</translation>
+    </message>
+    <message>
+        <source>Disconnect All</source>
+        <translation>Disconnect All</translation>
+    </message>
+    <message>
+        <source>Leave the Room</source>
+        <translation>Leave the Room</translation>
     </message>
 </context>
 <context>
@@ -241,6 +363,17 @@ management of screen sharing.</source>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>WindowProjection</name>
+    <message>
+        <source>Desktop</source>
+        <translation>Desktop</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>Share</translation>
     </message>
 </context>
 <context>

@@ -36,6 +36,13 @@ connected to the same Wi-Fi network.</source>
     </message>
 </context>
 <context>
+    <name>ControlBarWindow2</name>
+    <message>
+        <source>Moderation Mode</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>LoginCodePage</name>
     <message>
         <source>Please enter the Login Code</source>
@@ -63,6 +70,121 @@ connected to the same Wi-Fi network.</source>
     </message>
     <message>
         <source>Unsupported sender type</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>ModerationWindow</name>
+    <message>
+        <source> (You)</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Leave</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Playing</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Stop All</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Standby</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Search</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Please drag sender here</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Split screen 1</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Split screen 2</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Split screen 3</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Split screen 4</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Split Screen</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Mute</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Unmute</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Allow attendees to:</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Projection Control</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Audio Control</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Remote View</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Use devices to view slide of the running presentation.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Screen Control</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Use devices to view and control display.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Smart Control</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Use devices as a remote control to control display.</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Disconnect All</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Leave the Room</source>
         <translation type="unfinished" />
     </message>
 </context>
@@ -240,6 +362,17 @@ management of screen sharing.</source>
     </message>
     <message>
         <source>OK</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
+    <name>WindowProjection</name>
+    <message>
+        <source>Desktop</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Share</source>
         <translation type="unfinished" />
     </message>
 </context>

@@ -123,6 +123,8 @@ void answer(const QString& line, SenderTest::FakeNativeUiManager& bridge) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // The bridge's signals carry int32_t, which QML reads only under this registered name.
+    qRegisterMetaType<int32_t>("int32_t");
     QTranslator translator;
     if (translator.load(QStringLiteral(":/en.qm")))
         QCoreApplication::installTranslator(&translator);
