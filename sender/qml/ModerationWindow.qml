@@ -147,7 +147,7 @@ Window {
     Rectangle {
         id: head
         width: parent.width
-        height: 80 / mainWindow.v_ratio
+        height: 56 / mainWindow.v_ratio
         color: "#252e3a"
         Text {
             anchors.left: parent.left
@@ -193,8 +193,8 @@ Window {
         anchors.top: head.bottom
         anchors.left: parent.left
         anchors.bottom: parent.bottom
-        anchors.margins: 20 / mainWindow.h_ratio
-        width: parent.width - 2 * 727 / mainWindow.h_ratio - 80 / mainWindow.h_ratio
+        anchors.margins: 16 / mainWindow.h_ratio
+        width: parent.width - (2 * 727 + 3 * 8 + 2 * 16) / mainWindow.h_ratio
         spacing: 12 / mainWindow.v_ratio
 
         Row {
@@ -364,9 +364,9 @@ Window {
         id: tileGrid
         anchors.top: head.bottom
         anchors.right: parent.right
-        anchors.margins: 20 / mainWindow.h_ratio
+        anchors.margins: 8 / mainWindow.h_ratio
         columns: 2
-        spacing: 16 / mainWindow.h_ratio
+        spacing: 8 / mainWindow.h_ratio
         Repeater {
             id: tiles
             model: 4
