@@ -61,6 +61,7 @@ Rectangle {
                     onClicked: notice.cancelClicked()
                 }
                 PrimaryButton {
+                    objectName: notice.objectName + "Ok"
                     visible: notice.okText !== ""
                     width: 140 / mainWindow.h_ratio
                     text: notice.okText

@@ -90,8 +90,8 @@ void FakeNativeUiManager::sendLoginCode(QString code) {
 void FakeNativeUiManager::startStreaming(int type, int windowId) {
     record(QStringLiteral("startStreaming %1 %2").arg(type).arg(windowId));
     later([this] {
-        mStreaming = true;
-        emit startStreamingResult(true);
+        mStreaming = !mRefuseStream;
+        emit startStreamingResult(!mRefuseStream);
     });
 }
 

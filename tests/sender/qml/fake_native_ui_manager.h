@@ -108,6 +108,7 @@ public:
 
     bool mWindowProjection = false;
     bool mModeration = true;
+    bool mRefuseStream = false;
     QList<QStringList> mModerationList;
     QList<QStringList> mPlayingList;
 

@@ -131,6 +131,7 @@ int main(int argc, char* argv[]) {
 
     SenderTest::FakeNativeUiManager bridge;
     bridge.mWindowProjection = qEnvironmentVariableIntValue("FAKE_WINDOW_PROJECTION") != 0;
+    bridge.mRefuseStream = qEnvironmentVariableIntValue("FAKE_REFUSE_STREAM") != 0;
 
     QQmlApplicationEngine engine;
     engine.addImageProvider(QStringLiteral("screenImageProvider"), new SolidImageProvider(QColor("#2f6f9f")));
