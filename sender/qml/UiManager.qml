@@ -213,7 +213,7 @@ DSM.StateMachine {
         pageWaitStartStreaming.enableMirrorBtnClick(false)
         if (windowProjection)
             return
-        windowProjection = handlers.createWindow("qrc:///WindowProjection.qml")
+        windowProjection = handlers.createWindow("WindowProjection.qml")
         if (windowProjection) {
             windowProjection.title = "Quorvane"
             windowProjection.show()
@@ -245,7 +245,7 @@ DSM.StateMachine {
     }
     function playRemoteView(sessionUrl) {
         console.log("playRemoteView", sessionUrl)
-        remoteView = handlers.createWindow("qrc:/RemoteViewWindow.qml")
+        remoteView = handlers.createWindow("RemoteViewWindow.qml")
         if (!remoteView)
             return
         remoteView.enableAdvRemoteViewBtn(advRemoteViewEnabled)

@@ -148,7 +148,8 @@ QtObject {
         window.updatePlayingListMenu()
     }
 
-    // Secondary windows: top-level, without a parent.
+    // Secondary windows: top-level, without a parent, from the files beside this one (in the
+    // resources, "qrc:///" and the file's name).
     function createWindow(url) {
         var component = Qt.createComponent(url)
         if (component.status !== Component.Ready) {
@@ -162,7 +163,7 @@ QtObject {
     }
     function showControlBarWindow() {
         console.log("showControlBarWindow")
-        var bar = createWindow("qrc:///ControlBarWindow2.qml")
+        var bar = createWindow("ControlBarWindow2.qml")
         if (!bar)
             return
         bar.moderationMode = smManager.moderationPresenter
@@ -181,7 +182,7 @@ QtObject {
     }
     function triggerModeration() {
         console.log("triggerModeration")
-        var window = createWindow("qrc:///ModerationWindow.qml")
+        var window = createWindow("ModerationWindow.qml")
         if (!window)
             return
         window.title = "Quorvane"
@@ -196,7 +197,7 @@ QtObject {
     }
     function showStreamingFailMessageWindow() {
         console.log("showStreamingFailMessageWindow")
-        var window = createWindow("qrc:///FailMessageWindow.qml")
+        var window = createWindow("FailMessageWindow.qml")
         if (!window)
             return
         window.title = "Quorvane"
@@ -211,7 +212,7 @@ QtObject {
     }
     function showUserMessageDialog(title, message_text, okSignal, calcelSignal) {
         console.log("showUserMessageDialog", title, message_text)
-        var window = createWindow("qrc:///UserMessageWindow.qml")
+        var window = createWindow("UserMessageWindow.qml")
         if (!window)
             return null
         window.title = title
