@@ -249,7 +249,8 @@ DSM.StateMachine {
         if (!remoteView)
             return
         remoteView.enableAdvRemoteViewBtn(advRemoteViewEnabled)
-        if (remoteView.openVideo(sessionUrl))
+        remoteView.show()
+        if (remoteView.rtspVideo.open(sessionUrl))
             console.log("remoteview link open ok")
         else
             console.log("remoteview link open failed")
@@ -259,7 +260,7 @@ DSM.StateMachine {
         pageWaitStartStreaming.enableMirrorBtnClick(!moderationPresenter)
         pageWaitStartStreaming.enableRemoteViewBtnClick(moderationUnlockRemoteView)
         if (remoteView) {
-            remoteView.closeVideo()
+            remoteView.rtspVideo.close()
             remoteView.destroy()
             remoteView = null
             nativeUiManager.stopRemoteStreaming()
@@ -268,7 +269,7 @@ DSM.StateMachine {
     function controlRender(mode) {
         console.log("controlRender", mode)
         if (remoteView)
-            remoteView.controlRender(mode)
+            remoteView.rtspVideo.controlRender(mode)
     }
     function getPicturesDirectory() { console.log("getPicturesDirectory"); return nativeUiManager.getPicturesDirectory() }
     function startCheckNewSWVersion() { console.log("startCheckNewSWVersion"); nativeUiManager.startCheckNewSWVersion() }
