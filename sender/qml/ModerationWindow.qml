@@ -323,6 +323,7 @@ Window {
         }
         ListView {
             id: standbyList
+            objectName: "standbyList"
             visible: !standbyFold.folded
             width: parent.width
             height: lists.height - y

@@ -10,7 +10,7 @@ QtObject {
     property var avenirNextBold: ({ name: "" })
     property var robotoRegular: ({ name: "" })
     property var robotoMedium: ({ name: "" })
-    property var moderation: null
+    property var standbyRows: []
     function record(entry) { log = log.concat([entry]) }
     function clear() { log = [] }
     function eventConnectByIp(ip) { record("eventConnectByIp " + ip) }
@@ -26,7 +26,7 @@ QtObject {
     function moderationStopControl(id, position) { record("stop " + id + " " + position) }
     function moderationPermissionControl(permission) { record("permission " + permission) }
     function moderationDisconnectIdControl(id) { record("remove " + id) }
-    function getModerationList(i) { return moderation ? moderation.standbyRow(i) : [] }
+    function getModerationList(i) { return standbyRows[i] }
     function isModerationPlaying(index) { return false }
     function getModerationAudioState(index) { return 0 }
     function isModerationScreenFull(index) { return false }
