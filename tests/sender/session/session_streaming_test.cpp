@@ -5,13 +5,26 @@
 // simulated desktop.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <chrono>
+#include <cmath>
 #include <memory>
+#include <optional>
+
+#include <X11/keysym.h>
 
 #include "aiortc_relay.h"
+#include "capture_test_support.h"
+#include "coreaudio/backend.h"
+#include "pulse_server.h"
 #include "receiver_process.h"
 #include "session_fixture.h"
+#include "tone_player.h"
+#include "win32/backend.h"
 #include "win32/simulation.h"
+#include "x11_test_display.h"
 
 namespace sessiontest {
 namespace {
@@ -23,6 +36,9 @@ namespace sim = compat::win32::sim;
 class SessionStreaming : public SessionFixture {
 protected:
     void SetUp() override {
+        if (useSimulatedDesktop()) {
+            mSimulation.emplace();
+        }
         if (!mMedia.start()) {
             GTEST_SKIP() << mMedia.reason();
         }
@@ -38,7 +54,10 @@ protected:
         }
         mRelay.reset();
         SessionFixture::TearDown();
+        mSimulation.reset();
     }
+
+    virtual bool useSimulatedDesktop() const { return true; }
 
     // Connects, opens a whole-screen stream and waits until remote control is set up. The
     // reactions are the user interface bridge's: the stream starts at its open report.
@@ -74,7 +93,7 @@ protected:
         return result;
     }
 
-    sim::Scope mSimulation;
+    std::optional<sim::Scope> mSimulation;
     testsupport::ReceiverProcess mMedia;
     std::unique_ptr<AiortcRelay> mRelay;
     std::size_t mStartsBeforeOpen = 99;
@@ -205,6 +224,74 @@ TEST_F(SessionStreaming, TheReceiverClosingMidStreamEndsEverythingWithOneReport)
     ASSERT_TRUE(waitUntil([&] { return mController->disconnect() == -32753; }, 5s));
     mRecorder.clear();
     startStream();
+}
+
+// The sender's screen is a private Xvfb of 1024 by 768 and its sound a private PulseAudio server:
+// the receiver decodes that screen and hears the tone played on it, and its pointer and keys
+// really move and press on it.
+class SessionOnXvfb : public SessionStreaming {
+protected:
+    SessionOnXvfb() : mXvfb("1024x768x24"), mPulse(48000, 2) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(mXvfb.running()) << "Xvfb did not start";
+        ASSERT_TRUE(mPulse.running()) << mPulse.error();
+        compat::win32::setX11DisplayName(mXvfb.displayName());
+        compat::coreaudio::setPulseServer(mPulse.address());
+        mScene = std::make_unique<capturetest::X11Scene>(mXvfb.displayName());
+        ASSERT_TRUE(mScene->connected());
+        mClient = std::make_unique<testsupport::X11Client>(mXvfb.displayName());
+        ASSERT_TRUE(mClient->connected());
+        SessionStreaming::SetUp();
+    }
+
+    void TearDown() override {
+        SessionStreaming::TearDown();
+        mClient.reset();
+        mScene.reset();
+        compat::coreaudio::setPulseServer("");
+        compat::win32::setX11DisplayName("");
+    }
+
+    bool useSimulatedDesktop() const override { return false; }
+
+    testsupport::XvfbServer mXvfb;
+    audio_test::PulseServer mPulse;
+    std::unique_ptr<capturetest::X11Scene> mScene;
+    std::unique_ptr<testsupport::X11Client> mClient;
+};
+
+TEST_F(SessionOnXvfb, TheReceiverSeesAndHearsTheScreenAndDrivesItsPointerAndKeys) {
+    mScene->fillWindow(0, 0, 1024, 768, 0xFF0000, "whole screen");
+    audio_test::TonePlayer tone(mPulse.address(), 1000.0, 48000);
+    startStream();
+    // 1024 by 768 is scaled to fit 1080 lines.
+    const auto video = mMedia.waitFor("video", 30s);
+    ASSERT_TRUE(video) << "no decoded frame";
+    EXPECT_EQ((*video)["width"], 1440);
+    EXPECT_EQ((*video)["height"], 1080);
+    EXPECT_TRUE(mMedia.waitFor("audio", 30s, [](const json& m) { return std::fabs(m["peak"].get<double>() - 1000.0) < 20.0; }))
+        << "the tone played on the sender does not reach the receiver";
+
+    // The middle of the receiver's picture is the middle of this screen.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const float scale = std::min(1920.0f / screen->geometry().width(), 1080.0f / screen->geometry().height());
+    const int middleX = static_cast<int>(screen->geometry().width() * scale) / 2;
+    const int middleY = static_cast<int>(screen->geometry().height() * scale) / 2;
+    const std::string sessionId = (*awaitMessage("Streaming.Start"))["params"]["SessionID"];
+    notify("RemoteControl.Event", {{"ClientID", "5"}, {"SessionID", sessionId},
+                                   {"MouseEvent", {{"MouseAction", "move"}, {"MouseKey", "left"}, {"x", middleX}, {"y", middleY}}}});
+    int x = 0;
+    int y = 0;
+    EXPECT_TRUE(waitUntil([&] { return mClient->pointerPosition(x, y) && std::abs(x - 512) <= 1 && std::abs(y - 384) <= 1; }, 5s))
+        << x << "," << y;
+    notify("RemoteControl.Event",
+           {{"ClientID", "5"}, {"SessionID", sessionId}, {"KeyboardEvent", {{"KeyboardAction", "down"}, {"KeyCode", 29}}}});
+    EXPECT_TRUE(waitUntil([&] { return mClient->keyDown(XK_a); }, 5s));
+    notify("RemoteControl.Event",
+           {{"ClientID", "5"}, {"SessionID", sessionId}, {"KeyboardEvent", {{"KeyboardAction", "up"}, {"KeyCode", 29}}}});
+    EXPECT_TRUE(waitUntil([&] { return !mClient->keyDown(XK_a); }, 5s));
 }
 
 }  // namespace
