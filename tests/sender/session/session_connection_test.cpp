@@ -136,6 +136,62 @@ INSTANTIATE_TEST_SUITE_P(
                     {"sessionAuthReslt(2)", "sessionDisconnectResult(false)"}}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
+// An error object that answers a request reaches the user interface as that request's refusal.
+struct ErrorAnswerCase {
+    const char* name;
+    std::function<void(fakereceiver::FakeReceiver&)> script;
+    std::function<void(Sender::SessionController&)> request;
+    const char* report;
+    const char* notSent;  // the request that a refusal leaves unsent
+    friend void PrintTo(const ErrorAnswerCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ErrorAnswer : public SessionFixture, public ::testing::WithParamInterface<ErrorAnswerCase> {};
+
+TEST_P(ErrorAnswer, IsReportedAsTheRefusalOfItsRequest) {
+    scriptLogin();
+    GetParam().script(*mReceiver);
+    ASSERT_TRUE(connectAndAwaitAcceptance());
+    ASSERT_TRUE(waitUntil([&] { return messageCount("RemoteStreaming.Open") == 1; }, 5s));
+    // The module setup has been answered: the session id and the remote view's id exist; the
+    // remote view is started in every case.
+    ASSERT_TRUE(waitUntil([&] { return mController->startRemoteView() == 0; }, 5s));
+    GetParam().request(*mController);
+    ASSERT_TRUE(mRecorder.await(GetParam().report, 5s)) << ::testing::PrintToString(mRecorder.calls());
+    if (GetParam().name == std::string("RemoteControlOpen")) {
+        ASSERT_TRUE(awaitMessage("RemoteControl.Open"));
+    }
+    EXPECT_FALSE(awaitMessage(GetParam().notSent, 300ms));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, ErrorAnswer,
+    ::testing::Values(
+        ErrorAnswerCase{"StreamingOpen", [](fakereceiver::FakeReceiver& r) { r.answer("Streaming.Open", answers::kError); },
+                        [](Sender::SessionController& c) { c.openSession(1, 0); }, "sessionStartReslt(false)",
+                        "Streaming.Setup"},
+        ErrorAnswerCase{"StreamingStart", [](fakereceiver::FakeReceiver& r) { r.answer("Streaming.Start", answers::kError); },
+                        [](Sender::SessionController& c) {
+                            // An unanswered open gives the stream its type.
+                            c.openSession(1, 0);
+                            c.startSession();
+                        },
+                        "sessionStartReslt(false)", "RemoteControl.Open"},
+        ErrorAnswerCase{"RemoteControlOpen",
+                        [](fakereceiver::FakeReceiver& r) {
+                            r.answer("Streaming.Start", answers::kOk);
+                            r.answer("RemoteControl.Open", answers::kError);
+                        },
+                        [](Sender::SessionController& c) {
+                            c.openSession(1, 0);
+                            c.startSession();
+                        },
+                        "sessionStartReslt(true)", "RemoteControl.Setup"},
+        ErrorAnswerCase{"RemoteStreamingStart",
+                        [](fakereceiver::FakeReceiver& r) { r.answer("RemoteStreaming.Start", answers::kError); },
+                        [](Sender::SessionController&) {}, "remoteSessionStartReslt(9,,false)", "RemoteStreaming.Stop"}),
+    [](const ::testing::TestParamInfo<ErrorAnswerCase>& info) { return info.param.name; });
+
 TEST_F(SessionConnection, TheRemoteViewStartsStopsAndIsClosedFirstByDisconnect) {
     scriptLogin();
     mReceiver->answer("RemoteStreaming.Start", answers::kRemoteStreamingStarted);
