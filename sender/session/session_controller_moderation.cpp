@@ -1,6 +1,6 @@
-// The session controller's side of moderation: the reports of the data channel and the
-// moderation requests' common checks. The moderation handler of the source is not part of this
-// build yet, so moderation never opens and every request ends at its checks.
+// The session controller's side of moderation: the reports of the data channel and the checks
+// that every moderation request makes. The source has no moderation handler yet, so moderation
+// never opens at the receiver and every request ends at its checks, with -32765 at the latest.
 #include "sender/session/session_controller.h"
 #include "sender/session/session_controller_callback.h"
 #include "sender/session/session_controller_state.h"
@@ -17,10 +17,6 @@ constexpr int kRoleModerator = 1;
 constexpr int kDataChannelOpen = 1;
 constexpr int kThumbnailAction = 8;
 constexpr int kPositionNone = 5;
-
-}  // namespace
-
-namespace {
 
 // The checks every moderation request makes, in this order: a source, moderation open, and
 // where asked the moderator role.
