@@ -1,6 +1,6 @@
 """Walks through the real program as a presenter does, in network and process namespaces of its
-own (run under `unshare`): the project's fake receiver on 127.0.0.1:3140, a python3-zeroconf
-responder announcing a receiver, Xvfb, and real mouse and key events from xdotool. Each screen is
+own (run under `unshare`): the project's fake receiver on 127.0.0.1:3140 with python3-aiortc as
+its media side, a python3-zeroconf responder announcing a receiver, Xvfb, and real mouse and key events from xdotool. Each screen is
 captured as a PNG; the test checks the state the interface announced to the bridge (its log
 lines) and the words tesseract reads on the screen."""
 import argparse
@@ -17,12 +17,15 @@ from pathlib import Path
 STEP_TIMEOUT_S = 20
 STATES = {"STATE_INIT": 0, "STATE_START_DEVICE_DISCOVERY": 1, "STATE_WAIT_CONNECT": 2,
           "STATE_CONNECTING": 3, "STATE_CONNECT_FAIL": 4, "STATE_WAIT_INPUT_LOGIN_CODE": 5,
-          "STATE_WAIT_START_STREAMING": 6, "STATE_STREAMING_STARTING": 7, "STATE_END": 15}
+          "STATE_WAIT_START_STREAMING": 6, "STATE_STREAMING_STARTING": 7, "STATE_STREAMING_STARTED": 8,
+          "STATE_STREAMING_PAUSED": 9, "STATE_END": 15}
 # Buttons that show a picture, or white words that tesseract does not read on their coloured
 # ground, are clicked at their place: the windows stand at the top left of the screen (Xvfb has
 # no window manager), laid out at the ratio of a 1920 by 1080 screen.
-PLACES = {"address": (219, 141), "Refresh": (226, 494), "Mirroring": (227, 295), "Share": (581, 610), "OK": (226, 394),
-          "exit": (26, 59), "close": (434, 13)}
+PLACES = {"address": (219, 141), "Refresh": (226, 494), "Mirroring": (227, 295), "Share": (581, 610),
+          "pause": (38, 90), "audio": (179, 90), "stop": (250, 90), "exit": (26, 59), "close": (434, 13)}
+# The first stream also waits for the peer connection's set-up.
+STREAM_START_TIMEOUT_S = 60
 
 
 def lines_of(process, sink):
@@ -162,22 +165,44 @@ class Walk:
         self.wait_state(6, mark)
         self.wait_words("Room", "4", name="06_connected")
 
-        # Mirroring offers the window projection; Share asks for the whole desktop, which this
-        # receiver refuses.
+        # Mirroring offers the window projection; Share presents the whole desktop, and the
+        # control bar takes the main window's place.
         self.click_at(*PLACES["Mirroring"])
         self.wait_words("Share", name="07_window_projection")
         mark = len(p.states)
         self.click_at(*PLACES["Share"])
         self.wait_state(7, mark)
-        self.wait_state(6, mark + 1)
-        self.wait_words("Maximum", name="08_stream_refused")
-        self.click_at(*PLACES["OK"])
+        self.wait_state(8, mark, timeout=STREAM_START_TIMEOUT_S)
+        self.wait_words("Room", name="08_streaming")
+
+        # Pause, resume and the sound from the control bar; the receiver reports each new state.
+        mark = len(p.states)
+        self.click_at(*PLACES["pause"])
+        self.wait_state(9, mark)
+        self.wait_words("Room", name="09_paused")
+        mark = len(p.states)
+        self.click_at(*PLACES["pause"])
+        self.wait_state(8, mark)
+        # The sound button offers the opposite of the sound's state: two clicks mute and unmute.
+        def audio_results():
+            return sum(1 for line in p.output if "muteStreamingResult true" in line)
+        for click in range(2):
+            before = audio_results()
+            self.click_at(*PLACES["audio"])
+            self.wait_for("sound result", lambda: audio_results() > before)
+        self.wait_words("Room", name="10_sound_switched")
+
+        # Stop presenting: the main window comes back connected.
+        mark = len(p.states)
+        self.click_at(*PLACES["stop"])
+        self.wait_state(6, mark)
+        self.wait_words("Room", "4", name="11_stopped")
 
         # Leave the receiver, then quit.
         mark = len(p.states)
         self.click_at(*PLACES["exit"])
         self.wait_state(1, mark)
-        self.wait_words("Loading", name="09_disconnected")
+        self.wait_words("Loading", name="12_disconnected")
         self.click_at(*PLACES["close"])
         p.process.wait(timeout=STEP_TIMEOUT_S)
         p.pump()
@@ -232,10 +257,14 @@ def main():
             display = ":" + announced.readline().strip()
         receiver = subprocess.Popen([args.receiver], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                     text=True, env=dict(os.environ, HOME=str(home)))
-        assert receiver.stdout.readline().strip() == "ready", "fake receiver"
+        announced = receiver.stdout.readline().strip()
+        if announced.startswith("no media"):
+            print(f"skipped: {announced}")
+            return SKIPPED
+        assert announced == "ready", f"fake receiver: {announced}"
 
         env = dict(os.environ, DISPLAY=display, HOME=str(home), USERNAME="presenter",
-                   QT_QPA_PLATFORM="xcb",
+                   QT_QPA_PLATFORM="xcb", SENDER_ICE_ADDRESSES="127.0.0.1",
                    # Xvfb has no vertical sync, so the threaded render loop would run QML timers fast.
                    QSG_RENDER_LOOP="basic")
         env.pop("USER", None)
@@ -247,8 +276,11 @@ def main():
         walk.run(responder)
         receiver.stdin.close()
         asked = receiver.stdout.read()
-        for method in ("Authentication.Verify", "Basic.Connect", "Streaming.Open", "Basic.Disconnect"):
-            assert f"asked {method}" in asked, f"the receiver was not asked {method}: {asked}"
+        for request in ("Basic.Connect", "Streaming.Start", "Streaming.Control pause",
+                        "Streaming.Control resume", "Streaming.Control mute", "Streaming.Control unmute",
+                        "Streaming.Stop",
+                        "Basic.Disconnect"):
+            assert f"asked {request}\n" in asked, f"the receiver was not asked {request}: {asked}"
         assert asked.count("asked Authentication.Verify") == 2, asked
         print(f"application walk passed; screenshots in {shots}")
         print("1 passed, 0 failed")
