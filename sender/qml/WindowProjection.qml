@@ -162,6 +162,10 @@ Window {
                 border.width: GridView.isCurrentItem ? 3 : 0
                 border.color: "#6d56e7"
                 Image {
+                    anchors.fill: thumbnail
+                    source: "qrc:///base_thnmbnail.png"
+                }
+                Image {
                     id: thumbnail
                     anchors.fill: parent
                     anchors.margins: 8
