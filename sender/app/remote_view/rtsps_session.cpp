@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 extern "C" {
 #include <libavutil/time.h>
 }
@@ -73,6 +75,11 @@ int findFreePortPair(int family) {
 
 QString text(const std::string& value) { return QString::fromStdString(value); }
 
+// Each network operation ends by the socket time-out, and all of them by the open's deadline.
+int64_t operationDeadline(int64_t deadlineUs) {
+    return std::min(deadlineUs, av_gettime_relative() + kSocketTimeoutUs);
+}
+
 }  // namespace
 
 std::unique_ptr<RtspsSession> RtspsSession::open(const RemoteViewUrl& url,
@@ -80,7 +87,7 @@ std::unique_ptr<RtspsSession> RtspsSession::open(const RemoteViewUrl& url,
                                                  int64_t deadlineUs, QString* error) {
     std::unique_ptr<RtspsSession> session(new RtspsSession());
     std::string failure;
-    session->mConnection = TlsConnection::connect(url.host.toStdString(), url.port, deadlineUs, &failure);
+    session->mConnection = TlsConnection::connect(url.host.toStdString(), url.port, operationDeadline(deadlineUs), &failure);
     if (!session->mConnection) {
         *error = "RTSPS connection to " + url.host + ":" + QString::number(url.port) + " failed: " + text(failure);
         return nullptr;
@@ -146,7 +153,7 @@ bool RtspsSession::request(const std::string& method, const std::string& target,
     message += extraHeaders + "\r\n";
     std::string failure;
     mLastRequestUs = av_gettime_relative();
-    if (!mConnection->writeAll(message, deadlineUs, &failure)) {
+    if (!mConnection->writeAll(message, operationDeadline(deadlineUs), &failure)) {
         *error = text(method) + " could not be sent: " + text(failure);
         return false;
     }
@@ -156,7 +163,7 @@ bool RtspsSession::request(const std::string& method, const std::string& target,
             *error = text(method) + " answer refused: " + text(failure);
             return false;
         case ParseResult::NeedMore:
-            if (!mConnection->readSome(mReceived, deadlineUs, &failure)) {
+            if (!mConnection->readSome(mReceived, operationDeadline(deadlineUs), &failure)) {
                 *error = text(method) + " got no answer: " + text(failure);
                 return false;
             }
