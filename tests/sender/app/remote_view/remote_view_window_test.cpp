@@ -379,24 +379,47 @@ TEST_F(RemoteViewWindowTest, AnnotatesUndoesRedoesSavesAndLeavesTheFrozenPicture
     screenshot("10_viewing_again");
 }
 
-TEST_F(RemoteViewWindowTest, ResizingStopsTheToolAndClosingWithADrawingAsksFirst) {
+TEST_F(RemoteViewWindowTest, MarkerEraserThenResizingStopsTheToolAndClosingWithADrawingAsksFirst) {
     const auto window = openWindow(true);
     click(*window, "menuAnnotation");
     ASSERT_TRUE(waitUntil([&]() { return window->visible("toolBar"); }, kToolLimitMs));
     click(*window, "toolPen");
     ASSERT_TRUE(waitUntil([&]() { return window->state().controlType == Pen; }, kToolLimitMs));
-    drag({QPoint(300, 300), QPoint(400, 320), QPoint(700, 340)});
+    drag({QPoint(300, 320), QPoint(500, 320), QPoint(700, 320)});
     ASSERT_TRUE(waitUntil([&]() { return window->state().snapshots == 2; }, kToolLimitMs));
+
+    // The marker lays its half-transparent yellow over the green bar.
+    click(*window, "toolMarker");
+    ASSERT_TRUE(waitUntil([&]() { return window->visible("markerPanel"); }, kToolLimitMs));
+    drag({QPoint(560, 200), QPoint(640, 200), QPoint(720, 200)});
+    ASSERT_TRUE(waitUntil([&]() { return window->state().snapshots == 3; }, kToolLimitMs));
+    const QPoint marked(640, 200);
+    const QImage markedShot = shotWhen("11_marker", [&](const QImage& shown) { return qRed(shown.pixel(marked)) > 90; });
+    EXPECT_GT(qRed(markedShot.pixel(marked)), 90);
+    EXPECT_LT(qRed(markedShot.pixel(marked)), 170);
+    EXPECT_GT(qGreen(markedShot.pixel(marked)), 200);
+    EXPECT_LT(qBlue(markedShot.pixel(marked)), 60);
+
+    // The eraser clears the pen's stroke where it passes, down to the picture.
+    const QPoint stroke(400, 320);
+    EXPECT_TRUE(isRed(markedShot.pixel(stroke)));
+    click(*window, "toolEraser");
+    ASSERT_TRUE(waitUntil([&]() { return window->visible("eraserPanel"); }, kToolLimitMs));
+    drag({QPoint(395, 320), stroke, QPoint(405, 320)});
+    ASSERT_TRUE(waitUntil([&]() { return window->state().snapshots == 4; }, kToolLimitMs));
+    const QImage erased = shotWhen("12_eraser", [&](const QImage& shown) { return !isRed(shown.pixel(stroke)); });
+    EXPECT_FALSE(isRed(erased.pixel(stroke)));
+    EXPECT_TRUE(isRed(erased.pixel(QPoint(600, 320))));
 
     xdotool({"search", "--name", "^Remote View$", "windowsize", "1200", "800"});
     ASSERT_TRUE(waitUntil([&]() { return window->state().controlType == Resize; }, kToolLimitMs));
     drag({QPoint(300, 500), QPoint(600, 500)});
-    EXPECT_EQ(window->state().snapshots, 2);
-    screenshot("11_resized");
+    EXPECT_EQ(window->state().snapshots, 4);
+    screenshot("13_resized");
 
     requestClose();
     ASSERT_TRUE(waitUntil([&]() { return window->visible("warningDialog"); }, kToolLimitMs));
-    EXPECT_TRUE(dialogShown(*window, "12_close_question"));
+    EXPECT_TRUE(dialogShown(*window, "14_close_question"));
     EXPECT_FALSE(window->hadEvent("stopRemoteView"));
     click(*window, "dialogLeftButton");
     EXPECT_TRUE(window->waitForEvent("stopRemoteView"));
@@ -405,7 +428,7 @@ TEST_F(RemoteViewWindowTest, ResizingStopsTheToolAndClosingWithADrawingAsksFirst
 
 TEST_F(RemoteViewWindowTest, WithoutAdvancedRemoteViewOnlyThePictureShowsAndCloseIsImmediate) {
     const auto window = openWindow(false);
-    const QImage shot = shotWhen("13_plain_viewing", [](const QImage& shown) { return isYellowBar(shown.pixel(kYellowBar)); });
+    const QImage shot = shotWhen("15_plain_viewing", [](const QImage& shown) { return isYellowBar(shown.pixel(kYellowBar)); });
     EXPECT_TRUE(isYellowBar(shot.pixel(kYellowBar)));
     EXPECT_FALSE(window->visible("menuBar"));
     EXPECT_FALSE(window->visible("toolBar"));
