@@ -141,8 +141,10 @@ int RtspController::openStream(const QString& text) {
         return -1;
     }
     const AVCodecParameters* parameters = mFormatContext->streams[mVideoStreamIndex]->codecpar;
+    // A size not known from the probe is taken from the first decoded picture.
     QString error;
-    if (!mConverter.prepare(parameters->width, parameters->height, &error)) {
+    if (parameters->width > 0 && parameters->height > 0 &&
+        !mConverter.prepare(parameters->width, parameters->height, &error)) {
         qWarning().noquote() << "RtspController:: open" << error;
         return -1;
     }

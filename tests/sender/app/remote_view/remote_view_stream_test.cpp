@@ -288,6 +288,33 @@ TEST_F(RemoteViewStream, DeadGarbageAndSilentServersFailOpenWithinTheTimeOut) {
     }
 }
 
+TEST_F(RemoteViewStream, AStreamOfNoiseShowsNoPictureAndTheItemStaysUsable) {
+    const auto noise = startServer({"--mode", "rtp-garbage"});
+    ASSERT_TRUE(noise);
+    NativeRtspVideo video;
+    FrameCounter frames(video);
+    EXPECT_TRUE(video.open(url("rtsp", noise->port())));
+    // Two seconds of noise packets reach the decoder while the GUI thread turns.
+    QElapsedTimer turning;
+    turning.start();
+    int turns = 0;
+    while (turning.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ++turns;
+    }
+    EXPECT_GT(turns, 20);
+    EXPECT_EQ(frames.count, 0);
+    QElapsedTimer closing;
+    closing.start();
+    video.close();
+    EXPECT_LT(closing.elapsed(), kCloseBoundMs);
+
+    const auto server = startServer({});
+    ASSERT_TRUE(server);
+    ASSERT_TRUE(video.open(url("rtsp", server->port())));
+    ASSERT_TRUE(waitUntil([&]() { return frames.count >= 1; }, kFrameWaitMs));
+}
+
 TEST_F(RemoteViewStream, AddressesOtherThanRtspWithAHostAreRefusedWithALogLine) {
     const char* refused[] = {"http://127.0.0.1:80/stream", "file:///etc/passwd", "rtsp:///stream",
                              "rtsp://127.0.0.1/a\nb"};

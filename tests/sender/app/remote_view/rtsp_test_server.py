@@ -3,7 +3,8 @@
 
 "gst": GStreamer's RTSP server streaming H.264 (videotestsrc, openh264enc) at /stream, plain or
 over TLS (--cert/--key). "garbage": answers every connection with random bytes. "silent": accepts
-connections and never answers. Every mode listens on 127.0.0.1 (port 0: any free port) and
+connections and never answers. "rtp-garbage": a plain RTSP server that describes a 320x240 H.264
+track and then sends RTP packets of random payload to the client's UDP port. Every mode listens on 127.0.0.1 (port 0: any free port) and
 prints "READY <port>" once it listens; it runs until killed or until its standard input ends.
 """
 import argparse
@@ -96,9 +97,85 @@ def serve_sockets(args):
         threading.Thread(target=handle, args=(connection,), daemon=True).start()
 
 
+# The parameter sets of a 320x240 constrained-baseline H.264 stream.
+GARBAGE_SDP = (
+    "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=garbage\r\nt=0 0\r\na=control:*\r\n"
+    "m=video 0 RTP/AVP 96\r\nc=IN IP4 0.0.0.0\r\na=rtpmap:96 H264/90000\r\n"
+    "a=fmtp:96 packetization-mode=1;sprop-parameter-sets=Z0LAFIyNQKD5APCIRqA=,aM48gA==\r\n"
+    "a=control:stream=0\r\n")
+
+
+def serve_rtp_garbage(args):
+    import re
+    import struct
+    import time
+
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", args.port))
+    listener.listen(8)
+    print("READY %d" % listener.getsockname()[1], flush=True)
+
+    import base64
+    parameter_sets = [base64.b64decode(text) for text in ("Z0LAFIyNQKD5APCIRqA=", "aM48gA==")]
+
+    def send_garbage(port, stop):
+        media = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        sequence = 0
+        while not stop.is_set():
+            header = struct.pack("!BBHII", 0x80, 96, sequence & 0xFFFF, sequence * 3000, 0x1234)
+            # Every tenth packet carries a parameter set, the others noise.
+            if sequence % 10 < 2:
+                payload = parameter_sets[sequence % 10]
+            else:
+                payload = os.urandom(1000)
+            media.sendto(header + payload, ("127.0.0.1", port))
+            sequence += 1
+            time.sleep(1 / 60)
+
+    def handle(connection):
+        stop = threading.Event()
+        buffer = b""
+        try:
+            while True:
+                data = connection.recv(4096)
+                if not data:
+                    break
+                buffer += data
+                while b"\r\n\r\n" in buffer:
+                    request, buffer = buffer.split(b"\r\n\r\n", 1)
+                    text = request.decode("latin-1")
+                    cseq = re.search(r"CSeq: *(\d+)", text, re.I).group(1)
+                    method = text.split(" ", 1)[0]
+                    headers = "CSeq: %s\r\n" % cseq
+                    body = ""
+                    if method == "DESCRIBE":
+                        body = GARBAGE_SDP
+                        headers += "Content-Type: application/sdp\r\nContent-Base: rtsp://127.0.0.1/garbage/\r\n"
+                    elif method == "SETUP":
+                        transport = re.search(r"Transport: *(.*)", text, re.I).group(1)
+                        client = int(re.search(r"client_port=(\d+)", transport).group(1))
+                        headers += "Session: 12345678;timeout=60\r\nTransport: %s;server_port=6000-6001\r\n" % transport
+                    elif method == "PLAY":
+                        headers += "Session: 12345678\r\n"
+                        threading.Thread(target=send_garbage, args=(client, stop), daemon=True).start()
+                    elif method == "OPTIONS":
+                        headers += "Public: OPTIONS, DESCRIBE, SETUP, PLAY, TEARDOWN, GET_PARAMETER\r\n"
+                    headers += "Content-Length: %d\r\n" % len(body)
+                    connection.sendall(("RTSP/1.0 200 OK\r\n" + headers + "\r\n" + body).encode())
+        except (OSError, AttributeError):
+            pass
+        stop.set()
+
+    watch_stdin(lambda: os._exit(0))
+    while True:
+        connection, _ = listener.accept()
+        threading.Thread(target=handle, args=(connection,), daemon=True).start()
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--mode", choices=["gst", "garbage", "silent"], default="gst")
+    parser.add_argument("--mode", choices=["gst", "garbage", "silent", "rtp-garbage"], default="gst")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--cert")
     parser.add_argument("--key")
@@ -110,6 +187,8 @@ def main():
     args = parser.parse_args()
     if args.mode == "gst":
         return serve_gst(args)
+    if args.mode == "rtp-garbage":
+        return serve_rtp_garbage(args)
     return serve_sockets(args)
 
 
