@@ -182,6 +182,27 @@ TEST_F(RemoteViewStream, ATlsServerWithAnotherKeyThanTheRememberedOneIsRefused) 
     EXPECT_EQ(frames.count, 0);
 }
 
+TEST_F(RemoteViewStream, TheRtspsSessionIsKeptAliveWithinTheServersTimeOut) {
+    // A session time-out of 10 s: the keep-alive is due after 5 s.
+    const auto server = startServer(QStringList{"--session-timeout", "10"} + tlsArguments());
+    ASSERT_TRUE(server);
+    NativeRtspVideo video;
+    FrameCounter frames(video);
+    ASSERT_TRUE(video.open(url("rtsps", server->port())));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool keptAlive = false;
+    while (!keptAlive && elapsed.elapsed() < 8000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        keptAlive = server->waitForLine("GET_PARAMETER", 20);
+    }
+    EXPECT_TRUE(keptAlive);
+    EXPECT_GE(elapsed.elapsed(), 4000);
+    const int before = frames.count;
+    EXPECT_TRUE(waitUntil([&]() { return frames.count > before + 2; }, kFrameWaitMs));
+    EXPECT_FALSE(logHas("session was lost"));
+}
+
 TEST_F(RemoteViewStream, ControlRenderFreezesThePictureWhileTheStreamGoesOn) {
     const auto server = startServer({});
     ASSERT_TRUE(server);

@@ -5,7 +5,8 @@
 over TLS (--cert/--key). "garbage": answers every connection with random bytes. "silent": accepts
 connections and never answers. "rtp-garbage": a plain RTSP server that describes a 320x240 H.264
 track and then sends RTP packets of random payload to the client's UDP port. Every mode listens on 127.0.0.1 (port 0: any free port) and
-prints "READY <port>" once it listens; it runs until killed or until its standard input ends.
+prints "READY <port>" once it listens (and "GET_PARAMETER" for each such request to the GStreamer
+server); it runs until killed or until its standard input ends.
 """
 import argparse
 import os
@@ -57,6 +58,13 @@ def serve_gst(args):
             "viewer, media.factory.access=(boolean)true, media.factory.construct=(boolean)true")[0])
         server.set_auth(auth)
     server.get_mount_points().add_factory("/stream", factory)
+
+    def on_client(_server, client):
+        if args.session_timeout:
+            client.connect("new-session", lambda _client, session: session.set_timeout(args.session_timeout))
+        client.connect("get-parameter-request", lambda _client, _context: print("GET_PARAMETER", flush=True))
+
+    server.connect("client-connected", on_client)
     loop = GLib.MainLoop()
     if server.attach(None) == 0:
         print("FAILED attach", flush=True)
@@ -184,6 +192,7 @@ def main():
     parser.add_argument("--fps", type=int, default=30)
     parser.add_argument("--bitrate", type=int, default=2000000)
     parser.add_argument("--pattern", default="smpte")
+    parser.add_argument("--session-timeout", type=int, default=0)
     args = parser.parse_args()
     if args.mode == "gst":
         return serve_gst(args)
