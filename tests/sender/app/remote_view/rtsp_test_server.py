@@ -38,7 +38,7 @@ def serve_gst(args):
     factory = GstRtspServer.RTSPMediaFactory()
     launch = (
         "( videotestsrc is-live=true pattern={pattern} ! "
-        "video/x-raw,width={w},height={h},framerate={fps}/1,format=I420 ! "
+        "capsfilter name=size caps=video/x-raw,width={w},height={h},framerate={fps}/1,format=I420 ! "
         "openh264enc gop-size={gop} complexity=low rate-control=bitrate bitrate={bitrate} ! "
         "video/x-h264,profile=constrained-baseline ! "
         "rtph264pay name=pay0 pt=96 config-interval=-1 mtu=1400 )"
@@ -65,6 +65,17 @@ def serve_gst(args):
         client.connect("get-parameter-request", lambda _client, _context: print("GET_PARAMETER", flush=True))
 
     server.connect("client-connected", on_client)
+
+    def on_media(_factory, media):
+        if not args.resize_to:
+            return
+        size = media.get_element().get_by_name("size")
+        width, height = args.resize_to.split("x")
+        caps = Gst.Caps.from_string("video/x-raw,width=%s,height=%s,framerate=%d/1,format=I420"
+                                    % (width, height, args.fps))
+        GLib.timeout_add(int(args.resize_after * 1000), lambda: size.set_property("caps", caps) and False)
+
+    factory.connect("media-configure", on_media)
     loop = GLib.MainLoop()
     if server.attach(None) == 0:
         print("FAILED attach", flush=True)
@@ -193,6 +204,8 @@ def main():
     parser.add_argument("--bitrate", type=int, default=2000000)
     parser.add_argument("--pattern", default="smpte")
     parser.add_argument("--session-timeout", type=int, default=0)
+    parser.add_argument("--resize-to", help="a new picture size WxH, some time after the stream started")
+    parser.add_argument("--resize-after", type=float, default=2.0)
     args = parser.parse_args()
     if args.mode == "gst":
         return serve_gst(args)
