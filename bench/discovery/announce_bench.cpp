@@ -248,7 +248,7 @@ int main(int argc, char** argv)
     takeSamplesArgument(argc, argv);
     qInstallMessageHandler(dropQtLog);
     NullBuffer nothing;
-    std::clog.rdbuf(&nothing);
+    std::streambuf* const clogBuffer = std::clog.rdbuf(&nothing);
 
     // python3-zeroconf reports its service up only after it has announced it for a while, and
     // answers before that, so only avahi-daemon times an announcement during the search.
@@ -272,9 +272,11 @@ int main(int argc, char** argv)
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        std::clog.rdbuf(clogBuffer);
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::clog.rdbuf(clogBuffer);  // std::clog is flushed after main returns
     return 0;
 }
