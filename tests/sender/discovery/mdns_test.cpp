@@ -31,9 +31,9 @@ int recordSeen(const Sender::MdnsRecord& record, void* userData)
     return seen->stopAfter != 0 && static_cast<int>(seen->records.size()) >= seen->stopAfter ? 1 : 0;
 }
 
-std::size_t parse(const std::vector<std::uint8_t>& message, Seen& seen, bool lastQueryOnly = true)
+std::size_t parse(const std::vector<std::uint8_t>& message, Seen& seen, bool recentQueriesOnly = true)
 {
-    return Sender::mdns_answer_parse(message.data(), message.size(), nullptr, 0, recordSeen, &seen, lastQueryOnly);
+    return Sender::mdns_answer_parse(message.data(), message.size(), nullptr, 0, recordSeen, &seen, recentQueriesOnly);
 }
 
 TEST(MdnsQuery, IsTheExact41BytePtrQuestionWithTheUnicastResponseBit)
