@@ -89,8 +89,9 @@ public:
         }
         mZeroconf = std::make_unique<discovery_test::ChildProcess>();
         std::string line;
-        if (!mZeroconf->start({"/usr/bin/python3", kZeroconfResponder, host, "room" + std::to_string(sample) + ".local.",
-                               description(host), testsupport::kTestLinkResponderAddress}) ||
+        const std::string server = "room" + std::to_string(sample) + ".local.";
+        if (!mZeroconf->start({"/usr/bin/python3", kZeroconfResponder, host, server, description(host),
+                               testsupport::kTestLinkResponderAddress}) ||
             !mZeroconf->readLine(line, kResponderStartLimit) || line != "ready") {
             return "the zeroconf responder did not start";
         }

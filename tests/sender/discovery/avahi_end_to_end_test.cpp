@@ -62,7 +62,8 @@ TEST_F(AvahiEndToEnd, ReceiversAreFoundInSignalOrderAndDroppedOnceTheDaemonStops
     search();
     const auto found = mHandler.awaitReport(hasHost("Room 42"), 0, 10s);
     ASSERT_TRUE(found) << "the receiver was not found within 10 s";
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << "quick-report mode should report within about a second";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms)
+        << "quick-report mode should report within about a second";
     const Sender::DeviceInfo& room = *findHost(*found, "Room 42");
     EXPECT_EQ(room.mdnsIp, "192.0.2.2");
     EXPECT_EQ(room.ssid, "");
@@ -72,7 +73,9 @@ TEST_F(AvahiEndToEnd, ReceiversAreFoundInSignalOrderAndDroppedOnceTheDaemonStops
 
     // The stronger signal comes first: Room 7 announces its own, Room 42 has mDNS's -100.
     const auto both = mHandler.awaitReport(
-        [](const DeviceList& list) { return findHost(list, "Room 42") != nullptr && findHost(list, "Room 7") != nullptr; },
+        [](const DeviceList& list) {
+            return findHost(list, "Room 42") != nullptr && findHost(list, "Room 7") != nullptr;
+        },
         0, 10s);
     ASSERT_TRUE(both);
     ASSERT_EQ(both->size(), 2u);
@@ -104,12 +107,8 @@ TEST_F(AvahiEndToEnd, ADescriptionTooLongForOneTxtStringIsLoggedAndRefused)
 
     discovery_test::QtLogCapture log;
     search();
-    const auto refusedTwice = [&log] { return log.count("mDNS Json string parse exception. error = ") >= 2; };
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!refusedTwice() && std::chrono::steady_clock::now() < deadline) {
-        mHandler.awaitReport([](const DeviceList&) { return false; }, 0, 50ms);
-    }
-    EXPECT_TRUE(refusedTwice()) << "the unfinished description was not refused on two passes";
+    EXPECT_TRUE(log.awaitCount("mDNS Json string parse exception. error = ", 2, 5s))
+        << "the unfinished description was not refused on two passes";
     EXPECT_FALSE(log.contains("mDNS device info = "));
 
     // Discovery goes on: a receiver of another daemon is found, the long one still is not.

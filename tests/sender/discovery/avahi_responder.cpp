@@ -133,7 +133,8 @@ std::string AvahiResponder::start(std::chrono::milliseconds limit)
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::string line;
     while (established < mServices) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !mDaemon.readLine(line, left)) {
             return "avahi-daemon did not establish its services in time; its output:\n" + output;
         }
