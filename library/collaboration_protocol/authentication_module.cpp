@@ -28,18 +28,18 @@ AuthenticationModule::~AuthenticationModule() {
 }
 
 void AuthenticationModule::enter(const char* function) const {
-    platform->log(5, "AuthenticationModule::%s++\n", function);
+    platform->log(LogLevel::Verbose, "AuthenticationModule::%s++\n", function);
 }
 
 void AuthenticationModule::leave(const char* function) const {
-    platform->log(5, "AuthenticationModule::%s--\n", function);
+    platform->log(LogLevel::Verbose, "AuthenticationModule::%s--\n", function);
 }
 
 bool AuthenticationModule::isClient(const char* function) {
     if (protocol->getRole() == Protocol::RoleClient) {
         return true;
     }
-    platform->log(1, "AuthenticationModule::%s This function only serves for the Client.\n", function);
+    platform->log(LogLevel::Error, "AuthenticationModule::%s This function only serves for the Client.\n", function);
     return false;
 }
 
@@ -65,7 +65,7 @@ bool AuthenticationModule::open(int loginType) {
                               : loginType == LoginTypeToken    ? &Auth::ValueToken
                                                                : nullptr;
     if (type == nullptr) {
-        platform->log(1, "AuthenticationModule::%s unknow auth type = %d\n", "open", loginType);
+        platform->log(LogLevel::Error, "AuthenticationModule::%s unknow auth type = %d\n", "open", loginType);
         return false;
     }
     if (!sendRequest(protocol->nextRequestId(), Auth::MethodOpen, Json{{Auth::KeyLoginType, Json::array({*type})}})) {
@@ -84,11 +84,11 @@ bool AuthenticationModule::sync(int loginType, std::string responseOfServer, std
                          {Auth::KeyResponseOfServer, responseOfServer},
                          {BasicText::KeySenderUUID, platform->getUUID()}};
     if (loginType == LoginTypeNone) {
-        platform->log(5, "AuthenticationModule::%s sync function should not have type of none.\n", "sync");
+        platform->log(LogLevel::Verbose, "AuthenticationModule::%s sync function should not have type of none.\n", "sync");
         return false;
     }
     if (loginType != LoginTypePassword && loginType != LoginTypeToken) {
-        platform->log(1, "AuthenticationModule::%s unknow auth type = %d\n", "sync", loginType);
+        platform->log(LogLevel::Error, "AuthenticationModule::%s unknow auth type = %d\n", "sync", loginType);
         return false;
     }
     if (!sendRequest(protocol->nextRequestId(), Auth::MethodSync, params)) {
@@ -111,7 +111,7 @@ bool AuthenticationModule::verify(int loginType, std::string, std::string verifi
     } else if (loginType == LoginTypeToken) {
         params = {{Auth::KeyVerificationOfClient, verification}};
     } else {
-        platform->log(1, "AuthenticationModule::%s Un-handle this authentication type (%d).\n", "verify", loginType);
+        platform->log(LogLevel::Error, "AuthenticationModule::%s Un-handle this authentication type (%d).\n", "verify", loginType);
         return false;
     }
     if (!sendRequest(protocol->nextRequestId(), Auth::MethodVerify, params)) {
@@ -130,7 +130,7 @@ bool AuthenticationModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp:
         return false;
     }
     if (mHandler == nullptr) {
-        platform->log(5, "AuthenticationModule::%s authentication handler not set !\n", request->method.c_str());
+        platform->log(LogLevel::Verbose, "AuthenticationModule::%s authentication handler not set !\n", request->method.c_str());
         return false;
     }
     const std::string& method = request->method;
@@ -144,7 +144,7 @@ bool AuthenticationModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp:
         } else if (method == Auth::MethodVerify) {
             handleVerifyResponse(response);
         } else {
-            platform->log(5, "AuthenticationModule::%s un-handle command : (%s)\n", function, method.c_str());
+            platform->log(LogLevel::Verbose, "AuthenticationModule::%s un-handle command : (%s)\n", function, method.c_str());
             protocol->setEvent(SessionEvent::Failure, response);
         }
     } catch (const ReadError& e) {
@@ -163,7 +163,7 @@ void AuthenticationModule::handleOpenResponse(const std::shared_ptr<jsonrpcpp::R
         requested = request.params.value(Auth::KeyLoginType).get<std::vector<std::string>>();
         answered = response->result.at(Auth::KeyLoginType).get<std::string>();
     });
-    platform->log(5, "AuthenticationModule::%s find auth type : %s \n", "jsonResponseMessageHandler",
+    platform->log(LogLevel::Verbose, "AuthenticationModule::%s find auth type : %s \n", "jsonResponseMessageHandler",
                   answered.c_str());
     for (const std::string& type : requested) {
         int event = -1;
@@ -203,7 +203,7 @@ void AuthenticationModule::handleVerifyResponse(const std::shared_ptr<jsonrpcpp:
 }
 
 bool AuthenticationModule::jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::Notification> notification) {
-    platform->log(1, "AuthenticationModule::%s Can't find any notification method. message = %s\n",
+    platform->log(LogLevel::Error, "AuthenticationModule::%s Can't find any notification method. message = %s\n",
                   "jsonNotificationMessageHandler",
                   notification ? writeForLog(notification->toJson()).c_str() : "");
     return true;

@@ -72,7 +72,7 @@ bool AuthenticationModule::handleOpenRequest(const std::shared_ptr<jsonrpcpp::Re
     AuthenticationOpenRequestRecord record;
     record.id = request->id.int_value;
     for (const std::string& type : requested) {
-        platform->log(5, "AuthenticationModule::%s LogType: %s\n", "jsonRequestMessageHandler", type.c_str());
+        platform->log(LogLevel::Verbose, "AuthenticationModule::%s LogType: %s\n", "jsonRequestMessageHandler", type.c_str());
         if (beginsWith(type, Auth::ValueNone) || beginsWith(type, Auth::ValuePassword)) {
             if (mPasswordSupported) {
                 record.loginTypes.push_back(LoginTypePassword);
@@ -84,7 +84,7 @@ bool AuthenticationModule::handleOpenRequest(const std::shared_ptr<jsonrpcpp::Re
         }
     }
     if (mHandler == nullptr) {
-        platform->log(1, "AuthenticationModule::%s Can't find the authentication module handler.\n",
+        platform->log(LogLevel::Error, "AuthenticationModule::%s Can't find the authentication module handler.\n",
                       "jsonRequestMessageHandler");
         return refuseRequest(jsonrpcpp::InternalErrorException(*request), request);
     }
@@ -107,7 +107,7 @@ bool AuthenticationModule::handleSyncRequest(const std::shared_ptr<jsonrpcpp::Re
         }
     });
     if (mHandler == nullptr) {
-        platform->log(1, "AuthenticationModule::%s Can't find the authentication module handler.\n",
+        platform->log(LogLevel::Error, "AuthenticationModule::%s Can't find the authentication module handler.\n",
                       "jsonRequestMessageHandler");
         return refuseRequest(jsonrpcpp::InternalErrorException(*request), request);
     }

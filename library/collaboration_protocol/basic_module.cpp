@@ -24,11 +24,11 @@ BasicModule::~BasicModule() {
 }
 
 void BasicModule::enter(const char* function) const {
-    platform->log(5, "BasicModule::%s++\n", function);
+    platform->log(LogLevel::Verbose, "BasicModule::%s++\n", function);
 }
 
 void BasicModule::leave(const char* function) const {
-    platform->log(5, "BasicModule::%s--\n", function);
+    platform->log(LogLevel::Verbose, "BasicModule::%s--\n", function);
 }
 
 bool BasicModule::isClient() const {
@@ -159,7 +159,7 @@ std::vector<std::int32_t> BasicModule::readModuleTypes(const Json& types, const 
         } else if (type == Basic::ValueClient) {
             roles.push_back(BasicModuleRoleClient);
         } else {
-            platform->log(1, "BasicModule::%s not support module type\n", function);
+            platform->log(LogLevel::Error, "BasicModule::%s not support module type\n", function);
         }
     }
     return roles;
@@ -199,7 +199,7 @@ bool BasicModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp::Response
         return false;
     }
     const std::string& method = request->method;
-    platform->log(5, "BasicModule::%s method = %s\n", function, method.c_str());
+    platform->log(LogLevel::Verbose, "BasicModule::%s method = %s\n", function, method.c_str());
     try {
         if (method == Basic::MethodConnect) {
             if (!handleConnectResponse(response)) {
@@ -231,7 +231,7 @@ bool BasicModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp::Response
 bool BasicModule::handleConnectResponse(const std::shared_ptr<jsonrpcpp::Response>& response) {
     const Json& result = response->result;
     if (!result.is_object() || !result.contains(Basic::KeyIsAccept)) {
-        platform->log(1, "BasicModule::%s the answer to %s holds no %s\n", "jsonResponseMessageHandler",
+        platform->log(LogLevel::Error, "BasicModule::%s the answer to %s holds no %s\n", "jsonResponseMessageHandler",
                       Basic::MethodConnect.c_str(), Basic::KeyIsAccept.c_str());
         return false;
     }
@@ -244,13 +244,13 @@ bool BasicModule::handleConnectResponse(const std::shared_ptr<jsonrpcpp::Respons
                                    &Basic::KeyReceiverVersion, &Basic::KeySupportProtocolsVersion,
                                    &Basic::KeyModelName, &Basic::KeyVenderName}) {
         if (!result.contains(*key)) {
-            platform->log(1, "BasicModule::%s the accepted connection lacks the receiver's %s\n",
+            platform->log(LogLevel::Error, "BasicModule::%s the accepted connection lacks the receiver's %s\n",
                           "jsonResponseMessageHandler", key->c_str());
             return true;
         }
     }
     if (!result.contains(Basic::KeyClientID)) {
-        platform->log(1, "BasicModule::%s the accepted connection carries no %s\n", "jsonResponseMessageHandler",
+        platform->log(LogLevel::Error, "BasicModule::%s the accepted connection carries no %s\n", "jsonResponseMessageHandler",
                       Basic::KeyClientID.c_str());
         return true;
     }
@@ -279,7 +279,7 @@ void BasicModule::handleModuleSyncResponse(const jsonrpcpp::Response& response) 
     record.id = response.id.int_value;
     record.modules = readMembers(
         [&] { return readModuleInfos(response.result.at(Basic::KeyModules), "jsonResponseMessageHandler"); });
-    platform->log(5, "BasicModule::%s find %d modules\n", "jsonResponseMessageHandler",
+    platform->log(LogLevel::Verbose, "BasicModule::%s find %d modules\n", "jsonResponseMessageHandler",
                   static_cast<int>(record.modules.size()));
     if (mHandler != nullptr) {
         mHandler->moduleSyncResponse(&record);
@@ -294,7 +294,7 @@ void BasicModule::handleModuleSetupResponse(const jsonrpcpp::Response& response)
     record.id = response.id.int_value;
     record.modules = readMembers(
         [&] { return readModuleSetupInfos(response.result.at(Basic::KeyModules), "jsonResponseMessageHandler"); });
-    platform->log(1, "BasicModule::%s find %d modules\n", "jsonResponseMessageHandler",
+    platform->log(LogLevel::Error, "BasicModule::%s find %d modules\n", "jsonResponseMessageHandler",
                   static_cast<int>(record.modules.size()));
     if (mHandler != nullptr) {
         mHandler->moduleSetupResponse(&record);
@@ -314,7 +314,7 @@ void BasicModule::handleConfigSyncResponse(const jsonrpcpp::Response& response) 
         }
         return features;
     });
-    platform->log(1, "BasicModule::%s find %d configs\n", "jsonResponseMessageHandler",
+    platform->log(LogLevel::Error, "BasicModule::%s find %d configs\n", "jsonResponseMessageHandler",
                   static_cast<int>(record.features.size()));
     if (mHandler != nullptr) {
         mHandler->configSyncResponse(&record);

@@ -24,7 +24,7 @@ bool BasicModule::jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::Noti
     const char* const function = "jsonNotificationMessageHandler";
     enter(function);
     if (!notification) {
-        platform->log(1, "BasicModule::%s The notification is invalid.\n", function);
+        platform->log(LogLevel::Error, "BasicModule::%s The notification is invalid.\n", function);
         return false;
     }
     bool handled = false;
@@ -34,7 +34,7 @@ bool BasicModule::jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::Noti
         } else if (notification->method == Basic::MethodUpdateInfo) {
             handled = handleUpdateInfo(*notification);
         } else {
-            platform->log(1, "BasicModule::%s Notification method not find : %s \n", function,
+            platform->log(LogLevel::Error, "BasicModule::%s Notification method not find : %s \n", function,
                           notification->method.c_str());
         }
     } catch (const ReadError& e) {
@@ -51,7 +51,7 @@ bool BasicModule::handleRequestModule(const jsonrpcpp::Notification& notificatio
     const jsonrpcpp::Parameter& params = notification.params;
     if (!params.contains(Basic::KeyClientID) || !params.contains(Basic::KeyModelName) ||
         !params.contains(Basic::KeyAction)) {
-        platform->log(1, "BasicModule::%s Invalid notification.\n", "jsonNotificationMessageHandler");
+        platform->log(LogLevel::Error, "BasicModule::%s Invalid notification.\n", "jsonNotificationMessageHandler");
         return false;
     }
     BasicRequestModuleNotificationParm record;
@@ -70,7 +70,7 @@ bool BasicModule::handleRequestModule(const jsonrpcpp::Notification& notificatio
     } else if (action == Basic::ValueStop) {
         record.action = BasicRequestModuleStop;
     } else {
-        platform->log(1, "BasicModule::%s Can't find the parameter of action.\n", "jsonNotificationMessageHandler");
+        platform->log(LogLevel::Error, "BasicModule::%s Can't find the parameter of action.\n", "jsonNotificationMessageHandler");
         return false;
     }
     if (mHandler != nullptr) {
@@ -82,7 +82,7 @@ bool BasicModule::handleRequestModule(const jsonrpcpp::Notification& notificatio
 bool BasicModule::handleUpdateInfo(const jsonrpcpp::Notification& notification) {
     const jsonrpcpp::Parameter& params = notification.params;
     if (!params.contains(Basic::KeyClientID)) {
-        platform->log(1, "BasicModule::%s Invalid notification.\n", "jsonNotificationMessageHandler");
+        platform->log(LogLevel::Error, "BasicModule::%s Invalid notification.\n", "jsonNotificationMessageHandler");
         return false;
     }
     BasicUpdateInfoNotificationParm record;
@@ -114,7 +114,7 @@ bool BasicModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Request> 
         leave(function);
         return true;
     }
-    platform->log(5, "BasicModule::%s %s\n", function, method.c_str());
+    platform->log(LogLevel::Verbose, "BasicModule::%s %s\n", function, method.c_str());
     try {
         if (method == Basic::MethodConnect) {
             handleConnectRequest(*request);
@@ -182,7 +182,7 @@ void BasicModule::handleModuleSyncRequest(const jsonrpcpp::Request& request) {
     record.id = request.id.int_value;
     record.modules = readMembers(
         [&] { return readModuleInfos(request.params.value(Basic::KeyModules), "jsonRequestMessageHandler"); });
-    platform->log(1, "BasicModule::%s find %d modules\n", "jsonRequestMessageHandler",
+    platform->log(LogLevel::Error, "BasicModule::%s find %d modules\n", "jsonRequestMessageHandler",
                   static_cast<int>(record.modules.size()));
     if (mHandler != nullptr) {
         mHandler->moduleSyncRequest(&record);
@@ -209,7 +209,7 @@ bool BasicModule::handleConfigSyncRequest(const jsonrpcpp::Request& request) {
     }
     const std::string configType = readMembers([&] { return textParam(request.params, Basic::KeyConfigType); });
     if (mConfigSyncInProgress) {
-        platform->log(1, "BasicModule::%s Still had the same request in progress. (Basic.ConfigSync)\n",
+        platform->log(LogLevel::Error, "BasicModule::%s Still had the same request in progress. (Basic.ConfigSync)\n",
                       "jsonRequestMessageHandler");
         sendAnswer(TheSameRequestInProgressException(request));
         return false;

@@ -96,32 +96,32 @@ bool Protocol::start(MessageChannel* channel, std::int64_t keepaliveIntervalMs, 
         return false;
     }
     if (mBasicModule != nullptr) {
-        mPlatform->log(1, "Protocol::%s the engine runs already\n", "start");
+        mPlatform->log(LogLevel::Error, "Protocol::%s the engine runs already\n", "start");
         return false;
     }
     if (keepaliveTimeoutMs != 0) {
         mKeepaliveTimeout = static_cast<std::uint64_t>(keepaliveTimeoutMs);
     }
-    mPlatform->log(5, "Protocol::%s keepaliveInterval = %lld\n", "start", static_cast<long long>(keepaliveIntervalMs));
-    mPlatform->log(5, "Protocol::%s KeepaliveTimeout = %lld\n", "start", static_cast<long long>(keepaliveTimeoutMs));
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s keepaliveInterval = %lld\n", "start", static_cast<long long>(keepaliveIntervalMs));
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s KeepaliveTimeout = %lld\n", "start", static_cast<long long>(keepaliveTimeoutMs));
     if (keepaliveIntervalMs != 0) {
         const std::int64_t id = mPlatform->startTimer(this, static_cast<unsigned int>(keepaliveIntervalMs), 0);
         if (id < 0) {
-            mPlatform->log(1, "Protocol::%s the platform refused the keep-alive timer\n", "start");
+            mPlatform->log(LogLevel::Error, "Protocol::%s the platform refused the keep-alive timer\n", "start");
             return false;
         }
         mConnectionWDTimerId = id;
     }
     const std::int64_t watchdogId = mPlatform->startTimer(this, 1000, 0);
     if (watchdogId < 0) {
-        mPlatform->log(1, "Protocol::%s the platform refused the watchdog timer\n", "start");
+        mPlatform->log(LogLevel::Error, "Protocol::%s the platform refused the watchdog timer\n", "start");
         stopKeepAliveTimer();
         return false;
     }
     mKeepaliveCheckTimerId = watchdogId;
-    mPlatform->log(5, "Protocol::%s mConnectionWDTimerId = %lld\n", "start",
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s mConnectionWDTimerId = %lld\n", "start",
                    static_cast<long long>(mConnectionWDTimerId));
-    mPlatform->log(5, "Protocol::%s mKeepaliveCheckTimerId = %lld\n", "start",
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s mKeepaliveCheckTimerId = %lld\n", "start",
                    static_cast<long long>(mKeepaliveCheckTimerId));
     mAnswerKeepalive = answerKeepAlive;
     setEvent(SessionEvent::Init, nullptr);
@@ -184,7 +184,7 @@ bool Protocol::sendRequest(const std::string& method, const jsonrpcpp::Json& par
     const jsonrpcpp::Request request(jsonrpcpp::Id(nextRequestId()), method, jsonrpcpp::Parameter(params));
     std::string text;
     if (!writeCompact(request.toJson(), text)) {
-        mPlatform->log(1, "Protocol::%s a text of the platform is not valid UTF-8; not sent\n", function);
+        mPlatform->log(LogLevel::Error, "Protocol::%s a text of the platform is not valid UTF-8; not sent\n", function);
         return false;
     }
     ChannelMessage message(ChannelMessage::TypeRequest, text);
@@ -197,7 +197,7 @@ bool Protocol::onMessageSend(ChannelMessage* message) {
     }
     MessageChannel* channel = mChannel;
     if (channel == nullptr) {
-        mPlatform->log(1, "Protocol::%s no channel is bound; the message is not sent\n", "onMessageSend");
+        mPlatform->log(LogLevel::Error, "Protocol::%s no channel is bound; the message is not sent\n", "onMessageSend");
         return false;
     }
     if (message->type == ChannelMessage::TypeRequest) {
@@ -205,7 +205,7 @@ bool Protocol::onMessageSend(ChannelMessage* message) {
         mWaitResponseList.push_back(new ChannelMessage(*message));
     }
     channel->sendData(message->data, message->length);
-    mPlatform->log(5, "Protocol::%s ===> %s\n", "onMessageSend",
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s ===> %s\n", "onMessageSend",
                    maskMessageText(message->data, message->length).c_str());
     return true;
 }
@@ -215,7 +215,7 @@ bool Protocol::onMessageReceive(ChannelMessage* message) {
         return false;
     }
     const std::string text = message->text();
-    mPlatform->log(5, "Protocol::%s <=== %s \n", "onMessageReceive", maskMessageText(text).c_str());
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s <=== %s \n", "onMessageReceive", maskMessageText(text).c_str());
     std::shared_ptr<jsonrpcpp::Entity> entity;
     try {
         entity = jsonrpcpp::Parser().parseMessage(text);
@@ -224,19 +224,19 @@ bool Protocol::onMessageReceive(ChannelMessage* message) {
             sendAnswer(e);
         }
     } catch (const std::exception& e) {
-        mPlatform->log(1, "Protocol::%s json string parse exception. error = %s\n", "onMessageReceive", e.what());
+        mPlatform->log(LogLevel::Error, "Protocol::%s json string parse exception. error = %s\n", "onMessageReceive", e.what());
     }
     mKeepaliveCheckCount = 0;
     if (!entity) {
-        mPlatform->log(1, "Protocol::%s jsonEty is null \n", "onMessageReceive");
+        mPlatform->log(LogLevel::Error, "Protocol::%s jsonEty is null \n", "onMessageReceive");
         return true;
     }
     try {
         dispatch(entity);
     } catch (const std::exception& e) {
-        mPlatform->log(1, "Protocol::%s a handler failed on a received message: %s\n", "onMessageReceive", e.what());
+        mPlatform->log(LogLevel::Error, "Protocol::%s a handler failed on a received message: %s\n", "onMessageReceive", e.what());
     } catch (...) {
-        mPlatform->log(1, "Protocol::%s a handler failed on a received message\n", "onMessageReceive");
+        mPlatform->log(LogLevel::Error, "Protocol::%s a handler failed on a received message\n", "onMessageReceive");
     }
     return true;
 }
@@ -257,7 +257,7 @@ void Protocol::dispatch(const std::shared_ptr<jsonrpcpp::Entity>& entity) {
         }
         break;
     default:
-        mPlatform->log(1, "Protocol::%s un-handle json message type, drop this message. message = %s\n",
+        mPlatform->log(LogLevel::Error, "Protocol::%s un-handle json message type, drop this message. message = %s\n",
                        "onMessageReceive", writeForLog(entity->toJson()).c_str());
         break;
     }
@@ -292,12 +292,12 @@ bool Protocol::handleRequestMessage(std::shared_ptr<jsonrpcpp::Entity> entity) {
         if (Module* optional = findModule(mServerModules, moduleName)) {
             optional->jsonRequestMessageHandler(request);
         } else {
-            mPlatform->log(2, "Protocol::%s can't find the %s module to handle request %s\n", "handleRequestMessage",
+            mPlatform->log(LogLevel::Warning, "Protocol::%s can't find the %s module to handle request %s\n", "handleRequestMessage",
                            moduleName.c_str(), writeForLog(request->toJson()).c_str());
             sendAnswer(jsonrpcpp::MethodNotFoundException(*request));
         }
     } else {
-        mPlatform->log(2, "Protocol::%s this session state is not work %s\n", "handleRequestMessage",
+        mPlatform->log(LogLevel::Warning, "Protocol::%s this session state is not work %s\n", "handleRequestMessage",
                        moduleName.c_str());
         sendAnswer(InvalidModuleRequestException(*request));
     }
@@ -309,14 +309,14 @@ bool Protocol::handleNotificationMessage(std::shared_ptr<jsonrpcpp::Entity> enti
     trace("handleNotificationMessage", true);
     auto notification = std::static_pointer_cast<jsonrpcpp::Notification>(entity);
     const std::string moduleName = getModuleName(notification->method);
-    mPlatform->log(5, "Protocol::%s module name = %s\n", "handleNotificationMessage", moduleName.c_str());
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s module name = %s\n", "handleNotificationMessage", moduleName.c_str());
     if (Module* module = coreModule(moduleName)) {
         module->jsonNotificationMessageHandler(notification);
     } else if (mRole == RoleClient) {
         if (Module* optional = findModule(mClientModules, moduleName)) {
             optional->jsonNotificationMessageHandler(notification);
         } else {
-            mPlatform->log(2, "Protocol::%s can't find the client %s module to handle notification %s\n",
+            mPlatform->log(LogLevel::Warning, "Protocol::%s can't find the client %s module to handle notification %s\n",
                            "handleNotificationMessage", moduleName.c_str(),
                            writeForLog(notification->toJson()).c_str());
         }
@@ -324,7 +324,7 @@ bool Protocol::handleNotificationMessage(std::shared_ptr<jsonrpcpp::Entity> enti
         if (Module* optional = findModule(mServerModules, moduleName)) {
             optional->jsonNotificationMessageHandler(notification);
         } else {
-            mPlatform->log(2, "Protocol::%s can't find the server %s module to handle notification %s\n",
+            mPlatform->log(LogLevel::Warning, "Protocol::%s can't find the server %s module to handle notification %s\n",
                            "handleNotificationMessage", moduleName.c_str(),
                            writeForLog(notification->toJson()).c_str());
         }
@@ -339,7 +339,7 @@ bool Protocol::handleResponseMessage(std::shared_ptr<jsonrpcpp::Entity> entity) 
     bool listWasEmpty = false;
     std::unique_ptr<ChannelMessage> pending = takePendingRequest(response->id, listWasEmpty);
     if (listWasEmpty) {
-        mPlatform->log(1, "Protocol::%s wait response list size is 0\n", "handleResponseMessage");
+        mPlatform->log(LogLevel::Error, "Protocol::%s wait response list size is 0\n", "handleResponseMessage");
         return false;
     }
     if (!pending) {
@@ -348,18 +348,18 @@ bool Protocol::handleResponseMessage(std::shared_ptr<jsonrpcpp::Entity> entity) 
     }
     auto request = std::dynamic_pointer_cast<jsonrpcpp::Request>(jsonrpcpp::Parser().parseMessage(pending->text()));
     if (!request) {
-        mPlatform->log(1, "Protocol::%s a pending request cannot be read back\n", "handleResponseMessage");
+        mPlatform->log(LogLevel::Error, "Protocol::%s a pending request cannot be read back\n", "handleResponseMessage");
         return false;
     }
     const std::string moduleName = getModuleName(request->method);
-    mPlatform->log(5, "Protocol::%s module name = %s\n", "handleResponseMessage", moduleName.c_str());
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s module name = %s\n", "handleResponseMessage", moduleName.c_str());
     if (Module* module = coreModule(moduleName)) {
         module->jsonResponseMessageHandler(response, request);
     } else if (getState() == SessionState::Work) {
         if (Module* optional = findModule(mClientModules, moduleName)) {
             optional->jsonResponseMessageHandler(response, request);
         } else {
-            mPlatform->log(2, "Protocol::%s can't find the %s module to handle request %s\n", "handleResponseMessage",
+            mPlatform->log(LogLevel::Warning, "Protocol::%s can't find the %s module to handle request %s\n", "handleResponseMessage",
                            moduleName.c_str(), writeForLog(response->toJson()).c_str());
         }
     }
@@ -425,7 +425,7 @@ void Protocol::sendAnswer(const jsonrpcpp::Entity& answer) {
 }
 
 void Protocol::trace(const char* function, bool entry) const {
-    mPlatform->log(5, entry ? "Protocol::%s++\n" : "Protocol::%s--\n", function);
+    mPlatform->log(LogLevel::Verbose, entry ? "Protocol::%s++\n" : "Protocol::%s--\n", function);
 }
 
 }  // namespace wirelesscollaborationprotocol

@@ -28,7 +28,7 @@ void Protocol::timerCallback(std::int64_t timerId) {
     } else if (timerId == mKeepaliveCheckTimerId) {
         const std::uint64_t count = mKeepaliveCheckCount += kWatchdogTickMs;
         if (count >= mKeepaliveTimeout) {
-            mPlatform->log(5, "Protocol::%s connection timeout! timer count = %lld\n", "timerCallback",
+            mPlatform->log(LogLevel::Verbose, "Protocol::%s connection timeout! timer count = %lld\n", "timerCallback",
                            static_cast<long long>(count));
             if (MessageChannel* channel = mChannel) {
                 channel->onChannelKeepAliveTimeout();
@@ -45,7 +45,7 @@ void Protocol::sendKeepAliveMessage() {
 }
 
 void Protocol::handleKeepAlive() {
-    mPlatform->log(5, "Protocol::%s recv keepalive message\n", "onMessageReceive");
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s recv keepalive message\n", "onMessageReceive");
     if (!mFirstKeepaliveReceived) {
         mFirstKeepaliveReceived = true;
         setEvent(SessionEvent::Success, nullptr);

@@ -7,26 +7,26 @@ namespace wirelesscollaborationprotocol {
 
 void Protocol::createOptionalModule(std::string name, int type) {
     trace("createOptionalModule", true);
-    mPlatform->log(5, "ModuleName:%s\n", name.c_str());
+    mPlatform->log(LogLevel::Verbose, "ModuleName:%s\n", name.c_str());
     if (!isOptionalModuleName(name)) {
         trace("createOptionalModule", false);
         return;
     }
     if (type != 0 && type != 1) {
-        mPlatform->log(1, "Protocol::%s Unexpected role : (%d)\n", "createOptionalModule", type);
+        mPlatform->log(LogLevel::Error, "Protocol::%s Unexpected role : (%d)\n", "createOptionalModule", type);
         return;
     }
     std::map<std::string, Module*>& modules = type == 0 ? mClientModules : mServerModules;
     if (modules.count(name) != 0) {
         // The application may hold the module already: keep it rather than leave it dangling.
-        mPlatform->log(2, "Protocol::%s the %s module exists already and is kept\n", "createOptionalModule",
+        mPlatform->log(LogLevel::Warning, "Protocol::%s the %s module exists already and is kept\n", "createOptionalModule",
                        name.c_str());
         trace("createOptionalModule", false);
         return;
     }
     std::unique_ptr<Module> module = makeOptionalModule(name, mPlatform, this, type == 0 ? RoleClient : RoleServer);
     if (!module) {
-        mPlatform->log(1, "Protocol::%s the %s module cannot be created\n", "createOptionalModule", name.c_str());
+        mPlatform->log(LogLevel::Error, "Protocol::%s the %s module cannot be created\n", "createOptionalModule", name.c_str());
         return;
     }
     modules[name] = module.release();
@@ -42,7 +42,7 @@ Module* Protocol::getOptionModule(std::string name, int role) {
         trace("getOptionModule", false);
         return module;
     }
-    mPlatform->log(2,
+    mPlatform->log(LogLevel::Warning,
                    role == RoleClient ? "Protocol::%s can't find the client module : %s\n"
                                       : "Protocol::%s can't find the server module : %s\n",
                    "getOptionModule", name.c_str());

@@ -5,19 +5,19 @@
 namespace wirelesscollaborationprotocol::actions {
 
 void enter(Protocol* protocol, const char* action) {
-    protocol->getPlatform()->log(5, "%s++\n", action);
+    protocol->getPlatform()->log(LogLevel::Verbose, "%s++\n", action);
 }
 
 void leave(Protocol* protocol, const char* action) {
-    protocol->getPlatform()->log(5, "%s--\n", action);
+    protocol->getPlatform()->log(LogLevel::Verbose, "%s--\n", action);
 }
 
 void logInvalid(Protocol* protocol, const char* action) {
-    protocol->getPlatform()->log(1, "%s The JSON message was invalid.\n", action);
+    protocol->getPlatform()->log(LogLevel::Error, "%s The JSON message was invalid.\n", action);
 }
 
 void logMissing(Protocol* protocol, const char* action, const std::string& key) {
-    protocol->getPlatform()->log(1, "%s Can't find the %s in the JSON message.\n", action, key.c_str());
+    protocol->getPlatform()->log(LogLevel::Error, "%s Can't find the %s in the JSON message.\n", action, key.c_str());
 }
 
 Protocol::ProtocolCallbackFunctionHandler* handler(Protocol* protocol) {

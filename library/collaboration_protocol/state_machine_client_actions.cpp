@@ -219,7 +219,7 @@ std::int32_t clientAction_AuthenticationVerify_Success(Protocol* protocol, State
     }
     if (!has(result, Auth::KeyVerificationOfNone) && !has(result, Auth::KeyVerificationOfServer) &&
         !has(result, Auth::KeyVerificationOfPingResult)) {
-        protocol->getPlatform()->log(1, "%s Can't find the %s/%s/%s in the JSON message.\n", __func__,
+        protocol->getPlatform()->log(LogLevel::Error, "%s Can't find the %s/%s/%s in the JSON message.\n", __func__,
                                      Auth::KeyVerificationOfNone.c_str(), Auth::KeyVerificationOfServer.c_str(),
                                      Auth::KeyVerificationOfPingResult.c_str());
         return 0;

@@ -57,12 +57,12 @@ bool ModerationModule::roleChange(int clientId, int loginType, std::string /*pas
     const char* const function = "roleChange";
     enter(function);
     if (!engineIsClient()) {
-        platform->log(1, "ModerationModule::%s This function only serves for the Client.\n", function);
+        platform->log(LogLevel::Error, "ModerationModule::%s This function only serves for the Client.\n", function);
         return false;
     }
     const std::string* roleText = moderationRoleText(role);
     if (roleText == nullptr) {
-        platform->log(1, "ModerationModule::%s Can not request for role (%d).\n", function, role);
+        platform->log(LogLevel::Error, "ModerationModule::%s Can not request for role (%d).\n", function, role);
         return false;
     }
     Json params = {{Text::KeyClientID, std::to_string(clientId)}, {Text::KeyRole, *roleText}};
@@ -72,7 +72,7 @@ bool ModerationModule::roleChange(int clientId, int loginType, std::string /*pas
         } else if (loginType == ModerationLoginTypePassword) {
             params[Text::KeyVerificationOfPinHash] = std::move(pinHash);
         } else {
-            platform->log(1, "ModerationModule::%s Un-handle this loginType (%d).\n", function, loginType);
+            platform->log(LogLevel::Error, "ModerationModule::%s Un-handle this loginType (%d).\n", function, loginType);
             return false;
         }
     }
@@ -118,7 +118,7 @@ bool ModerationModule::setupNotify(int clientId, int sessionId, int type, std::s
     enter("setupNotify");
     const std::string* typeText = moderationSessionTypeText(type);
     if (typeText == nullptr) {
-        platform->log(1, "ModerationModule::%s not handle type, type = %d\n", "setupNotify", type);
+        platform->log(LogLevel::Error, "ModerationModule::%s not handle type, type = %d\n", "setupNotify", type);
         return false;
     }
     const Json params = {{Text::KeyClientID, std::to_string(clientId)},

@@ -110,7 +110,7 @@ bool ModerationModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Requ
             sendAnswer(jsonrpcpp::MethodNotFoundException(*request));
             return true;
         }
-        platform->log(5, "ModerationModule::%s %s\n", kFunction, request->method.c_str());
+        platform->log(LogLevel::Verbose, "ModerationModule::%s %s\n", kFunction, request->method.c_str());
         if (hasRequiredKeys(request->method, request->params)) {
             handleRequest(*request);
         }
@@ -127,10 +127,10 @@ void ModerationModule::handleRequest(const jsonrpcpp::Request& request) {
         auto record = readMembers([&] { return readClientOnly<ModerationOpenRequestParm>(params); });
         record.id = id;
         if (mOpenRequest) {
-            platform->log(5, "ModerationModule::%s mOpenRequest not null\n", kFunction);
+            platform->log(LogLevel::Verbose, "ModerationModule::%s mOpenRequest not null\n", kFunction);
         }
         if (handler == nullptr) {
-            platform->log(5, "ModerationModule::%s mModuleFunctionHandler null\n", kFunction);
+            platform->log(LogLevel::Verbose, "ModerationModule::%s mModuleFunctionHandler null\n", kFunction);
         }
         fillRequestSlot(mOpenRequest, record, handler, &Handler::openRequest);
     } else if (method == Text::MethodClose) {

@@ -10,11 +10,11 @@ OptionalModule::OptionalModule(const std::string& name, const char* className, P
     : Module(name, platform, protocol), mClassName(className) {}
 
 void OptionalModule::enter(const char* function) const {
-    platform->log(5, "%s::%s++\n", mClassName, function);
+    platform->log(LogLevel::Verbose, "%s::%s++\n", mClassName, function);
 }
 
 void OptionalModule::leave(const char* function) const {
-    platform->log(5, "%s::%s--\n", mClassName, function);
+    platform->log(LogLevel::Verbose, "%s::%s--\n", mClassName, function);
 }
 
 bool OptionalModule::engineIsClient() const {

@@ -38,7 +38,7 @@ bool RemoteControlModule::refuseInServerEngine(const char* function) const {
     if (engineIsClient()) {
         return false;
     }
-    platform->log(1, "RemoteControlModule::%s role not client\n", function);
+    platform->log(LogLevel::Error, "RemoteControlModule::%s role not client\n", function);
     return true;
 }
 
@@ -68,7 +68,7 @@ bool RemoteControlModule::setup(int clientId, int sessionId, std::vector<int> su
         return false;
     }
     if (subModules.empty()) {
-        platform->log(1, "RemoteControlModule::%s setup sub module parameter size is 0!\n", "setup");
+        platform->log(LogLevel::Error, "RemoteControlModule::%s setup sub module parameter size is 0!\n", "setup");
         return false;
     }
     Json modules = Json::array();
@@ -162,7 +162,7 @@ bool RemoteControlModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::R
         if (!request) {
             return false;
         }
-        platform->log(5, "RemoteControlModule::%s %s\n", "jsonRequestMessageHandler", request->method.c_str());
+        platform->log(LogLevel::Verbose, "RemoteControlModule::%s %s\n", "jsonRequestMessageHandler", request->method.c_str());
         handleRequest(*request);
         return true;
     });

@@ -38,7 +38,7 @@ bool RemoteStreamingModule::sendIdsRequest(const char* function, const std::stri
                                               const int* remoteId) {
     enter(function);
     if (!engineIsClient()) {
-        platform->log(5, "RemoteStreamingModule::%s This control api only for client side.\n", function);
+        platform->log(LogLevel::Verbose, "RemoteStreamingModule::%s This control api only for client side.\n", function);
         return false;
     }
     Json params = {{Text::KeyClientID, std::to_string(clientId)}};
@@ -190,7 +190,7 @@ void RemoteStreamingModule::handleRequest(const jsonrpcpp::Request& request) {
         sendAnswer(jsonrpcpp::MethodNotFoundException(request));
         return;
     }
-    platform->log(5, "RemoteStreamingModule::%s %s\n", "jsonRequestMessageHandler", method.c_str());
+    platform->log(LogLevel::Verbose, "RemoteStreamingModule::%s %s\n", "jsonRequestMessageHandler", method.c_str());
     const jsonrpcpp::Parameter& params = request.params;
     const bool open = request.method == Text::MethodOpen;
     if (!params.contains(Text::KeyClientID) || (!open && !params.contains(Text::KeyRemoteID))) {

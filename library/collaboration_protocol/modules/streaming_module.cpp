@@ -32,7 +32,7 @@ StreamingModule::~StreamingModule() {
 
 bool StreamingModule::isWorking(const char* function) const {
     if (protocol->getState() != SessionState::Work) {
-        platform->log(1, "StreamingModule::%s The state is not a WORK.\n", function);
+        platform->log(LogLevel::Error, "StreamingModule::%s The state is not a WORK.\n", function);
         return false;
     }
     return true;
@@ -48,7 +48,7 @@ bool StreamingModule::refuseInServerRole(const char* function) const {
     if (mRole == Protocol::RoleClient) {
         return false;
     }
-    platform->log(1, "StreamingModule::%s The module role was initialized to the server.\n", function);
+    platform->log(LogLevel::Error, "StreamingModule::%s The module role was initialized to the server.\n", function);
     return true;
 }
 
@@ -77,7 +77,7 @@ bool StreamingModule::start(int sessionId, bool focus, int position, int type) {
     }
     const std::string* typeText = streamingTypeText(type);
     if (typeText == nullptr) {
-        platform->log(1, "StreamingModule::%s not handle streaming type, type = %d\n", "start", type);
+        platform->log(LogLevel::Error, "StreamingModule::%s not handle streaming type, type = %d\n", "start", type);
         return false;
     }
     Json params = {{Text::KeySessionID, std::to_string(sessionId)}, {Text::KeyFocus, focus}, {Text::KeyType, *typeText}};
@@ -125,7 +125,7 @@ bool StreamingModule::setupNotify(int clientId, int sessionId, int type, std::st
     enter("setupNotify");
     const std::string* typeText = streamingTypeText(type);
     if (typeText == nullptr) {
-        platform->log(1, "StreamingModule::%s not handle streaming type, type = %d\n", "setupNotify", type);
+        platform->log(LogLevel::Error, "StreamingModule::%s not handle streaming type, type = %d\n", "setupNotify", type);
         return false;
     }
     const Json params = {{Text::KeyClientID, std::to_string(clientId)},
@@ -147,7 +147,7 @@ bool StreamingModule::jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::
     const char* const function = "jsonNotificationMessageHandler";
     return receive(function, [&] {
         if (!notification) {
-            platform->log(1, "StreamingModule::%s The notification is invalid.\n", function);
+            platform->log(LogLevel::Error, "StreamingModule::%s The notification is invalid.\n", function);
             return false;
         }
         return isWorking(function) && handleNotification(*notification);
@@ -168,7 +168,7 @@ bool StreamingModule::handleNotification(const jsonrpcpp::Notification& notifica
     if (method == Text::MethodStateNotify) {
         return handleStateNotify(notification);
     }
-    platform->log(1, "StreamingModule::%s Notification method not find : %s \n", "jsonNotificationMessageHandler",
+    platform->log(LogLevel::Error, "StreamingModule::%s Notification method not find : %s \n", "jsonNotificationMessageHandler",
                   method.c_str());
     return false;
 }
@@ -177,7 +177,7 @@ bool StreamingModule::handleSetup(const jsonrpcpp::Notification& notification) {
     const jsonrpcpp::Parameter& params = notification.params;
     if (!params.contains(Text::KeyClientID) || !params.contains(Text::KeySessionID) ||
         !params.contains(Text::KeyType)) {
-        platform->log(1, "StreamingModule::%s Invalid notification.\n", "jsonNotificationMessageHandler");
+        platform->log(LogLevel::Error, "StreamingModule::%s Invalid notification.\n", "jsonNotificationMessageHandler");
         return false;
     }
     StreamingSetupNotificationParm record;
@@ -193,7 +193,7 @@ bool StreamingModule::handleSetup(const jsonrpcpp::Notification& notification) {
         record.type = readStreamingType(textParam(params, Text::KeyType));
     });
     if (record.type == StreamingTypeNone) {
-        platform->log(1, "StreamingModule::%s Can't find the parameter of type.\n", "jsonNotificationMessageHandler");
+        platform->log(LogLevel::Error, "StreamingModule::%s Can't find the parameter of type.\n", "jsonNotificationMessageHandler");
         return false;
     }
     if (mModuleFunctionHandler != nullptr) {
@@ -208,7 +208,7 @@ bool StreamingModule::hasClientAndSession(const jsonrpcpp::Notification& notific
         return false;
     }
     if (!notification.params.contains(Text::KeyClientID) || !notification.params.contains(Text::KeySessionID)) {
-        platform->log(1, "StreamingModule::%s Invalid notification.\n", function);
+        platform->log(LogLevel::Error, "StreamingModule::%s Invalid notification.\n", function);
         return false;
     }
     return true;
@@ -271,7 +271,7 @@ bool StreamingModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp::Resp
     const char* const function = "jsonResponseMessageHandler";
     return receive(function, [&] {
         if (!response || !request) {
-            platform->log(1, "StreamingModule::%s The request or response is invalid.\n", function);
+            platform->log(LogLevel::Error, "StreamingModule::%s The request or response is invalid.\n", function);
             return false;
         }
         return !refuseInServerRole(function) && handleResponse(*response, *request);
@@ -284,7 +284,7 @@ bool StreamingModule::handleResponse(const jsonrpcpp::Response& response, const 
     const bool known = method == Text::MethodOpen || method == Text::MethodClose || method == Text::MethodStart ||
                        method == Text::MethodStop || method == Text::MethodControl;
     if (!known) {
-        platform->log(1, "StreamingModule::%s Request method not find : %s \n", function, method.c_str());
+        platform->log(LogLevel::Error, "StreamingModule::%s Request method not find : %s \n", function, method.c_str());
         return false;
     }
     if (!isWorking(function)) {
@@ -303,7 +303,7 @@ bool StreamingModule::handleResponse(const jsonrpcpp::Response& response, const 
 bool StreamingModule::handleOpenResponse(const jsonrpcpp::Response& response) {
     const Json& result = response.result;
     if (!hasMember(result, Text::KeyClientID)) {
-        platform->log(1, "StreamingModule::%s Can't find the client ID.\n", "jsonResponseMessageHandler");
+        platform->log(LogLevel::Error, "StreamingModule::%s Can't find the client ID.\n", "jsonResponseMessageHandler");
         return false;
     }
     StreamingOpenResponseParm record;
@@ -329,7 +329,7 @@ bool StreamingModule::handleOpenResponse(const jsonrpcpp::Response& response) {
 bool StreamingModule::handleCloseResponse(const jsonrpcpp::Response& response) {
     const Json& result = response.result;
     if (!hasMember(result, Text::KeyClientID)) {
-        platform->log(1, "StreamingModule::%s Can't find the client ID.\n", "jsonResponseMessageHandler");
+        platform->log(LogLevel::Error, "StreamingModule::%s Can't find the client ID.\n", "jsonResponseMessageHandler");
         return false;
     }
     StreamingCloseResponseParm record;

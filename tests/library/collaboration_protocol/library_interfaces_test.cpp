@@ -94,12 +94,12 @@ TEST(PlatformLog, TagsTheSixLevelsAndNothingElse) {
     wcptest::TestPlatform platform;
     platform.log(6, "%s\n", "six");
     platform.log(-1, "%s\n", "minus one");
-    platform.log(1, "Protocol::%s count = %lld\n", "timerCallback", 10000LL);
+    platform.log(wcp::LogLevel::Error, "Protocol::%s count = %lld\n", "timerCallback", 10000LL);
     const std::string longText(2000, 'x');
-    platform.log(5, "%s", longText.c_str());
+    platform.log(wcp::LogLevel::Verbose, "%s", longText.c_str());
     const auto lines = platform.logLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].level, 1);
+    EXPECT_EQ(lines[0].level, wcp::LogLevel::Error);
     EXPECT_EQ(lines[0].text, "Protocol::timerCallback count = 10000\n");
     EXPECT_EQ(lines[1].text, longText);
 }

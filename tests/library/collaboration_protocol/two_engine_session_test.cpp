@@ -49,8 +49,8 @@ TEST(TwoEngineSession, LogsInWithALoginCodeAndConnects) {
     EXPECT_EQ(pair.receiverApp.verifyResults, std::vector<int>{1});
     EXPECT_EQ(pair.receiverApp.connectRequests.at(0).userName, "Alice");
     EXPECT_EQ(pair.sender.pendingRequestCount(), 0u);
-    EXPECT_EQ(pair.senderPlatform.countLines(1), 0u) << pair.senderPlatform.logText();
-    EXPECT_EQ(pair.receiverPlatform.countLines(1), 0u) << pair.receiverPlatform.logText();
+    EXPECT_EQ(pair.senderPlatform.countLines(wcp::LogLevel::Error), 0u) << pair.senderPlatform.logText();
+    EXPECT_EQ(pair.receiverPlatform.countLines(wcp::LogLevel::Error), 0u) << pair.receiverPlatform.logText();
 }
 
 TEST(TwoEngineSession, ConnectsWithoutALoginWhenNoneIsAsked) {
@@ -279,7 +279,7 @@ TEST(TwoEngineSession, MalformedMessagesAreDroppedWithOneErrorLine) {
         }
         engine.clear();
         engine.receive(c.frame);
-        EXPECT_EQ(engine.platform.countLines(1), 1u) << c.name << "\n" << engine.platform.logText();
+        EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error), 1u) << c.name << "\n" << engine.platform.logText();
         EXPECT_TRUE(engine.handlers.calls.empty()) << c.name;
         EXPECT_TRUE(engine.channel.sentMessages().empty()) << c.name;
         EXPECT_EQ(engine.protocol.getState(), c.state) << c.name;
@@ -309,7 +309,7 @@ TEST(TwoEngineSession, MalformedRequestsReachNoServerHandler) {
         engine.protocol.getBasicModule()->setModuleFunctionHandler(&engine.handlers);
         engine.clear();
         engine.receive(c.frame);
-        EXPECT_EQ(engine.platform.countLines(1), 1u) << c.name << "\n" << engine.platform.logText();
+        EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error), 1u) << c.name << "\n" << engine.platform.logText();
         EXPECT_TRUE(engine.handlers.calls.empty()) << c.name;
         EXPECT_TRUE(engine.channel.sentMessages().empty()) << c.name;
         EXPECT_EQ(engine.protocol.getState(), State::AuthenticationOpen) << c.name;
