@@ -18,21 +18,15 @@ AuthenticationModule::AuthenticationModule(Platform* platform, Protocol* protoco
       mNoneSupported(true),
       mPasswordSupported(false),
       mTokenSupported(false) {
-    enter("AuthenticationModule");
-    leave("AuthenticationModule");
+    const ScopeTrace scope = trace("AuthenticationModule");
 }
 
 AuthenticationModule::~AuthenticationModule() {
-    enter("~AuthenticationModule");
-    leave("~AuthenticationModule");
+    const ScopeTrace scope = trace("~AuthenticationModule");
 }
 
-void AuthenticationModule::enter(const char* function) const {
-    platform->log(LogLevel::Verbose, "AuthenticationModule::%s++\n", function);
-}
-
-void AuthenticationModule::leave(const char* function) const {
-    platform->log(LogLevel::Verbose, "AuthenticationModule::%s--\n", function);
+ScopeTrace AuthenticationModule::trace(const char* function) const {
+    return ScopeTrace(platform, "AuthenticationModule", function);
 }
 
 bool AuthenticationModule::isClient(const char* function) {
@@ -44,9 +38,8 @@ bool AuthenticationModule::isClient(const char* function) {
 }
 
 void AuthenticationModule::setModuleFunctionHandler(AuthenticationModuleCallbackFunctionHandler* handler) {
-    enter("setModuleFunctionHandler");
+    const ScopeTrace scope = trace("setModuleFunctionHandler");
     mHandler = handler;
-    leave("setModuleFunctionHandler");
 }
 
 void AuthenticationModule::setSupportedLoginTypes(bool none, bool password, bool token) {
@@ -56,7 +49,7 @@ void AuthenticationModule::setSupportedLoginTypes(bool none, bool password, bool
 }
 
 bool AuthenticationModule::open(int loginType) {
-    enter("open");
+    const ScopeTrace scope = trace("open");
     if (!isClient("open")) {
         return false;
     }
@@ -71,12 +64,11 @@ bool AuthenticationModule::open(int loginType) {
     if (!sendRequest(protocol->nextRequestId(), Auth::MethodOpen, Json{{Auth::KeyLoginType, Json::array({*type})}})) {
         return false;
     }
-    leave("open");
     return true;
 }
 
 bool AuthenticationModule::sync(int loginType, std::string responseOfServer, std::string challengeOfClient) {
-    enter("sync");
+    const ScopeTrace scope = trace("sync");
     if (!isClient("sync")) {
         return false;
     }
@@ -94,12 +86,11 @@ bool AuthenticationModule::sync(int loginType, std::string responseOfServer, std
     if (!sendRequest(protocol->nextRequestId(), Auth::MethodSync, params)) {
         return false;
     }
-    leave("sync");
     return true;
 }
 
 bool AuthenticationModule::verify(int loginType, std::string, std::string verification) {
-    enter("verify");
+    const ScopeTrace scope = trace("verify");
     if (!isClient("verify")) {
         return false;
     }
@@ -117,7 +108,6 @@ bool AuthenticationModule::verify(int loginType, std::string, std::string verifi
     if (!sendRequest(protocol->nextRequestId(), Auth::MethodVerify, params)) {
         return false;
     }
-    leave("verify");
     return true;
 }
 
@@ -125,7 +115,7 @@ bool AuthenticationModule::verify(int loginType, std::string, std::string verifi
 bool AuthenticationModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp::Response> response,
                                                       std::shared_ptr<jsonrpcpp::Request> request) {
     const char* const function = "jsonResponseMessageHandler";
-    enter(function);
+    const ScopeTrace scope = trace(function);
     if (!response || !request) {
         return false;
     }
@@ -151,7 +141,6 @@ bool AuthenticationModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp:
         logDroppedMessage("AuthenticationModule", function, e);
         return false;
     }
-    leave(function);
     return true;
 }
 

@@ -26,7 +26,7 @@ std::string textParam(const jsonrpcpp::Parameter& params, const std::string& key
 
 bool AuthenticationModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Request> request) {
     const char* const function = "jsonRequestMessageHandler";
-    enter(function);
+    const ScopeTrace scope = trace(function);
     if (!request) {
         return false;
     }
@@ -52,7 +52,6 @@ bool AuthenticationModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::
         logDroppedMessage("AuthenticationModule", function, e);
         return false;
     }
-    leave(function);
     return true;
 }
 

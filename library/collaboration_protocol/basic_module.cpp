@@ -13,22 +13,16 @@ using jsonrpcpp::Json;
 
 BasicModule::BasicModule(Platform* platform, Protocol* protocol)
     : Module(Basic::ModuleName, platform, protocol), mHandler(nullptr) {
-    enter("BasicModule");
-    leave("BasicModule");
+    const ScopeTrace scope = trace("BasicModule");
 }
 
 BasicModule::~BasicModule() {
-    enter("~BasicModule");
+    const ScopeTrace scope = trace("~BasicModule");
     mConfigSyncInProgress.reset();
-    leave("~BasicModule");
 }
 
-void BasicModule::enter(const char* function) const {
-    platform->log(LogLevel::Verbose, "BasicModule::%s++\n", function);
-}
-
-void BasicModule::leave(const char* function) const {
-    platform->log(LogLevel::Verbose, "BasicModule::%s--\n", function);
+ScopeTrace BasicModule::trace(const char* function) const {
+    return ScopeTrace(platform, "BasicModule", function);
 }
 
 bool BasicModule::isClient() const {
@@ -36,13 +30,12 @@ bool BasicModule::isClient() const {
 }
 
 void BasicModule::setModuleFunctionHandler(BasicModuleCallbackFunctionHandler* handler) {
-    enter("setModuleFunctionHandler");
+    const ScopeTrace scope = trace("setModuleFunctionHandler");
     mHandler = handler;
-    leave("setModuleFunctionHandler");
 }
 
 bool BasicModule::configSync(BasicConfigSyncRequestParm* request) {
-    enter("configSync");
+    const ScopeTrace scope = trace("configSync");
     if (!isClient() || request == nullptr) {
         return false;
     }
@@ -53,7 +46,6 @@ bool BasicModule::configSync(BasicConfigSyncRequestParm* request) {
     if (!sendRequest(request->id, Basic::MethodConfigSync, params)) {
         return false;
     }
-    leave("configSync");
     return true;
 }
 
@@ -66,7 +58,7 @@ bool BasicModule::configSync(int& requestId, int configType) {
 }
 
 bool BasicModule::sync() {
-    enter("sync");
+    const ScopeTrace scope = trace("sync");
     if (!isClient()) {
         return false;
     }
@@ -80,12 +72,11 @@ bool BasicModule::sync() {
     if (!sendRequest(id, Basic::MethodModuleSync, Json{{Basic::KeyModules, modules}})) {
         return false;
     }
-    leave("sync");
     return true;
 }
 
 bool BasicModule::setup(BasicModuleSetupRequestParm* request) {
-    enter("setup");
+    const ScopeTrace scope = trace("setup");
     if (!isClient() || request == nullptr) {
         return false;
     }
@@ -102,7 +93,6 @@ bool BasicModule::setup(BasicModuleSetupRequestParm* request) {
     if (!sendRequest(request->id, Basic::MethodModuleSetup, Json{{Basic::KeyModules, modules}})) {
         return false;
     }
-    leave("setup");
     return true;
 }
 
@@ -113,7 +103,7 @@ bool BasicModule::setup(const std::vector<ModuleSetupInfo>& modules) {
 }
 
 bool BasicModule::updateInfoNotify(BasicUpdateInfoNotificationParm* notification) {
-    enter("updateInfoNotify");
+    const ScopeTrace scope = trace("updateInfoNotify");
     if (!isClient() || notification == nullptr || notification->infoType != BasicUpdateInfoUserName) {
         return false;
     }
@@ -121,7 +111,6 @@ bool BasicModule::updateInfoNotify(BasicUpdateInfoNotificationParm* notification
     if (!sendNotification(Basic::MethodUpdateInfo, params)) {
         return false;
     }
-    leave("updateInfoNotify");
     return true;
 }
 
@@ -131,7 +120,7 @@ bool BasicModule::updateInfoNotify(const BasicUpdateInfoNotificationParm& notifi
 }
 
 void BasicModule::setupOptionalModule(BasicModuleSetupRequestParm* request) {
-    enter("setupOptionalModule");
+    const ScopeTrace scope = trace("setupOptionalModule");
     const int role = protocol->getRole();
     for (const ModuleSetupInfo& info : request->modules) {
         if (!isOptionalModuleName(info.name)) {
@@ -148,7 +137,6 @@ void BasicModule::setupOptionalModule(BasicModuleSetupRequestParm* request) {
             }
         }
     }
-    leave("setupOptionalModule");
 }
 
 std::vector<std::int32_t> BasicModule::readModuleTypes(const Json& types, const char* function) const {
@@ -194,7 +182,7 @@ std::vector<ModuleSetupInfo> BasicModule::readModuleSetupInfos(const Json& modul
 bool BasicModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp::Response> response,
                                              std::shared_ptr<jsonrpcpp::Request> request) {
     const char* const function = "jsonResponseMessageHandler";
-    enter(function);
+    const ScopeTrace scope = trace(function);
     if (!response || !request) {
         return false;
     }
@@ -224,7 +212,6 @@ bool BasicModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp::Response
         logDroppedMessage("BasicModule", function, e);
         return false;
     }
-    leave(function);
     return true;
 }
 

@@ -22,7 +22,7 @@ std::string textParam(const jsonrpcpp::Parameter& params, const std::string& key
 
 bool BasicModule::jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::Notification> notification) {
     const char* const function = "jsonNotificationMessageHandler";
-    enter(function);
+    const ScopeTrace scope = trace(function);
     if (!notification) {
         platform->log(LogLevel::Error, "BasicModule::%s The notification is invalid.\n", function);
         return false;
@@ -40,9 +40,6 @@ bool BasicModule::jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::Noti
     } catch (const ReadError& e) {
         logDroppedMessage("BasicModule", function, e);
         return false;
-    }
-    if (handled) {
-        leave(function);
     }
     return handled;
 }
@@ -101,7 +98,7 @@ bool BasicModule::handleUpdateInfo(const jsonrpcpp::Notification& notification) 
 
 bool BasicModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Request> request) {
     const char* const function = "jsonRequestMessageHandler";
-    enter(function);
+    const ScopeTrace scope = trace(function);
     if (!request) {
         return false;
     }
@@ -111,7 +108,6 @@ bool BasicModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Request> 
                        method == Basic::MethodConfigSync;
     if (!known) {
         sendAnswer(jsonrpcpp::MethodNotFoundException(*request));
-        leave(function);
         return true;
     }
     platform->log(LogLevel::Verbose, "BasicModule::%s %s\n", function, method.c_str());
@@ -131,7 +127,6 @@ bool BasicModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Request> 
         logDroppedMessage("BasicModule", function, e);
         return false;
     }
-    leave(function);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "collaboration_protocol/jsonrpc/parameter.h"
 #include "collaboration_protocol/jsonrpc/request.h"
 #include "collaboration_protocol/jsonrpc/response.h"
+#include "collaboration_protocol/scope_trace.h"
 
 namespace wirelesscollaborationprotocol {
 

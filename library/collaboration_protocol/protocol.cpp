@@ -40,13 +40,12 @@ Protocol::Protocol(Platform* platform, int role)
       mFirstKeepaliveReceived(false),
       mRequestId(0),
       mAnswerKeepalive(false) {
-    trace("Protocol", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "Protocol");
     mStateMachine = new StateMachine(platform, this, role);
-    trace("Protocol", false);
 }
 
 Protocol::~Protocol() {
-    trace("~Protocol", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "~Protocol");
     // An owner that forgot stop must not leave timers calling into a destroyed engine.
     stopWatchdog();
     stopKeepAliveTimer();
@@ -58,7 +57,6 @@ Protocol::~Protocol() {
         delete pending;
     }
     mWaitResponseList.clear();
-    trace("~Protocol", false);
 }
 
 bool Protocol::setCallbackFunctionHandler(ProtocolCallbackFunctionHandler* handler) {
@@ -91,7 +89,7 @@ std::size_t Protocol::pendingRequestCount() {
 
 bool Protocol::start(MessageChannel* channel, std::int64_t keepaliveIntervalMs, std::int64_t keepaliveTimeoutMs,
                      bool answerKeepAlive) {
-    trace("start", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "start");
     if (channel == nullptr) {
         return false;
     }
@@ -129,24 +127,22 @@ bool Protocol::start(MessageChannel* channel, std::int64_t keepaliveIntervalMs, 
     channel->setCallbackFunction(this);
     mBasicModule = new BasicModule(mPlatform, this);
     mAuthenticationModule = new AuthenticationModule(mPlatform, this);
-    trace("start", false);
     return true;
 }
 
 bool Protocol::stop() {
-    trace("stop", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "stop");
     delete mBasicModule;
     mBasicModule = nullptr;
     delete mAuthenticationModule;
     mAuthenticationModule = nullptr;
     stopWatchdog();
     stopKeepAliveTimer();
-    trace("stop", false);
     return true;
 }
 
 bool Protocol::connect() {
-    trace("connect", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "connect");
     if (mRole != RoleClient) {
         return false;
     }
@@ -163,12 +159,11 @@ bool Protocol::connect() {
     if (!sendRequest(Basic::MethodConnect, params, "connect")) {
         return false;
     }
-    trace("connect", false);
     return true;
 }
 
 bool Protocol::disconnect(int clientId) {
-    trace("disconnect", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "disconnect");
     if (mRole != RoleClient) {
         return false;
     }
@@ -176,7 +171,6 @@ bool Protocol::disconnect(int clientId) {
     if (!sendRequest(BasicText::MethodDisconnect, params, "disconnect")) {
         return false;
     }
-    trace("disconnect", false);
     return true;
 }
 
@@ -283,7 +277,7 @@ Module* Protocol::findModule(const std::map<std::string, Module*>& modules, cons
 }
 
 bool Protocol::handleRequestMessage(std::shared_ptr<jsonrpcpp::Entity> entity) {
-    trace("handleRequestMessage", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "handleRequestMessage");
     auto request = std::static_pointer_cast<jsonrpcpp::Request>(entity);
     const std::string moduleName = getModuleName(request->method);
     if (Module* module = coreModule(moduleName)) {
@@ -301,12 +295,11 @@ bool Protocol::handleRequestMessage(std::shared_ptr<jsonrpcpp::Entity> entity) {
                        moduleName.c_str());
         sendAnswer(InvalidModuleRequestException(*request));
     }
-    trace("handleRequestMessage", false);
     return true;
 }
 
 bool Protocol::handleNotificationMessage(std::shared_ptr<jsonrpcpp::Entity> entity) {
-    trace("handleNotificationMessage", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "handleNotificationMessage");
     auto notification = std::static_pointer_cast<jsonrpcpp::Notification>(entity);
     const std::string moduleName = getModuleName(notification->method);
     mPlatform->log(LogLevel::Verbose, "Protocol::%s module name = %s\n", "handleNotificationMessage", moduleName.c_str());
@@ -329,12 +322,11 @@ bool Protocol::handleNotificationMessage(std::shared_ptr<jsonrpcpp::Entity> enti
                            writeForLog(notification->toJson()).c_str());
         }
     }
-    trace("handleNotificationMessage", false);
     return true;
 }
 
 bool Protocol::handleResponseMessage(std::shared_ptr<jsonrpcpp::Entity> entity) {
-    trace("handleResponseMessage", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "handleResponseMessage");
     auto response = std::static_pointer_cast<jsonrpcpp::Response>(entity);
     bool listWasEmpty = false;
     std::unique_ptr<ChannelMessage> pending = takePendingRequest(response->id, listWasEmpty);
@@ -343,7 +335,6 @@ bool Protocol::handleResponseMessage(std::shared_ptr<jsonrpcpp::Entity> entity) 
         return false;
     }
     if (!pending) {
-        trace("handleResponseMessage", false);
         return true;
     }
     auto request = std::dynamic_pointer_cast<jsonrpcpp::Request>(jsonrpcpp::Parser().parseMessage(pending->text()));
@@ -363,7 +354,6 @@ bool Protocol::handleResponseMessage(std::shared_ptr<jsonrpcpp::Entity> entity) 
                            moduleName.c_str(), writeForLog(response->toJson()).c_str());
         }
     }
-    trace("handleResponseMessage", false);
     return true;
 }
 
@@ -422,10 +412,6 @@ void Protocol::sendAnswer(const jsonrpcpp::Entity& answer) {
         ChannelMessage message(ChannelMessage::TypeAnswer, text);
         onMessageSend(&message);
     }
-}
-
-void Protocol::trace(const char* function, bool entry) const {
-    mPlatform->log(LogLevel::Verbose, entry ? "Protocol::%s++\n" : "Protocol::%s--\n", function);
 }
 
 }  // namespace wirelesscollaborationprotocol

@@ -17,6 +17,7 @@
 #include "collaboration_protocol/module.h"
 #include "collaboration_protocol/platform.h"
 #include "collaboration_protocol/platform_timer.h"
+#include "collaboration_protocol/scope_trace.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -150,7 +151,6 @@ private:
     void sendKeepAliveMessage();
     void stopWatchdog();
     void stopKeepAliveTimer();
-    void trace(const char* function, bool entry) const;
 
     const std::int32_t mRole;
     std::atomic<MessageChannel*> mChannel;

@@ -70,47 +70,41 @@ void Protocol::stopKeepAliveTimer() {
 }
 
 bool Protocol::onChannelConnect() {
-    trace("onChannelConnect", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "onChannelConnect");
     sendKeepAliveMessage();
-    trace("onChannelConnect", false);
     return true;
 }
 
 bool Protocol::onChannelDisconnect() {
-    trace("onChannelDisconnect", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "onChannelDisconnect");
     stopWatchdog();
     stopKeepAliveTimer();
-    trace("onChannelDisconnect", false);
     return true;
 }
 
 bool Protocol::onChannelReadError() {
-    trace("onChannelReadError", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "onChannelReadError");
     setEvent(SessionEvent::Failure, nullptr);
-    trace("onChannelReadError", false);
     return true;
 }
 
 bool Protocol::onSendKeepAlive() {
-    trace("onSendKeepAlive", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "onSendKeepAlive");
     if (MessageChannel* channel = mChannel) {
         channel->sendKeepAlive();
     }
-    trace("onSendKeepAlive", false);
     return true;
 }
 
 bool Protocol::onSendKeepAliveMessageStr() {
-    trace("onSendKeepAliveMessageStr", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "onSendKeepAliveMessageStr");
     sendKeepAliveMessage();
-    trace("onSendKeepAliveMessageStr", false);
     return true;
 }
 
 bool Protocol::onReadKeepAlive() {
-    trace("onReadKeepAlive", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "onReadKeepAlive");
     mKeepaliveCheckCount = 0;
-    trace("onReadKeepAlive", false);
     return true;
 }
 

@@ -6,10 +6,9 @@
 namespace wirelesscollaborationprotocol {
 
 void Protocol::createOptionalModule(std::string name, int type) {
-    trace("createOptionalModule", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "createOptionalModule");
     mPlatform->log(LogLevel::Verbose, "ModuleName:%s\n", name.c_str());
     if (!isOptionalModuleName(name)) {
-        trace("createOptionalModule", false);
         return;
     }
     if (type != 0 && type != 1) {
@@ -21,7 +20,6 @@ void Protocol::createOptionalModule(std::string name, int type) {
         // The application may hold the module already: keep it rather than leave it dangling.
         mPlatform->log(LogLevel::Warning, "Protocol::%s the %s module exists already and is kept\n", "createOptionalModule",
                        name.c_str());
-        trace("createOptionalModule", false);
         return;
     }
     std::unique_ptr<Module> module = makeOptionalModule(name, mPlatform, this, type == 0 ? RoleClient : RoleServer);
@@ -30,16 +28,14 @@ void Protocol::createOptionalModule(std::string name, int type) {
         return;
     }
     modules[name] = module.release();
-    trace("createOptionalModule", false);
 }
 
 Module* Protocol::getOptionModule(std::string name, int role) {
     if (role != RoleClient && role != RoleServer) {
         return nullptr;
     }
-    trace("getOptionModule", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "getOptionModule");
     if (Module* module = findModule(role == RoleClient ? mClientModules : mServerModules, name)) {
-        trace("getOptionModule", false);
         return module;
     }
     mPlatform->log(LogLevel::Warning,
@@ -50,7 +46,7 @@ Module* Protocol::getOptionModule(std::string name, int role) {
 }
 
 void Protocol::destroyAllOptionalModules() {
-    trace("destroyAllOptionalModules", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "destroyAllOptionalModules");
     for (auto& entry : mClientModules) {
         delete entry.second;
     }
@@ -59,7 +55,6 @@ void Protocol::destroyAllOptionalModules() {
         delete entry.second;
     }
     mServerModules.clear();
-    trace("destroyAllOptionalModules", false);
 }
 
 }  // namespace wirelesscollaborationprotocol

@@ -1,6 +1,7 @@
 #include "collaboration_protocol/state_machine.h"
 
 #include "collaboration_protocol/platform.h"
+#include "collaboration_protocol/scope_trace.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -13,7 +14,7 @@ StateMachine::StateMachine(Platform* platform, Protocol* protocol, int role)
       mActionCount(kActionCount) {}
 
 bool StateMachine::setEvent(int event, std::shared_ptr<jsonrpcpp::Entity> message) {
-    mPlatform->log(LogLevel::Verbose, "StateMachine::%s++\n", "setEvent");
+    const ScopeTrace scope(mPlatform, "StateMachine", "setEvent");
     if (mActionTable == nullptr) {
         return false;
     }
@@ -35,7 +36,6 @@ bool StateMachine::setEvent(int event, std::shared_ptr<jsonrpcpp::Entity> messag
             break;
         }
     }
-    mPlatform->log(LogLevel::Verbose, "StateMachine::%s--\n", "setEvent");
     return result;
 }
 

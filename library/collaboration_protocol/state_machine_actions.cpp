@@ -4,14 +4,6 @@
 
 namespace wirelesscollaborationprotocol::actions {
 
-void enter(Protocol* protocol, const char* action) {
-    protocol->getPlatform()->log(LogLevel::Verbose, "%s++\n", action);
-}
-
-void leave(Protocol* protocol, const char* action) {
-    protocol->getPlatform()->log(LogLevel::Verbose, "%s--\n", action);
-}
-
 void logInvalid(Protocol* protocol, const char* action) {
     protocol->getPlatform()->log(LogLevel::Error, "%s The JSON message was invalid.\n", action);
 }
@@ -48,26 +40,23 @@ void closeSession(Protocol* protocol, StateMachine* machine, std::int32_t state)
 }
 
 std::int32_t moveTo(Protocol* protocol, StateMachine* machine, std::int32_t state, const char* action) {
-    enter(protocol, action);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, action);
     machine->mState = state;
-    leave(protocol, action);
     return 1;
 }
 
 std::int32_t createChannelAndMoveTo(Protocol* protocol, StateMachine* machine, std::int32_t state, const char* action) {
-    enter(protocol, action);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, action);
     if (auto* target = handler(protocol)) {
         target->createChannel();
     }
     machine->mState = state;
-    leave(protocol, action);
     return 1;
 }
 
 std::int32_t closeAndMoveTo(Protocol* protocol, StateMachine* machine, std::int32_t state, const char* action) {
-    enter(protocol, action);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, action);
     closeSession(protocol, machine, state);
-    leave(protocol, action);
     return 1;
 }
 

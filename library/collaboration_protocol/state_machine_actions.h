@@ -13,8 +13,6 @@ namespace wirelesscollaborationprotocol::actions {
 
 using Message = std::shared_ptr<jsonrpcpp::Entity>;
 
-void enter(Protocol* protocol, const char* action);
-void leave(Protocol* protocol, const char* action);
 // "%s The JSON message was invalid.\n"
 void logInvalid(Protocol* protocol, const char* action);
 // "%s Can't find the %s in the JSON message.\n"

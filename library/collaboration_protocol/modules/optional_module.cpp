@@ -9,25 +9,16 @@ OptionalModule::OptionalModule(const std::string& name, const char* className, P
                                Protocol* protocol)
     : Module(name, platform, protocol), mClassName(className) {}
 
-void OptionalModule::enter(const char* function) const {
-    platform->log(LogLevel::Verbose, "%s::%s++\n", mClassName, function);
-}
-
-void OptionalModule::leave(const char* function) const {
-    platform->log(LogLevel::Verbose, "%s::%s--\n", mClassName, function);
+ScopeTrace OptionalModule::trace(const char* function) const {
+    return ScopeTrace(platform, mClassName, function);
 }
 
 bool OptionalModule::engineIsClient() const {
     return protocol->getRole() == Protocol::RoleClient;
 }
 
-bool OptionalModule::sendClientRequest(const char* function, const std::string& method,
-                                       const jsonrpcpp::Json& params) {
-    if (!sendRequest(protocol->nextRequestId(), method, params)) {
-        return false;
-    }
-    leave(function);
-    return true;
+bool OptionalModule::sendClientRequest(const std::string& method, const jsonrpcpp::Json& params) {
+    return sendRequest(protocol->nextRequestId(), method, params);
 }
 
 }  // namespace wirelesscollaborationprotocol

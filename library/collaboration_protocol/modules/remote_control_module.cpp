@@ -14,22 +14,19 @@ using jsonrpcpp::Json;
 
 RemoteControlModule::RemoteControlModule(Platform* platform, Protocol* protocol, int /*role*/)
     : OptionalModule(Text::ModuleName, "RemoteControlModule", platform, protocol), mModuleFunctionHandler(nullptr) {
-    enter("RemoteControlModule");
-    leave("RemoteControlModule");
+    const ScopeTrace scope = trace("RemoteControlModule");
 }
 
 RemoteControlModule::~RemoteControlModule() {
-    enter("~RemoteControlModule");
+    const ScopeTrace scope = trace("~RemoteControlModule");
     mOpenRequest.reset();
     mCloseRequest.reset();
     mSetupRequest.reset();
-    leave("~RemoteControlModule");
 }
 
 void RemoteControlModule::setModuleFunctionHandler(RemoteControlModuleCallbackFunctionHandler* handler) {
-    enter("setModuleFunctionHandler");
+    const ScopeTrace scope = trace("setModuleFunctionHandler");
     mModuleFunctionHandler = handler;
-    leave("setModuleFunctionHandler");
 }
 
 // Client operations.
@@ -43,27 +40,27 @@ bool RemoteControlModule::refuseInServerEngine(const char* function) const {
 }
 
 bool RemoteControlModule::open(int clientId, int sessionId) {
-    enter("open");
+    const ScopeTrace scope = trace("open");
     if (refuseInServerEngine("open")) {
         return false;
     }
-    return sendClientRequest("open", Text::MethodOpen,
+    return sendClientRequest(Text::MethodOpen,
                              Json{{Text::KeyClientID, std::to_string(clientId)},
                               {Text::KeySessionID, std::to_string(sessionId)}});
 }
 
 bool RemoteControlModule::close(int clientId, int sessionId) {
-    enter("close");
+    const ScopeTrace scope = trace("close");
     if (refuseInServerEngine("close")) {
         return false;
     }
-    return sendClientRequest("close", Text::MethodClose,
+    return sendClientRequest(Text::MethodClose,
                              Json{{Text::KeyClientID, std::to_string(clientId)},
                               {Text::KeySessionID, std::to_string(sessionId)}});
 }
 
 bool RemoteControlModule::setup(int clientId, int sessionId, std::vector<int> subModules) {
-    enter("setup");
+    const ScopeTrace scope = trace("setup");
     if (refuseInServerEngine("setup")) {
         return false;
     }
@@ -77,7 +74,7 @@ bool RemoteControlModule::setup(int clientId, int sessionId, std::vector<int> su
             modules.push_back(*text);
         }
     }
-    return sendClientRequest("setup", Text::MethodSetup,
+    return sendClientRequest(Text::MethodSetup,
                              Json{{Text::KeyClientID, std::to_string(clientId)},
                               {Text::KeySessionID, std::to_string(sessionId)},
                               {Text::KeyModules, modules}});

@@ -14,29 +14,26 @@ using jsonrpcpp::Json;
 
 RemoteStreamingModule::RemoteStreamingModule(Platform* platform, Protocol* protocol, int /*role*/)
     : OptionalModule(Text::ModuleName, "RemoteStreamingModule", platform, protocol), mModuleFunctionHandler(nullptr) {
-    enter("RemoteStreamingModule");
-    leave("RemoteStreamingModule");
+    const ScopeTrace scope = trace("RemoteStreamingModule");
 }
 
 RemoteStreamingModule::~RemoteStreamingModule() {
-    enter("~RemoteStreamingModule");
+    const ScopeTrace scope = trace("~RemoteStreamingModule");
     mOpenRequest.reset();
     mCloseRequest.reset();
     mStartRequest.reset();
     mStopRequest.reset();
     mControlRequest.reset();
-    leave("~RemoteStreamingModule");
 }
 
 void RemoteStreamingModule::setModuleFunctionHandler(RemoteStreamingModuleCallbackFunctionHandler* handler) {
-    enter("setModuleFunctionHandler");
+    const ScopeTrace scope = trace("setModuleFunctionHandler");
     mModuleFunctionHandler = handler;
-    leave("setModuleFunctionHandler");
 }
 
 bool RemoteStreamingModule::sendIdsRequest(const char* function, const std::string& method, int clientId,
                                               const int* remoteId) {
-    enter(function);
+    const ScopeTrace scope = trace(function);
     if (!engineIsClient()) {
         platform->log(LogLevel::Verbose, "RemoteStreamingModule::%s This control api only for client side.\n", function);
         return false;
@@ -45,7 +42,7 @@ bool RemoteStreamingModule::sendIdsRequest(const char* function, const std::stri
     if (remoteId != nullptr) {
         params[Text::KeyRemoteID] = std::to_string(*remoteId);
     }
-    return sendClientRequest(function, method, params);
+    return sendClientRequest(method, params);
 }
 
 bool RemoteStreamingModule::open(int clientId) {

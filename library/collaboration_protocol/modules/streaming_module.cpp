@@ -16,18 +16,16 @@ StreamingModule::StreamingModule(Platform* platform, Protocol* protocol, int rol
     : OptionalModule(Text::ModuleName, "StreamingModule", platform, protocol),
       mRole(role),
       mModuleFunctionHandler(nullptr) {
-    enter("StreamingModule");
-    leave("StreamingModule");
+    const ScopeTrace scope = trace("StreamingModule");
 }
 
 StreamingModule::~StreamingModule() {
-    enter("~StreamingModule");
+    const ScopeTrace scope = trace("~StreamingModule");
     mOpenRequest.reset();
     mCloseRequest.reset();
     mStartRequest.reset();
     mStopRequest.reset();
     mControlRequest.reset();
-    leave("~StreamingModule");
 }
 
 bool StreamingModule::isWorking(const char* function) const {
@@ -39,9 +37,8 @@ bool StreamingModule::isWorking(const char* function) const {
 }
 
 void StreamingModule::setModuleFunctionHandler(StreamingModuleCallbackFunctionHandler* handler) {
-    enter("setModuleFunctionHandler");
+    const ScopeTrace scope = trace("setModuleFunctionHandler");
     mModuleFunctionHandler = handler;
-    leave("setModuleFunctionHandler");
 }
 
 bool StreamingModule::refuseInServerRole(const char* function) const {
@@ -55,23 +52,23 @@ bool StreamingModule::refuseInServerRole(const char* function) const {
 // Client operations. Each refuses in the server role before it builds anything.
 
 bool StreamingModule::open(int sessionId) {
-    enter("open");
+    const ScopeTrace scope = trace("open");
     if (refuseInServerRole("open")) {
         return false;
     }
-    return sendClientRequest("open", Text::MethodOpen, Json{{Text::KeySessionID, std::to_string(sessionId)}});
+    return sendClientRequest(Text::MethodOpen, Json{{Text::KeySessionID, std::to_string(sessionId)}});
 }
 
 bool StreamingModule::close(int sessionId) {
-    enter("close");
+    const ScopeTrace scope = trace("close");
     if (refuseInServerRole("close")) {
         return false;
     }
-    return sendClientRequest("close", Text::MethodClose, Json{{Text::KeySessionID, std::to_string(sessionId)}});
+    return sendClientRequest(Text::MethodClose, Json{{Text::KeySessionID, std::to_string(sessionId)}});
 }
 
 bool StreamingModule::start(int sessionId, bool focus, int position, int type) {
-    enter("start");
+    const ScopeTrace scope = trace("start");
     if (refuseInServerRole("start")) {
         return false;
     }
@@ -84,20 +81,20 @@ bool StreamingModule::start(int sessionId, bool focus, int position, int type) {
     if (const std::string* positionText = streamingPositionText(position)) {
         params[Text::KeyPosition] = *positionText;
     }
-    return sendClientRequest("start", Text::MethodStart, params);
+    return sendClientRequest(Text::MethodStart, params);
 }
 
 bool StreamingModule::stop(int sessionId) {
-    enter("stop");
+    const ScopeTrace scope = trace("stop");
     if (refuseInServerRole("stop")) {
         return false;
     }
-    return sendClientRequest("stop", Text::MethodStop, Json{{Text::KeySessionID, std::to_string(sessionId)}});
+    return sendClientRequest(Text::MethodStop, Json{{Text::KeySessionID, std::to_string(sessionId)}});
 }
 
 int StreamingModule::control(int sessionId, int action, int focus, int position, int fileIndex,
                              std::string fileMatrix) {
-    enter("control");
+    const ScopeTrace scope = trace("control");
     if (refuseInServerRole("control")) {
         return 0;
     }
@@ -118,11 +115,11 @@ int StreamingModule::control(int sessionId, int action, int focus, int position,
         // The matrix carries the value that goes with the action.
         params[Text::KeyFileMatrix] = std::move(fileMatrix);
     }
-    return sendClientRequest("control", Text::MethodControl, params) ? 1 : 0;
+    return sendClientRequest(Text::MethodControl, params) ? 1 : 0;
 }
 
 bool StreamingModule::setupNotify(int clientId, int sessionId, int type, std::string sdp, std::string ice) {
-    enter("setupNotify");
+    const ScopeTrace scope = trace("setupNotify");
     const std::string* typeText = streamingTypeText(type);
     if (typeText == nullptr) {
         platform->log(LogLevel::Error, "StreamingModule::%s not handle streaming type, type = %d\n", "setupNotify", type);
@@ -136,7 +133,6 @@ bool StreamingModule::setupNotify(int clientId, int sessionId, int type, std::st
     if (!sendNotification(Text::MethodSetup, params)) {
         return false;
     }
-    leave("setupNotify");
     return true;
 }
 

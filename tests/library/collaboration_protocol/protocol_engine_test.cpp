@@ -308,6 +308,30 @@ TEST(ProtocolEngine, StartRefusesANullChannelAndRefusedTimers) {
     EXPECT_EQ(started.platform.runningTimerCount(), 2u);
 }
 
+// Every way out of an operation writes its exit line, a refusal as well as a success.
+TEST(ProtocolEngine, TracesTheExitOfAnOperationThatLeavesEarly) {
+    SingleEngine engine(kClient);
+    EXPECT_FALSE(engine.protocol.start(nullptr, 3000, 10000, false));
+
+    SingleEngine server(kServer);
+    EXPECT_FALSE(server.protocol.connect());
+
+    const auto traces = [](const wcptest::TestPlatform& platform, const std::string& operation) {
+        std::vector<std::string> lines;
+        for (const auto& line : platform.logLines()) {
+            if (line.text == operation + "++\n" || line.text == operation + "--\n") {
+                EXPECT_EQ(line.level, wcp::LogLevel::Verbose) << line.text;
+                lines.push_back(line.text);
+            }
+        }
+        return lines;
+    };
+    EXPECT_EQ(traces(engine.platform, "Protocol::start"),
+              (std::vector<std::string>{"Protocol::start++\n", "Protocol::start--\n"}));
+    EXPECT_EQ(traces(server.platform, "Protocol::connect"),
+              (std::vector<std::string>{"Protocol::connect++\n", "Protocol::connect--\n"}));
+}
+
 TEST(ProtocolEngine, AfterStopMessagesForBasicAndAuthenticationGoToAnUnknownModule) {
     SingleEngine engine(kClient);
     ASSERT_TRUE(engine.start());
