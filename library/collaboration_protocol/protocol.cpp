@@ -26,12 +26,9 @@ const char* const kKeepAliveMethod = "keepalive";
 }  // namespace
 
 Protocol::Protocol(Platform* platform, int role)
-    : mStateMachine(nullptr),
-      mRole(role),
+    : mRole(role),
       mChannel(nullptr),
       mPlatform(platform),
-      mBasicModule(nullptr),
-      mAuthenticationModule(nullptr),
       mCallbackHandler(nullptr),
       mConnectionWDTimerId(-1),
       mKeepaliveCheckTimerId(-1),
@@ -41,7 +38,7 @@ Protocol::Protocol(Platform* platform, int role)
       mRequestId(0),
       mAnswerKeepalive(false) {
     const ScopeTrace scope(mPlatform, "Protocol", "Protocol");
-    mStateMachine = new StateMachine(platform, this, role);
+    mStateMachine = std::make_unique<StateMachine>(platform, this, role);
 }
 
 Protocol::~Protocol() {
@@ -49,13 +46,11 @@ Protocol::~Protocol() {
     // An owner that forgot stop must not leave timers calling into a destroyed engine.
     stopWatchdog();
     stopKeepAliveTimer();
-    delete mBasicModule;
-    delete mAuthenticationModule;
-    delete mStateMachine;
+    // In this order, so that each module's own lines come before the engine's exit line.
+    mBasicModule.reset();
+    mAuthenticationModule.reset();
+    mStateMachine.reset();
     destroyAllOptionalModules();
-    for (ChannelMessage* pending : mWaitResponseList) {
-        delete pending;
-    }
     mWaitResponseList.clear();
 }
 
@@ -125,17 +120,15 @@ bool Protocol::start(MessageChannel* channel, std::int64_t keepaliveIntervalMs, 
     setEvent(SessionEvent::Init, nullptr);
     mChannel = channel;
     channel->setCallbackFunction(this);
-    mBasicModule = new BasicModule(mPlatform, this);
-    mAuthenticationModule = new AuthenticationModule(mPlatform, this);
+    mBasicModule = std::make_unique<BasicModule>(mPlatform, this);
+    mAuthenticationModule = std::make_unique<AuthenticationModule>(mPlatform, this);
     return true;
 }
 
 bool Protocol::stop() {
     const ScopeTrace scope(mPlatform, "Protocol", "stop");
-    delete mBasicModule;
-    mBasicModule = nullptr;
-    delete mAuthenticationModule;
-    mAuthenticationModule = nullptr;
+    mBasicModule.reset();
+    mAuthenticationModule.reset();
     stopWatchdog();
     stopKeepAliveTimer();
     return true;
@@ -196,7 +189,7 @@ bool Protocol::onMessageSend(ChannelMessage* message) {
     }
     if (message->type == ChannelMessage::TypeRequest) {
         std::lock_guard<std::mutex> lock(mWaitResponseListMutex);
-        mWaitResponseList.push_back(new ChannelMessage(*message));
+        mWaitResponseList.push_back(std::make_unique<ChannelMessage>(*message));
     }
     channel->sendData(message->data, message->length);
     mPlatform->log(LogLevel::Verbose, "Protocol::%s ===> %s\n", "onMessageSend",
@@ -263,17 +256,17 @@ std::string Protocol::getModuleName(const std::string& method) {
 
 Module* Protocol::coreModule(const std::string& moduleName) const {
     if (mAuthenticationModule != nullptr && moduleName == mAuthenticationModule->name) {
-        return mAuthenticationModule;
+        return mAuthenticationModule.get();
     }
     if (mBasicModule != nullptr && moduleName == mBasicModule->name) {
-        return mBasicModule;
+        return mBasicModule.get();
     }
     return nullptr;
 }
 
-Module* Protocol::findModule(const std::map<std::string, Module*>& modules, const std::string& moduleName) {
+Module* Protocol::findModule(const ModuleMap& modules, const std::string& moduleName) {
     auto it = modules.find(moduleName);
-    return it == modules.end() ? nullptr : it->second;
+    return it == modules.end() ? nullptr : it->second.get();
 }
 
 bool Protocol::handleRequestMessage(std::shared_ptr<jsonrpcpp::Entity> entity) {
@@ -365,7 +358,7 @@ std::unique_ptr<ChannelMessage> Protocol::takePendingRequest(const jsonrpcpp::Id
     }
     for (auto it = mWaitResponseList.begin(); it != mWaitResponseList.end(); ++it) {
         if (pendingRequestId(**it) == id.int_value) {
-            std::unique_ptr<ChannelMessage> taken(*it);
+            std::unique_ptr<ChannelMessage> taken = std::move(*it);
             mWaitResponseList.erase(it);
             return taken;
         }

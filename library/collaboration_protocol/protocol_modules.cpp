@@ -15,7 +15,7 @@ void Protocol::createOptionalModule(std::string name, int type) {
         mPlatform->log(LogLevel::Error, "Protocol::%s Unexpected role : (%d)\n", "createOptionalModule", type);
         return;
     }
-    std::map<std::string, Module*>& modules = type == 0 ? mClientModules : mServerModules;
+    ModuleMap& modules = type == 0 ? mClientModules : mServerModules;
     if (modules.count(name) != 0) {
         // The application may hold the module already: keep it rather than leave it dangling.
         mPlatform->log(LogLevel::Warning, "Protocol::%s the %s module exists already and is kept\n", "createOptionalModule",
@@ -27,7 +27,7 @@ void Protocol::createOptionalModule(std::string name, int type) {
         mPlatform->log(LogLevel::Error, "Protocol::%s the %s module cannot be created\n", "createOptionalModule", name.c_str());
         return;
     }
-    modules[name] = module.release();
+    modules[name] = std::move(module);
 }
 
 Module* Protocol::getOptionModule(std::string name, int role) {
@@ -47,12 +47,13 @@ Module* Protocol::getOptionModule(std::string name, int role) {
 
 void Protocol::destroyAllOptionalModules() {
     const ScopeTrace scope(mPlatform, "Protocol", "destroyAllOptionalModules");
+    // One by one in name order, as the lines of their destructors are logged.
     for (auto& entry : mClientModules) {
-        delete entry.second;
+        entry.second.reset();
     }
     mClientModules.clear();
     for (auto& entry : mServerModules) {
-        delete entry.second;
+        entry.second.reset();
     }
     mServerModules.clear();
 }
