@@ -76,7 +76,7 @@ bool AuthenticationModule::sync(int loginType, std::string responseOfServer, std
                          {Auth::KeyResponseOfServer, responseOfServer},
                          {BasicText::KeySenderUUID, platform->getUUID()}};
     if (loginType == LoginTypeNone) {
-        platform->log(LogLevel::Verbose, "AuthenticationModule::%s sync function should not have type of none.\n", "sync");
+        platform->log(LogLevel::Error, "AuthenticationModule::%s sync function should not have type of none.\n", "sync");
         return false;
     }
     if (loginType != LoginTypePassword && loginType != LoginTypeToken) {
@@ -120,7 +120,7 @@ bool AuthenticationModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp:
         return false;
     }
     if (mHandler == nullptr) {
-        platform->log(LogLevel::Verbose, "AuthenticationModule::%s authentication handler not set !\n", request->method.c_str());
+        platform->log(LogLevel::Warning, "AuthenticationModule::%s authentication handler not set !\n", request->method.c_str());
         return false;
     }
     const std::string& method = request->method;
@@ -134,7 +134,7 @@ bool AuthenticationModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp:
         } else if (method == Auth::MethodVerify) {
             handleVerifyResponse(response);
         } else {
-            platform->log(LogLevel::Verbose, "AuthenticationModule::%s un-handle command : (%s)\n", function, method.c_str());
+            platform->log(LogLevel::Error, "AuthenticationModule::%s un-handle command : (%s)\n", function, method.c_str());
             protocol->setEvent(SessionEvent::Failure, response);
         }
     } catch (const ReadError& e) {

@@ -28,7 +28,7 @@ void Protocol::timerCallback(std::int64_t timerId) {
     } else if (timerId == mKeepaliveCheckTimerId) {
         const std::uint64_t count = mKeepaliveCheckCount += kWatchdogTickMs;
         if (count >= mKeepaliveTimeout) {
-            mPlatform->log(LogLevel::Verbose, "Protocol::%s connection timeout! timer count = %lld\n", "timerCallback",
+            mPlatform->log(LogLevel::Warning, "Protocol::%s connection timeout! timer count = %lld\n", "timerCallback",
                            static_cast<long long>(count));
             if (MessageChannel* channel = mChannel) {
                 channel->onChannelKeepAliveTimeout();

@@ -127,10 +127,10 @@ void ModerationModule::handleRequest(const jsonrpcpp::Request& request) {
         auto record = readMembers([&] { return readClientOnly<ModerationOpenRequestParm>(params); });
         record.id = id;
         if (mOpenRequest) {
-            platform->log(LogLevel::Verbose, "ModerationModule::%s mOpenRequest not null\n", kFunction);
+            platform->log(LogLevel::Warning, "ModerationModule::%s mOpenRequest not null\n", kFunction);
         }
         if (handler == nullptr) {
-            platform->log(LogLevel::Verbose, "ModerationModule::%s mModuleFunctionHandler null\n", kFunction);
+            platform->log(LogLevel::Warning, "ModerationModule::%s mModuleFunctionHandler null\n", kFunction);
         }
         fillRequestSlot(mOpenRequest, record, handler, &Handler::openRequest);
     } else if (method == Text::MethodClose) {

@@ -35,7 +35,7 @@ bool RemoteStreamingModule::sendIdsRequest(const char* function, const std::stri
                                               const int* remoteId) {
     const ScopeTrace scope = trace(function);
     if (!engineIsClient()) {
-        platform->log(LogLevel::Verbose, "RemoteStreamingModule::%s This control api only for client side.\n", function);
+        platform->log(LogLevel::Error, "RemoteStreamingModule::%s This control api only for client side.\n", function);
         return false;
     }
     Json params = {{Text::KeyClientID, std::to_string(clientId)}};

@@ -43,7 +43,7 @@ TEST(AuthenticationClient, SendsItsRequestsInTheirExactForm) {
                   R"({"id":5,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfPinHash":"4711"}})",
                   R"({"id":6,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfClient":"token"}})"}));
     EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "AuthenticationModule::open unknow auth type = 3"), 1u);
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Verbose, "AuthenticationModule::sync sync function should not have type of none."), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "AuthenticationModule::sync sync function should not have type of none."), 1u);
     EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "AuthenticationModule::sync unknow auth type = 9"), 1u);
     EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "AuthenticationModule::verify Un-handle this authentication type (5)."), 1u);
 
@@ -130,7 +130,7 @@ TEST(AuthenticationClient, WithoutAHandlerAnswersRaiseNothing) {
     engine.protocol.getAuthenticationModule()->open(0);
     engine.receive(R"({"id":0,"jsonrpc":"2.0","result":{"LoginType":"none"}})");
     EXPECT_EQ(engine.protocol.getState(), State::AuthenticationOpen);
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Verbose, "AuthenticationModule::Authentication.Open authentication handler not set !"),
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "AuthenticationModule::Authentication.Open authentication handler not set !"),
               1u);
 }
 

@@ -71,7 +71,7 @@ TEST(LinkWatchdog, ReportsTheTenthSilentTickAndEverySecondAfterUntilAFrameArrive
     EXPECT_EQ(engine.channel.timeoutReportCount(), 0u);
     engine.platform.advance(1000);
     EXPECT_EQ(engine.channel.timeoutReportCount(), 1u);
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Verbose, "Protocol::timerCallback connection timeout! timer count = 10000"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "Protocol::timerCallback connection timeout! timer count = 10000"), 1u);
     engine.platform.advance(1000);
     EXPECT_EQ(engine.channel.timeoutReportCount(), 2u);
 

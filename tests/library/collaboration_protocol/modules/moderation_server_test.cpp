@@ -131,13 +131,13 @@ TEST_F(ModerationServerTest, ARepeatedOpenReplacesTheFirstAndIsReportedAgain) {
     session.senderRequests("Moderation.Open", {{"ClientID", "8"}});
     ASSERT_EQ(receiver.openRequests.size(), 2u);
     EXPECT_EQ(receiver.openRequests[1].clientID, "8");
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Verbose, "ModerationModule::jsonRequestMessageHandler mOpenRequest not null"),
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Warning, "ModerationModule::jsonRequestMessageHandler mOpenRequest not null"),
               1u);
 
     session.receiverModeration->setModuleFunctionHandler(nullptr);
     session.senderRequests("Moderation.Open", {{"ClientID", "9"}});
     EXPECT_EQ(receiver.openRequests.size(), 2u);
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Verbose, "mModuleFunctionHandler null"), 1u);
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Warning, "mModuleFunctionHandler null"), 1u);
 }
 
 TEST_F(ModerationServerTest, IncompleteRequestsAreDroppedAndUnknownMethodsRefused) {
@@ -201,7 +201,7 @@ TEST_F(ModerationServerTest, MalformedRequestsAreDroppedWithoutAnAnswer) {
     session.clear();
     session.senderRequests("Moderation.Open", {{"ClientID", "7"}});
     EXPECT_EQ(receiver.openRequests.size(), 1u);
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Verbose, "mOpenRequest not null"), 0u);
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Warning, "mOpenRequest not null"), 0u);
 }
 
 }  // namespace

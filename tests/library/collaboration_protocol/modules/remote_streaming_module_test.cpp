@@ -176,7 +176,7 @@ TEST(RemoteStreamingModuleRole, ClientOperationsFollowTheEngineRole) {
     EXPECT_FALSE(module->start(1, 2));
     EXPECT_FALSE(module->stop(1, 2));
     EXPECT_TRUE(engine.channel.sentMessages().empty());
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Verbose, "This control api only for client side."), 4u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "This control api only for client side."), 4u);
     EXPECT_EQ(engine.protocol.nextRequestId(), 0);
 }
 
