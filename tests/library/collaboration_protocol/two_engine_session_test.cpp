@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "collaboration_protocol/basic_module.h"
 #include "collaboration_protocol/state_machine.h"
@@ -198,12 +200,16 @@ TEST(TwoEngineSession, TimerTicksAndStateReadsRunBesideTheReceivingThread) {
         }
         ticking = false;
     });
-    std::atomic<std::int32_t> lastSeen{State::Start};
+    // Every change of state the observer sees, in order.
+    std::vector<std::int32_t> seen;
     std::thread observer([&] {
-        while (ticking) {
-            lastSeen = pair.sender.getState();
+        do {
+            const std::int32_t state = pair.sender.getState();
+            if (seen.empty() || seen.back() != state) {
+                seen.push_back(state);
+            }
             std::this_thread::yield();
-        }
+        } while (ticking);
     });
     while (ticking) {
         pair.pump();
@@ -215,7 +221,11 @@ TEST(TwoEngineSession, TimerTicksAndStateReadsRunBesideTheReceivingThread) {
     EXPECT_EQ(pair.sender.getState(), State::Work);
     EXPECT_EQ(pair.receiver.getState(), State::Work);
     EXPECT_EQ(pair.senderChannel.keepAliveTickCount(), 66u);
-    EXPECT_LE(lastSeen.load(), State::Work);
+    // The login only moves forward, from ConnectionInit to Work, whatever the reads caught.
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GE(seen.front(), State::ConnectionInit);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << ::testing::PrintToString(seen);
+    EXPECT_LE(seen.back(), State::Work);
 }
 
 // A malformed message is dropped whole: one error line, no handler call, no answer, no state change.
