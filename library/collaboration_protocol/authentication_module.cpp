@@ -1,11 +1,11 @@
-#include "collaboration_protocol/authentication_module.h"
+#include "library/collaboration_protocol/authentication_module.h"
 
-#include "collaboration_protocol/authentication_keys.h"
-#include "collaboration_protocol/basic_keys.h"
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/state_machine.h"
-#include "collaboration_protocol/wire_text.h"
+#include "library/collaboration_protocol/authentication_keys.h"
+#include "library/collaboration_protocol/basic_keys.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/wire_text.h"
 
 namespace wirelesscollaborationprotocol {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "collaboration_protocol/authentication_records.h"
-#include "collaboration_protocol/module.h"
+#include "library/collaboration_protocol/authentication_records.h"
+#include "library/collaboration_protocol/module.h"
 
 namespace wirelesscollaborationprotocol {
 

@@ -1,10 +1,10 @@
-#include "collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/basic_module.h"
 
-#include "collaboration_protocol/basic_keys.h"
-#include "collaboration_protocol/optional_module_factory.h"
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/basic_keys.h"
+#include "library/collaboration_protocol/optional_module_factory.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/state_machine.h"
 
 namespace wirelesscollaborationprotocol {
 

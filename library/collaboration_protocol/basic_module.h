@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "collaboration_protocol/basic_records.h"
-#include "collaboration_protocol/module.h"
+#include "library/collaboration_protocol/basic_records.h"
+#include "library/collaboration_protocol/module.h"
 
 namespace wirelesscollaborationprotocol {
 

@@ -1,11 +1,11 @@
 // The Basic module's handling of received notifications (both roles) and requests (server role).
 
-#include "collaboration_protocol/basic_keys.h"
-#include "collaboration_protocol/basic_module.h"
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/protocol_exceptions.h"
+#include "library/collaboration_protocol/basic_keys.h"
+#include "library/collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/protocol_exceptions.h"
 
 namespace wirelesscollaborationprotocol {
 

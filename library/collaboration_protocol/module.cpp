@@ -1,11 +1,11 @@
-#include "collaboration_protocol/module.h"
+#include "library/collaboration_protocol/module.h"
 
 #include <utility>
 
-#include "collaboration_protocol/channel_message.h"
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/wire_text.h"
+#include "library/collaboration_protocol/channel_message.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/wire_text.h"
 
 namespace wirelesscollaborationprotocol {
 

@@ -5,12 +5,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "collaboration_protocol/jsonrpc/entity.h"
-#include "collaboration_protocol/jsonrpc/notification.h"
-#include "collaboration_protocol/jsonrpc/parameter.h"
-#include "collaboration_protocol/jsonrpc/request.h"
-#include "collaboration_protocol/jsonrpc/response.h"
-#include "collaboration_protocol/scope_trace.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/jsonrpc/notification.h"
+#include "library/collaboration_protocol/jsonrpc/parameter.h"
+#include "library/collaboration_protocol/jsonrpc/request.h"
+#include "library/collaboration_protocol/jsonrpc/response.h"
+#include "library/collaboration_protocol/scope_trace.h"
 
 namespace wirelesscollaborationprotocol {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "collaboration_protocol/platform_timer.h"
+#include "library/collaboration_protocol/platform_timer.h"
 
 namespace wirelesscollaborationprotocol {
 

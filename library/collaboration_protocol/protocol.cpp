@@ -1,20 +1,20 @@
-#include "collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/protocol.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "collaboration_protocol/authentication_module.h"
-#include "collaboration_protocol/basic_keys.h"
-#include "collaboration_protocol/basic_module.h"
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/jsonrpc/notification.h"
-#include "collaboration_protocol/jsonrpc/parser.h"
-#include "collaboration_protocol/jsonrpc/request.h"
-#include "collaboration_protocol/jsonrpc/response.h"
-#include "collaboration_protocol/message_log_mask.h"
-#include "collaboration_protocol/protocol_exceptions.h"
-#include "collaboration_protocol/state_machine.h"
-#include "collaboration_protocol/wire_text.h"
+#include "library/collaboration_protocol/authentication_module.h"
+#include "library/collaboration_protocol/basic_keys.h"
+#include "library/collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/jsonrpc/notification.h"
+#include "library/collaboration_protocol/jsonrpc/parser.h"
+#include "library/collaboration_protocol/jsonrpc/request.h"
+#include "library/collaboration_protocol/jsonrpc/response.h"
+#include "library/collaboration_protocol/message_log_mask.h"
+#include "library/collaboration_protocol/protocol_exceptions.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/wire_text.h"
 
 namespace wirelesscollaborationprotocol {
 

@@ -9,15 +9,15 @@
 #include <optional>
 #include <string>
 
-#include "collaboration_protocol/basic_records.h"
-#include "collaboration_protocol/channel_message.h"
-#include "collaboration_protocol/jsonrpc/entity.h"
-#include "collaboration_protocol/jsonrpc/id.h"
-#include "collaboration_protocol/message_channel.h"
-#include "collaboration_protocol/module.h"
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/platform_timer.h"
-#include "collaboration_protocol/scope_trace.h"
+#include "library/collaboration_protocol/basic_records.h"
+#include "library/collaboration_protocol/channel_message.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/jsonrpc/id.h"
+#include "library/collaboration_protocol/message_channel.h"
+#include "library/collaboration_protocol/module.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/platform_timer.h"
+#include "library/collaboration_protocol/scope_trace.h"
 
 namespace wirelesscollaborationprotocol {
 

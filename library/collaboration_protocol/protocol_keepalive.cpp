@@ -1,8 +1,8 @@
 // The engine's keep-alive, link watchdog and channel reports.
 
-#include "collaboration_protocol/jsonrpc/notification.h"
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/jsonrpc/notification.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/state_machine.h"
 
 namespace wirelesscollaborationprotocol {
 

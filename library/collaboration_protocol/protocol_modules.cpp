@@ -1,7 +1,7 @@
 // The engine's optional modules, created by name once the peers agree on them.
 
-#include "collaboration_protocol/optional_module_factory.h"
-#include "collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/optional_module_factory.h"
+#include "library/collaboration_protocol/protocol.h"
 
 namespace wirelesscollaborationprotocol {
 

@@ -1,6 +1,6 @@
-#include "collaboration_protocol/scope_trace.h"
+#include "library/collaboration_protocol/scope_trace.h"
 
-#include "collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/platform.h"
 
 namespace wirelesscollaborationprotocol {
 

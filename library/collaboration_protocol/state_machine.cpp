@@ -1,7 +1,7 @@
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/state_machine.h"
 
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/scope_trace.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/scope_trace.h"
 
 namespace wirelesscollaborationprotocol {
 

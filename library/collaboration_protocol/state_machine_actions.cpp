@@ -1,6 +1,6 @@
-#include "collaboration_protocol/state_machine_actions.h"
+#include "library/collaboration_protocol/state_machine_actions.h"
 
-#include "collaboration_protocol/jsonrpc/response.h"
+#include "library/collaboration_protocol/jsonrpc/response.h"
 
 namespace wirelesscollaborationprotocol::actions {
 

@@ -3,11 +3,11 @@
 #include <limits>
 #include <stdexcept>
 
-#include "collaboration_protocol/authentication_keys.h"
-#include "collaboration_protocol/basic_keys.h"
-#include "collaboration_protocol/jsonrpc/response.h"
-#include "collaboration_protocol/state_machine.h"
-#include "collaboration_protocol/state_machine_actions.h"
+#include "library/collaboration_protocol/authentication_keys.h"
+#include "library/collaboration_protocol/basic_keys.h"
+#include "library/collaboration_protocol/jsonrpc/response.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/state_machine_actions.h"
 
 namespace wirelesscollaborationprotocol {
 

@@ -1,8 +1,8 @@
 // The server role's actions: each sends the answer that its module's application built.
 
-#include "collaboration_protocol/state_machine.h"
-#include "collaboration_protocol/state_machine_actions.h"
-#include "collaboration_protocol/wire_text.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/state_machine_actions.h"
+#include "library/collaboration_protocol/wire_text.h"
 
 namespace wirelesscollaborationprotocol {
 

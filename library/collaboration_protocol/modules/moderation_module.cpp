@@ -1,8 +1,8 @@
-#include "collaboration_protocol/modules/moderation_module.h"
+#include "library/collaboration_protocol/modules/moderation_module.h"
 
-#include "collaboration_protocol/modules/moderation_keys.h"
-#include "collaboration_protocol/modules/moderation_values.h"
-#include "collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/modules/moderation_keys.h"
+#include "library/collaboration_protocol/modules/moderation_values.h"
+#include "library/collaboration_protocol/platform.h"
 
 namespace wirelesscollaborationprotocol {
 

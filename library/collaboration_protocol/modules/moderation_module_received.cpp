@@ -1,11 +1,11 @@
 // The Moderation module's handling of received answers and notifications (client role). Every
 // member is read before the handler is called, so a malformed message reaches no handler.
 
-#include "collaboration_protocol/modules/moderation_keys.h"
-#include "collaboration_protocol/modules/moderation_module.h"
-#include "collaboration_protocol/modules/moderation_values.h"
-#include "collaboration_protocol/modules/received_values.h"
-#include "collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/modules/moderation_keys.h"
+#include "library/collaboration_protocol/modules/moderation_module.h"
+#include "library/collaboration_protocol/modules/moderation_values.h"
+#include "library/collaboration_protocol/modules/received_values.h"
+#include "library/collaboration_protocol/platform.h"
 
 namespace wirelesscollaborationprotocol {
 

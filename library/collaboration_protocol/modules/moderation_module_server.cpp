@@ -2,13 +2,13 @@
 // the one in its slot and goes to the handler; an unknown moderation method is answered with
 // "Method not found". The module itself answers nothing else.
 
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/modules/moderation_keys.h"
-#include "collaboration_protocol/modules/moderation_module.h"
-#include "collaboration_protocol/modules/moderation_values.h"
-#include "collaboration_protocol/modules/received_values.h"
-#include "collaboration_protocol/modules/request_slot.h"
-#include "collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/modules/moderation_keys.h"
+#include "library/collaboration_protocol/modules/moderation_module.h"
+#include "library/collaboration_protocol/modules/moderation_values.h"
+#include "library/collaboration_protocol/modules/received_values.h"
+#include "library/collaboration_protocol/modules/request_slot.h"
+#include "library/collaboration_protocol/platform.h"
 
 namespace wirelesscollaborationprotocol {
 

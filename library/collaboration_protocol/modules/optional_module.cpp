@@ -1,7 +1,7 @@
-#include "collaboration_protocol/modules/optional_module.h"
+#include "library/collaboration_protocol/modules/optional_module.h"
 
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/protocol.h"
 
 namespace wirelesscollaborationprotocol {
 

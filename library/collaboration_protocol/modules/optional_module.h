@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "collaboration_protocol/module.h"
+#include "library/collaboration_protocol/module.h"
 
 namespace wirelesscollaborationprotocol {
 

@@ -1,11 +1,11 @@
-#include "collaboration_protocol/modules/remote_control_module.h"
+#include "library/collaboration_protocol/modules/remote_control_module.h"
 
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/modules/received_values.h"
-#include "collaboration_protocol/modules/remote_control_keys.h"
-#include "collaboration_protocol/modules/remote_control_values.h"
-#include "collaboration_protocol/modules/request_slot.h"
-#include "collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/modules/received_values.h"
+#include "library/collaboration_protocol/modules/remote_control_keys.h"
+#include "library/collaboration_protocol/modules/remote_control_values.h"
+#include "library/collaboration_protocol/modules/request_slot.h"
+#include "library/collaboration_protocol/platform.h"
 
 namespace wirelesscollaborationprotocol {
 

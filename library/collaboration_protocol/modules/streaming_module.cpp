@@ -1,11 +1,11 @@
-#include "collaboration_protocol/modules/streaming_module.h"
+#include "library/collaboration_protocol/modules/streaming_module.h"
 
-#include "collaboration_protocol/modules/received_values.h"
-#include "collaboration_protocol/modules/streaming_keys.h"
-#include "collaboration_protocol/modules/streaming_values.h"
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/modules/received_values.h"
+#include "library/collaboration_protocol/modules/streaming_keys.h"
+#include "library/collaboration_protocol/modules/streaming_values.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/state_machine.h"
 
 namespace wirelesscollaborationprotocol {
 

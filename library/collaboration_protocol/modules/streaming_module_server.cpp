@@ -2,15 +2,15 @@
 // the handler; a request without a session id, a repeated one and an unknown method are answered
 // with an error.
 
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/modules/received_values.h"
-#include "collaboration_protocol/modules/request_slot.h"
-#include "collaboration_protocol/modules/streaming_keys.h"
-#include "collaboration_protocol/modules/streaming_module.h"
-#include "collaboration_protocol/modules/streaming_values.h"
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/protocol_exceptions.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/modules/received_values.h"
+#include "library/collaboration_protocol/modules/request_slot.h"
+#include "library/collaboration_protocol/modules/streaming_keys.h"
+#include "library/collaboration_protocol/modules/streaming_module.h"
+#include "library/collaboration_protocol/modules/streaming_values.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/protocol_exceptions.h"
 
 namespace wirelesscollaborationprotocol {
 

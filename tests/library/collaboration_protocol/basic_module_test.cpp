@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "collaboration_protocol/basic_module.h"
-#include "collaboration_protocol/state_machine.h"
-#include "harness/harness.h"
+#include "library/collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "tests/library/collaboration_protocol/harness/harness.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/channel_message.h"
-#include "collaboration_protocol/message_log_mask.h"
-#include "collaboration_protocol/platform_log.h"
-#include "harness/harness.h"
+#include "library/collaboration_protocol/channel_message.h"
+#include "library/collaboration_protocol/message_log_mask.h"
+#include "library/collaboration_protocol/platform_log.h"
+#include "tests/library/collaboration_protocol/harness/harness.h"
 
 namespace {
 

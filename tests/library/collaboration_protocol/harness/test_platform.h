@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/platform.h"
 
 namespace wcptest {
 

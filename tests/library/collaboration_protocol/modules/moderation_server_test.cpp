@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "module_session.h"
+#include "tests/library/collaboration_protocol/modules/module_session.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <functional>
 
-#include "collaboration_protocol/modules/remote_control_values.h"
-#include "collaboration_protocol/state_machine.h"
-#include "module_session.h"
+#include "library/collaboration_protocol/modules/remote_control_values.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "tests/library/collaboration_protocol/modules/module_session.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "collaboration_protocol/modules/remote_streaming_values.h"
-#include "module_session.h"
+#include "library/collaboration_protocol/modules/remote_streaming_values.h"
+#include "tests/library/collaboration_protocol/modules/module_session.h"
 
 namespace {
 

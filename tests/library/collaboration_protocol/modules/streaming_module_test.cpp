@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "collaboration_protocol/modules/streaming_values.h"
-#include "collaboration_protocol/state_machine.h"
-#include "module_session.h"
+#include "library/collaboration_protocol/modules/streaming_values.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "tests/library/collaboration_protocol/modules/module_session.h"
 
 namespace {
 
