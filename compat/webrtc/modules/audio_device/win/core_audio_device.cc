@@ -247,6 +247,43 @@ bool CoreAudioLoopbackDevice::probeResult(const Identity& identity, int32_t fail
     return false;
 }
 
+int32_t CoreAudioLoopbackDevice::probeDevice(RecordingProbe recording)
+{
+    int32_t failures = 0;
+    if (Init() != InitStatus::OK) {
+        failures = -1;
+    }
+    if (recording == RecordingProbe::DefaultLoopback) {
+        // Not the capture endpoints, which refuse loopback.
+        failures = probeRecording(failures, SetRecordingDevice(AudioDeviceModule::kDefaultDevice), 0);
+    } else {
+        const int16_t count = RecordingDevices();
+        for (int i = 0; i < count; ++i) {
+            failures = probeRecording(failures, SetRecordingDevice(static_cast<uint16_t>(i)), i);
+        }
+    }
+    failures |= probePlayout();
+    failures |= Terminate();
+    return failures;
+}
+
+int32_t CoreAudioLoopbackDevice::probeRecording(int32_t failures, int32_t selected, int deviceId)
+{
+    failures |= selected;
+    bool available = false;
+    failures |= RecordingIsAvailable(available);
+    if (available) {
+        failures |= InitMicrophone();
+    } else {
+        failures |= 1;
+    }
+    if (failures) {
+        CA_LOG(LS_WARNING) << _identity.shortName << "::CoreAudioIsSupported()"
+                           << " Failed to use Core Audio Recording for device id=" << deviceId;
+    }
+    return failures;
+}
+
 int32_t CoreAudioLoopbackDevice::probePlayout()
 {
     int32_t failures = 0;

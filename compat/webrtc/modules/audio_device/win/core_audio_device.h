@@ -117,17 +117,40 @@ public:
     DWORD renderThreadMain();
 
 protected:
-    // The probe's first steps, the same for both classes: the Windows version, COM and the
-    // endpoint enumerator. False: Core Audio cannot be used at all.
-    static bool probePlatform(const Identity& identity);
-    // The end of a support probe: logs and answers whether nothing failed.
-    static bool probeResult(const Identity& identity, int32_t failures);
-    // The playout half of the probe: every active render endpoint must initialise.
-    int32_t probePlayout();
+    // Which endpoints the recording half of a support probe opens: every active capture endpoint
+    // (each of which, in loopback mode, records the default playback endpoint), or exactly what
+    // recording opens, the default playback endpoint in loopback mode.
+    enum class RecordingProbe { EveryCaptureEndpoint, DefaultLoopback };
+
+    // The support probe of both classes: the Windows version, COM and the endpoint enumerator,
+    // then a device of the class with Init, the recording half, every active render endpoint and
+    // Terminate. Logs its result; true when nothing failed.
+    template <typename Device>
+    static bool probeSupport(const Identity& identity, RecordingProbe recording)
+    {
+        if (!probePlatform(identity)) {
+            return false;
+        }
+        Device device;
+        return probeResult(identity, device.probeDevice(recording));
+    }
 
     const Identity _identity;
 
 private:
+    // The probe's first steps: the Windows version, COM and the endpoint enumerator. False: Core
+    // Audio cannot be used at all.
+    static bool probePlatform(const Identity& identity);
+    // The end of a support probe: logs and answers whether nothing failed.
+    static bool probeResult(const Identity& identity, int32_t failures);
+    // The probe's steps on this device; nonzero when one failed.
+    int32_t probeDevice(RecordingProbe recording);
+    // The recording half: one endpoint selected (selected: what the selection answered) must
+    // record; failures so far come in and go out, and any logs the endpoint's id.
+    int32_t probeRecording(int32_t failures, int32_t selected, int deviceId);
+    // The playout half: every active render endpoint must initialise.
+    int32_t probePlayout();
+
     static DWORD captureThreadEntry(LPVOID context);
     static DWORD renderThreadEntry(LPVOID context);
 
