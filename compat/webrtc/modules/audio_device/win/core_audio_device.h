@@ -154,6 +154,22 @@ private:
     static DWORD captureThreadEntry(LPVOID context);
     static DWORD renderThreadEntry(LPVOID context);
 
+    // One direction's thread as StartRecording and StartPlayout start it, with the words of its
+    // log lines.
+    struct ThreadStart {
+        const std::atomic<bool>& initialized;
+        std::atomic<bool>& running;
+        HANDLE& thread;
+        HANDLE startedEvent;
+        DWORD (*entry)(LPVOID context);
+        const char* threadWord;  // "failed to create the <word> thread"
+        const char* streamWord;  // "<word> did not start up properly"
+        const char* startedLine;
+    };
+    // -1 when the direction is not initialised or its thread cannot be made or does not report
+    // its start within kStartTimeoutMs; 0 when it runs (also when it ran already).
+    int32_t _StartThread(const ThreadStart& start);
+
     void _Lock() const { _critSect.Enter(); }
     void _UnLock() const { _critSect.Leave(); }
 

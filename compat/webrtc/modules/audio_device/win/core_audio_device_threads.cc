@@ -31,30 +31,36 @@ DWORD CoreAudioLoopbackDevice::renderThreadEntry(LPVOID context)
     return static_cast<CoreAudioLoopbackDevice*>(context)->renderThreadMain();
 }
 
-int32_t CoreAudioLoopbackDevice::StartRecording()
+int32_t CoreAudioLoopbackDevice::_StartThread(const ThreadStart& start)
 {
-    if (!_recIsInitialized) {
+    if (!start.initialized) {
         return -1;
     }
-    if (_hRecThread || _recording) {
+    if (start.thread || start.running) {
         return 0;
     }
     {
         rtc::CritScope lock(&_critSect);
-        _hRecThread = CreateThread(nullptr, 0, captureThreadEntry, this, 0, nullptr);
-        if (!_hRecThread) {
-            CA_LOG(LS_ERROR) << "failed to create the recording thread";
+        start.thread = CreateThread(nullptr, 0, start.entry, this, 0, nullptr);
+        if (!start.thread) {
+            CA_LOG(LS_ERROR) << "failed to create the " << start.threadWord << " thread";
             return -1;
         }
-        SetThreadPriority(_hRecThread, THREAD_PRIORITY_TIME_CRITICAL);
+        SetThreadPriority(start.thread, THREAD_PRIORITY_TIME_CRITICAL);
     }
-    if (WaitForSingleObject(_hCaptureStartedEvent, kStartTimeoutMs) != WAIT_OBJECT_0) {
-        CA_LOG(LS_VERBOSE) << "capturing did not start up properly";
+    if (WaitForSingleObject(start.startedEvent, kStartTimeoutMs) != WAIT_OBJECT_0) {
+        CA_LOG(LS_VERBOSE) << start.streamWord << " did not start up properly";
         return -1;
     }
-    CA_LOG(LS_VERBOSE) << "capture audio stream has now started...";
-    _recording = true;
+    CA_LOG(LS_VERBOSE) << start.startedLine;
+    start.running = true;
     return 0;
+}
+
+int32_t CoreAudioLoopbackDevice::StartRecording()
+{
+    return _StartThread({_recIsInitialized, _recording, _hRecThread, _hCaptureStartedEvent, captureThreadEntry,
+                         "recording", "capturing", "capture audio stream has now started..."});
 }
 
 int32_t CoreAudioLoopbackDevice::StopRecording()
@@ -98,28 +104,8 @@ int32_t CoreAudioLoopbackDevice::StopRecording()
 
 int32_t CoreAudioLoopbackDevice::StartPlayout()
 {
-    if (!_playIsInitialized) {
-        return -1;
-    }
-    if (_hPlayThread || _playing) {
-        return 0;
-    }
-    {
-        rtc::CritScope lock(&_critSect);
-        _hPlayThread = CreateThread(nullptr, 0, renderThreadEntry, this, 0, nullptr);
-        if (!_hPlayThread) {
-            CA_LOG(LS_ERROR) << "failed to create the playout thread";
-            return -1;
-        }
-        SetThreadPriority(_hPlayThread, THREAD_PRIORITY_TIME_CRITICAL);
-    }
-    if (WaitForSingleObject(_hRenderStartedEvent, kStartTimeoutMs) != WAIT_OBJECT_0) {
-        CA_LOG(LS_VERBOSE) << "rendering did not start up properly";
-        return -1;
-    }
-    CA_LOG(LS_VERBOSE) << "rendering audio stream has now started...";
-    _playing = true;
-    return 0;
+    return _StartThread({_playIsInitialized, _playing, _hPlayThread, _hRenderStartedEvent, renderThreadEntry,
+                         "playout", "rendering", "rendering audio stream has now started..."});
 }
 
 int32_t CoreAudioLoopbackDevice::StopPlayout()
