@@ -632,6 +632,12 @@ void CoreAudioLoopbackDevice::_ReleaseCaptureClients()
     SafeRelease(_captureEventClient);
 }
 
+void CoreAudioLoopbackDevice::_ReleaseRenderClients()
+{
+    SafeRelease(_ptrClientOut);
+    SafeRelease(_ptrRenderClient);
+}
+
 int32_t CoreAudioLoopbackDevice::InitRecording()
 {
     rtc::CritScope lock(&_critSect);

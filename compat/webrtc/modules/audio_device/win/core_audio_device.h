@@ -154,21 +154,34 @@ private:
     static DWORD captureThreadEntry(LPVOID context);
     static DWORD renderThreadEntry(LPVOID context);
 
-    // One direction's thread as StartRecording and StartPlayout start it, with the words of its
-    // log lines.
-    struct ThreadStart {
-        const std::atomic<bool>& initialized;
+    // One direction's thread as the starts and stops of recording and playout drive it: its
+    // flags, handle, events and delay, how its clients are let go, and the words of its log lines.
+    struct ThreadSide {
+        std::atomic<bool>& initialized;
         std::atomic<bool>& running;
         HANDLE& thread;
         HANDLE startedEvent;
+        HANDLE shutdownEvent;
+        uint32_t& delay;
         DWORD (*entry)(LPVOID context);
+        void (CoreAudioLoopbackDevice::*releaseClients)();
+        // The capture thread lets go of its clients itself when it ends.
+        bool threadReleasesClients;
+        const char* threadName;  // "webrtc_core_audio_capture_thread"
         const char* threadWord;  // "failed to create the <word> thread"
-        const char* streamWord;  // "<word> did not start up properly"
+        const char* streamWord;  // "<word> did not start up properly", "no <word> stream is active"
         const char* startedLine;
     };
+    ThreadSide _CaptureSide();
+    ThreadSide _RenderSide();
     // -1 when the direction is not initialised or its thread cannot be made or does not report
     // its start within kStartTimeoutMs; 0 when it runs (also when it ran already).
-    int32_t _StartThread(const ThreadStart& start);
+    int32_t _StartThread(const ThreadSide& side);
+    // Signals the thread to end and waits kStopTimeoutMs for it; without a thread only lets go
+    // of the clients. -1 when the thread did not end: its handle then stays, with the shutdown
+    // event set, so that the next initialisation waits for it rather than release the clients
+    // it still uses.
+    int32_t _StopThread(const ThreadSide& side);
 
     void _Lock() const { _critSect.Enter(); }
     void _UnLock() const { _critSect.Leave(); }
@@ -210,6 +223,7 @@ private:
     // Whether the thread behind the handle has ended; closes the handle when it has.
     bool _ThreadEnded(HANDLE& thread, HANDLE shutdownEvent, const char* name);
     void _ReleaseCaptureClients();
+    void _ReleaseRenderClients();
     bool _KeyPressed() const;
     void _InitThreadPriority(const char* threadName, const char* boostWarning, const char* registeredLine,
                              const char* failedLine, HANDLE& task);

@@ -31,120 +31,123 @@ DWORD CoreAudioLoopbackDevice::renderThreadEntry(LPVOID context)
     return static_cast<CoreAudioLoopbackDevice*>(context)->renderThreadMain();
 }
 
-int32_t CoreAudioLoopbackDevice::_StartThread(const ThreadStart& start)
+CoreAudioLoopbackDevice::ThreadSide CoreAudioLoopbackDevice::_CaptureSide()
 {
-    if (!start.initialized) {
+    return {_recIsInitialized,
+            _recording,
+            _hRecThread,
+            _hCaptureStartedEvent,
+            _hShutdownCaptureEvent,
+            _sndCardRecDelay,
+            captureThreadEntry,
+            &CoreAudioLoopbackDevice::_ReleaseCaptureClients,
+            true,
+            "webrtc_core_audio_capture_thread",
+            "recording",
+            "capturing",
+            "capture audio stream has now started..."};
+}
+
+CoreAudioLoopbackDevice::ThreadSide CoreAudioLoopbackDevice::_RenderSide()
+{
+    return {_playIsInitialized,
+            _playing,
+            _hPlayThread,
+            _hRenderStartedEvent,
+            _hShutdownRenderEvent,
+            _sndCardPlayDelay,
+            renderThreadEntry,
+            &CoreAudioLoopbackDevice::_ReleaseRenderClients,
+            false,
+            "webrtc_core_audio_render_thread",
+            "playout",
+            "rendering",
+            "rendering audio stream has now started..."};
+}
+
+int32_t CoreAudioLoopbackDevice::_StartThread(const ThreadSide& side)
+{
+    if (!side.initialized) {
         return -1;
     }
-    if (start.thread || start.running) {
+    if (side.thread || side.running) {
         return 0;
     }
     {
         rtc::CritScope lock(&_critSect);
-        start.thread = CreateThread(nullptr, 0, start.entry, this, 0, nullptr);
-        if (!start.thread) {
-            CA_LOG(LS_ERROR) << "failed to create the " << start.threadWord << " thread";
+        side.thread = CreateThread(nullptr, 0, side.entry, this, 0, nullptr);
+        if (!side.thread) {
+            CA_LOG(LS_ERROR) << "failed to create the " << side.threadWord << " thread";
             return -1;
         }
-        SetThreadPriority(start.thread, THREAD_PRIORITY_TIME_CRITICAL);
+        SetThreadPriority(side.thread, THREAD_PRIORITY_TIME_CRITICAL);
     }
-    if (WaitForSingleObject(start.startedEvent, kStartTimeoutMs) != WAIT_OBJECT_0) {
-        CA_LOG(LS_VERBOSE) << start.streamWord << " did not start up properly";
+    if (WaitForSingleObject(side.startedEvent, kStartTimeoutMs) != WAIT_OBJECT_0) {
+        CA_LOG(LS_VERBOSE) << side.streamWord << " did not start up properly";
         return -1;
     }
-    CA_LOG(LS_VERBOSE) << start.startedLine;
-    start.running = true;
+    CA_LOG(LS_VERBOSE) << side.startedLine;
+    side.running = true;
+    return 0;
+}
+
+int32_t CoreAudioLoopbackDevice::_StopThread(const ThreadSide& side)
+{
+    if (!side.initialized) {
+        return 0;
+    }
+    {
+        rtc::CritScope lock(&_critSect);
+        if (!side.thread) {
+            CA_LOG(LS_VERBOSE) << "no " << side.streamWord << " stream is active => close down WASAPI only";
+            (this->*side.releaseClients)();
+            side.initialized = false;
+            side.running = false;
+            return 0;
+        }
+        CA_LOG(LS_VERBOSE) << "closing down the " << side.threadName << "...";
+        SetEvent(side.shutdownEvent);
+    }
+    const bool ended = WaitForSingleObject(side.thread, kStopTimeoutMs) == WAIT_OBJECT_0;
+    if (!ended) {
+        CA_LOG(LS_ERROR) << "failed to close down " << side.threadName;
+    } else {
+        CA_LOG(LS_VERBOSE) << side.threadName << " is now closed";
+    }
+    rtc::CritScope lock(&_critSect);
+    side.initialized = false;
+    side.running = false;
+    if (!ended) {
+        return -1;
+    }
+    ResetEvent(side.shutdownEvent);
+    if (!side.threadReleasesClients) {
+        (this->*side.releaseClients)();
+    }
+    CloseHandle(side.thread);
+    side.thread = nullptr;
+    side.delay = 0;
     return 0;
 }
 
 int32_t CoreAudioLoopbackDevice::StartRecording()
 {
-    return _StartThread({_recIsInitialized, _recording, _hRecThread, _hCaptureStartedEvent, captureThreadEntry,
-                         "recording", "capturing", "capture audio stream has now started..."});
+    return _StartThread(_CaptureSide());
 }
 
 int32_t CoreAudioLoopbackDevice::StopRecording()
 {
-    if (!_recIsInitialized) {
-        return 0;
-    }
-    int32_t result = 0;
-    _Lock();
-    if (!_hRecThread) {
-        CA_LOG(LS_VERBOSE) << "no capturing stream is active => close down WASAPI only";
-        _ReleaseCaptureClients();
-        _recIsInitialized = false;
-        _recording = false;
-        _UnLock();
-        return 0;
-    }
-    CA_LOG(LS_VERBOSE) << "closing down the webrtc_core_audio_capture_thread...";
-    SetEvent(_hShutdownCaptureEvent);
-    _UnLock();
-    const bool ended = WaitForSingleObject(_hRecThread, kStopTimeoutMs) == WAIT_OBJECT_0;
-    if (!ended) {
-        CA_LOG(LS_ERROR) << "failed to close down webrtc_core_audio_capture_thread";
-        result = -1;
-    } else {
-        CA_LOG(LS_VERBOSE) << "webrtc_core_audio_capture_thread is now closed";
-    }
-    rtc::CritScope lock(&_critSect);
-    _recIsInitialized = false;
-    _recording = false;
-    _sndCardRecDelay = 0;
-    if (ended) {
-        ResetEvent(_hShutdownCaptureEvent);
-        CloseHandle(_hRecThread);
-        _hRecThread = nullptr;
-    }
-    // Otherwise the handle stays, and the shutdown event set, until the thread has ended: the
-    // next InitRecording waits for that rather than release the clients it still uses.
-    return result;
+    return _StopThread(_CaptureSide());
 }
 
 int32_t CoreAudioLoopbackDevice::StartPlayout()
 {
-    return _StartThread({_playIsInitialized, _playing, _hPlayThread, _hRenderStartedEvent, renderThreadEntry,
-                         "playout", "rendering", "rendering audio stream has now started..."});
+    return _StartThread(_RenderSide());
 }
 
 int32_t CoreAudioLoopbackDevice::StopPlayout()
 {
-    if (!_playIsInitialized) {
-        return 0;
-    }
-    {
-        rtc::CritScope lock(&_critSect);
-        if (!_hPlayThread) {
-            CA_LOG(LS_VERBOSE) << "no rendering stream is active => close down WASAPI only";
-            SafeRelease(_ptrClientOut);
-            SafeRelease(_ptrRenderClient);
-            _playIsInitialized = false;
-            _playing = false;
-            return 0;
-        }
-        CA_LOG(LS_VERBOSE) << "closing down the webrtc_core_audio_render_thread...";
-        SetEvent(_hShutdownRenderEvent);
-    }
-    if (WaitForSingleObject(_hPlayThread, kStopTimeoutMs) != WAIT_OBJECT_0) {
-        CA_LOG(LS_ERROR) << "failed to close down webrtc_core_audio_render_thread";
-        rtc::CritScope lock(&_critSect);
-        // The handle stays until the thread has ended (see StopRecording).
-        _playIsInitialized = false;
-        _playing = false;
-        return -1;
-    }
-    rtc::CritScope lock(&_critSect);
-    CA_LOG(LS_VERBOSE) << "webrtc_core_audio_render_thread is now closed";
-    ResetEvent(_hShutdownRenderEvent);
-    SafeRelease(_ptrClientOut);
-    SafeRelease(_ptrRenderClient);
-    _playIsInitialized = false;
-    _playing = false;
-    CloseHandle(_hPlayThread);
-    _hPlayThread = nullptr;
-    _sndCardPlayDelay = 0;
-    return 0;
+    return _StopThread(_RenderSide());
 }
 
 bool CoreAudioLoopbackDevice::_KeyPressed() const
