@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "coreaudio/audioclient.h"
 #include "coreaudio/audiopolicy.h"
@@ -224,6 +225,27 @@ private:
     bool _ThreadEnded(HANDLE& thread, HANDLE shutdownEvent, const char* name);
     void _ReleaseCaptureClients();
     void _ReleaseRenderClients();
+
+    // The capture thread's steps. The sync buffer holds twice the endpoint buffer; index frames
+    // of it wait for a complete 10 ms block.
+    struct CaptureSyncBuffer {
+        std::vector<BYTE> bytes;
+        uint32_t frames = 0;
+        uint32_t index = 0;
+    };
+    enum class CapturePacket { Read, Empty, ClientsGone, Failed };
+    // With the lock held: sizes the sync buffer and starts the stream; false (hr) when a step
+    // failed.
+    bool _StartCaptureStream(CaptureSyncBuffer& sync, HRESULT& hr);
+    // With the lock held, on the shutdown event: stops the stream; true when that failed.
+    bool _StopCaptureStream(HRESULT& hr);
+    // Called with the lock held: reads one packet into the sync buffer and delivers every
+    // complete block. Returns with the lock released, except after Failed (hr).
+    CapturePacket _ReadCapturePacket(CaptureSyncBuffer& sync, HRESULT& hr);
+    CapturePacket _DeliverRecordedBlocks(CaptureSyncBuffer& sync);
+    // With the lock held, as the thread ends: a thread that was not told to end stops and resets
+    // the stream and logs that it ended too early.
+    void _EndCaptureStream(bool endedByShutdown);
     bool _KeyPressed() const;
     void _InitThreadPriority(const char* threadName, const char* boostWarning, const char* registeredLine,
                              const char* failedLine, HANDLE& task);

@@ -189,6 +189,168 @@ void CoreAudioLoopbackDevice::_RevertThreadPriority(HANDLE& task)
     task = nullptr;
 }
 
+bool CoreAudioLoopbackDevice::_StartCaptureStream(CaptureSyncBuffer& sync, HRESULT& hr)
+{
+    UINT32 bufferLength = 0;
+    hr = _ptrClientIn->GetBufferSize(&bufferLength);
+    if (FAILED(hr)) {
+        return false;
+    }
+    CA_LOG(LS_VERBOSE) << "[CAPT] size of buffer       : " << bufferLength;
+    sync.frames = 2 * bufferLength;
+    sync.bytes.assign(static_cast<size_t>(sync.frames) * _recAudioFrameSize, 0);
+    CA_LOG(LS_VERBOSE) << "[CAPT] size of sync buffer  : " << sync.bytes.size() << " [bytes]";
+
+    REFERENCE_TIME latency = 0;
+    REFERENCE_TIME devPeriod = 0;
+    _ptrClientIn->GetStreamLatency(&latency);
+    _ptrClientIn->GetDevicePeriod(&devPeriod, nullptr);
+    CA_LOG(LS_VERBOSE) << "[CAPT] max stream latency   : " << static_cast<DWORD>(latency) << " ("
+                       << latency / 10000.0 << " ms)";
+    CA_LOG(LS_VERBOSE) << "[CAPT] device period        : " << static_cast<DWORD>(devPeriod) << " ("
+                       << devPeriod / 10000.0 << " ms)";
+    CA_LOG(LS_VERBOSE) << "[CAPT] extraDelayMS         : " << (latency + devPeriod) / 10000.0;
+    CA_LOG(LS_VERBOSE) << "[CAPT] endpointBufferSizeMS : " << 10.0 * bufferLength / _recBlockSize;
+
+    hr = _ptrClientIn->Start();
+    if (FAILED(hr)) {
+        return false;
+    }
+    if (_captureEventClient) {
+        hr = _captureEventClient->Start();
+        if (FAILED(hr)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CoreAudioLoopbackDevice::_StopCaptureStream(HRESULT& hr)
+{
+    if (_captureEventClient) {
+        _captureEventClient->Stop();
+    }
+    if (_ptrClientIn) {
+        _ptrClientIn->Stop();
+    }
+    if (_captureEventClient) {
+        hr = _captureEventClient->Stop();
+        return FAILED(hr);
+    }
+    return false;
+}
+
+CoreAudioLoopbackDevice::CapturePacket CoreAudioLoopbackDevice::_ReadCapturePacket(CaptureSyncBuffer& sync,
+                                                                                   HRESULT& hr)
+{
+    if (!_ptrCaptureClient || !_ptrClientIn) {
+        _UnLock();
+        CA_LOG(LS_ERROR) << "input state has been modified during unlocked period";
+        return CapturePacket::ClientsGone;
+    }
+    BYTE* pData = nullptr;
+    UINT32 framesAvailable = 0;
+    DWORD flags = 0;
+    UINT64 recTime = 0;
+    UINT64 recPos = 0;
+    hr = _ptrCaptureClient->GetBuffer(&pData, &framesAvailable, &flags, &recPos, &recTime);
+    if (FAILED(hr)) {
+        CA_LOG(LS_ERROR) << "IAudioCaptureClient::GetBuffer returned"
+                         << " AUDCLNT_E_BUFFER_ERROR, hr = 0x" << std::hex << hr << std::dec;
+        return CapturePacket::Failed;
+    }
+    if (hr == AUDCLNT_S_BUFFER_EMPTY) {
+        _UnLock();
+        return CapturePacket::Empty;
+    }
+    // Never more than the sync buffer holds: an oversized packet loses its tail.
+    const uint32_t room = sync.frames - sync.index;
+    const uint32_t framesKept = std::min(framesAvailable, room);
+    if (framesKept < framesAvailable) {
+        CA_LOG(LS_WARNING) << "capture packet of " << framesAvailable << " frames exceeds the " << room
+                           << " frames left in the sync buffer";
+    }
+    BYTE* target = sync.bytes.data() + static_cast<size_t>(sync.index) * _recAudioFrameSize;
+    const size_t bytes = static_cast<size_t>(framesKept) * _recAudioFrameSize;
+    if ((flags & AUDCLNT_BUFFERFLAGS_SILENT) || !pData) {
+        std::memset(target, 0, bytes);
+    } else {
+        std::memcpy(target, pData, bytes);
+    }
+    hr = _ptrCaptureClient->ReleaseBuffer(framesAvailable);
+    if (FAILED(hr)) {
+        return CapturePacket::Failed;
+    }
+    _readSamples += framesKept;
+    sync.index += framesKept;
+
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    const double sinceRecorded =
+        (static_cast<double>(counter.QuadPart) * _perfCounterFactor - static_cast<double>(recTime)) / 10000.0;
+    _sndCardRecDelay = static_cast<uint32_t>(
+        static_cast<int32_t>(sinceRecorded + static_cast<double>((10 * sync.index) / _recBlockSize) - 10));
+    return _DeliverRecordedBlocks(sync);
+}
+
+CoreAudioLoopbackDevice::CapturePacket CoreAudioLoopbackDevice::_DeliverRecordedBlocks(CaptureSyncBuffer& sync)
+{
+    const uint32_t sndCardPlayDelay = _sndCardPlayDelay;
+    while (sync.index >= _recBlockSize) {
+        if (_ptrAudioBuffer) {
+            _ptrAudioBuffer->SetRecordedBuffer(sync.bytes.data(), _recBlockSize);
+            _ptrAudioBuffer->SetVQEData(static_cast<int>(sndCardPlayDelay),
+                                        static_cast<int>(static_cast<int32_t>(_sndCardRecDelay)));
+            _ptrAudioBuffer->SetTypingStatus(_KeyPressed());
+            _UnLock();
+            _ptrAudioBuffer->DeliverRecordedData();
+            _Lock();
+            if (!_ptrCaptureClient || !_ptrClientIn) {
+                _UnLock();
+                CA_LOG(LS_ERROR) << "input state has been modified during"
+                                 << " unlocked period";
+                return CapturePacket::ClientsGone;
+            }
+        }
+        const uint32_t rest = sync.index - _recBlockSize;
+        std::memmove(sync.bytes.data(), sync.bytes.data() + static_cast<size_t>(_recBlockSize) * _recAudioFrameSize,
+                     static_cast<size_t>(rest) * _recAudioFrameSize);
+        sync.index = rest;
+        _sndCardRecDelay -= 10;
+    }
+    _UnLock();
+    return CapturePacket::Read;
+}
+
+void CoreAudioLoopbackDevice::_EndCaptureStream(bool endedByShutdown)
+{
+    if (endedByShutdown) {
+        CA_LOG(LS_VERBOSE) << "_Capturing thread is now terminated properly";
+        return;
+    }
+    if (_ptrClientIn) {
+        HRESULT end = _ptrClientIn->Stop();
+        if (FAILED(end)) {
+            _TraceCOMError(end);
+        }
+        end = _ptrClientIn->Reset();
+        if (FAILED(end)) {
+            _TraceCOMError(end);
+        }
+    }
+    if (_captureEventClient) {
+        HRESULT end = _captureEventClient->Stop();
+        if (FAILED(end)) {
+            _TraceCOMError(end);
+        }
+        end = _captureEventClient->Reset();
+        if (FAILED(end)) {
+            _TraceCOMError(end);
+        }
+    }
+    CA_LOG(LS_ERROR) << "Recording error: capturing thread has ended pre-maturely";
+}
+
 DWORD CoreAudioLoopbackDevice::captureThreadMain()
 {
     _readSamples = 0;
@@ -205,9 +367,7 @@ DWORD CoreAudioLoopbackDevice::captureThreadMain()
     bool lockHeld = false;
     bool failed = false;
     HANDLE waitArray[2] = {_hShutdownCaptureEvent, _hCaptureSamplesReadyEvent};
-    std::vector<BYTE> syncBuffer;
-    uint32_t syncBufferFrames = 0;
-    uint32_t syncBufIndex = 0;
+    CaptureSyncBuffer sync;
 
     _Lock();
     lockHeld = true;
@@ -217,176 +377,49 @@ DWORD CoreAudioLoopbackDevice::captureThreadMain()
         CoUninitialize();
         return 1;
     }
-    do {
-        UINT32 bufferLength = 0;
-        hr = _ptrClientIn->GetBufferSize(&bufferLength);
-        if (FAILED(hr)) {
-            failed = true;
-            break;
-        }
-        CA_LOG(LS_VERBOSE) << "[CAPT] size of buffer       : " << bufferLength;
-        syncBufferFrames = 2 * bufferLength;
-        syncBuffer.assign(static_cast<size_t>(syncBufferFrames) * _recAudioFrameSize, 0);
-        CA_LOG(LS_VERBOSE) << "[CAPT] size of sync buffer  : " << syncBuffer.size() << " [bytes]";
-
-        REFERENCE_TIME latency = 0;
-        REFERENCE_TIME devPeriod = 0;
-        _ptrClientIn->GetStreamLatency(&latency);
-        _ptrClientIn->GetDevicePeriod(&devPeriod, nullptr);
-        CA_LOG(LS_VERBOSE) << "[CAPT] max stream latency   : " << static_cast<DWORD>(latency) << " ("
-                           << latency / 10000.0 << " ms)";
-        CA_LOG(LS_VERBOSE) << "[CAPT] device period        : " << static_cast<DWORD>(devPeriod) << " ("
-                           << devPeriod / 10000.0 << " ms)";
-        CA_LOG(LS_VERBOSE) << "[CAPT] extraDelayMS         : " << (latency + devPeriod) / 10000.0;
-        CA_LOG(LS_VERBOSE) << "[CAPT] endpointBufferSizeMS : " << 10.0 * bufferLength / _recBlockSize;
-
-        hr = _ptrClientIn->Start();
-        if (FAILED(hr)) {
-            failed = true;
-            break;
-        }
-        if (_captureEventClient) {
-            hr = _captureEventClient->Start();
-            if (FAILED(hr)) {
-                failed = true;
-                break;
-            }
-        }
+    if (!_StartCaptureStream(sync, hr)) {
+        failed = true;
+    } else {
         _UnLock();
         lockHeld = false;
         SetEvent(_hCaptureStartedEvent);
+    }
 
-        while (keepRecording && !failed) {
-            const DWORD waitResult = WaitForMultipleObjects(2, waitArray, FALSE, kWaitMs);
-            if (waitResult == WAIT_OBJECT_0) {
-                keepRecording = false;
-                _Lock();
-                lockHeld = true;
-                if (_captureEventClient) {
-                    _captureEventClient->Stop();
-                }
-                if (_ptrClientIn) {
-                    _ptrClientIn->Stop();
-                }
-                if (_captureEventClient) {
-                    hr = _captureEventClient->Stop();
-                    failed = FAILED(hr);
-                }
-                _UnLock();
-                lockHeld = false;
-                break;
-            }
-            if (waitResult == WAIT_TIMEOUT && !_loopbackCapture) {
-                CA_LOG(LS_WARNING) << "capture event timed out after 0.5 seconds";
-                break;
-            }
-            if (waitResult != WAIT_OBJECT_0 + 1 && waitResult != WAIT_TIMEOUT) {
-                CA_LOG(LS_WARNING) << "unknown wait termination on capture side";
-                break;
-            }
-            // Samples ready, or (loopback) half a second without an event: drain the stream.
-            bool draining = true;
-            while (draining && keepRecording) {
-                _Lock();
-                lockHeld = true;
-                if (!_ptrCaptureClient || !_ptrClientIn) {
-                    _UnLock();
-                    lockHeld = false;
-                    CA_LOG(LS_ERROR) << "input state has been modified during unlocked period";
-                    draining = false;
-                    keepRecording = true;
-                    break;
-                }
-                BYTE* pData = nullptr;
-                UINT32 framesAvailable = 0;
-                DWORD flags = 0;
-                UINT64 recTime = 0;
-                UINT64 recPos = 0;
-                hr = _ptrCaptureClient->GetBuffer(&pData, &framesAvailable, &flags, &recPos, &recTime);
-                if (FAILED(hr)) {
-                    CA_LOG(LS_ERROR) << "IAudioCaptureClient::GetBuffer returned"
-                                     << " AUDCLNT_E_BUFFER_ERROR, hr = 0x" << std::hex << hr << std::dec;
-                    failed = true;
-                    break;
-                }
-                if (hr == AUDCLNT_S_BUFFER_EMPTY) {
-                    _UnLock();
-                    lockHeld = false;
-                    break;
-                }
-                // Never more than the sync buffer holds: an oversized packet loses its tail.
-                const uint32_t room = syncBufferFrames - syncBufIndex;
-                const uint32_t framesKept = std::min(framesAvailable, room);
-                if (framesKept < framesAvailable) {
-                    CA_LOG(LS_WARNING) << "capture packet of " << framesAvailable << " frames exceeds the "
-                                       << room << " frames left in the sync buffer";
-                }
-                BYTE* target = syncBuffer.data() + static_cast<size_t>(syncBufIndex) * _recAudioFrameSize;
-                const size_t bytes = static_cast<size_t>(framesKept) * _recAudioFrameSize;
-                if ((flags & AUDCLNT_BUFFERFLAGS_SILENT) || !pData) {
-                    std::memset(target, 0, bytes);
-                } else {
-                    std::memcpy(target, pData, bytes);
-                }
-                hr = _ptrCaptureClient->ReleaseBuffer(framesAvailable);
-                if (FAILED(hr)) {
-                    failed = true;
-                    break;
-                }
-                _readSamples += framesKept;
-                syncBufIndex += framesKept;
-
-                LARGE_INTEGER counter;
-                QueryPerformanceCounter(&counter);
-                const double sinceRecorded =
-                    (static_cast<double>(counter.QuadPart) * _perfCounterFactor - static_cast<double>(recTime)) /
-                    10000.0;
-                _sndCardRecDelay = static_cast<uint32_t>(
-                    static_cast<int32_t>(sinceRecorded + static_cast<double>((10 * syncBufIndex) / _recBlockSize) - 10));
-                const uint32_t sndCardPlayDelay = _sndCardPlayDelay;
-
-                while (syncBufIndex >= _recBlockSize) {
-                    if (_ptrAudioBuffer) {
-                        _ptrAudioBuffer->SetRecordedBuffer(syncBuffer.data(), _recBlockSize);
-                        _ptrAudioBuffer->SetVQEData(static_cast<int>(sndCardPlayDelay),
-                                                    static_cast<int>(static_cast<int32_t>(_sndCardRecDelay)));
-                        _ptrAudioBuffer->SetTypingStatus(_KeyPressed());
-                        _UnLock();
-                        lockHeld = false;
-                        _ptrAudioBuffer->DeliverRecordedData();
-                        _Lock();
-                        lockHeld = true;
-                        if (!_ptrCaptureClient || !_ptrClientIn) {
-                            _UnLock();
-                            lockHeld = false;
-                            CA_LOG(LS_ERROR) << "input state has been modified during"
-                                             << " unlocked period";
-                            draining = false;
-                            break;
-                        }
-                    }
-                    const uint32_t rest = syncBufIndex - _recBlockSize;
-                    std::memmove(syncBuffer.data(),
-                                 syncBuffer.data() + static_cast<size_t>(_recBlockSize) * _recAudioFrameSize,
-                                 static_cast<size_t>(rest) * _recAudioFrameSize);
-                    syncBufIndex = rest;
-                    _sndCardRecDelay -= 10;
-                }
-                if (lockHeld) {
-                    _UnLock();
-                    lockHeld = false;
-                }
-            }
-            if (!draining) {
-                break;
-            }
+    while (keepRecording && !failed) {
+        const DWORD waitResult = WaitForMultipleObjects(2, waitArray, FALSE, kWaitMs);
+        if (waitResult == WAIT_OBJECT_0) {
+            keepRecording = false;
+            _Lock();
+            failed = _StopCaptureStream(hr);
+            _UnLock();
+            break;
         }
-    } while (false);
+        if (waitResult == WAIT_TIMEOUT && !_loopbackCapture) {
+            CA_LOG(LS_WARNING) << "capture event timed out after 0.5 seconds";
+            break;
+        }
+        if (waitResult != WAIT_OBJECT_0 + 1 && waitResult != WAIT_TIMEOUT) {
+            CA_LOG(LS_WARNING) << "unknown wait termination on capture side";
+            break;
+        }
+        // Samples ready, or (loopback) half a second without an event: drain the stream. Each
+        // packet is read with the lock held; only a failure leaves it held.
+        CapturePacket packet = CapturePacket::Read;
+        while (packet == CapturePacket::Read) {
+            _Lock();
+            packet = _ReadCapturePacket(sync, hr);
+        }
+        if (packet == CapturePacket::Failed) {
+            failed = true;
+            lockHeld = true;
+        } else if (packet == CapturePacket::ClientsGone) {
+            break;
+        }
+    }
 
     if (failed) {
         if (!lockHeld) {
             _Lock();
-            lockHeld = true;
         }
         if (_ptrClientIn) {
             _ptrClientIn->Stop();
@@ -395,37 +428,12 @@ DWORD CoreAudioLoopbackDevice::captureThreadMain()
             _captureEventClient->Stop();
         }
         _UnLock();
-        lockHeld = false;
         _TraceCOMError(hr);
     }
 
     _RevertThreadPriority(_hMmTask);
     _Lock();
-    if (keepRecording) {
-        if (_ptrClientIn) {
-            HRESULT end = _ptrClientIn->Stop();
-            if (FAILED(end)) {
-                _TraceCOMError(end);
-            }
-            end = _ptrClientIn->Reset();
-            if (FAILED(end)) {
-                _TraceCOMError(end);
-            }
-        }
-        if (_captureEventClient) {
-            HRESULT end = _captureEventClient->Stop();
-            if (FAILED(end)) {
-                _TraceCOMError(end);
-            }
-            end = _captureEventClient->Reset();
-            if (FAILED(end)) {
-                _TraceCOMError(end);
-            }
-        }
-        CA_LOG(LS_ERROR) << "Recording error: capturing thread has ended pre-maturely";
-    } else {
-        CA_LOG(LS_VERBOSE) << "_Capturing thread is now terminated properly";
-    }
+    _EndCaptureStream(!keepRecording);
     _ReleaseCaptureClients();
     _UnLock();
     CoUninitialize();
