@@ -246,6 +246,24 @@ private:
     // With the lock held, as the thread ends: a thread that was not told to end stops and resets
     // the stream and logs that it ended too early.
     void _EndCaptureStream(bool endedByShutdown);
+
+    // The render thread's steps.
+    struct RenderStream {
+        UINT32 bufferLength = 0;
+        IAudioClock* clock = nullptr;
+        double endpointBufferSizeMS = 0.0;
+    };
+    enum class RenderStart { Started, ClientsGone, Failed };
+    enum class RenderStep { Rendered, Stopped, Failed };
+    // With the lock held (and still held after): fills the endpoint buffer with silence and
+    // starts the stream; Failed with hr.
+    RenderStart _StartRenderStream(RenderStream& stream, HRESULT& hr);
+    // Called with the lock held, on the samples-ready event: writes as many blocks as there is
+    // room for. Returns with the lock released, except after Failed (hr).
+    RenderStep _RenderBlocks(RenderStream& stream, HRESULT& hr);
+    // With the lock held, as the thread ends: a thread that was not told to end stops and resets
+    // the stream and logs that it ended too early.
+    void _EndRenderStream(bool endedByShutdown);
     bool _KeyPressed() const;
     void _InitThreadPriority(const char* threadName, const char* boostWarning, const char* registeredLine,
                              const char* failedLine, HANDLE& task);

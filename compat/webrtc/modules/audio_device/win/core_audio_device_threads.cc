@@ -440,6 +440,138 @@ DWORD CoreAudioLoopbackDevice::captureThreadMain()
     return static_cast<DWORD>(hr);
 }
 
+CoreAudioLoopbackDevice::RenderStart CoreAudioLoopbackDevice::_StartRenderStream(RenderStream& stream, HRESULT& hr)
+{
+    if (!_ptrClientOut || !_ptrRenderClient) {
+        CA_LOG(LS_ERROR) << "output state has been modified during unlocked period";
+        return RenderStart::ClientsGone;
+    }
+    hr = _ptrClientOut->GetBufferSize(&stream.bufferLength);
+    if (FAILED(hr)) {
+        return RenderStart::Failed;
+    }
+    const UINT32 bufferLength = stream.bufferLength;
+    CA_LOG(LS_VERBOSE) << "[REND] size of buffer       : " << bufferLength;
+    REFERENCE_TIME latency = 0;
+    REFERENCE_TIME devPeriod = 0;
+    _ptrClientOut->GetStreamLatency(&latency);
+    _ptrClientOut->GetDevicePeriod(&devPeriod, nullptr);
+    CA_LOG(LS_VERBOSE) << "[REND] max stream latency   : " << static_cast<DWORD>(latency) << " ("
+                       << latency / 10000.0 << " ms)";
+    CA_LOG(LS_VERBOSE) << "[REND] device period        : " << static_cast<DWORD>(devPeriod) << " ("
+                       << devPeriod / 10000.0 << " ms)";
+    _sndCardPlayDelay = 10 * (bufferLength / _playBlockSize) + static_cast<uint32_t>((latency + devPeriod) / 10000);
+    _writtenSamples = 0;
+    CA_LOG(LS_VERBOSE) << "[REND] initial delay        : " << _sndCardPlayDelay;
+    stream.endpointBufferSizeMS = 10.0 * bufferLength / _devicePlayBlockSize;
+    CA_LOG(LS_VERBOSE) << "[REND] endpointBufferSizeMS : " << stream.endpointBufferSizeMS;
+
+    BYTE* pData = nullptr;
+    hr = _ptrRenderClient->GetBuffer(bufferLength, &pData);
+    if (FAILED(hr)) {
+        return RenderStart::Failed;
+    }
+    hr = _ptrRenderClient->ReleaseBuffer(bufferLength, AUDCLNT_BUFFERFLAGS_SILENT);
+    if (FAILED(hr)) {
+        return RenderStart::Failed;
+    }
+    _writtenSamples += bufferLength;
+
+    hr = _ptrClientOut->GetService(IID_IAudioClock, reinterpret_cast<void**>(&stream.clock));
+    if (FAILED(hr)) {
+        CA_LOG(LS_WARNING) << "failed to get IAudioClock interface from the IAudioClient";
+        stream.clock = nullptr;
+    }
+    hr = _ptrClientOut->Start();
+    if (FAILED(hr)) {
+        return RenderStart::Failed;
+    }
+    return RenderStart::Started;
+}
+
+CoreAudioLoopbackDevice::RenderStep CoreAudioLoopbackDevice::_RenderBlocks(RenderStream& stream, HRESULT& hr)
+{
+    if (!_ptrRenderClient || !_ptrClientOut) {
+        _UnLock();
+        CA_LOG(LS_ERROR) << "output state has been modified during unlocked period";
+        return RenderStep::Stopped;
+    }
+    UINT32 padding = 0;
+    hr = _ptrClientOut->GetCurrentPadding(&padding);
+    if (FAILED(hr)) {
+        return RenderStep::Failed;
+    }
+    const uint32_t framesAvailable = stream.bufferLength - padding;
+    if (framesAvailable < _playBlockSize) {
+        _UnLock();
+        return RenderStep::Rendered;
+    }
+    const uint32_t blocks = framesAvailable / _playBlockSize;
+    for (uint32_t n = 0; n < blocks; ++n) {
+        BYTE* pData = nullptr;
+        hr = _ptrRenderClient->GetBuffer(_playBlockSize, &pData);
+        if (FAILED(hr)) {
+            return RenderStep::Failed;
+        }
+        if (_ptrAudioBuffer) {
+            _UnLock();
+            const int32_t nSamples = _ptrAudioBuffer->RequestPlayoutData(_playBlockSize);
+            _Lock();
+            if (nSamples == -1) {
+                _UnLock();
+                CA_LOG(LS_ERROR) << "failed to read data from render client";
+                return RenderStep::Stopped;
+            }
+            if (!_ptrRenderClient || !_ptrClientOut) {
+                _UnLock();
+                CA_LOG(LS_ERROR) << "output state has been modified during unlocked"
+                                 << " period";
+                return RenderStep::Stopped;
+            }
+            if (nSamples != static_cast<int32_t>(_playBlockSize)) {
+                CA_LOG(LS_WARNING) << "nSamples(" << nSamples << ") != _playBlockSize" << _playBlockSize << ")";
+            }
+            _ptrAudioBuffer->GetPlayoutData(pData);
+        }
+        hr = _ptrRenderClient->ReleaseBuffer(_playBlockSize, 0);
+        if (FAILED(hr)) {
+            return RenderStep::Failed;
+        }
+        _writtenSamples += _playBlockSize;
+    }
+    if (stream.clock) {
+        UINT64 position = 0;
+        UINT64 frequency = 1;
+        stream.clock->GetPosition(&position, nullptr);
+        stream.clock->GetFrequency(&frequency);
+        const double delay = (static_cast<double>(_writtenSamples) / _devicePlaySampleRate -
+                              static_cast<double>(position) / static_cast<double>(frequency)) *
+                             1000.0;
+        _sndCardPlayDelay = static_cast<uint32_t>(std::lround(delay));
+    }
+    _UnLock();
+    return RenderStep::Rendered;
+}
+
+void CoreAudioLoopbackDevice::_EndRenderStream(bool endedByShutdown)
+{
+    if (endedByShutdown) {
+        CA_LOG(LS_VERBOSE) << "_Rendering thread is now terminated properly";
+        return;
+    }
+    if (_ptrClientOut) {
+        HRESULT end = _ptrClientOut->Stop();
+        if (FAILED(end)) {
+            _TraceCOMError(end);
+        }
+        end = _ptrClientOut->Reset();
+        if (FAILED(end)) {
+            _TraceCOMError(end);
+        }
+    }
+    CA_LOG(LS_ERROR) << "Playout error: rendering thread has ended pre-maturely";
+}
+
 DWORD CoreAudioLoopbackDevice::renderThreadMain()
 {
     HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -454,62 +586,15 @@ DWORD CoreAudioLoopbackDevice::renderThreadMain()
 
     bool keepPlaying = true;
     bool failed = false;
-    bool lockHeld = false;
     HANDLE waitArray[2] = {_hShutdownRenderEvent, _hRenderSamplesReadyEvent};
-    IAudioClock* clock = nullptr;
-    double endpointBufferSizeMS = 0.0;
+    RenderStream stream;
 
     _Lock();
-    lockHeld = true;
-    do {
-        if (!_ptrClientOut || !_ptrRenderClient) {
-            CA_LOG(LS_ERROR) << "output state has been modified during unlocked period";
-            break;
-        }
-        UINT32 bufferLength = 0;
-        hr = _ptrClientOut->GetBufferSize(&bufferLength);
-        if (FAILED(hr)) {
-            failed = true;
-            break;
-        }
-        CA_LOG(LS_VERBOSE) << "[REND] size of buffer       : " << bufferLength;
-        REFERENCE_TIME latency = 0;
-        REFERENCE_TIME devPeriod = 0;
-        _ptrClientOut->GetStreamLatency(&latency);
-        _ptrClientOut->GetDevicePeriod(&devPeriod, nullptr);
-        CA_LOG(LS_VERBOSE) << "[REND] max stream latency   : " << static_cast<DWORD>(latency) << " ("
-                           << latency / 10000.0 << " ms)";
-        CA_LOG(LS_VERBOSE) << "[REND] device period        : " << static_cast<DWORD>(devPeriod) << " ("
-                           << devPeriod / 10000.0 << " ms)";
-        _sndCardPlayDelay = 10 * (bufferLength / _playBlockSize) + static_cast<uint32_t>((latency + devPeriod) / 10000);
-        _writtenSamples = 0;
-        CA_LOG(LS_VERBOSE) << "[REND] initial delay        : " << _sndCardPlayDelay;
-        endpointBufferSizeMS = 10.0 * bufferLength / _devicePlayBlockSize;
-        CA_LOG(LS_VERBOSE) << "[REND] endpointBufferSizeMS : " << endpointBufferSizeMS;
-
-        BYTE* pData = nullptr;
-        hr = _ptrRenderClient->GetBuffer(bufferLength, &pData);
-        if (FAILED(hr)) {
-            failed = true;
-            break;
-        }
-        hr = _ptrRenderClient->ReleaseBuffer(bufferLength, AUDCLNT_BUFFERFLAGS_SILENT);
-        if (FAILED(hr)) {
-            failed = true;
-            break;
-        }
-        _writtenSamples += bufferLength;
-
-        hr = _ptrClientOut->GetService(IID_IAudioClock, reinterpret_cast<void**>(&clock));
-        if (FAILED(hr)) {
-            CA_LOG(LS_WARNING) << "failed to get IAudioClock interface from the IAudioClient";
-            clock = nullptr;
-        }
-        hr = _ptrClientOut->Start();
-        if (FAILED(hr)) {
-            failed = true;
-            break;
-        }
+    bool lockHeld = true;
+    const RenderStart start = _StartRenderStream(stream, hr);
+    if (start == RenderStart::Failed) {
+        failed = true;
+    } else if (start == RenderStart::Started) {
         _UnLock();
         lockHeld = false;
         SetEvent(_hRenderStartedEvent);
@@ -528,87 +613,19 @@ DWORD CoreAudioLoopbackDevice::renderThreadMain()
                 CA_LOG(LS_WARNING) << "unknown wait termination on render side";
                 break;
             }
+            // Each round runs with the lock held; only a failure leaves it held.
             _Lock();
-            lockHeld = true;
-            if (!_ptrRenderClient || !_ptrClientOut) {
-                _UnLock();
-                lockHeld = false;
-                CA_LOG(LS_ERROR) << "output state has been modified during unlocked period";
-                break;
-            }
-            UINT32 padding = 0;
-            hr = _ptrClientOut->GetCurrentPadding(&padding);
-            if (FAILED(hr)) {
+            const RenderStep step = _RenderBlocks(stream, hr);
+            if (step == RenderStep::Failed) {
                 failed = true;
+                lockHeld = true;
+            } else if (step == RenderStep::Stopped) {
                 break;
             }
-            const uint32_t framesAvailable = bufferLength - padding;
-            if (framesAvailable < _playBlockSize) {
-                _UnLock();
-                lockHeld = false;
-                continue;
-            }
-            const uint32_t blocks = framesAvailable / _playBlockSize;
-            bool stop = false;
-            for (uint32_t n = 0; n < blocks && !failed && !stop; ++n) {
-                hr = _ptrRenderClient->GetBuffer(_playBlockSize, &pData);
-                if (FAILED(hr)) {
-                    failed = true;
-                    break;
-                }
-                if (_ptrAudioBuffer) {
-                    _UnLock();
-                    lockHeld = false;
-                    const int32_t nSamples = _ptrAudioBuffer->RequestPlayoutData(_playBlockSize);
-                    _Lock();
-                    lockHeld = true;
-                    if (nSamples == -1) {
-                        _UnLock();
-                        lockHeld = false;
-                        CA_LOG(LS_ERROR) << "failed to read data from render client";
-                        stop = true;
-                        break;
-                    }
-                    if (!_ptrRenderClient || !_ptrClientOut) {
-                        _UnLock();
-                        lockHeld = false;
-                        CA_LOG(LS_ERROR) << "output state has been modified during unlocked"
-                                         << " period";
-                        stop = true;
-                        break;
-                    }
-                    if (nSamples != static_cast<int32_t>(_playBlockSize)) {
-                        CA_LOG(LS_WARNING) << "nSamples(" << nSamples << ") != _playBlockSize" << _playBlockSize
-                                           << ")";
-                    }
-                    _ptrAudioBuffer->GetPlayoutData(pData);
-                }
-                hr = _ptrRenderClient->ReleaseBuffer(_playBlockSize, 0);
-                if (FAILED(hr)) {
-                    failed = true;
-                    break;
-                }
-                _writtenSamples += _playBlockSize;
-            }
-            if (stop || failed) {
-                break;
-            }
-            if (clock) {
-                UINT64 position = 0;
-                UINT64 frequency = 1;
-                clock->GetPosition(&position, nullptr);
-                clock->GetFrequency(&frequency);
-                const double delay = (static_cast<double>(_writtenSamples) / _devicePlaySampleRate -
-                                      static_cast<double>(position) / static_cast<double>(frequency)) *
-                                     1000.0;
-                _sndCardPlayDelay = static_cast<uint32_t>(std::lround(delay));
-            }
-            _UnLock();
-            lockHeld = false;
         }
         if (!keepPlaying) {
             // Let what was queued play out before the stream stops.
-            Sleep(static_cast<DWORD>(endpointBufferSizeMS + 0.5));
+            Sleep(static_cast<DWORD>(stream.endpointBufferSizeMS + 0.5));
             _Lock();
             lockHeld = true;
             if (_ptrClientOut) {
@@ -616,9 +633,9 @@ DWORD CoreAudioLoopbackDevice::renderThreadMain()
                 failed = FAILED(hr);
             }
         }
-    } while (false);
+    }
 
-    SafeRelease(clock);
+    SafeRelease(stream.clock);
     if (failed) {
         if (!lockHeld) {
             _Lock();
@@ -637,21 +654,7 @@ DWORD CoreAudioLoopbackDevice::renderThreadMain()
     _RevertThreadPriority(task);
 
     _Lock();
-    if (keepPlaying) {
-        if (_ptrClientOut) {
-            HRESULT end = _ptrClientOut->Stop();
-            if (FAILED(end)) {
-                _TraceCOMError(end);
-            }
-            end = _ptrClientOut->Reset();
-            if (FAILED(end)) {
-                _TraceCOMError(end);
-            }
-        }
-        CA_LOG(LS_ERROR) << "Playout error: rendering thread has ended pre-maturely";
-    } else {
-        CA_LOG(LS_VERBOSE) << "_Rendering thread is now terminated properly";
-    }
+    _EndRenderStream(!keepPlaying);
     _UnLock();
     CoUninitialize();
     return static_cast<DWORD>(hr);
