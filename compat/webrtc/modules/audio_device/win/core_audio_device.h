@@ -226,6 +226,15 @@ private:
     void _ReleaseCaptureClients();
     void _ReleaseRenderClients();
 
+    // InitRecording's steps, with the lock held. The capture format: the best that the client
+    // takes, else the recommended one or the closest match the client offers (freed by the
+    // caller); false when that is not 16-bit PCM.
+    bool _ChooseCaptureFormat(WAVEFORMATEXTENSIBLE& extensible, const WAVEFORMATEX* mixFormat,
+                              WAVEFORMATEX** closest);
+    // Initialises the clients in the format, sets the event and takes the capture client; false
+    // (hr) when a step failed.
+    bool _InitializeCaptureClients(const WAVEFORMATEX& format, bool eventClient, HRESULT& hr);
+
     // The capture thread's steps. The sync buffer holds twice the endpoint buffer; index frames
     // of it wait for a complete 10 ms block.
     struct CaptureSyncBuffer {
