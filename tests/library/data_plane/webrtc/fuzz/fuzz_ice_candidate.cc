@@ -17,8 +17,7 @@ namespace {
 constexpr std::size_t kMaxTargetLength = 64;
 
 // Formats each line as a real log sink would, then drops it.
-void dropLogLine(const char* format, ...)
-{
+void dropLogLine(const char* format, ...) {
     char line[1024];
     va_list args;
     va_start(args, format);
@@ -26,8 +25,7 @@ void dropLogLine(const char* format, ...)
     va_end(args);
 }
 
-DataPlaneWebrtc::PeerConnectionClient* client()
-{
+DataPlaneWebrtc::PeerConnectionClient* client() {
     static DataPlaneWebrtc::PeerConnectionClient* const made = [] {
         setenv("SENDER_ICE_ADDRESSES", "127.0.0.1", 1);
         static compat::win32::sim::Scope windows;
@@ -42,8 +40,7 @@ DataPlaneWebrtc::PeerConnectionClient* client()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::size_t newline = input.find('\n');
     if (newline != std::string::npos && newline <= kMaxTargetLength) {

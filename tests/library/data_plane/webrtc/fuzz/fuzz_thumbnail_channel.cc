@@ -8,8 +8,7 @@
 
 #include "library/data_plane/webrtc/thumbnail_channel.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     DataPlaneWebrtc::ThumbnailChannel channel;
     std::size_t offset = 0;
     while (offset < size) {
