@@ -4,7 +4,7 @@
 #include <optional>
 #include <thread>
 
-#include "scripted_device_fixture.h"
+#include "tests/library/data_plane/webrtc/audio_device/scripted_device_fixture.h"
 
 namespace audio_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "win32/src/hlz_audio_device_core_win.h"
+#include "library/data_plane/webrtc/audio_device/win32/src/hlz_audio_device_core_win.h"
 
 namespace HLZAudio {
 namespace {
