@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "library/collaboration_protocol/channel_message.h"
 #include "library/collaboration_protocol/message_log_mask.h"
 #include "library/collaboration_protocol/platform_log.h"
+#include "library/collaboration_protocol/scope_trace.h"
 #include "tests/library/collaboration_protocol/harness/harness.h"
 
 namespace {
@@ -102,6 +104,34 @@ TEST(PlatformLog, TagsTheSixLevelsAndNothingElse) {
     EXPECT_EQ(lines[0].level, wcp::LogLevel::Error);
     EXPECT_EQ(lines[0].text, "Protocol::timerCallback count = 10000\n");
     EXPECT_EQ(lines[1].text, longText);
+}
+
+// The exit line is written however the scope is left, an exception included; the texts are
+// data, so a "%" in a name is written as it stands.
+TEST(ScopeTrace, WritesTheEntryAndTheExitLineOfEveryWayOut) {
+    wcptest::TestPlatform platform;
+    const auto leaveEarly = [&](bool early) {
+        const wcp::ScopeTrace scope(&platform, "Owner", "early%s");
+        if (early) {
+            return;
+        }
+        platform.log(wcp::LogLevel::Info, "%s\n", "body");
+    };
+    leaveEarly(true);
+    try {
+        const wcp::ScopeTrace scope(&platform, nullptr, "action");
+        throw std::runtime_error("out");
+    } catch (const std::runtime_error&) {
+    }
+    leaveEarly(false);
+
+    std::vector<std::string> texts;
+    for (const auto& line : platform.logLines()) {
+        texts.push_back(line.text);
+        EXPECT_EQ(line.level, line.text == "body\n" ? wcp::LogLevel::Info : wcp::LogLevel::Verbose) << line.text;
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Owner::early%s++\n", "Owner::early%s--\n", "action++\n", "action--\n",
+                                               "Owner::early%s++\n", "body\n", "Owner::early%s--\n"}));
 }
 
 TEST(MessageLogMask, MasksTheSecretValuesWhereverTheyStand) {
