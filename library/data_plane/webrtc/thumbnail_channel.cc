@@ -179,7 +179,10 @@ std::optional<std::vector<ThumbnailBuffer>> ThumbnailChannel::onMessage(const ui
         clearPool();
     }
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[mAssembling.empty() ? 1 : mAssembling.size()]);
-    std::memcpy(bytes.get(), mAssembling.data(), mAssembling.size());
+    if (!mAssembling.empty()) {
+        // An empty thumbnail (a header of size 0 and an empty message) has no bytes to copy.
+        std::memcpy(bytes.get(), mAssembling.data(), mAssembling.size());
+    }
     mThumbnailPool.push_back(ThumbnailBuffer{static_cast<int32_t>(mAssembling.size()), bytes.get()});
     mPoolBytes.push_back(std::move(bytes));
     mPoolByteCount += mAssembling.size();
