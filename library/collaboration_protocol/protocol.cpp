@@ -6,6 +6,7 @@
 #include "library/collaboration_protocol/authentication_module.h"
 #include "library/collaboration_protocol/basic_keys.h"
 #include "library/collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/error_answer.h"
 #include "library/collaboration_protocol/jsonrpc/exceptions.h"
 #include "library/collaboration_protocol/jsonrpc/notification.h"
 #include "library/collaboration_protocol/jsonrpc/parser.h"
@@ -215,6 +216,9 @@ bool Protocol::onMessageReceive(ChannelMessage* message) {
     }
     mKeepaliveCheckCount = 0;
     if (!entity) {
+        entity = readErrorAnswer(text);
+    }
+    if (!entity) {
         mPlatform->log(LogLevel::Error, "Protocol::%s jsonEty is null \n", "onMessageReceive");
         return true;
     }
@@ -334,6 +338,17 @@ bool Protocol::handleResponseMessage(std::shared_ptr<jsonrpcpp::Entity> entity) 
     if (!request) {
         mPlatform->log(LogLevel::Error, "Protocol::%s a pending request cannot be read back\n", "handleResponseMessage");
         return false;
+    }
+    if (!response->error.null_flag) {
+        std::optional<jsonrpcpp::Json> refusal = refusalResultOf(*request);
+        mPlatform->log(LogLevel::Warning, "Protocol::%s %s was answered with error %d; %s\n", "handleResponseMessage",
+                       request->method.c_str(), static_cast<int>(response->error.code),
+                       refusal ? "taken as a refusal" : "the request ends");
+        if (!refusal) {
+            return true;
+        }
+        response->result = *refusal;
+        response->error = jsonrpcpp::Error();
     }
     const std::string moduleName = getModuleName(request->method);
     mPlatform->log(LogLevel::Verbose, "Protocol::%s module name = %s\n", "handleResponseMessage", moduleName.c_str());
