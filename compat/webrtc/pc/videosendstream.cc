@@ -4,8 +4,15 @@
 
 #include "api/video/i420_buffer.h"
 #include "rtc_base/logging.h"
+#include "rtc_base/timeutils.h"
 
 namespace webrtc {
+namespace {
+
+// Frames an encoder may hold before it returns their pictures.
+const size_t kMaxFramesInEncoder = 16;
+
+}  // namespace
 
 VideoSendStream::VideoSendStream(VideoEncoderFactory* encoderFactory, const SdpVideoFormat& format,
                                  GstElement* appsrc, rtc::scoped_refptr<VideoTrackInterface> track)
@@ -74,6 +81,12 @@ void VideoSendStream::stop()
     });
 }
 
+void VideoSendStream::setFormat(const SdpVideoFormat& format)
+{
+    std::lock_guard<std::mutex> lock(mFormatMutex);
+    mFormat = format;
+}
+
 void VideoSendStream::setBitrate(int startBps, int maxBps)
 {
     mStartBps = startBps;
@@ -106,10 +119,15 @@ bool VideoSendStream::ensureEncoder(int width, int height)
         return true;
     }
     if (!mEncoder) {
-        mEncoder = mEncoderFactory->CreateVideoEncoder(mFormat);
+        SdpVideoFormat format("H264");
+        {
+            std::lock_guard<std::mutex> lock(mFormatMutex);
+            format = mFormat;
+        }
+        mEncoder = mEncoderFactory->CreateVideoEncoder(format);
         if (!mEncoder) {
             if (!mEncoderFailed) {
-                RTC_LOG(LS_ERROR) << "No encoder for " << mFormat.ToString();
+                RTC_LOG(LS_ERROR) << "No encoder for " << format.ToString();
             }
             mEncoderFailed = true;
             return false;
@@ -130,11 +148,18 @@ bool VideoSendStream::ensureEncoder(int width, int height)
     codec.mode = VideoCodecMode::kScreensharing;
     *codec.H264() = VideoEncoder::GetDefaultH264Settings();
     if (mEncoder->InitEncode(&codec, 4, 1200) != WEBRTC_VIDEO_CODEC_OK) {
-        RTC_LOG(LS_ERROR) << "Video encoder refused " << width << "x" << height;
+        // Tried again with every frame: one line per run of failures, not 30 a second.
+        if (!mEncoderFailed) {
+            RTC_LOG(LS_ERROR) << "Video encoder refused " << width << "x" << height;
+        }
         mEncoder.reset();
         mEncoderFailed = true;
         return false;
     }
+    if (mEncoderFailed) {
+        RTC_LOG(LS_INFO) << "Video encoder set up for " << width << "x" << height << " after failures";
+    }
+    mEncoderFailed = false;
     mEncoder->RegisterEncodeCompleteCallback(this);
     mEncoder->SetRates(codec.startBitrate, codec.maxFramerate);
     mEncoderWidth = width;
@@ -158,7 +183,33 @@ void VideoSendStream::encodePending()
         return;
     }
     std::vector<FrameType> types{mKeyFrameRequested.exchange(false) ? kVideoFrameKey : kVideoFrameDelta};
+    {
+        std::lock_guard<std::mutex> lock(mFrameMutex);
+        mCaptureTimes.emplace_back(frame->timestamp(), frame->timestamp_us());
+        while (mCaptureTimes.size() > kMaxFramesInEncoder) {
+            mCaptureTimes.pop_front();
+        }
+    }
     mEncoder->Encode(*frame, nullptr, &types);
+}
+
+GstClockTime VideoSendStream::captureRunningTime(int64_t captureUs) const
+{
+    // The pipeline's running time now, less the frame's age.
+    GstClock* clock = gst_element_get_clock(mAppSrc);
+    if (!clock) {
+        return GST_CLOCK_TIME_NONE;
+    }
+    const GstClockTime now = gst_clock_get_time(clock);
+    gst_object_unref(clock);
+    const GstClockTime base = gst_element_get_base_time(mAppSrc);
+    if (now < base) {
+        return 0;
+    }
+    const GstClockTime running = now - base;
+    const int64_t ageUs = rtc::TimeMicros() - captureUs;
+    const GstClockTime age = ageUs > 0 ? static_cast<GstClockTime>(ageUs) * GST_USECOND : 0;
+    return age < running ? running - age : 0;
 }
 
 EncodedImageCallback::Result VideoSendStream::OnEncodedImage(const EncodedImage& image, const CodecSpecificInfo*,
@@ -167,7 +218,20 @@ EncodedImageCallback::Result VideoSendStream::OnEncodedImage(const EncodedImage&
     if (!mActive || image._length == 0) {
         return Result(Result::ERROR_SEND_FAILED);
     }
+    int64_t captureUs = image.capture_time_ms_ > 0 ? image.capture_time_ms_ * 1000 : rtc::TimeMicros();
+    {
+        std::lock_guard<std::mutex> lock(mFrameMutex);
+        for (auto it = mCaptureTimes.begin(); it != mCaptureTimes.end(); ++it) {
+            if (it->first == image._timeStamp) {
+                captureUs = it->second;
+                mCaptureTimes.erase(mCaptureTimes.begin(), it + 1);
+                break;
+            }
+        }
+    }
     GstBuffer* buffer = gst_buffer_new_memdup(image._buffer, image._length);
+    GST_BUFFER_PTS(buffer) = captureRunningTime(captureUs);
+    GST_BUFFER_DTS(buffer) = GST_BUFFER_PTS(buffer);
     if (image._frameType != kVideoFrameKey) {
         GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
     }
