@@ -9,6 +9,7 @@
 
 #include "media/base/h264_profile_level_id.h"
 #include "pc/answerbundle.h"
+#include "pc/dtlsfingerprint.h"
 #include "media/base/mediaconstants.h"
 #include "pc/gstsupport.h"
 #include "pc/jsepicecandidate.h"
@@ -1251,9 +1252,55 @@ void PeerConnection::setIceConnectionState(IceConnectionState state)
     }
 }
 
+std::string PeerConnection::remoteCertificate() const
+{
+    // Everything is bundled: one DTLS transport, reached through the association or the first
+    // transceiver.
+    GstWebRTCDTLSTransport* dtls = nullptr;
+    GObject* sctp = nullptr;
+    g_object_get(mWebrtc, "sctp-transport", &sctp, nullptr);
+    if (sctp) {
+        g_object_get(sctp, "transport", &dtls, nullptr);
+        g_object_unref(sctp);
+    }
+    if (!dtls) {
+        GstWebRTCRTPTransceiver* transceiver = nullptr;
+        g_signal_emit_by_name(mWebrtc, "get-transceiver", 0, &transceiver);
+        if (transceiver) {
+            GstWebRTCRTPSender* sender = nullptr;
+            g_object_get(transceiver, "sender", &sender, nullptr);
+            if (sender) {
+                g_object_get(sender, "transport", &dtls, nullptr);
+                gst_object_unref(sender);
+            }
+            gst_object_unref(transceiver);
+        }
+    }
+    std::string pem;
+    if (dtls) {
+        gchar* text = nullptr;
+        g_object_get(dtls, "remote-certificate", &text, nullptr);
+        pem = text ? text : "";
+        g_free(text);
+        gst_object_unref(dtls);
+    }
+    return pem;
+}
+
 void PeerConnection::handleConnectionState(int state)
 {
     if (state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED) {
+        std::string remote;
+        if (mRemoteDescription) {
+            mRemoteDescription->ToString(&remote);
+        }
+        // webrtcbin takes any certificate: media flows only to the peer the answer names.
+        if (!certificateMatchesFingerprint(remoteCertificate(), sdpFingerprint(remote))) {
+            RTC_LOG(LS_ERROR) << "The DTLS peer's certificate does not match the remote fingerprint";
+            stopMedia();
+            setIceConnectionState(kIceConnectionFailed);
+            return;
+        }
         startMedia();
     } else if (state == GST_WEBRTC_PEER_CONNECTION_STATE_FAILED) {
         // DTLS failed (or ICE under it): the native API reports either as a failed connection.

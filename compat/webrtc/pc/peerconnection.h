@@ -79,6 +79,7 @@ private:
     static void applyVideoPayload(GstElement* appsrc, GstElement* pay, const VideoPayload& payload);
     void followAnswer(const std::string& answer);
     void resignalLocalCandidates();
+    std::string remoteCertificate() const;
     bool isRejected(const void* stream) const;
 
     // On the signaling thread, from webrtcbin's reports.

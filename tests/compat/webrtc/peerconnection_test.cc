@@ -98,6 +98,23 @@ private:
     std::unique_ptr<webrtc::VideoEncoderFactory> mInner = webrtc::CreateBuiltinVideoEncoderFactory();
 };
 
+class LogLines : public rtc::LogSink {
+public:
+    void OnLogMessage(const std::string& message) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(message);
+    }
+    bool contains(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+    std::mutex mutex;
+    std::vector<std::string> lines;
+};
+
 class PeerConnectionEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -192,6 +209,20 @@ TEST_F(PeerConnectionEndToEndTest, ReceiverDecodesH264AndHearsTheTone)
     EXPECT_EQ(offerSdp.find("m=application"), std::string::npos);
     EXPECT_EQ(offerSdp.find("sdes:mid"), std::string::npos);
     EXPECT_EQ(offerSdp.find("tcptype"), std::string::npos);
+    // Every format of the encoder factory, in its order; NACK and RTX for the first.
+    int payloadType = 96;
+    for (const webrtc::SdpVideoFormat& format : webrtc::CreateBuiltinVideoEncoderFactory()->GetSupportedFormats()) {
+        const std::string prefix = "a=fmtp:" + std::to_string(payloadType++) + " ";
+        const size_t at = offerSdp.find(prefix);
+        ASSERT_NE(at, std::string::npos) << prefix << offerSdp;
+        const std::string fmtp = offerSdp.substr(at, offerSdp.find('\r', at) - at);
+        EXPECT_NE(fmtp.find("packetization-mode=" + format.parameters.at("packetization-mode")), std::string::npos)
+            << fmtp;
+        EXPECT_NE(fmtp.find("profile-level-id=" + format.parameters.at("profile-level-id")), std::string::npos) << fmtp;
+    }
+    EXPECT_NE(offerSdp.find("a=rtcp-fb:96 nack\r\n"), std::string::npos);
+    EXPECT_NE(offerSdp.find("apt=96"), std::string::npos);
+    EXPECT_NE(offerSdp.find("OPUS/48000/2"), std::string::npos);
 
     const auto video = receiver.waitFor("video", 20s);
     ASSERT_TRUE(video) << "no decoded frame";
@@ -274,6 +305,80 @@ TEST_F(PeerConnectionEndToEndTest, IceWithoutCandidatesFailsAfterTheTimeOut)
                                  webrtc::CreateSessionDescription("answer", withoutCandidates, &error));
     EXPECT_TRUE(quiet.waitUntil([&] { return quiet.reached(PeerConnectionInterface::kIceConnectionFailed); }, 10s));
     lonely->Close();
+}
+
+// The answer without candidates, and the receiver's candidates given right after it, before
+// webrtcbin has applied the answer: they are kept, and ICE completes over a pair of host
+// candidates (not over a peer-reflexive one learnt from the receiver's checks).
+TEST_F(PeerConnectionEndToEndTest, CandidatesRightAfterTheAnswerAreKept)
+{
+    LogLines log;
+    rtc::LogMessage::AddLogToStream(&log, rtc::LS_INFO);
+    ASSERT_TRUE(pc->CreateDataChannel("FileSharing", nullptr));
+    pc->CreateOffer(&observer, PeerConnectionInterface::RTCOfferAnswerOptions());
+    ASSERT_TRUE(observer.waitUntil([&] { return observer.offer != nullptr; }));
+    std::string sdp;
+    observer.offer->ToString(&sdp);
+    pc->SetLocalDescription(new rtc::RefCountedObject<NoOpSetObserver>(),
+                            webrtc::CreateSessionDescription(webrtc::SdpType::kOffer, sdp).release());
+    receiver.send({{"type", "offer"}, {"sdp", sdp}});
+    const auto answer = receiver.waitFor("answer", 20s);
+    ASSERT_TRUE(answer);
+    std::string withoutCandidates;
+    std::vector<std::string> candidates;
+    std::istringstream lines((*answer)["sdp"].get<std::string>());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("a=candidate:", 0) == 0) {
+            candidates.push_back(line.substr(2, line.find_last_not_of("\r") - 1));
+        } else {
+            withoutCandidates += line + "\n";
+        }
+    }
+    ASSERT_FALSE(candidates.empty());
+    webrtc::SdpParseError error;
+    pc->SetRemoteDescription(new rtc::RefCountedObject<NoOpSetObserver>(),
+                             webrtc::CreateSessionDescription("answer", withoutCandidates, &error));
+    for (const std::string& line : candidates) {
+        std::unique_ptr<webrtc::IceCandidateInterface> candidate(webrtc::CreateIceCandidate("0", 0, line, &error));
+        ASSERT_TRUE(candidate) << line;
+        EXPECT_TRUE(pc->AddIceCandidate(candidate.get())) << line;
+    }
+    // Ours are not sent: the host pair can only come from the receiver's trickled candidates.
+    EXPECT_TRUE(observer.waitUntil([&] { return observer.reached(PeerConnectionInterface::kIceConnectionCompleted); }));
+    EXPECT_TRUE(log.contains("ICE selected pair: local host, remote host"));
+    rtc::LogMessage::RemoveLogToStream(&log);
+}
+
+// A certificate other than the one the answer names: DTLS fails, and the observer hears it as
+// the failed ICE state.
+TEST_F(PeerConnectionEndToEndTest, DtlsFailureIsReportedAsFailedIce)
+{
+    ASSERT_TRUE(pc->CreateDataChannel("FileSharing", nullptr));
+    pc->CreateOffer(&observer, PeerConnectionInterface::RTCOfferAnswerOptions());
+    ASSERT_TRUE(observer.waitUntil([&] { return observer.offer != nullptr; }));
+    std::string sdp;
+    observer.offer->ToString(&sdp);
+    pc->SetLocalDescription(new rtc::RefCountedObject<NoOpSetObserver>(),
+                            webrtc::CreateSessionDescription(webrtc::SdpType::kOffer, sdp).release());
+    receiver.send({{"type", "offer"}, {"sdp", sdp}});
+    const auto answer = receiver.waitFor("answer", 20s);
+    ASSERT_TRUE(answer);
+    std::string forged;
+    std::istringstream lines((*answer)["sdp"].get<std::string>());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("a=fingerprint:sha-256 ", 0) == 0) {
+            std::string digest = "AB";
+            for (int i = 1; i < 32; ++i) {
+                digest += ":AB";
+            }
+            line = "a=fingerprint:sha-256 " + digest + "\r";
+        }
+        forged += line + "\n";
+    }
+    webrtc::SdpParseError error;
+    pc->SetRemoteDescription(new rtc::RefCountedObject<NoOpSetObserver>(),
+                             webrtc::CreateSessionDescription("answer", forged, &error));
+    EXPECT_TRUE(observer.waitUntil([&] { return observer.reached(PeerConnectionInterface::kIceConnectionFailed); }, 20s));
 }
 
 TEST_F(PeerConnectionEndToEndTest, CandidatesNeedARemoteDescription)
