@@ -50,18 +50,21 @@ struct KeyFrameCounter {
     int count = 0;
 };
 
-// The built-in encoders, counting the frames that are asked to be key frames.
+// The built-in encoders, counting the frames that are asked to be key frames and the set-ups
+// (which fail while refuseSetUp holds).
 class CountingEncoderFactory : public webrtc::VideoEncoderFactory {
 public:
     class Encoder : public webrtc::VideoEncoder {
     public:
-        Encoder(std::unique_ptr<webrtc::VideoEncoder> inner, KeyFrameCounter& keyFrames)
-            : mInner(std::move(inner)), mKeyFrames(keyFrames)
+        Encoder(std::unique_ptr<webrtc::VideoEncoder> inner, KeyFrameCounter& keyFrames, KeyFrameCounter& setUps,
+                const std::atomic<bool>& refuse)
+            : mInner(std::move(inner)), mKeyFrames(keyFrames), mSetUps(setUps), mRefuse(refuse)
         {
         }
         int32_t InitEncode(const webrtc::VideoCodec* codec, int32_t cores, size_t payload) override
         {
-            return mInner->InitEncode(codec, cores, payload);
+            mSetUps.add();
+            return mRefuse ? WEBRTC_VIDEO_CODEC_ERROR : mInner->InitEncode(codec, cores, payload);
         }
         int32_t RegisterEncodeCompleteCallback(webrtc::EncodedImageCallback* callback) override
         {
@@ -80,6 +83,8 @@ public:
     private:
         std::unique_ptr<webrtc::VideoEncoder> mInner;
         KeyFrameCounter& mKeyFrames;
+        KeyFrameCounter& mSetUps;
+        const std::atomic<bool>& mRefuse;
     };
 
     std::vector<webrtc::SdpVideoFormat> GetSupportedFormats() const override { return mInner->GetSupportedFormats(); }
@@ -89,10 +94,12 @@ public:
     }
     std::unique_ptr<webrtc::VideoEncoder> CreateVideoEncoder(const webrtc::SdpVideoFormat& format) override
     {
-        return std::make_unique<Encoder>(mInner->CreateVideoEncoder(format), *keyFrames);
+        return std::make_unique<Encoder>(mInner->CreateVideoEncoder(format), *keyFrames, *setUps, *refuseSetUp);
     }
 
     std::shared_ptr<KeyFrameCounter> keyFrames = std::make_shared<KeyFrameCounter>();
+    std::shared_ptr<KeyFrameCounter> setUps = std::make_shared<KeyFrameCounter>();
+    std::shared_ptr<std::atomic<bool>> refuseSetUp = std::make_shared<std::atomic<bool>>(false);
 
 private:
     std::unique_ptr<webrtc::VideoEncoderFactory> mInner = webrtc::CreateBuiltinVideoEncoderFactory();
@@ -127,6 +134,8 @@ protected:
         }
         auto encoderFactory = std::make_unique<CountingEncoderFactory>();
         keyFrames = encoderFactory->keyFrames;
+        setUps = encoderFactory->setUps;
+        refuseSetUp = encoderFactory->refuseSetUp;
         factory = webrtc::CreatePeerConnectionFactory(
             network.get(), worker.get(), signaling.get(), new rtc::RefCountedObject<webrtc::SyntheticAudioDeviceModule>(440),
             webrtc::CreateBuiltinAudioEncoderFactory(), webrtc::CreateBuiltinAudioDecoderFactory(),
@@ -189,6 +198,8 @@ protected:
     rtc::scoped_refptr<PeerConnectionInterface> pc;
     std::string offerSdp;
     std::shared_ptr<KeyFrameCounter> keyFrames;
+    std::shared_ptr<KeyFrameCounter> setUps;
+    std::shared_ptr<std::atomic<bool>> refuseSetUp;
 };
 
 TEST_F(PeerConnectionEndToEndTest, ReceiverDecodesH264AndHearsTheTone)
@@ -379,6 +390,25 @@ TEST_F(PeerConnectionEndToEndTest, DtlsFailureIsReportedAsFailedIce)
     pc->SetRemoteDescription(new rtc::RefCountedObject<NoOpSetObserver>(),
                              webrtc::CreateSessionDescription("answer", forged, &error));
     EXPECT_TRUE(observer.waitUntil([&] { return observer.reached(PeerConnectionInterface::kIceConnectionFailed); }, 20s));
+}
+
+// An encoder that refuses its set-up is tried again with each frame, but logged once per run of
+// failures.
+TEST_F(PeerConnectionEndToEndTest, RefusedEncoderSetUpIsLoggedOncePerRunOfFailures)
+{
+    LogLines log;
+    rtc::LogMessage::AddLogToStream(&log, rtc::LS_INFO);
+    *refuseSetUp = true;
+    auto source = factory->CreateVideoSource(std::make_unique<cricket::TestPatternCapturer>(320, 180, 30));
+    ASSERT_TRUE(pc->AddTrack(factory->CreateVideoTrack("video_label", source), {"stream_id"}).ok());
+    negotiate();
+    EXPECT_TRUE(setUps->waitAbove(10, 10s));
+    *refuseSetUp = false;
+    ASSERT_TRUE(receiver.waitFor("video", 10s)) << "no picture once the encoder takes its set-up";
+    std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& line) { return line.find("Video encoder refused") != std::string::npos; }),
+              1);
 }
 
 TEST_F(PeerConnectionEndToEndTest, CandidatesNeedARemoteDescription)
