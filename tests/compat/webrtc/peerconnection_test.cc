@@ -4,7 +4,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <future>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "api/audio_codecs/builtin_audio_decoder_factory.h"
@@ -282,6 +284,65 @@ TEST_F(PeerConnectionEndToEndTest, DataChannelOnlyConnectionReportsIceAndCarries
         return !observer.channelStates.empty() && observer.channelStates.back() == webrtc::DataChannelInterface::kOpen;
     }));
     EXPECT_FALSE(own->Send(webrtc::DataBuffer(rtc::CopyOnWriteBuffer(tooLarge.data(), tooLarge.size()), true)));
+}
+
+// Messages on a channel that nobody observes wait, but only so many: the oldest go, with one
+// log line, and the newest reach the observer that comes at last, in order.
+TEST_F(PeerConnectionEndToEndTest, UnobservedChannelKeepsOnlyTheNewestMessages)
+{
+    LogLines log;
+    rtc::LogMessage::AddLogToStream(&log, rtc::LS_INFO);
+    observer.observeChannels = false;
+    ASSERT_TRUE(pc->CreateDataChannel("FileSharing", nullptr));
+    negotiate();
+    const size_t kept = 256;  // what the layer keeps for a channel without observer
+    const size_t total = kept + 44;
+    nlohmann::json messages = nlohmann::json::array();
+    for (size_t i = 0; i < total; ++i) {
+        messages.push_back({{"text", std::to_string(i)}});
+    }
+    receiver.send({{"type", "open-channel"}, {"label", "thumbnails"}, {"messages", messages}});
+    ASSERT_TRUE(observer.waitUntil([&] { return observer.remoteChannel != nullptr; }));
+    rtc::scoped_refptr<webrtc::DataChannelInterface> channel = observer.remoteChannel;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!log.contains("oldest messages are dropped") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);  // nothing reports a message that nobody observes
+    }
+    ASSERT_TRUE(log.contains("oldest messages are dropped"));
+    channel->RegisterObserver(&observer);
+    ASSERT_TRUE(observer.waitUntil([&] { return !observer.messages.empty() && observer.messages.back() == std::to_string(total - 1); }));
+    EXPECT_EQ(observer.messages.size(), kept);
+    EXPECT_EQ(observer.messages.front(), std::to_string(total - kept));
+    std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& line) { return line.find("oldest messages") != std::string::npos; }),
+              1);
+    channel->UnregisterObserver();
+}
+
+// The last reference to a channel may go on any thread, even while the signaling thread waits
+// for that very thread: the channel never waits for the signaling thread.
+TEST_F(PeerConnectionEndToEndTest, ChannelGoesWithoutWaitingForTheSignalingThread)
+{
+    rtc::scoped_refptr<webrtc::DataChannelInterface> channel = pc->CreateDataChannel("FileSharing", nullptr);
+    ASSERT_TRUE(channel);
+    pc->Close();  // the connection lets go of its own reference
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> released = done->get_future();
+    const bool inTime = signaling->Invoke<bool>(RTC_FROM_HERE, [&] {
+        std::thread releasing([&channel, done] {
+            channel = nullptr;
+            done->set_value();
+        });
+        const bool ok = released.wait_for(5s) == std::future_status::ready;
+        if (ok) {
+            releasing.join();
+        } else {
+            releasing.detach();
+        }
+        return ok;
+    });
+    EXPECT_TRUE(inTime) << "the channel waited for the signaling thread";
 }
 
 // An answer without any candidate, and none of ours sent: ICE can never start checking, and

@@ -31,8 +31,11 @@ public:
         {
             std::lock_guard<std::mutex> lock(mutex);
             remoteChannel = channel;
+            changed.notify_all();
         }
-        channel->RegisterObserver(this);  // may report the state and waiting messages at once
+        if (observeChannels) {
+            channel->RegisterObserver(this);  // may report the state and waiting messages at once
+        }
     }
     void OnRenegotiationNeeded() override {}
     void OnIceConnectionChange(PeerConnectionInterface::IceConnectionState state) override
@@ -99,6 +102,7 @@ public:
     rtc::scoped_refptr<webrtc::DataChannelInterface> remoteChannel;
     std::vector<webrtc::DataChannelInterface::DataState> channelStates;
     std::vector<std::string> messages;
+    bool observeChannels = true;
 };
 
 class NoOpSetObserver : public webrtc::SetSessionDescriptionObserver {
