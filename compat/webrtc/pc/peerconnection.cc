@@ -336,6 +336,9 @@ GstBusSyncReply PeerConnection::onBusMessage(GstBus*, GstMessage* message, gpoin
         g_clear_error(&error);
         g_free(debug);
     }
+    // A sync handler that drops a message owns it: kept, each message would keep its source
+    // (the pipeline, webrtcbin and with them the ICE agent's thread and sockets) alive.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
