@@ -1,6 +1,7 @@
 #include "pc/videosendstream.h"
 
 #include <gst/app/gstappsrc.h>
+#include <libyuv/planar_functions.h>
 
 #include "api/video/i420_buffer.h"
 #include "rtc_base/logging.h"
@@ -11,6 +12,9 @@ namespace {
 
 // Frames an encoder may hold before it returns their pictures.
 const size_t kMaxFramesInEncoder = 16;
+// Copies of captured frames at once: the one waiting, the one being encoded, and one that an
+// encoder may still hold.
+const size_t kCopyPoolSize = 4;
 
 }  // namespace
 
@@ -20,7 +24,8 @@ VideoSendStream::VideoSendStream(VideoEncoderFactory* encoderFactory, const SdpV
       mFormat(format),
       mAppSrc(GST_ELEMENT(gst_object_ref(appsrc))),
       mTrack(std::move(track)),
-      mEncoderThread(rtc::Thread::Create())
+      mEncoderThread(rtc::Thread::Create()),
+      mCopyPool(false, kCopyPoolSize)
 {
     mEncoderThread->SetName("EncoderQueue", nullptr);
     mEncoderThread->Start();
@@ -99,9 +104,16 @@ void VideoSendStream::OnFrame(const VideoFrame& frame)
         return;
     }
     // Capturers may draw the next frame into the same buffer while this one is being encoded:
-    // the encoder gets a copy of its own.
-    rtc::scoped_refptr<VideoFrameBuffer> source = frame.video_frame_buffer();
-    VideoFrame copy(I420Buffer::Copy(*source->ToI420()), frame.timestamp(), frame.render_time_ms(), frame.rotation());
+    // the encoder gets a copy of its own, in a buffer of the stream's small pool.
+    rtc::scoped_refptr<I420BufferInterface> source = frame.video_frame_buffer()->ToI420();
+    rtc::scoped_refptr<I420Buffer> own = mCopyPool.CreateBuffer(source->width(), source->height());
+    if (!own) {
+        return;  // every pooled copy is still queued or being encoded: this frame is dropped
+    }
+    libyuv::I420Copy(source->DataY(), source->StrideY(), source->DataU(), source->StrideU(), source->DataV(),
+                     source->StrideV(), own->MutableDataY(), own->StrideY(), own->MutableDataU(), own->StrideU(),
+                     own->MutableDataV(), own->StrideV(), source->width(), source->height());
+    VideoFrame copy(own, frame.timestamp(), frame.render_time_ms(), frame.rotation());
     copy.set_timestamp_us(frame.timestamp_us());
     copy.set_ntp_time_ms(frame.ntp_time_ms());
     std::lock_guard<std::mutex> lock(mFrameMutex);

@@ -18,6 +18,7 @@
 
 #include "api/mediastreaminterface.h"
 #include "api/video_codecs/video_encoder_factory.h"
+#include "common_video/include/i420_buffer_pool.h"
 #include "rtc_base/thread.h"
 
 namespace webrtc {
@@ -58,6 +59,7 @@ private:
     const rtc::scoped_refptr<VideoTrackInterface> mTrack;
     gulong mProbeId = 0;
     std::unique_ptr<rtc::Thread> mEncoderThread;
+    I420BufferPool mCopyPool;  // on the thread that delivers frames
 
     std::atomic<bool> mActive{false};
     std::atomic<bool> mKeyFrameRequested{true};
