@@ -262,9 +262,10 @@ TEST_F(ChromiumReceiverTest, LostVideoPacketsAreResentWithoutFreezing)
     EXPECT_NE(offerSdp.find("nack\r\n"), std::string::npos) << offerSdp;
     EXPECT_NE(lowered(offerSdp).find("rtx/90000"), std::string::npos) << offerSdp;
     ASSERT_TRUE(receiver.waitFor("video", 10s));
-    // Video packets are the large ones; audio, RTCP and ICE checks stay under 400 bytes.
+    // The video packets: RTP (version 2) of payload type 96, whose header SRTP leaves readable.
+    // Audio, retransmissions, RTCP, ICE and DTLS pass.
     ASSERT_TRUE(applyNftRules("table inet loss {\n chain out {\n  type filter hook output priority 0;\n"
-                              "  meta l4proto udp udp length > 400 numgen random mod 100 < 2 drop\n }\n}\n"))
+                              "  meta l4proto udp @th,64,2 2 @th,73,7 96 numgen random mod 100 < 2 drop\n }\n}\n"))
         << "nft refused the rules";
     const nlohmann::json before = stats();
     std::this_thread::sleep_for(15s);  // the stream itself is what is measured, for this long

@@ -119,8 +119,11 @@ TEST(DataPlaneCyclesTest, TwentyStreamsLeaveNothingBehind)
     const Usage last = usage();
     EXPECT_LE(last.descriptors, first.descriptors) << "descriptors left behind";
     EXPECT_LE(last.threads, first.threads) << "threads left behind";
-    // Allocators keep some of what was freed: a few MiB, not 10 MiB a cycle.
+#if !defined(__SANITIZE_ADDRESS__)
+    // Allocators keep some of what was freed: a few MiB, not 10 MiB a cycle. (AddressSanitizer
+    // holds freed memory back on purpose.)
     EXPECT_LT(last.residentKiB - first.residentKiB, 24 * 1024) << "memory left behind";
+#endif
 
     dataPlane.registercallback(nullptr);
     dataPlane.deinit();
