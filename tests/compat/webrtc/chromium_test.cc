@@ -274,8 +274,8 @@ TEST_F(ChromiumReceiverTest, LostVideoPacketsAreResentWithoutFreezing)
     ASSERT_TRUE(after.contains("video")) << after.dump();
     EXPECT_GT(after["frames"].get<int>() - before["frames"].get<int>(), 15 * 20) << after.dump();
     EXPECT_LT(after["maxGapMs"].get<double>(), 200.0) << after.dump();
-    EXPECT_GT(after["video"]["nacks"].get<int>(), 0) << after.dump();
-    EXPECT_GT(after["video"]["retransmitted"].get<int>(), 0) << after.dump();
+    EXPECT_GT(after["video"].value("nacks", 0), 0) << after.dump();
+    EXPECT_GT(after["video"].value("retransmitted", 0), 0) << after.dump();
 }
 
 }  // namespace
