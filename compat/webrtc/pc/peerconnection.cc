@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "media/base/h264_profile_level_id.h"
+#include "media/base/mediaconstants.h"
 #include "pc/answerbundle.h"
 #include "pc/dtlsfingerprint.h"
-#include "media/base/mediaconstants.h"
 #include "pc/gstsupport.h"
 #include "pc/jsepicecandidate.h"
 #include "rtc_base/logging.h"
@@ -827,12 +827,13 @@ void PeerConnection::setDescription(bool local, SetSessionDescriptionObserver* o
         mCandidateIndex = 0;
     } else if (desc->GetType() != SdpType::kOffer) {
         BundledAnswer bundled;
-        if (bundleAnswer(sdp, &bundled) && bundled.sdp != sdp) {
+        GstSDPMessage* rebundled = nullptr;
+        if (bundleAnswer(sdp, &bundled) && bundled.sdp != sdp &&
+            gst_sdp_message_new_from_text(bundled.sdp.c_str(), &rebundled) == GST_SDP_OK && rebundled) {
             RTC_LOG(LS_INFO) << "The answer refused " << bundled.rejectedMids.size()
                              << " section(s): the others stay on the offer's transport";
             gst_sdp_message_free(message);
-            message = nullptr;
-            gst_sdp_message_new_from_text(bundled.sdp.c_str(), &message);
+            message = rebundled;
         }
         mRejectedMids = bundled.rejectedMids;
         followAnswer(sdp);
@@ -1164,7 +1165,7 @@ void PeerConnection::applyVideoPayload(GstElement* appsrc, GstElement* pay, cons
 
 void PeerConnection::followAnswer(const std::string& answer)
 {
-    // The stream sends the first of its offered formats that the answer lists.
+    // The stream sends the format of the answer's first payload type.
     GstSDPMessage* message = nullptr;
     if (gst_sdp_message_new_from_text(answer.c_str(), &message) != GST_SDP_OK || !message) {
         return;
