@@ -12,9 +12,11 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickWindow>
 #include <QTranslator>
 #include <QUrl>
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -42,6 +44,23 @@ struct ObjectCreatedCheck {
             QCoreApplication::exit(-1);
     }
 };
+
+// Logs "first frame shown" once, when the main window's first frame reaches the screen: the end of
+// start-up as the user sees it. The frame may be swapped on the render thread.
+void logFirstFrame(QObject* object)
+{
+    auto* window = qobject_cast<QQuickWindow*>(object);
+    if (!window)
+        return;
+    auto shown = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [shown] {
+            if (!shown->exchange(true))
+                qDebug().noquote() << "first frame shown";
+        },
+        Qt::DirectConnection);
+}
 
 } // namespace
 
@@ -78,6 +97,8 @@ int runApplication(int argc, char* argv[])
         const QUrl mainUrl(QString::fromLatin1(kMainQmlUrl));
         QObject::connect(engine.get(), &QQmlApplicationEngine::objectCreated, application.get(),
                          ObjectCreatedCheck{mainUrl}, Qt::QueuedConnection);
+        QObject::connect(engine.get(), &QQmlApplicationEngine::objectCreated, application.get(),
+                         [](QObject* object, const QUrl&) { logFirstFrame(object); });
         engine->load(mainUrl);
         result = QApplication::exec();
         // The providers belong to the engine: no thread of the bridge may fill them once it is gone.
