@@ -3,6 +3,7 @@
 #include "sender/app/log_file_manager.h"
 #include "sender/app/log_sink.h"
 #include "sender/app/native_ui_manager.h"
+#include "sender/app/remote_view/native_rtsp_video.h"
 #include "sender/app/screen_image_provider.h"
 #include "sender/app/translation.h"
 #include "sender/app/upgrade_target.h"
@@ -12,6 +13,7 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QtQml>
 #include <QQuickWindow>
 #include <QTranslator>
 #include <QUrl>
@@ -83,6 +85,8 @@ int runApplication(int argc, char* argv[])
     auto translator = std::make_unique<QTranslator>();
     if (translator->load(translationFileForLocale(), QString(), QString(), QString()))
         QCoreApplication::installTranslator(translator.get());
+
+    qmlRegisterType<NativeRtspVideo>("NativeRtspVideo", 1, 0, "NativeRtspVideo");
 
     int result = 0;
     try {
