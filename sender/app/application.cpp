@@ -37,6 +37,10 @@ int gQtArgumentCount = 1;
 char gProgramName[] = SENDER_PROGRAM_IMAGE_NAME;
 char* gQtArguments[] = {gProgramName, nullptr};
 
+// The UI bridge: never deleted, it lives until the process ends (its threads may outlast the
+// event loop).
+Sender::NativeUiManager* gNativeUiManager = nullptr;
+
 // Ends the event loop with -1 as soon as it starts when the main QML file yields no root object.
 struct ObjectCreatedCheck {
     QUrl mainUrl;
@@ -90,8 +94,8 @@ int runApplication(int argc, char* argv[])
 
     int result = 0;
     try {
-        // Lives until the process ends.
-        auto* bridge = new Sender::NativeUiManager(nullptr);
+        gNativeUiManager = new Sender::NativeUiManager(nullptr);
+        Sender::NativeUiManager* bridge = gNativeUiManager;
         auto engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImageProvider(QStringLiteral("screenImageProvider"), new ScreenImageProvider());
         engine->addImageProvider(QStringLiteral("previewImageProvider"), bridge->thumbnailProvider());
