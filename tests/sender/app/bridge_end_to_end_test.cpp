@@ -1,10 +1,12 @@
 // The bridge with the real session controller against the project's fake receiver on
 // 127.0.0.1:3140, and with discovery fed by a python3-zeroconf responder, all inside a network
 // namespace of the test's own; the Windows layer and the WLAN service are simulated.
+#include "aiortc_relay.h"
 #include "bridge_test_support.h"
 #include "child_process.h"
 #include "fake_receiver.h"
 #include "network_namespace.h"
+#include "receiver_process.h"
 
 #include "sender/app/native_ui_manager.h"
 
@@ -53,6 +55,12 @@ const char* const kRemoteStreamingOpened = R"({"jsonrpc":"2.0","id":$id,"result"
 const char* const kRemoteStreamingStarted =
     R"({"jsonrpc":"2.0","id":$id,"result":{"StreamingURL":"rtsps://127.0.0.1:8554/view"}})";
 const char* const kRemoteStreamingClosed = R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","RemoteID":"9"}})";
+const char* const kStreamingOpenAccepted =
+    R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","IsAccept":true,"IsSupportFileSharing":false}})";
+const char* const kStreamingClosed = R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5"}})";
+const char* const kRemoteControlSetup =
+    R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","SessionID":"1","Modules":["mouse","keyboard","touch"],)"
+    R"("SourceScreenHight":1080,"SourceScreenWidth":1920}})";
 const char* const kStreamingOpenRefused =
     R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","IsAccept":false,"IsSupportFileSharing":false}})";
 
@@ -99,6 +107,7 @@ private slots:
     void connectsByAddressLogsInAndOpensTheRemoteView();
     void receiverWithAnotherKeyIsAFailedConnection();
     void zeroconfReceiverIsListed();
+    void streamsTheScreenAndAStopEndsTheConnection();
 
 private:
     void scriptLoginWithCode();
@@ -257,6 +266,56 @@ void BridgeEndToEndTest::zeroconfReceiverIsListed()
     mBridge->stopDeviceDiscovery();
     responder.closeInput();
     responder.waitForExit(20s);
+}
+
+void BridgeEndToEndTest::streamsTheScreenAndAStopEndsTheConnection()
+{
+    // The receiver's media side is python3-aiortc, reached through the fake receiver.
+    testsupport::ReceiverProcess media;
+    if (!media.start())
+        QSKIP(media.reason().c_str());
+    sessiontest::AiortcRelay relay(*mReceiver, media);
+    mReceiver->answer("Authentication.Open", answers::kOpenNone);
+    mReceiver->answer("Authentication.Verify", answers::kVerifyNone);
+    mReceiver->answer("Basic.Connect", answers::kConnectAccepted);
+    mReceiver->answer("Basic.ConfigSync", answers::kConfigSync);
+    mReceiver->answer("Basic.ModuleSync", answers::kModuleSyncEmpty);
+    mReceiver->answer("Basic.ModuleSetup", answers::kModuleSetupAll);
+    mReceiver->answer("RemoteStreaming.Open", answers::kRemoteStreamingOpened);
+    mReceiver->answer("RemoteStreaming.Close", answers::kRemoteStreamingClosed);
+    mReceiver->answer("Streaming.Open", answers::kStreamingOpenAccepted);
+    mReceiver->answer("Streaming.Start", answers::kOk);
+    mReceiver->answer("RemoteControl.Open", answers::kOk);
+    mReceiver->answer("RemoteControl.Setup", answers::kRemoteControlSetup);
+    mReceiver->answer("Streaming.Stop", answers::kOk);
+    mReceiver->answer("Streaming.Close", answers::kStreamingClosed);
+    mReceiver->answer("RemoteControl.Close", answers::kOk);
+    mReceiver->answer("Basic.Disconnect", answers::kOk);
+
+    SignalRecorder signals_(mBridge.get());
+    mBridge->stateChangeNotify(kStateConnecting);
+    mBridge->connectByIP(QStringLiteral("127.0.0.1"));
+    QVERIFY(signals_.waitFor(QStringLiteral("connectionAcceptResult")));
+    mBridge->stateChangeNotify(kStateWaitStartStreaming);
+    QTRY_VERIFY_WITH_TIMEOUT(methodCount("RemoteStreaming.Open") == 1, 10000);
+
+    // The whole screen: the stream starts once ICE has completed, through the bridge's open report.
+    mBridge->stateChangeNotify(7);
+    mBridge->startStreaming(1, 0);
+    QVERIFY2(signals_.waitFor(QStringLiteral("startStreamingResult"), 1, 30000), qPrintable(signals_.names().join(',')));
+    QCOMPARE(signals_.last(QStringLiteral("startStreamingResult")), (QVariantList{true}));
+    mBridge->stateChangeNotify(8);
+    QVERIFY(mBridge->getStreamingState());
+    QVERIFY(media.waitFor("video", 20s));
+
+    // Stopped while streaming: the stream closes and the connection ends.
+    mBridge->stopStreaming();
+    QVERIFY(signals_.waitFor(QStringLiteral("disconnectResult"), 1, 20000));
+    QCOMPARE(signals_.last(QStringLiteral("disconnectResult")), (QVariantList{true}));
+    QCOMPARE(methodCount("Streaming.Stop"), 1);
+    QCOMPARE(methodCount("Streaming.Close"), 1);
+    QCOMPARE(methodCount("Basic.Disconnect"), 1);
+    QVERIFY(!mBridge->getStreamingState());
 }
 
 int main(int argc, char* argv[])
