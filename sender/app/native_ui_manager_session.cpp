@@ -209,21 +209,25 @@ void NativeUiManager::audioTimeoutTask()
 
 bool NativeUiManager::getAudioState()
 {
+    MethodTrace trace(kClassName, "getAudioState");
     return mSessionController ? mSessionController->getAudioState() : false;
 }
 
 bool NativeUiManager::isAudioControlEnabled()
 {
+    MethodTrace trace(kClassName, "isAudioControlEnabled");
     return mSessionController ? mSessionController->isAudioControlEnabled() : false;
 }
 
 bool NativeUiManager::isFullScreen()
 {
+    MethodTrace trace(kClassName, "isFullScreen");
     return mSessionController ? mSessionController->isFullScreen() : false;
 }
 
 bool NativeUiManager::getStreamingState()
 {
+    MethodTrace trace(kClassName, "getStreamingState");
     return mSessionController ? mSessionController->getSessionState() : false;
 }
 
