@@ -1,7 +1,9 @@
 // The idle program as a presenter starts it, on a private Xvfb with a fresh home folder: the time
 // from its start to its first shown frame (the iteration time) and its resident memory after
-// 10 s idle (counter rss_mib). Each run has a process namespace of its own where one can be
-// made, so that a copy of the program running elsewhere does not refuse it as a second instance.
+// 10 s idle (counter rss_mib; anon_mib is its anonymous part, the rest being mapped files such as
+// the shared libraries and, on Xvfb, Mesa's software GL with its LLVM). Each run has process and network namespaces of its own where they
+// can be made, so that a copy of the program running elsewhere does not refuse it as a second
+// instance and its discovery sends nothing onto the machine's network.
 #include "x11_test_display.h"
 
 #include <benchmark/benchmark.h>
@@ -49,11 +51,11 @@ public:
             setenv("DISPLAY", gServer->displayName().c_str(), 1);
             setenv("PROGRAM", SENDER_PROGRAM, 1);
             unsetenv("QT_QPA_PLATFORM");
-            const bool isolated = std::system("unshare --user --map-root-user --pid --fork --mount-proc true "
-                                               ">/dev/null 2>&1") == 0;
+            const bool isolated = std::system("unshare --user --map-root-user --pid --net --fork --mount-proc "
+                                               "true >/dev/null 2>&1") == 0;
             if (isolated) {
-                execlp("unshare", "unshare", "--user", "--map-root-user", "--pid", "--fork", "--mount-proc",
-                       "/bin/sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+                execlp("unshare", "unshare", "--user", "--map-root-user", "--pid", "--net", "--fork",
+                       "--mount-proc", "/bin/sh", "-c", script.c_str(), static_cast<char*>(nullptr));
             }
             execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
             _exit(127);
@@ -116,6 +118,7 @@ private:
 void BM_IdleProgram(benchmark::State& state)
 {
     double rssMib = 0;
+    double anonMib = 0;
     for (auto _ : state) {
         char home[] = "/tmp/app_startup_bench-XXXXXX";
         if (!mkdtemp(home)) {
@@ -126,7 +129,7 @@ void BM_IdleProgram(benchmark::State& state)
         const std::string script =
             "\"$PROGRAM\" & program=$!\n"
             "read _\n"
-            "grep VmRSS /proc/$program/status\n"
+            "grep -E 'VmRSS|RssAnon' /proc/$program/status\n"
             "kill $program; wait $program\n";
         const auto start = Clock::now();
         Child child(script, home);
@@ -144,9 +147,15 @@ void BM_IdleProgram(benchmark::State& state)
             return;
         }
         rssMib = std::strtod(line.c_str() + line.find_first_of("0123456789"), nullptr) / 1024.0;
+        if (!child.waitForLine("RssAnon", Clock::now() + std::chrono::seconds(10), &line)) {
+            state.SkipWithError("no anonymous memory read");
+            return;
+        }
+        anonMib = std::strtod(line.c_str() + line.find_first_of("0123456789"), nullptr) / 1024.0;
         std::filesystem::remove_all(home);
     }
     state.counters["rss_mib"] = rssMib;
+    state.counters["anon_mib"] = anonMib;
 }
 BENCHMARK(BM_IdleProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

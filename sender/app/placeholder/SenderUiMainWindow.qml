@@ -30,7 +30,17 @@ Window {
         receivers = rows
     }
 
-    Component.onCompleted: {
+    property bool started: false
+
+    // The services start once the window is on the screen, so that it shows at once.
+    onFrameSwapped: {
+        if (!started) {
+            started = true
+            Qt.callLater(startServices)
+        }
+    }
+
+    function startServices() {
         versionText.text = nativeUiManager.getVersion()
         nativeUiManager.open()
         nativeUiManager.startDeviceDiscovery()
