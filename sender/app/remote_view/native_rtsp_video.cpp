@@ -8,13 +8,14 @@
 #include "sender/app/remote_view/letterbox.h"
 #include "sender/app/remote_view/remote_view_limits.h"
 #include "sender/app/remote_view/rtsp_controller.h"
+#include "sender/app/remote_view/scope_trace.h"
 
 NativeRtspVideo::NativeRtspVideo(QQuickItem* parent) : QQuickPaintedItem(parent) {}
 
 NativeRtspVideo::~NativeRtspVideo() { close(); }
 
 bool NativeRtspVideo::open(const QString& url) {
-    qDebug() << "NativeRtspVideo::" << "open" << "++";
+    const remoteview::ScopeTrace trace("NativeRtspVideo::", "open");
     close();
     mController = new RtspController();
     mThread = new QThread();
@@ -27,12 +28,11 @@ bool NativeRtspVideo::open(const QString& url) {
         result = true;
     }
     mOpened = true;
-    qDebug() << "NativeRtspVideo::" << "open" << "--";
     return result;
 }
 
 void NativeRtspVideo::close() {
-    qDebug() << "NativeRtspVideo::" << "close" << "++";
+    const remoteview::ScopeTrace trace("NativeRtspVideo::", "close");
     mOpened = false;
     if (mController != nullptr) {
         disconnect(mController, &RtspController::newFrameReady, this, &NativeRtspVideo::getNewDecodedFrame);
@@ -60,7 +60,6 @@ void NativeRtspVideo::close() {
     }
     delete mThread;
     mThread = nullptr;
-    qDebug() << "NativeRtspVideo::" << "close" << "--";
 }
 
 void NativeRtspVideo::controlRender(bool mode) {

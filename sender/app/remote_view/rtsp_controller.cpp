@@ -12,6 +12,7 @@ extern "C" {
 #include "sender/app/remote_view/remote_view_limits.h"
 #include "sender/app/remote_view/remote_view_url.h"
 #include "sender/app/remote_view/rtsps_session.h"
+#include "sender/app/remote_view/scope_trace.h"
 #include "sender/source_provider/known_receivers.h"
 
 using namespace remoteview;
@@ -141,8 +142,10 @@ int RtspController::openStream(const QString& text) {
         return -1;
     }
     const AVCodecParameters* parameters = mFormatContext->streams[mVideoStreamIndex]->codecpar;
+    // A size not known from the probe is taken from the first decoded picture.
     QString error;
-    if (!mConverter.prepare(parameters->width, parameters->height, &error)) {
+    if (parameters->width > 0 && parameters->height > 0 &&
+        !mConverter.prepare(parameters->width, parameters->height, &error)) {
         qWarning().noquote() << "RtspController:: open" << error;
         return -1;
     }
@@ -201,18 +204,17 @@ bool RtspController::openTls(const RemoteViewUrl& url, AVDictionary** options, Q
 }
 
 void RtspController::start() {
-    qDebug() << "RtspController::" << "start" << "++";
+    const ScopeTrace trace("RtspController::", "start");
     mInterrupt.abort = false;
     mRunning = true;
     if (mDecodeTimer != nullptr) {
         connect(mDecodeTimer, &QTimer::timeout, this, &RtspController::decodeH264Frame);
         mDecodeTimer->start(kDecodeIntervalMs);
     }
-    qDebug() << "RtspController::" << "start" << "--";
 }
 
 void RtspController::stop() {
-    qDebug() << "RtspController::" << "stop" << "++";
+    const ScopeTrace trace("RtspController::", "stop");
     mRunning = false;
     // A read in progress returns at its next check (FFmpeg checks every 100 ms or so).
     mInterrupt.abort = true;
@@ -220,11 +222,10 @@ void RtspController::stop() {
         mDecodeTimer->stop();
         disconnect(mDecodeTimer, &QTimer::timeout, this, &RtspController::decodeH264Frame);
     }
-    qDebug() << "RtspController::" << "stop" << "--";
 }
 
 void RtspController::close() {
-    qDebug() << "RtspController::" << "close" << "++";
+    const ScopeTrace trace("RtspController::", "close");
     delete mDecodeTimer;
     mDecodeTimer = nullptr;
     mLastImage = QImage();
@@ -243,7 +244,6 @@ void RtspController::close() {
     mKeepAliveFailed = false;
     // FFmpeg logs nothing from here on.
     av_log_set_level(AV_LOG_QUIET);
-    qDebug() << "RtspController::" << "close" << "--";
 }
 
 void RtspController::controlRender(bool mode) {

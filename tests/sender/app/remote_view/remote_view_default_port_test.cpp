@@ -19,7 +19,11 @@ TEST(RemoteViewDefaultPort, AnRtspsAddressWithoutAPortReachesPort322) {
     static int argc = 1;
     static char name[] = "remote_view_default_port_test";
     static char* argv[] = {name, nullptr};
-    QGuiApplication application(argc, argv);
+    // Made once and kept for the process's life, as Qt's platform plug-in frees its screens only
+    // then.
+    if (QCoreApplication::instance() == nullptr) {
+        new QGuiApplication(argc, argv);
+    }
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     const QByteArray previousHome = qgetenv("HOME");

@@ -166,6 +166,23 @@ TEST_F(RemoteViewStream, PlainAndTlsStreamsBringTheReceiversPictureToTheItem) {
     EXPECT_TRUE(known.readAll().contains("127.0.0.1 sha256:"));
 }
 
+TEST_F(RemoteViewStream, PicturesOfANewSizeAreShownAtThatSize) {
+    const auto server = startServer({"--resize-to", "320x180", "--resize-after", "1.5"});
+    ASSERT_TRUE(server);
+    NativeRtspVideo video;
+    QList<QSize> sizes;
+    QObject receiver;
+    QObject::connect(&video, &NativeRtspVideo::frameShown, &receiver, [&]() {
+        if (sizes.isEmpty() || sizes.last() != video.lastFrame().size()) {
+            sizes << video.lastFrame().size();
+        }
+    });
+    ASSERT_TRUE(video.open(url("rtsp", server->port())));
+    ASSERT_TRUE(waitUntil([&]() { return sizes.contains(QSize(320, 180)); }, kFrameWaitMs));
+    EXPECT_EQ(sizes, (QList<QSize>{QSize(640, 360), QSize(320, 180)}));
+    expectColourBars(video.lastFrame());
+}
+
 TEST_F(RemoteViewStream, ATlsServerWithAnotherKeyThanTheRememberedOneIsRefused) {
     const auto first = startServer(tlsArguments("first"));
     ASSERT_TRUE(first);
@@ -180,6 +197,27 @@ TEST_F(RemoteViewStream, ATlsServerWithAnotherKeyThanTheRememberedOneIsRefused) 
     EXPECT_TRUE(logHas("not the key sha256:"));
     video.close();
     EXPECT_EQ(frames.count, 0);
+}
+
+TEST_F(RemoteViewStream, TheRtspsSessionIsKeptAliveWithinTheServersTimeOut) {
+    // A session time-out of 10 s: the keep-alive is due after 5 s.
+    const auto server = startServer(QStringList{"--session-timeout", "10"} + tlsArguments());
+    ASSERT_TRUE(server);
+    NativeRtspVideo video;
+    FrameCounter frames(video);
+    ASSERT_TRUE(video.open(url("rtsps", server->port())));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool keptAlive = false;
+    while (!keptAlive && elapsed.elapsed() < 8000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        keptAlive = server->waitForLine("GET_PARAMETER", 20);
+    }
+    EXPECT_TRUE(keptAlive);
+    EXPECT_GE(elapsed.elapsed(), 4000);
+    const int before = frames.count;
+    EXPECT_TRUE(waitUntil([&]() { return frames.count > before + 2; }, kFrameWaitMs));
+    EXPECT_FALSE(logHas("session was lost"));
 }
 
 TEST_F(RemoteViewStream, ControlRenderFreezesThePictureWhileTheStreamGoesOn) {
@@ -286,6 +324,40 @@ TEST_F(RemoteViewStream, DeadGarbageAndSilentServersFailOpenWithinTheTimeOut) {
         EXPECT_LT(closing.elapsed(), kCloseBoundMs);
         EXPECT_TRUE(video.lastFrame().isNull());
     }
+}
+
+TEST_F(RemoteViewStream, AStreamOfNoiseLeavesTheGuiTurningAndTheItemUsable) {
+    const auto noise = startServer({"--mode", "rtp-garbage"});
+    ASSERT_TRUE(noise);
+    NativeRtspVideo video;
+    FrameCounter frames(video);
+    // The decoder may conceal noise into a picture now and then; it has the described size.
+    bool otherSize = false;
+    QObject receiver;
+    QObject::connect(&video, &NativeRtspVideo::frameShown, &receiver,
+                     [&]() { otherSize = otherSize || video.lastFrame().size() != QSize(320, 240); });
+    EXPECT_TRUE(video.open(url("rtsp", noise->port())));
+    // Two seconds of noise packets reach the decoder while the GUI thread turns.
+    QElapsedTimer turning;
+    turning.start();
+    int turns = 0;
+    while (turning.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ++turns;
+    }
+    EXPECT_GT(turns, 20);
+    EXPECT_FALSE(otherSize);
+    QElapsedTimer closing;
+    closing.start();
+    video.close();
+    EXPECT_LT(closing.elapsed(), kCloseBoundMs);
+
+    const auto server = startServer({});
+    ASSERT_TRUE(server);
+    const int before = frames.count;
+    ASSERT_TRUE(video.open(url("rtsp", server->port())));
+    ASSERT_TRUE(waitUntil([&]() { return frames.count > before; }, kFrameWaitMs));
+    EXPECT_EQ(video.lastFrame().size(), QSize(640, 360));
 }
 
 TEST_F(RemoteViewStream, AddressesOtherThanRtspWithAHostAreRefusedWithALogLine) {

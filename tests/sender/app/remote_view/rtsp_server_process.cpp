@@ -50,6 +50,22 @@ bool RtspServerProcess::start() {
     return false;
 }
 
+bool RtspServerProcess::waitForLine(const QString& line, int limitMs) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (;;) {
+        while (mProcess.canReadLine()) {
+            if (QString::fromUtf8(mProcess.readLine()).trimmed() == line) {
+                return true;
+            }
+        }
+        const qint64 left = limitMs - elapsed.elapsed();
+        if (left <= 0 || !mProcess.waitForReadyRead(static_cast<int>(left))) {
+            return false;
+        }
+    }
+}
+
 void RtspServerProcess::kill() {
     mProcess.kill();
     mProcess.waitForFinished(kServerStopLimitMs);

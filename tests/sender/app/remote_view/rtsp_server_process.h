@@ -17,6 +17,8 @@ public:
     bool start();
     int port() const { return mPort; }
     const QString& reason() const { return mReason; }
+    // Waits (bounded) for a line of the server's output that no earlier wait took.
+    bool waitForLine(const QString& line, int limitMs);
     // Ends the server at once, as a crash would.
     void kill();
 
