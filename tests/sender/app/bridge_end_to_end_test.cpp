@@ -30,6 +30,11 @@ constexpr int kStateWaitStartStreaming = 6;
 
 bool gPrivateNetwork = false;
 
+int threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
 namespace answers {
 const char* const kOpenPassword =
     R"({"jsonrpc":"2.0","id":$id,"result":{"LoginType":"password","PasswordLength":6}})";
@@ -270,6 +275,7 @@ void BridgeEndToEndTest::zeroconfReceiverIsListed()
 
 void BridgeEndToEndTest::streamsTheScreenAndAStopEndsTheConnection()
 {
+    const int threadsBefore = threadCount();
     // The receiver's media side is python3-aiortc, reached through the fake receiver.
     testsupport::ReceiverProcess media;
     if (!media.start())
@@ -316,6 +322,11 @@ void BridgeEndToEndTest::streamsTheScreenAndAStopEndsTheConnection()
     QCOMPARE(methodCount("Streaming.Close"), 1);
     QCOMPARE(methodCount("Basic.Disconnect"), 1);
     QVERIFY(!mBridge->getStreamingState());
+
+    // The stream's media threads end with the bridge: none outlives close by more than a bound.
+    mBridge->close();
+    mBridge.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threadsBefore, 10000);
 }
 
 int main(int argc, char* argv[])
