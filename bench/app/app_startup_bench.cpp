@@ -28,6 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kStartLimit = std::chrono::seconds(30);
 constexpr auto kIdle = std::chrono::seconds(10);
+constexpr auto kEndLimit = std::chrono::seconds(15);
 
 testsupport::XvfbServer* gServer = nullptr;
 
@@ -65,15 +66,33 @@ public:
         mInput = in[1];
         mOutput = out[0];
     }
+    // Lets the script end its program (so that runs never overlap), within a bound.
     ~Child()
     {
         if (mInput >= 0)
             close(mInput);
+        if (mPid > 0) {
+            const auto deadline = Clock::now() + kEndLimit;
+            while (waitpid(mPid, nullptr, WNOHANG) == 0) {
+                if (Clock::now() > deadline) {
+                    kill(mPid, SIGKILL);
+                    waitpid(mPid, nullptr, 0);
+                    break;
+                }
+                drain();
+            }
+        }
         if (mOutput >= 0)
             close(mOutput);
-        if (mPid > 0) {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, nullptr, 0);
+    }
+
+    // Reads and drops what the child writes meanwhile, at most 100 ms.
+    void drain()
+    {
+        pollfd fd{mOutput, POLLIN, 0};
+        if (poll(&fd, 1, 100) > 0) {
+            char buffer[4096];
+            (void)!read(mOutput, buffer, sizeof(buffer));
         }
     }
 
@@ -85,6 +104,7 @@ public:
             if (newline != std::string::npos) {
                 const std::string current = mPending.substr(0, newline);
                 mPending.erase(0, newline + 1);
+                mLastLine = current;
                 if (current.find(text) != std::string::npos) {
                     if (line)
                         *line = current;
@@ -99,20 +119,24 @@ public:
                 continue;
             char buffer[4096];
             const ssize_t count = read(mOutput, buffer, sizeof(buffer));
-            if (count <= 0)
+            if (count <= 0) {
+                mLastLine += " (its output ended)";
                 return false;
+            }
             mPending.append(buffer, static_cast<std::size_t>(count));
         }
         return false;
     }
 
     void sendLine() { (void)!write(mInput, "\n", 1); }
+    const std::string& lastLine() const { return mLastLine; }
 
 private:
     pid_t mPid = -1;
     int mInput = -1;
     int mOutput = -1;
     std::string mPending;
+    std::string mLastLine;
 };
 
 void BM_IdleProgram(benchmark::State& state)
@@ -134,7 +158,8 @@ void BM_IdleProgram(benchmark::State& state)
         const auto start = Clock::now();
         Child child(script, home);
         if (!child.waitForLine("first frame shown", start + kStartLimit)) {
-            state.SkipWithError("the program showed no frame within 30 s");
+            const std::string error = "the program showed no frame within 30 s; its last line: " + child.lastLine();
+            state.SkipWithError(error.c_str());
             return;
         }
         const auto shown = Clock::now();
