@@ -1,5 +1,6 @@
 #include "sender/app/update/upgrade_client.h"
 
+#include "sender/app/update/download_progress.h"
 #include "sender/app/update/package_signature.h"
 #include "sender/app/update/update_limits.h"
 #include "sender/app/update/update_reply.h"
@@ -15,7 +16,6 @@
 #include <QNetworkRequest>
 #include <QProcess>
 
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -271,14 +271,13 @@ void UpgradeClient::downloadProgress(qint64 bytesRead, qint64 totalBytes)
         failCurrentRequest(QStringLiteral("the package of %1 bytes is larger than allowed").arg(totalBytes));
         return;
     }
-    int percent = static_cast<int>(mDownloadPercentage * 100);
-    if (totalBytes > 0) {
+    // While the server announces no size the percentage stays where it is.
+    const std::optional<int> percent = Upgrade::downloadPercent(bytesRead, totalBytes);
+    if (percent) {
         mExpectedBytes = totalBytes;
         mDownloadPercentage = static_cast<double>(bytesRead) / static_cast<double>(totalBytes);
-        // Whole numbers, so that 29 of 100 bytes is 29 and not 28.999...
-        percent = static_cast<int>(std::clamp<qint64>(bytesRead * 100 / totalBytes, 0, 100));
     }
-    emit upgradeResultPercentageChanged(percent);
+    emit upgradeResultPercentageChanged(percent.value_or(static_cast<int>(mDownloadPercentage * 100)));
     qDebug() << "mDownloadPercentage" << QString::number(mDownloadPercentage, 'g', 2);
 }
 
