@@ -10,7 +10,8 @@ the scenario file at every request:
 Modes: "normal" sends the body with its length; "no_length" sends it without a length and
 closes; "stall" announces the whole length, sends "after" bytes and then sends nothing more
 until the client leaves (at most 60 s); "truncate" announces the whole length, sends "after"
-bytes and closes. Paths not in the scenario answer 404.
+bytes and closes. Those "after" bytes go in four pieces 50 ms apart, so that the client reports
+progress (Qt reports it at most every 100 ms). Paths not in the scenario answer 404.
 """
 import argparse
 import http.server
@@ -18,8 +19,11 @@ import json
 import ssl
 import sys
 import threading
+import time
 
 STALL_LIMIT_SECONDS = 60
+PIECES = 4
+PIECE_PAUSE_SECONDS = 0.05
 
 
 def main():
@@ -66,8 +70,12 @@ def main():
                 return
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
-            self.wfile.write(body[:route.get("after", 0)])
-            self.wfile.flush()
+            part = body[:route.get("after", 0)]
+            piece = (len(part) + PIECES - 1) // PIECES
+            for start in range(0, len(part), max(piece, 1)):
+                self.wfile.write(part[start:start + piece])
+                self.wfile.flush()
+                time.sleep(PIECE_PAUSE_SECONDS)
             if mode == "stall":
                 stopping.wait(STALL_LIMIT_SECONDS)
             self.close_connection = True
