@@ -39,10 +39,12 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 TEST(BridgeUpgrade, CheckDownloadAndProgressReachQmlAsTheBridgesSignals)
 {
+    // Lives until the process ends, as an application does.
     static int argc = 1;
     static char name[] = "bridge_upgrade_test";
     static char* argv[] = {name, nullptr};
-    QGuiApplication application(argc, argv);
+    static QGuiApplication* const application = new QGuiApplication(argc, argv);
+    static_cast<void>(application);
     if (!systemOnline()) {
         GTEST_SKIP() << "the system reports no active network; the bridge's check would stop there";
     }
