@@ -293,6 +293,7 @@ void UpgradeClient::finishDownloadFile()
         mUpgradeReply->deleteLater();
     }
     mUpgradeReply = nullptr;
+    mRequest = Request::None;
 }
 
 void UpgradeClient::downloadPackageFinished()
@@ -415,7 +416,7 @@ void UpgradeClient::abandonCurrentRequest()
     }
     disconnect(mUpgradeReply, nullptr, this, nullptr);
     mUpgradeReply->abort();
-    const Request request = std::exchange(mRequest, Request::None);
+    const Request request = mRequest;
     finishDownloadFile();
     if (request == Request::Package) {
         QFile::remove(mPackageFilePath);
