@@ -569,6 +569,23 @@ TEST_F(UpgradeClientTest, TargetThatIsNotTheProgramGetsNoScriptAndNothingStarts)
     EXPECT_TRUE(mExitCodes.empty());
 }
 
+TEST_F(UpgradeClientTest, ScriptThatCannotBeWrittenLeavesNothingToStart)
+{
+    const QByteArray signature = makePackage("p.exe", 1000, *gEd25519);
+    serve({software("2.4.0", "p.exe", signature)}, "p.exe");
+    ASSERT_TRUE(QDir(mTemp).mkdir("upgrade.bat"));
+    updatetest::LogCapture log;
+    checkAndExpectNewVersion();
+    mClient->startUpgradeSW();
+    ASSERT_TRUE(waitForEvents(1));
+    EXPECT_EQ(mEvents, std::vector<std::string>{"DownloadFinished"});
+    EXPECT_TRUE(log.contains("write batch file failed"));
+    EXPECT_TRUE(mClient->upgradeBatchPath().isEmpty());
+    mClient->overwriteAndRelaunch();
+    EXPECT_TRUE(mStarted.empty());
+    EXPECT_TRUE(mExitCodes.empty());
+}
+
 TEST_F(UpgradeClientTest, RelaunchWritesToTheNextFreeLogAndReportsAScriptThatDoesNotStart)
 {
     const QByteArray signature = makePackage("p.exe", 1000, *gEd25519);
