@@ -6,6 +6,7 @@
 #include "collaboration_protocol/authentication_module.h"
 #include "collaboration_protocol/basic_keys.h"
 #include "collaboration_protocol/basic_module.h"
+#include "collaboration_protocol/error_answer.h"
 #include "collaboration_protocol/jsonrpc/exceptions.h"
 #include "collaboration_protocol/jsonrpc/notification.h"
 #include "collaboration_protocol/jsonrpc/parser.h"
@@ -228,6 +229,9 @@ bool Protocol::onMessageReceive(ChannelMessage* message) {
     }
     mKeepaliveCheckCount = 0;
     if (!entity) {
+        entity = readErrorAnswer(text);
+    }
+    if (!entity) {
         mPlatform->log(1, "Protocol::%s jsonEty is null \n", "onMessageReceive");
         return true;
     }
@@ -350,6 +354,17 @@ bool Protocol::handleResponseMessage(std::shared_ptr<jsonrpcpp::Entity> entity) 
     if (!request) {
         mPlatform->log(1, "Protocol::%s a pending request cannot be read back\n", "handleResponseMessage");
         return false;
+    }
+    if (!response->error.null_flag) {
+        std::optional<jsonrpcpp::Json> refusal = refusalResultOf(*request);
+        mPlatform->log(2, "Protocol::%s %s was answered with error %d; %s\n", "handleResponseMessage",
+                       request->method.c_str(), static_cast<int>(response->error.code),
+                       refusal ? "taken as a refusal" : "the request ends");
+        if (!refusal) {
+            return true;
+        }
+        response->result = *refusal;
+        response->error = jsonrpcpp::Error();
     }
     const std::string moduleName = getModuleName(request->method);
     mPlatform->log(5, "Protocol::%s module name = %s\n", "handleResponseMessage", moduleName.c_str());

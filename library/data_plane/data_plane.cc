@@ -42,6 +42,11 @@ void DataPlane::registercallback(DataPlaneCallback* callback)
 void DataPlane::init()
 {
     DP_LOG("init++");
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mPeerConnectionClientFactory) {
+        DP_LOG("init: already initialised");
+        return;
+    }
     mPeerConnectionClientFactory = std::make_unique<DataPlaneWebrtc::PeerConnectionClientFactory>(mLogCallback);
     mPeerConnectionClientFactory->init();
     DP_LOG("init--");
@@ -50,6 +55,7 @@ void DataPlane::init()
 void DataPlane::setupTargetIp(std::string ip)
 {
     DP_LOG("setupTargetIp++");
+    std::lock_guard<std::mutex> lock(mMutex);
     mTargetIp = ip;
     DP_LOG("setupTargetIp--");
 }
@@ -57,6 +63,8 @@ void DataPlane::setupTargetIp(std::string ip)
 bool DataPlane::open()
 {
     DP_LOG("open++");
+    std::lock_guard<std::mutex> lock(mMutex);
+    closeLocked();
     if (!mPeerConnectionClientFactory) {
         DP_LOG("++++mPeerConnectionClientFactory is null++++");
         return false;
@@ -76,6 +84,7 @@ bool DataPlane::open()
 void DataPlane::setupStreaming(int type, int windowId)
 {
     DP_LOG("++++setupStreaming++++");
+    std::lock_guard<std::mutex> lock(mMutex);
     if (!mPeerConnectionClient) {
         DP_LOG("++++mPeerConnectionClient is null++++");
         return;
@@ -86,6 +95,7 @@ void DataPlane::setupStreaming(int type, int windowId)
 bool DataPlane::start()
 {
     DP_LOG("start++");
+    std::lock_guard<std::mutex> lock(mMutex);
     if (!mPeerConnectionClient) {
         DP_LOG("++++mPeerConnectionClient is null++++");
         return false;
@@ -106,6 +116,7 @@ bool DataPlane::setup(int type, const std::string* data)
         DP_LOG("Unknown Parameter Type");
         return false;
     }
+    std::lock_guard<std::mutex> lock(mMutex);
     if (!mPeerConnectionClient) {
         DP_LOG("++++mPeerConnectionClient is null++++");
         return false;
@@ -122,6 +133,7 @@ bool DataPlane::setup(int type, const std::string* data)
 void DataPlane::pause()
 {
     DP_LOG("pause++");
+    std::lock_guard<std::mutex> lock(mMutex);
     if (mPeerConnectionClient) {
         mPeerConnectionClient->pauseProjection();
     }
@@ -131,6 +143,7 @@ void DataPlane::pause()
 void DataPlane::resume()
 {
     DP_LOG("resume++");
+    std::lock_guard<std::mutex> lock(mMutex);
     if (mPeerConnectionClient) {
         mPeerConnectionClient->resumeProjection();
     }
@@ -140,6 +153,7 @@ void DataPlane::resume()
 bool DataPlane::stop()
 {
     DP_LOG("stop++");
+    std::lock_guard<std::mutex> lock(mMutex);
     if (mPeerConnectionClient) {
         mPeerConnectionClient->stopStreaming();
     }
@@ -150,17 +164,26 @@ bool DataPlane::stop()
 bool DataPlane::close()
 {
     DP_LOG("close++");
+    std::lock_guard<std::mutex> lock(mMutex);
+    closeLocked();
+    DP_LOG("close--");
+    return true;
+}
+
+void DataPlane::closeLocked()
+{
     if (mPeerConnectionClient) {
         mPeerConnectionClientFactory->deletePeerConnectionClient(mPeerConnectionClient);
         mPeerConnectionClient = nullptr;
     }
-    DP_LOG("close--");
-    return true;
 }
 
 void DataPlane::deinit()
 {
     DP_LOG("deinit++");
+    std::lock_guard<std::mutex> lock(mMutex);
+    // The client lives on the factory's threads: it goes before them.
+    closeLocked();
     mCallback = nullptr;
     mPeerConnectionClientFactory.reset();
     DP_LOG("deinit--");
@@ -168,43 +191,43 @@ void DataPlane::deinit()
 
 void DataPlane::onSdpOfferReady(std::string sdp)
 {
-    if (mCallback) {
-        mCallback->onDataPlaneSdpOfferReady(sdp);
+    if (DataPlaneCallback* callback = mCallback) {
+        callback->onDataPlaneSdpOfferReady(sdp);
     }
 }
 
 void DataPlane::onConnectionStateChange(int state)
 {
-    if (mCallback) {
-        mCallback->onDataPlaneConnectionStateChange(state);
+    if (DataPlaneCallback* callback = mCallback) {
+        callback->onDataPlaneConnectionStateChange(state);
     }
 }
 
 void DataPlane::onIceCandidateUpdate(std::string json)
 {
-    if (mCallback) {
-        mCallback->onDataPlaneIceCandidateUpdate(json);
+    if (DataPlaneCallback* callback = mCallback) {
+        callback->onDataPlaneIceCandidateUpdate(json);
     }
 }
 
 void DataPlane::onDataChannelStateChange(int state)
 {
-    if (mCallback) {
-        mCallback->onDataPlaneDataChannelStateChange(state);
+    if (DataPlaneCallback* callback = mCallback) {
+        callback->onDataPlaneDataChannelStateChange(state);
     }
 }
 
 void DataPlane::onModerationThumbnail(std::vector<ThumbnailBuffer> thumbnails)
 {
-    if (mCallback) {
-        mCallback->onDataPlaneModerationThumbnail(std::vector<ThumbnailBuffer>(thumbnails));
+    if (DataPlaneCallback* callback = mCallback) {
+        callback->onDataPlaneModerationThumbnail(std::vector<ThumbnailBuffer>(thumbnails));
     }
 }
 
 void DataPlane::onWindowsClosed()
 {
-    if (mCallback) {
-        mCallback->onDataPlaneWindowsClosed();
+    if (DataPlaneCallback* callback = mCallback) {
+        callback->onDataPlaneWindowsClosed();
     }
 }
 

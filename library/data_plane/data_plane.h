@@ -1,12 +1,20 @@
 // The one entry from session control into the media side: it owns the peer connection client
 // factory (WebRTC's threads and peer connection factory) and at most one peer connection client
 // at a time, passes session control's calls on to them and forwards the client's reports to
-// DataPlaneCallback. It has no thread and no lock of its own: session control calls it one
-// operation at a time, and reports arrive on WebRTC's threads.
+// DataPlaneCallback.
+//
+// Threads: every operation may be called from any thread (session control calls them from the
+// session thread, WebRTC's signaling thread and its clean-up worker). One mutex serialises the
+// operations and guards the factory, the client and the target address. The reports arrive on
+// WebRTC's threads and read the callback without that mutex, so a report that a client makes
+// while an operation runs never waits for it; the callback itself must not be destroyed before
+// deinit has returned.
 #ifndef LIBRARY_DATA_PLANE_DATA_PLANE_H_
 #define LIBRARY_DATA_PLANE_DATA_PLANE_H_
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,9 +54,11 @@ public:
     DataPlane& operator=(const DataPlane&) = delete;
 
     void registercallback(DataPlaneCallback* callback);
+    // Makes the factory and its threads; a second init without deinit changes nothing.
     void init();
     void setupTargetIp(std::string ip);
-    // False when no client can be made (the factory is missing or not initialised).
+    // False when no client can be made (the factory is missing or not initialised). A client
+    // that an earlier open made is deleted first.
     bool open();
     // Capture type 0 none, 1 whole screen, 2 one window (windowId), 6 data channel only; any
     // other value counts as 1.
@@ -61,6 +71,7 @@ public:
     void resume();
     bool stop();
     bool close();
+    // Deletes a client that is still open, then clears the callback and deletes the factory.
     void deinit();
 
     // The capture type that reaches the client for a type that session control passes.
@@ -76,11 +87,14 @@ public:
 
 private:
     void log(const char* file, int line, const char* message) const;
+    // Deletes the client, if any; mMutex held.
+    void closeLocked();
 
+    std::mutex mMutex;
     std::string mTargetIp;
     std::unique_ptr<DataPlaneWebrtc::PeerConnectionClientFactory> mPeerConnectionClientFactory;
     DataPlaneWebrtc::PeerConnectionClient* mPeerConnectionClient = nullptr;
-    DataPlaneCallback* mCallback = nullptr;
+    std::atomic<DataPlaneCallback*> mCallback{nullptr};
     const LogCallback mLogCallback;
 };
 

@@ -15,6 +15,7 @@
 #include <QTranslator>
 #include <QUrl>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
@@ -46,6 +47,8 @@ struct ObjectCreatedCheck {
 
 int runApplication(int argc, char* argv[])
 {
+    // Each log line reaches standard output whole and at once, also into a pipe or a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     gLogFileManager = std::make_unique<Sender::LogFileManager>(QString(), kLogAgeLimitMinutes, kLogFileLimitBytes,
                                                                kLogTotalLimitBytes);
     gLogFileManager->open();

@@ -25,6 +25,7 @@ constexpr const char* kDefaultUserName = "sender";
 constexpr int kWorkerWaitMs = 8000;
 constexpr int kSessionThreadWaitMs = 5000;
 constexpr int kWindowThreadWaitMs = 5000;
+constexpr int kWifiStartWaitMs = 2000;
 
 // Installed by the first bridge as the buffer of std::clog and never removed, so it is never
 // freed either: std::clog may be written until the very end of the process.
@@ -214,6 +215,10 @@ bool NativeUiManager::open()
             qDebug().noquote() << "Start Wifi Manager fail!";
             return false;
         }
+        // The state machine drops a request that arrives during its first check of the system's
+        // Wi-Fi state; a receiver picked right after start must not be lost.
+        if (!mWifiManager->waitForIdle(std::chrono::milliseconds(kWifiStartWaitMs)))
+            qDebug().noquote() << kClassName << "open" << "the Wi-Fi manager has not finished its first check";
     }
 
     if (!mDeviceDiscovery)

@@ -332,6 +332,8 @@ private:
     std::mutex mTargetAddressMutex;
     QString mTargetAddressCache;
     std::atomic<bool> mWifiSwitched{false};
+    // The session controller answered the connection that the last connect worker started.
+    std::atomic<bool> mConnectReported{true};
     std::unique_ptr<SessionController> mSessionController;
     QThread* mSessionThread = nullptr;
     QTimer* mAudioTimer = nullptr;

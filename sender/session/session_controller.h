@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -186,6 +187,36 @@ public:
 
 private:
     struct State;
+
+    SessionControllerCallbackFunctionHandler* upward() const;
+    // The current source, read without the source mutex: for the session thread's callbacks.
+    wcpsourceprovider::WCPSource* currentSource() const;
+    // Calls the current source under the source mutex; -32753 without one.
+    int32_t withSource(const std::function<int(wcpsourceprovider::WCPSource&)>& call);
+    // Takes the source away if it is still the current one; the caller then owns it.
+    bool takeSource(wcpsourceprovider::WCPSource* source);
+    // Stops and deletes a source that the caller took away, outside the source mutex.
+    void deleteSource(wcpsourceprovider::WCPSource* source);
+    // Stops and closes the data plane of a stream or of moderation, if one was started.
+    void endDataPlanes();
+    // A new thread that close joins.
+    void startWorker(std::function<void()> work);
+    void removeSourceWhenClosed(wcpsourceprovider::WCPSource* source);
+    void awaitDisconnectAnswer(wcpsourceprovider::WCPSource* source);
+    // What one connection leaves behind, cleared for the next.
+    void resetConnectionState();
+    // The stream-state reset; remote control's flag too when asked.
+    void resetStreamState(bool remoteControlToo);
+    // "Streaming.Control" for the stream; -32767 without a session id.
+    int32_t controlSession(int action, int focus, const char* failure);
+    // The stream end after a close answer or a stop result.
+    void endStream();
+    int32_t openRemoteViewOn(wcpsourceprovider::WCPSource& source);
+    // Remote-control input counts only for this connection's started whole-screen stream with
+    // remote control open; anything else is dropped with one log line.
+    bool acceptsRemoteControl(const char* function, int sessionId);
+    void injectMouse(int action, int button, int x, int y);
+
     std::unique_ptr<State> mState;
 };
 

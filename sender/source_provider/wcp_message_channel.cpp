@@ -128,6 +128,24 @@ void WCPMessageChannel::detach() {
     callback = nullptr;
 }
 
+bool WCPMessageChannel::claimLinkEndReport() {
+    return !mDetached && !mDisconnectReported.exchange(true);
+}
+
+void WCPMessageChannel::postEngineFailure() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            std::lock_guard<std::mutex> lock(mDeliveryMutex);
+            if (mDetached) {
+                return;
+            }
+            providerLog(3, "WCPMessageChannel::%s the session is ended as a failed link\n", "postEngineFailure");
+            notifyChannelReadError();
+        },
+        Qt::QueuedConnection);
+}
+
 bool WCPMessageChannel::isChannelEnabled() {
     const bool enabled = mChannelEnabled;
     providerLog(5, "WCPMessageChannel::%s mChannelEnabled = %d \n", "isChannelEnabled", enabled ? 1 : 0);
@@ -291,8 +309,9 @@ void WCPMessageChannel::reportLinkEnd(bool orderly) {
     if (mDetached || mDisconnectReported.exchange(true)) {
         return;
     }
+    // Also after the source sent its disconnect: an unanswered disconnect ends here.
     WCPSource* source = mSource;
-    if (source == nullptr || !source->isConnected()) {
+    if (source == nullptr) {
         return;
     }
     providerLog(4, "WCPMessageChannel::%s the link to %s ended (%s)\n", "reportLinkEnd", mHost.c_str(),

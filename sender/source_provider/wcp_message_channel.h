@@ -60,6 +60,13 @@ public:
     // inside such a delivery (a callback of the source).
     void detach();
     bool isChannelEnabled();
+    // Claims the one report of the link's end for a caller that reports it itself (the source, when
+    // the engine ended the session or the receiver answered the disconnect): true once, false when
+    // the end was reported or claimed before or the channel is detached.
+    bool claimLinkEndReport();
+    // Any thread: after the delivery in progress, the engine hears of a failed link (its session
+    // ends as on a read error), unless the channel was detached by then.
+    void postEngineFailure();
 
     // The receiver's URL: "wss://" host ":" port; invalid for a host that is not a plain name.
     static QUrl receiverUrl(const std::string& host, int port);
@@ -88,7 +95,7 @@ private:
     // Held while a socket signal or a link report is delivered to the engine and the source, so
     // that detach can wait for the delivery to end before they are released.
     std::mutex mDeliveryMutex;
-    bool mDetached = false;
+    std::atomic<bool> mDetached{false};
     QWebSocket* mWebSocket = nullptr;
     std::atomic<WCPSource*> mSource{nullptr};
     std::atomic<bool> mChannelEnabled{false};

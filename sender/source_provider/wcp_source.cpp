@@ -98,10 +98,11 @@ int WCPSource::runStart() {
                         : "did not accept a connection");
         code = kStatusPortProbeFailed;
     } else {
-        mProtocol = new wcp::Protocol(mPlatform, wcp::Protocol::RoleClient);
-        providerLog(4, "WCPSource::%s WCP Version : %s\n", "start", mProtocol->getVersion().c_str());
-        mProtocol->setCallbackFunctionHandler(this);
-        if (!mProtocol->start(mChannel, kKeepAliveIntervalMs, kLinkTimeoutMs, false)) {
+        auto* engine = new wcp::Protocol(mPlatform, wcp::Protocol::RoleClient);
+        mProtocol = engine;
+        providerLog(4, "WCPSource::%s WCP Version : %s\n", "start", engine->getVersion().c_str());
+        engine->setCallbackFunctionHandler(this);
+        if (!engine->start(mChannel, kKeepAliveIntervalMs, kLinkTimeoutMs, false)) {
             providerLog(2, "WCPSource::%s the protocol engine did not start\n", "start");
             code = kStatusCreationFailed;
         } else {
@@ -117,9 +118,9 @@ int WCPSource::runStart() {
         mChannel->detach();
     }
     // The engine's timers still point at the channel: they stop before it goes.
-    if (mProtocol != nullptr) {
-        mProtocol->stop();
-        delete std::exchange(mProtocol, nullptr);
+    if (wcp::Protocol* engine = mProtocol.exchange(nullptr)) {
+        engine->stop();
+        delete engine;
     }
     delete std::exchange(mChannel, nullptr);
     return code;
@@ -178,7 +179,7 @@ void WCPSource::release() {
     // Cleared only now: a delivery that detach awaited may still have read it.
     mChannel = nullptr;
     deleteHandlers();
-    if (wcp::Protocol* engine = std::exchange(mProtocol, nullptr)) {
+    if (wcp::Protocol* engine = mProtocol.exchange(nullptr)) {
         const std::int32_t state = engine->getState();
         if (state != wcp::SessionState::ConnectionInit && state != wcp::SessionState::AuthenticationVerify) {
             engine->setEvent(wcp::SessionEvent::Success, nullptr);
@@ -202,7 +203,12 @@ void WCPSource::deleteHandlers() {
         basic = std::exchange(mBasicHandler, nullptr);
     }
     delete authentication;
+    // The basic handler takes the feature handlers with it; these find nothing left then.
     delete basic;
+    removeOptionalModuleStreamingModuleHandler();
+    removeOptionalModuleRemoteStreamingModuleHandler();
+    removeOptionalModuleRemoteControlModuleHandler();
+    removeOptionalModuleModerationModuleHandler();
 }
 
 int WCPSource::startAuth() {
@@ -231,19 +237,21 @@ int WCPSource::setPassword(std::string code) {
 
 int WCPSource::connectToSink() {
     trace("connectToSink", true);
-    if (mProtocol == nullptr) {
+    wcp::Protocol* engine = mProtocol;
+    if (engine == nullptr) {
         providerLog(2, "WCPSource::%s the protocol engine is not running\n", "connectToSink");
         return kStatusNotInitialised;
     }
-    mProtocol->connect();
+    engine->connect();
     trace("connectToSink", false);
     return kStatusOk;
 }
 
 int WCPSource::disconnectSource() {
     trace("disconnectSource", true);
-    if (mProtocol != nullptr && mConnected) {
-        mProtocol->disconnect(mClientId);
+    wcp::Protocol* engine = mProtocol;
+    if (engine != nullptr && mConnected) {
+        engine->disconnect(mClientId);
         mConnected = false;
     }
     trace("disconnectSource", false);
@@ -283,7 +291,8 @@ void WCPSource::createChannel() {
     {
         std::lock_guard<std::mutex> lock(mHandlerMutex);
         delete mAuthenticationHandler;
-        mAuthenticationHandler = new WCPAuthenticationHandler(this, mProtocol->getAuthenticationModule());
+        wcp::Protocol* engine = mProtocol;
+        mAuthenticationHandler = new WCPAuthenticationHandler(this, engine->getAuthenticationModule());
         mAuthenticationHandler->setSupportAuthTypeNone(mNoneSupported);
         mAuthenticationHandler->setSupportAuthTypePassword(mPasswordSupported);
         mAuthenticationHandler->setSupportAuthTypeToken(mTokenSupported);
@@ -308,7 +317,21 @@ void WCPSource::closeChannel() {
         callback->channelDisestablished();
     }
     mChannelClosed = true;
+    reportEngineEnd();
     trace("closeChannel", false);
+}
+
+void WCPSource::reportEngineEnd() {
+    // When the channel reported the end itself, or the receiver answered the disconnect, the end
+    // has been reported already and this does nothing.
+    WCPMessageChannel* channel = mChannel;
+    if (channel == nullptr || !channel->claimLinkEndReport()) {
+        return;
+    }
+    providerLog(4, "WCPSource::%s the session ended without the link ending; reported now\n", "closeChannel");
+    if (WCPSourceCallbackFunctionHandler* callback = mCallback) {
+        callback->disconnectResult(false);
+    }
 }
 
 void WCPSource::connectRequest(wcp::BasicConnectRequestParm*) {
@@ -362,13 +385,19 @@ void WCPSource::connectReply(wcp::BasicConnectResponseParm* reply) {
         if (callback != nullptr) {
             callback->connectResult(false, -1, reply->receiverName);
         }
+        // The engine takes the answer as an acceptance; it is ended as a failed link instead, once
+        // the answer has been handled.
+        if (WCPMessageChannel* channel = mChannel) {
+            channel->postEngineFailure();
+        }
         return;
     }
     mClientId = *clientId;
     if (callback != nullptr) {
         callback->connectResult(true, *clientId, reply->receiverName);
     }
-    if (wcp::BasicModule* basic = mProtocol != nullptr ? mProtocol->getBasicModule() : nullptr) {
+    wcp::Protocol* engine = mProtocol;
+    if (wcp::BasicModule* basic = engine != nullptr ? engine->getBasicModule() : nullptr) {
         basic->sync();
     }
     trace("connectReply", false);
@@ -376,8 +405,13 @@ void WCPSource::connectReply(wcp::BasicConnectResponseParm* reply) {
 
 void WCPSource::disconnectReply(wcp::BasicDisconnectResponseParm* reply) {
     trace("disconnectReply", true);
-    if (WCPSourceCallbackFunctionHandler* callback = mCallback; callback != nullptr && reply != nullptr) {
-        callback->disconnectResult(reply->ok);
+    WCPSourceCallbackFunctionHandler* callback = mCallback;
+    if (callback != nullptr && reply != nullptr) {
+        // The answer is the end's report; the channel's close that follows reports nothing more.
+        WCPMessageChannel* channel = mChannel;
+        if (channel == nullptr || channel->claimLinkEndReport()) {
+            callback->disconnectResult(reply->ok);
+        }
     }
     trace("disconnectReply", false);
 }
@@ -390,7 +424,8 @@ void WCPSource::creatBasicModule() {
         previous = std::exchange(mBasicHandler, nullptr);
     }
     delete previous;
-    auto* handler = new WCPBasicHandler(this, mProtocol->getBasicModule());
+    wcp::Protocol* engine = mProtocol;
+    auto* handler = new WCPBasicHandler(this, engine->getBasicModule());
     {
         std::lock_guard<std::mutex> lock(mHandlerMutex);
         mBasicHandler = handler;

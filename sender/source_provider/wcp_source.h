@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "collaboration_protocol/protocol.h"
 #include "sender/session/condition.h"
@@ -20,6 +21,9 @@ namespace wcpsourceprovider {
 class WCPAuthenticationHandler;
 class WCPBasicHandler;
 class WCPMessageChannel;
+class WCPRemoteControlHandler;
+class WCPRemoteStreamingHandler;
+class WCPStreamingHandler;
 class WCPPlatform;
 class WCPSourceProvider;
 
@@ -82,9 +86,9 @@ public:
     // before the connection was accepted.
     int updateInfo(int mode, std::string userName);
 
-    // Bind the engine's client-role module of that name once the receiver accepted it in
-    // "Basic.ModuleSetup": 0, or -32766 when the engine has no such module. The remove
-    // operations drop the binding; 0.
+    // Make the handler of the engine's client-role module of that name once the receiver accepted
+    // it in "Basic.ModuleSetup": 0, or -32766 when the engine has no such module. The remove
+    // operations delete the handler; 0.
     int addOptionalModuleStreamingModuleHandler();
     int addOptionalModuleRemoteStreamingModuleHandler();
     int addOptionalModuleRemoteControlModuleHandler();
@@ -93,6 +97,25 @@ public:
     int removeOptionalModuleRemoteStreamingModuleHandler();
     int removeOptionalModuleRemoteControlModuleHandler();
     int removeOptionalModuleModerationModuleHandler();
+
+    // The module operations. Each first refuses an id of 0 or less with -32757, then answers
+    // -32765 when the receiver did not accept the module on this connection (or the connection
+    // has ended), and otherwise hands the request to the module's handler. They may be called
+    // from any thread; the handler cannot be deleted while one of them runs.
+    int openStreaming(int sessionId);
+    int startStreaming(int sessionId, bool focus, int position, int type);
+    int stopStreaming(int sessionId);
+    int closeStreaming(int sessionId);
+    // -32765 also after disconnectSource.
+    int controlStreaming(int sessionId, int action, int focus, int position, int fileIndex);
+    int setupStreaming(int sessionId, int type, std::string sdp, std::string ice);
+    int openRemoteStreaming(int clientId);
+    int startRemoteStreaming(int clientId, int remoteId);
+    int stopRemoteStreaming(int clientId, int remoteId);
+    int closeRemoteStreaming(int clientId, int remoteId);
+    int openRemoteControl(int sessionId);
+    int setupRemoteControl(int sessionId, std::vector<int> subModules);
+    int closeRemoteControl(int sessionId);
 
     // Started and not yet disconnected by disconnectSource.
     bool isConnected() const { return mConnected; }
@@ -126,12 +149,18 @@ private:
     void release();
     void deleteHandlers();
     template <typename Module>
-    int bindModule(const char* function, const char* name, Module*& binding, const char* failure);
+    Module* findModule(const char* function, const char* name, const char* failure);
+    template <typename Handler>
+    void replaceHandler(Handler*& slot, Handler* handler);
+    // The end of the link that the engine itself caused (a refusal, a failed login, a protocol
+    // failure) is reported at once, as if the link had failed.
+    void reportEngineEnd();
     void trace(const char* function, bool entry) const;
 
     std::atomic<bool> mConnected{false};
     WCPPlatform* const mPlatform;
-    wirelesscollaborationprotocol::Protocol* mProtocol = nullptr;
+    // Written by start and stop, read by the login and module operations on other threads.
+    std::atomic<wirelesscollaborationprotocol::Protocol*> mProtocol{nullptr};
     WCPMessageChannel* mChannel = nullptr;
     WCPSourceProvider* mProvider = nullptr;
     std::atomic<WCPSourceCallbackFunctionHandler*> mCallback{nullptr};
@@ -139,15 +168,16 @@ private:
     const int mPort;
     std::atomic<int> mClientId{-1};
 
-    // The login handlers; guarded by mHandlerMutex because the login operations come from other
-    // threads while the channel's end deletes them on the session thread.
+    // The handlers; guarded by mHandlerMutex because the login and module operations come from
+    // other threads while the channel's end deletes them on the session thread. An operation
+    // holds the mutex while it uses its handler.
     std::mutex mHandlerMutex;
     WCPAuthenticationHandler* mAuthenticationHandler = nullptr;
     WCPBasicHandler* mBasicHandler = nullptr;
-    // The feature modules that the receiver accepted, for their handlers.
-    wirelesscollaborationprotocol::StreamingModule* mStreamingModule = nullptr;
-    wirelesscollaborationprotocol::RemoteStreamingModule* mRemoteStreamingModule = nullptr;
-    wirelesscollaborationprotocol::RemoteControlModule* mRemoteControlModule = nullptr;
+    WCPStreamingHandler* mStreamingHandler = nullptr;
+    WCPRemoteStreamingHandler* mRemoteStreamingHandler = nullptr;
+    WCPRemoteControlHandler* mRemoteControlHandler = nullptr;
+    // The moderation module that the receiver accepted, for its handler.
     wirelesscollaborationprotocol::ModerationModule* mModerationModule = nullptr;
 
     bool mNoneSupported = true;

@@ -1,4 +1,7 @@
-// The source's binding of the feature modules that the receiver accepted at module setup.
+// The source's feature modules: the handlers of the modules that the receiver accepted at module
+// setup, and the operations that reach the receiver through them.
+
+#include <utility>
 
 #include "collaboration_protocol/modules/moderation_module.h"
 #include "collaboration_protocol/modules/remote_control_module.h"
@@ -6,62 +9,285 @@
 #include "collaboration_protocol/modules/streaming_module.h"
 #include "sender/source_provider/provider_log.h"
 #include "sender/source_provider/status_codes.h"
+#include "sender/source_provider/wcp_remote_control_handler.h"
+#include "sender/source_provider/wcp_remote_streaming_handler.h"
 #include "sender/source_provider/wcp_source.h"
+#include "sender/source_provider/wcp_streaming_handler.h"
 
 namespace wcpsourceprovider {
 
 namespace wcp = wirelesscollaborationprotocol;
 
 template <typename Module>
-int WCPSource::bindModule(const char* function, const char* name, Module*& binding, const char* failure) {
-    wcp::Module* module = mProtocol != nullptr ? mProtocol->getOptionModule(name, wcp::Protocol::RoleClient) : nullptr;
+Module* WCPSource::findModule(const char* function, const char* name, const char* failure) {
+    wcp::Protocol* engine = mProtocol;
+    wcp::Module* module = engine != nullptr ? engine->getOptionModule(name, wcp::Protocol::RoleClient) : nullptr;
     auto* typed = dynamic_cast<Module*>(module);
     if (typed == nullptr) {
         providerLog(2, failure, function);
-        return kStatusCreationFailed;
     }
-    binding = typed;
-    return kStatusOk;
+    return typed;
+}
+
+template <typename Handler>
+void WCPSource::replaceHandler(Handler*& slot, Handler* handler) {
+    Handler* previous;
+    {
+        std::lock_guard<std::mutex> lock(mHandlerMutex);
+        previous = std::exchange(slot, handler);
+    }
+    delete previous;
 }
 
 int WCPSource::addOptionalModuleStreamingModuleHandler() {
-    return bindModule("addOptionalModuleStreamingModuleHandler",
-                      "Streaming", mStreamingModule, "WCPSource::%s WCPStreamingHandler init fail\n");
+    auto* module = findModule<wcp::StreamingModule>("addOptionalModuleStreamingModuleHandler", "Streaming",
+                                                    "WCPSource::%s WCPStreamingHandler init fail\n");
+    if (module == nullptr) {
+        return kStatusCreationFailed;
+    }
+    replaceHandler(mStreamingHandler, new WCPStreamingHandler(this, module));
+    return kStatusOk;
 }
 
 int WCPSource::addOptionalModuleRemoteStreamingModuleHandler() {
-    return bindModule("addOptionalModuleRemoteStreamingModuleHandler",
-                      "RemoteStreaming", mRemoteStreamingModule, "WCPSource::%s WCPRemoteStreamingHandler init fail\n");
+    auto* module =
+        findModule<wcp::RemoteStreamingModule>("addOptionalModuleRemoteStreamingModuleHandler", "RemoteStreaming",
+                                               "WCPSource::%s WCPRemoteStreamingHandler init fail\n");
+    if (module == nullptr) {
+        return kStatusCreationFailed;
+    }
+    replaceHandler(mRemoteStreamingHandler, new WCPRemoteStreamingHandler(this, module));
+    return kStatusOk;
 }
 
 int WCPSource::addOptionalModuleRemoteControlModuleHandler() {
-    return bindModule("addOptionalModuleRemoteControlModuleHandler",
-                      "RemoteControl", mRemoteControlModule, "WCPSource::%s WCPRemoteControlHandler init fail\n");
+    auto* module = findModule<wcp::RemoteControlModule>("addOptionalModuleRemoteControlModuleHandler", "RemoteControl",
+                                                        "WCPSource::%s WCPRemoteControlHandler init fail\n");
+    if (module == nullptr) {
+        return kStatusCreationFailed;
+    }
+    replaceHandler(mRemoteControlHandler, new WCPRemoteControlHandler(this, module));
+    return kStatusOk;
 }
 
 int WCPSource::addOptionalModuleModerationModuleHandler() {
-    return bindModule("addOptionalModuleModerationModuleHandler",
-                      "Moderation", mModerationModule, "WCPSource::%s WCPModerationHandler init fail\n");
+    auto* module = findModule<wcp::ModerationModule>("addOptionalModuleModerationModuleHandler", "Moderation",
+                                                     "WCPSource::%s WCPModerationHandler init fail\n");
+    if (module == nullptr) {
+        return kStatusCreationFailed;
+    }
+    std::lock_guard<std::mutex> lock(mHandlerMutex);
+    mModerationModule = module;
+    return kStatusOk;
 }
 
 int WCPSource::removeOptionalModuleStreamingModuleHandler() {
-    mStreamingModule = nullptr;
+    replaceHandler<WCPStreamingHandler>(mStreamingHandler, nullptr);
     return kStatusOk;
 }
 
 int WCPSource::removeOptionalModuleRemoteStreamingModuleHandler() {
-    mRemoteStreamingModule = nullptr;
+    replaceHandler<WCPRemoteStreamingHandler>(mRemoteStreamingHandler, nullptr);
     return kStatusOk;
 }
 
 int WCPSource::removeOptionalModuleRemoteControlModuleHandler() {
-    mRemoteControlModule = nullptr;
+    replaceHandler<WCPRemoteControlHandler>(mRemoteControlHandler, nullptr);
     return kStatusOk;
 }
 
 int WCPSource::removeOptionalModuleModerationModuleHandler() {
+    std::lock_guard<std::mutex> lock(mHandlerMutex);
     mModerationModule = nullptr;
     return kStatusOk;
 }
+
+namespace {
+
+constexpr const char* kStreamingNotInit = "WCPSource::%s streaming module not init\n";
+constexpr const char* kStreamingNotSetup = "WCPSource::%s streaming module not setup\n";
+constexpr const char* kRemoteStreamingNotInit = "WCPSource::%s remote streaming module not init\n";
+constexpr const char* kRemoteStreamingNotSetup = "WCPSource::%s remote streaming module not setup\n";
+constexpr const char* kRemoteControlNotInit = "WCPSource::%s remote control module not init\n";
+
+int refuseId(const char* function, int id) {
+    providerLog(2, "WCPSource::%s invalid id %d\n", function, id);
+    return kStatusInvalidArgument;
+}
+
+}  // namespace
+
+// The pattern of every module operation: the id checks, then, under the handler lock, the
+// missing-handler check and the handler's call.
+#define WCP_SOURCE_MODULE_CALL(function, handler, missing, call)   \
+    do {                                                          \
+        std::lock_guard<std::mutex> lock(mHandlerMutex);          \
+        if ((handler) == nullptr) {                               \
+            providerLog(2, (missing), (function));                \
+            return kStatusNotInitialised;                         \
+        }                                                         \
+        call;                                                     \
+    } while (false)
+
+int WCPSource::openStreaming(int sessionId) {
+    trace("openStreaming", true);
+    if (sessionId <= 0) {
+        return refuseId("openStreaming", sessionId);
+    }
+    int result = kStatusOk;
+    WCP_SOURCE_MODULE_CALL("openStreaming", mStreamingHandler, kStreamingNotInit,
+                           result = mStreamingHandler->openStreaming(sessionId));
+    trace("openStreaming", false);
+    return result;
+}
+
+int WCPSource::startStreaming(int sessionId, bool focus, int position, int type) {
+    trace("startStreaming", true);
+    if (sessionId <= 0) {
+        return refuseId("startStreaming", sessionId);
+    }
+    int result = kStatusOk;
+    WCP_SOURCE_MODULE_CALL("startStreaming", mStreamingHandler, kStreamingNotSetup,
+                           result = mStreamingHandler->startStreaming(sessionId, focus, position, type));
+    trace("startStreaming", false);
+    return result;
+}
+
+int WCPSource::stopStreaming(int sessionId) {
+    trace("stopStreaming", true);
+    if (sessionId <= 0) {
+        return refuseId("stopStreaming", sessionId);
+    }
+    int result = kStatusOk;
+    WCP_SOURCE_MODULE_CALL("stopStreaming", mStreamingHandler, kStreamingNotSetup,
+                           result = mStreamingHandler->stopStreaming(sessionId));
+    trace("stopStreaming", false);
+    return result;
+}
+
+int WCPSource::closeStreaming(int sessionId) {
+    trace("closeStreaming", true);
+    if (sessionId <= 0) {
+        return refuseId("closeStreaming", sessionId);
+    }
+    int result = kStatusOk;
+    WCP_SOURCE_MODULE_CALL("closeStreaming", mStreamingHandler, kStreamingNotInit,
+                           result = mStreamingHandler->closeStreaming(sessionId));
+    trace("closeStreaming", false);
+    return result;
+}
+
+int WCPSource::controlStreaming(int sessionId, int action, int focus, int position, int fileIndex) {
+    trace("controlStreaming", true);
+    if (sessionId <= 0) {
+        return refuseId("controlStreaming", sessionId);
+    }
+    int result = kStatusOk;
+    WCP_SOURCE_MODULE_CALL("controlStreaming", mStreamingHandler, kStreamingNotSetup, {
+        if (!mConnected) {
+            providerLog(2, "WCPSource::%s streaming not start\n", "controlStreaming");
+            return kStatusNotInitialised;
+        }
+        result = mStreamingHandler->controlStreaming(sessionId, action, focus, position, fileIndex);
+    });
+    trace("controlStreaming", false);
+    return result;
+}
+
+int WCPSource::setupStreaming(int sessionId, int type, std::string sdp, std::string ice) {
+    trace("setupStreaming", true);
+    if (sessionId <= 0) {
+        return refuseId("setupStreaming", sessionId);
+    }
+    WCP_SOURCE_MODULE_CALL("setupStreaming", mStreamingHandler, kStreamingNotSetup,
+                           mStreamingHandler->setupStreaming(sessionId, type, std::move(sdp), std::move(ice)));
+    trace("setupStreaming", false);
+    return kStatusOk;
+}
+
+int WCPSource::openRemoteStreaming(int clientId) {
+    trace("openRemoteStreaming", true);
+    if (clientId <= 0) {
+        return refuseId("openRemoteStreaming", clientId);
+    }
+    int result = kStatusOk;
+    WCP_SOURCE_MODULE_CALL("openRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotInit,
+                           result = mRemoteStreamingHandler->openStreaming(clientId));
+    trace("openRemoteStreaming", false);
+    return result;
+}
+
+int WCPSource::startRemoteStreaming(int clientId, int remoteId) {
+    trace("startRemoteStreaming", true);
+    if (clientId <= 0 || remoteId <= 0) {
+        return refuseId("startRemoteStreaming", clientId <= 0 ? clientId : remoteId);
+    }
+    int result = kStatusOk;
+    WCP_SOURCE_MODULE_CALL("startRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotSetup,
+                           result = mRemoteStreamingHandler->startStreaming(clientId, remoteId));
+    trace("startRemoteStreaming", false);
+    return result;
+}
+
+int WCPSource::stopRemoteStreaming(int clientId, int remoteId) {
+    trace("stopRemoteStreaming", true);
+    if (clientId <= 0 || remoteId <= 0) {
+        return refuseId("stopRemoteStreaming", clientId <= 0 ? clientId : remoteId);
+    }
+    int result = kStatusOk;
+    WCP_SOURCE_MODULE_CALL("stopRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotSetup,
+                           result = mRemoteStreamingHandler->stopStreaming(clientId, remoteId));
+    trace("stopRemoteStreaming", false);
+    return result;
+}
+
+int WCPSource::closeRemoteStreaming(int clientId, int remoteId) {
+    trace("closeRemoteStreaming", true);
+    if (clientId <= 0 || remoteId <= 0) {
+        return refuseId("closeRemoteStreaming", clientId <= 0 ? clientId : remoteId);
+    }
+    int result = kStatusOk;
+    WCP_SOURCE_MODULE_CALL("closeRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotInit,
+                           result = mRemoteStreamingHandler->closeStreaming(clientId, remoteId));
+    trace("closeRemoteStreaming", false);
+    return result;
+}
+
+int WCPSource::openRemoteControl(int sessionId) {
+    trace("openRemoteControl", true);
+    if (sessionId <= 0) {
+        return refuseId("openRemoteControl", sessionId);
+    }
+    int result = kStatusOk;
+    WCP_SOURCE_MODULE_CALL("openRemoteControl", mRemoteControlHandler, kRemoteControlNotInit,
+                           result = mRemoteControlHandler->openRemoteControl(mClientId, sessionId));
+    trace("openRemoteControl", false);
+    return result;
+}
+
+int WCPSource::setupRemoteControl(int sessionId, std::vector<int> subModules) {
+    trace("setupRemoteControl", true);
+    if (sessionId <= 0) {
+        return refuseId("setupRemoteControl", sessionId);
+    }
+    WCP_SOURCE_MODULE_CALL("setupRemoteControl", mRemoteControlHandler, kRemoteControlNotInit,
+                           mRemoteControlHandler->setupRemoteControl(mClientId, sessionId, subModules));
+    trace("setupRemoteControl", false);
+    return kStatusOk;
+}
+
+int WCPSource::closeRemoteControl(int sessionId) {
+    trace("closeRemoteControl", true);
+    if (sessionId <= 0) {
+        return refuseId("closeRemoteControl", sessionId);
+    }
+    int result = kStatusOk;
+    WCP_SOURCE_MODULE_CALL("closeRemoteControl", mRemoteControlHandler, kRemoteControlNotInit,
+                           result = mRemoteControlHandler->closeRemoteControl(mClientId, sessionId));
+    trace("closeRemoteControl", false);
+    return result;
+}
+
+#undef WCP_SOURCE_MODULE_CALL
 
 }  // namespace wcpsourceprovider

@@ -74,6 +74,10 @@ WCPSource* WCPSourceProvider::createSource(std::string address, int port) {
     return source;
 }
 
+void WCPSourceProvider::forgetSource(WCPSource* source) {
+    mSource.compare_exchange_strong(source, nullptr);
+}
+
 int WCPSourceProvider::destroySource() {
     trace("destroySource", true);
     if (mCallback != nullptr) {

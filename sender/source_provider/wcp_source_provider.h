@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 namespace wcpsourceprovider {
@@ -44,6 +45,10 @@ public:
     // -32757 for null.
     int setSourceProviderCallbackFunctionHandler(WCPSourceProviderCallbackFunction* callback);
 
+    // The owner of a source calls it before it deletes the source, so that the provider's
+    // current source never dangles. Any thread.
+    void forgetSource(WCPSource* source);
+
     WCPPlatform* platform() const { return mPlatform; }
     WCPSource* currentSource() const { return mSource; }
 
@@ -51,7 +56,7 @@ private:
     void trace(const char* function, bool entry) const;
 
     WCPPlatform* mPlatform = nullptr;
-    WCPSource* mSource = nullptr;
+    std::atomic<WCPSource*> mSource{nullptr};
     WCPSourceProviderCallbackFunction* mCallback = nullptr;
 };
 

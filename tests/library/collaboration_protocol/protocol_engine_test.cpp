@@ -137,17 +137,21 @@ TEST(ProtocolEngine, MatchesAnswersToPendingRequestsByIntegerId) {
     EXPECT_EQ(engine.handlers.configSyncResponses[0].id, 4);
     EXPECT_EQ(engine.protocol.pendingRequestCount(), 1u);
 
-    // Null and string ids match nothing; an error reply is no answer and leaves its request.
+    // Null and string ids match nothing.
     engine.receive(R"({"jsonrpc":"2.0","result":{},"id":null})");
     engine.receive(R"({"jsonrpc":"2.0","result":{},"id":"2"})");
-    engine.receive(R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"Method not found"},"id":2})");
     EXPECT_EQ(engine.protocol.pendingRequestCount(), 1u);
-    EXPECT_EQ(engine.platform.countLines(1, "jsonEty is null"), 1u);
     EXPECT_EQ(engine.handlers.configSyncResponses.size(), 1u);
 
     engine.receive(result(2, features));
     EXPECT_EQ(engine.handlers.configSyncResponses.size(), 2u);
     EXPECT_EQ(engine.protocol.pendingRequestCount(), 0u);
+
+    // An error reply ends its request; a request without a refusal of its own reports nothing.
+    sendRequest(engine, 5, "Basic.ConfigSync");
+    engine.receive(R"({"jsonrpc":"2.0","error":{"code":-32601,"message":"Method not found"},"id":5})");
+    EXPECT_EQ(engine.protocol.pendingRequestCount(), 0u);
+    EXPECT_EQ(engine.handlers.configSyncResponses.size(), 2u);
 
     engine.platform.clearLog();
     engine.receive(result(2, features));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "collaboration_protocol/modules/streaming_values.h"
 #include "collaboration_protocol/state_machine.h"
@@ -95,7 +96,8 @@ TEST_F(StreamingModuleTest, RefusesTypesItCannotWriteAndClientOperationsInTheSer
 }
 
 TEST_F(StreamingModuleTest, EveryAnswerReachesTheHandlerAsItsRecord) {
-    // Two opens in a row: consecutive ids, each answer matched to its own request.
+    // Two opens in a row: consecutive ids, each answer matched to its own request. The receiver
+    // takes one open at a time and answers the second with an error, which ends it as a refusal.
     ASSERT_TRUE(session.senderStreaming->open(5));
     const std::int32_t first = session.lastSenderSent().at("id");
     ASSERT_TRUE(session.senderStreaming->open(6));
@@ -105,30 +107,41 @@ TEST_F(StreamingModuleTest, EveryAnswerReachesTheHandlerAsItsRecord) {
     ASSERT_EQ(receiver.openRequests.size(), 1u);
     EXPECT_EQ(receiver.openRequests[0].id, first);
     EXPECT_EQ(receiver.openRequests[0].sessionID, "5");
-
-    session.answer(second, {{"ClientID", "3"}, {"IsSupportFileSharing", true}, {"SupportFileType", {"png", "bmp"}}});
-    session.answer(first, {{"ClientID", "3"}, {"IsAccept", false}});
-    ASSERT_EQ(sender.openResponses.size(), 2u);
+    ASSERT_EQ(sender.openResponses.size(), 1u);
     EXPECT_EQ(sender.openResponses[0].id, second);
-    EXPECT_TRUE(sender.openResponses[0].isAccept);
-    EXPECT_TRUE(sender.openResponses[0].isSupportFileSharing);
-    EXPECT_EQ(sender.openResponses[0].supportFileType, (std::vector<std::string>{"png", "bmp"}));
+    EXPECT_FALSE(sender.openResponses[0].isAccept);
+
+    // The refused request is no longer pending: a late answer to it reaches nobody.
+    session.answer(second, {{"ClientID", "3"}, {"IsAccept", true}});
+    session.answer(first, {{"ClientID", "3"}, {"IsSupportFileSharing", true}, {"SupportFileType", {"png", "bmp"}}});
+    ASSERT_EQ(sender.openResponses.size(), 2u);
     EXPECT_EQ(sender.openResponses[1].id, first);
     EXPECT_EQ(sender.openResponses[1].clientID, "3");
-    EXPECT_FALSE(sender.openResponses[1].isAccept);
-    EXPECT_FALSE(sender.openResponses[1].isSupportFileSharing);
-    EXPECT_TRUE(sender.openResponses[1].supportFileType.empty());
+    EXPECT_TRUE(sender.openResponses[1].isAccept);
+    EXPECT_TRUE(sender.openResponses[1].isSupportFileSharing);
+    EXPECT_EQ(sender.openResponses[1].supportFileType, (std::vector<std::string>{"png", "bmp"}));
+
+    // One open per session from here, so that the receiver takes each.
+    const auto answerOpen = [](const Json& result) {
+        auto fresh = std::make_unique<ModuleSession>();
+        EXPECT_TRUE(fresh->ready());
+        fresh->senderStreaming->open(5);
+        fresh->answer(fresh->lastSenderSent().at("id"), result);
+        return fresh;
+    };
+    const auto refused = answerOpen({{"ClientID", "3"}, {"IsAccept", false}});
+    ASSERT_EQ(refused->senderStreamingHandler.openResponses.size(), 1u);
+    EXPECT_FALSE(refused->senderStreamingHandler.openResponses[0].isAccept);
+    EXPECT_FALSE(refused->senderStreamingHandler.openResponses[0].isSupportFileSharing);
+    EXPECT_TRUE(refused->senderStreamingHandler.openResponses[0].supportFileType.empty());
 
     // File types count only when file sharing is on; an answer without "ClientID" is refused.
-    session.senderStreaming->open(5);
-    session.answer(session.lastSenderSent().at("id"),
-                   {{"ClientID", "3"}, {"IsSupportFileSharing", false}, {"SupportFileType", {"png"}}});
-    ASSERT_EQ(sender.openResponses.size(), 3u);
-    EXPECT_TRUE(sender.openResponses[2].supportFileType.empty());
-    session.senderStreaming->open(5);
-    session.answer(session.lastSenderSent().at("id"), "OK");
-    EXPECT_EQ(sender.openResponses.size(), 3u);
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1, "StreamingModule::jsonResponseMessageHandler Can't find the client ID."),
+    const auto noSharing = answerOpen({{"ClientID", "3"}, {"IsSupportFileSharing", false}, {"SupportFileType", {"png"}}});
+    ASSERT_EQ(noSharing->senderStreamingHandler.openResponses.size(), 1u);
+    EXPECT_TRUE(noSharing->senderStreamingHandler.openResponses[0].supportFileType.empty());
+    const auto noClient = answerOpen("OK");
+    EXPECT_TRUE(noClient->senderStreamingHandler.openResponses.empty());
+    EXPECT_EQ(noClient->pair.senderPlatform.countLines(1, "StreamingModule::jsonResponseMessageHandler Can't find the client ID."),
               1u);
 
     session.senderStreaming->close(5);

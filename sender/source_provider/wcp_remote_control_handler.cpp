@@ -1,0 +1,241 @@
+#include "sender/source_provider/wcp_remote_control_handler.h"
+
+#include <optional>
+#include <string>
+
+#include "sender/source_provider/decimal_id.h"
+#include "sender/source_provider/provider_log.h"
+#include "sender/source_provider/status_codes.h"
+#include "sender/source_provider/wcp_source.h"
+#include "sender/source_provider/wcp_source_callback.h"
+
+namespace wcpsourceprovider {
+
+namespace wcp = wirelesscollaborationprotocol;
+
+namespace {
+
+bool readIds(const char* function, const std::string& clientText, const std::string& sessionText, int& clientId,
+             int& sessionId) {
+    const std::optional<int> client = parseDecimalId(clientText);
+    const std::optional<int> session = parseDecimalId(sessionText);
+    if (!client || !session) {
+        providerLog(2, "WCPRemoteControlHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
+                    clientText.c_str(), sessionText.c_str());
+        return false;
+    }
+    clientId = *client;
+    sessionId = *session;
+    return true;
+}
+
+bool isUpDownOrMove(int action) {
+    return action == wcp::RemoteControlActionUp || action == wcp::RemoteControlActionDown ||
+           action == wcp::RemoteControlActionMove;
+}
+
+bool isMouseButton(int button) {
+    return button >= wcp::RemoteControlMouseKeyRight && button <= wcp::RemoteControlMouseKeyLeft;
+}
+
+}  // namespace
+
+WCPRemoteControlHandler::WCPRemoteControlHandler(WCPSource* source, wcp::RemoteControlModule* module)
+    : mSource(source), mModule(module) {
+    trace("WCPRemoteControlHandler", true);
+    if (mModule != nullptr) {
+        mModule->setModuleFunctionHandler(this);
+    }
+    trace("WCPRemoteControlHandler", false);
+}
+
+WCPRemoteControlHandler::~WCPRemoteControlHandler() {
+    trace("~WCPRemoteControlHandler", true);
+    if (mModule != nullptr) {
+        mModule->setModuleFunctionHandler(nullptr);
+    }
+    trace("~WCPRemoteControlHandler", false);
+}
+
+void WCPRemoteControlHandler::trace(const char* function, bool entry) const {
+    providerLog(5, entry ? "WCPRemoteControlHandler::%s++\n" : "WCPRemoteControlHandler::%s--\n", function);
+}
+
+int WCPRemoteControlHandler::openRemoteControl(int clientId, int sessionId) {
+    trace("openRemoteControl", true);
+    int expected = -1;
+    if (mSessionId.compare_exchange_strong(expected, sessionId) && mModule != nullptr) {
+        mModule->open(clientId, sessionId);
+    }
+    trace("openRemoteControl", false);
+    return kStatusOk;
+}
+
+int WCPRemoteControlHandler::setupRemoteControl(int clientId, int sessionId, const std::vector<int>& subModules) {
+    const char* const function = "setupRemoteControl";
+    trace(function, true);
+    if (sessionId < 0) {
+        providerLog(2, "WCPRemoteControlHandler::%s Invalid session ID = %d\n", function, sessionId);
+        return kStatusInvalidArgument;
+    }
+    for (const int subModule : subModules) {
+        if (subModule < wcp::RemoteControlSubModuleMouse || subModule > wcp::RemoteControlSubModuleTouch) {
+            providerLog(2, "WCPRemoteControlHandler::%s not support this remote control sub module %d\n", function,
+                        subModule);
+            return kStatusInvalidArgument;
+        }
+    }
+    if (mModule != nullptr) {
+        mModule->setup(clientId, sessionId, subModules);
+    }
+    trace(function, false);
+    return kStatusOk;
+}
+
+int WCPRemoteControlHandler::closeRemoteControl(int clientId, int sessionId) {
+    trace("closeRemoteControl", true);
+    if (sessionId >= 0) {
+        if (mModule != nullptr) {
+            mModule->close(clientId, sessionId);
+        }
+        mSessionId = -1;
+    }
+    trace("closeRemoteControl", false);
+    return kStatusOk;
+}
+
+void WCPRemoteControlHandler::openRequest(wcp::RemoteControlOpenRequestParm*) {
+    trace("openRequest", true);
+    trace("openRequest", false);
+}
+
+void WCPRemoteControlHandler::closeRequest(wcp::RemoteControlCloseRequestParm*) {
+    trace("closeRequest", true);
+    trace("closeRequest", false);
+}
+
+void WCPRemoteControlHandler::setupRequest(wcp::RemoteControlSetupRequestParm*) {
+    trace("setupRequest", true);
+    trace("setupRequest", false);
+}
+
+void WCPRemoteControlHandler::openResponse(wcp::RemoteControlOpenResponseParm* response) {
+    const char* const function = "openResponse";
+    trace(function, true);
+    WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
+    int clientId = 0;
+    int sessionId = 0;
+    if (response == nullptr || callback == nullptr ||
+        !readIds(function, response->clientID, response->sessionID, clientId, sessionId)) {
+        return;
+    }
+    callback->remoteControlOpenResult(clientId, sessionId, response->ok);
+    trace(function, false);
+}
+
+void WCPRemoteControlHandler::closeResponse(wcp::RemoteControlCloseResponseParm* response) {
+    const char* const function = "closeResponse";
+    trace(function, true);
+    mSessionId = -1;
+    WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
+    int clientId = 0;
+    int sessionId = 0;
+    if (response == nullptr || callback == nullptr ||
+        !readIds(function, response->clientID, response->sessionID, clientId, sessionId)) {
+        return;
+    }
+    callback->remoteControlClosed(clientId, sessionId);
+    trace(function, false);
+}
+
+void WCPRemoteControlHandler::setupResponse(wcp::RemoteControlSetupResponseParm* response) {
+    const char* const function = "setupResponse";
+    trace(function, true);
+    WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
+    int clientId = 0;
+    int sessionId = 0;
+    if (response == nullptr || callback == nullptr ||
+        !readIds(function, response->clientID, response->sessionID, clientId, sessionId)) {
+        return;
+    }
+    bool mouse = false;
+    bool keyboard = false;
+    bool touch = false;
+    for (const std::int32_t subModule : response->subModules) {
+        switch (subModule) {
+        case wcp::RemoteControlSubModuleMouse:
+            mouse = true;
+            break;
+        case wcp::RemoteControlSubModuleKeyboard:
+            keyboard = true;
+            break;
+        case wcp::RemoteControlSubModuleTouch:
+            touch = true;
+            break;
+        default:
+            providerLog(2, "WCPRemoteControlHandler::%s not parser this remote control sub module %d\n", function,
+                        static_cast<int>(subModule));
+            break;
+        }
+    }
+    callback->remoteControlSetupResult(clientId, sessionId, mouse, keyboard, touch, response->sourceScreenHeight,
+                                       response->sourceScreenWidth);
+    trace(function, false);
+}
+
+void WCPRemoteControlHandler::controlEventFromNotification(wcp::RemoteControlEvent* event) {
+    const char* const function = "controlEventFromNotification";
+    trace(function, true);
+    WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
+    if (event == nullptr || callback == nullptr) {
+        return;
+    }
+    int clientId = 0;
+    int sessionId = 0;
+    switch (event->eventType) {
+    case wcp::RemoteControlSubModuleMouse: {
+        const wcp::RemoteControlMouseEvent& mouse = event->mouseEvent;
+        if (!isUpDownOrMove(mouse.action) || !isMouseButton(mouse.key)) {
+            providerLog(5, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function, mouse.action);
+            return;
+        }
+        if (!readIds(function, event->clientID, event->sessionID, clientId, sessionId)) {
+            return;
+        }
+        callback->remoteControlMouseEventNotification(clientId, sessionId, mouse.action, mouse.key, mouse.x, mouse.y);
+        break;
+    }
+    case wcp::RemoteControlSubModuleKeyboard: {
+        const wcp::RemoteControlKeyboardEvent& keyboard = event->keyboardEvent;
+        if (keyboard.action != wcp::RemoteControlActionUp && keyboard.action != wcp::RemoteControlActionDown) {
+            providerLog(5, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function, keyboard.action);
+            return;
+        }
+        if (!readIds(function, event->clientID, event->sessionID, clientId, sessionId)) {
+            return;
+        }
+        callback->remoteControlKeyboardEventNotification(clientId, sessionId, keyboard.action, keyboard.keyCode);
+        break;
+    }
+    case wcp::RemoteControlSubModuleTouch: {
+        const wcp::RemoteControlTouchEvent& touch = event->touchEvent;
+        if (!isUpDownOrMove(touch.action)) {
+            providerLog(5, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function, touch.action);
+            return;
+        }
+        if (!readIds(function, event->clientID, event->sessionID, clientId, sessionId)) {
+            return;
+        }
+        callback->remoteControlTouchEventNotification(clientId, sessionId, touch.action, touch.numberOfPoint, touch.x,
+                                                      touch.y);
+        break;
+    }
+    default:
+        providerLog(2, "WCPRemoteControlHandler::%s unexpected remote control event = %d\n", function,
+                    static_cast<int>(event->eventType));
+        return;
+    }
+    trace(function, false);
+}
+
+}  // namespace wcpsourceprovider

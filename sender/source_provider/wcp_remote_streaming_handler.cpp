@@ -1,0 +1,253 @@
+#include "sender/source_provider/wcp_remote_streaming_handler.h"
+
+#include <optional>
+#include <string>
+
+#include "sender/source_provider/decimal_id.h"
+#include "sender/source_provider/provider_log.h"
+#include "sender/source_provider/status_codes.h"
+#include "sender/source_provider/wcp_source.h"
+#include "sender/source_provider/wcp_source_callback.h"
+
+namespace wcpsourceprovider {
+
+namespace wcp = wirelesscollaborationprotocol;
+
+namespace {
+
+// Both ids of an answer or a notification; false, with one log line, when one is not a number.
+bool readIds(const char* function, const std::string& clientText, const std::string& remoteText, int& clientId,
+             int& remoteId) {
+    const std::optional<int> client = parseDecimalId(clientText);
+    const std::optional<int> remote = parseDecimalId(remoteText);
+    if (!client || !remote) {
+        providerLog(2, "WCPRemoteStreamingHandler::%s an id is not a number: ClientID %s, RemoteID %s\n", function,
+                    clientText.c_str(), remoteText.c_str());
+        return false;
+    }
+    clientId = *client;
+    remoteId = *remote;
+    return true;
+}
+
+}  // namespace
+
+WCPRemoteStreamingHandler::WCPRemoteStreamingHandler(WCPSource* source, wcp::RemoteStreamingModule* module)
+    : mSource(source), mModule(module) {
+    trace("WCPRemoteStreamingHandler", true);
+    if (mModule != nullptr) {
+        mModule->setModuleFunctionHandler(this);
+    }
+    trace("WCPRemoteStreamingHandler", false);
+}
+
+WCPRemoteStreamingHandler::~WCPRemoteStreamingHandler() {
+    trace("~WCPRemoteStreamingHandler", true);
+    if (mModule != nullptr) {
+        mModule->setModuleFunctionHandler(nullptr);
+    }
+    trace("~WCPRemoteStreamingHandler", false);
+}
+
+void WCPRemoteStreamingHandler::trace(const char* function, bool entry) const {
+    providerLog(5, entry ? "WCPRemoteStreamingHandler::%s++\n" : "WCPRemoteStreamingHandler::%s--\n", function);
+}
+
+int WCPRemoteStreamingHandler::normaliseRequestedControl(int action) {
+    return action == wcp::RemoteStreamingActionPause || action == wcp::RemoteStreamingActionResume
+               ? action
+               : wcp::RemoteStreamingActionNone;
+}
+
+int WCPRemoteStreamingHandler::normaliseState(int state) {
+    return state >= wcp::RemoteStreamingStatePlaying && state <= wcp::RemoteStreamingStateStopped
+               ? state
+               : wcp::RemoteStreamingStateNone;
+}
+
+int WCPRemoteStreamingHandler::refuseNegativeIds(const char* function, int clientId, int remoteId) const {
+    if (clientId < 0 || remoteId < 0) {
+        providerLog(2, "WCPRemoteStreamingHandler::%s invalid client id (%d) or remote id (%d).\n", function, clientId,
+                    remoteId);
+        return kStatusInvalidArgument;
+    }
+    return kStatusOk;
+}
+
+int WCPRemoteStreamingHandler::openStreaming(int clientId) {
+    trace("openStreaming", true);
+    if (mSource == nullptr || mSource->clientId() == -1) {
+        providerLog(2, "WCPRemoteStreamingHandler::%s invalid client id.\n", "openStreaming");
+        return kStatusNotInitialised;
+    }
+    if (mModule != nullptr) {
+        mModule->open(clientId);
+    }
+    trace("openStreaming", false);
+    return kStatusOk;
+}
+
+int WCPRemoteStreamingHandler::startStreaming(int clientId, int remoteId) {
+    trace("startStreaming", true);
+    if (const int refused = refuseNegativeIds("startStreaming", clientId, remoteId); refused != kStatusOk) {
+        return refused;
+    }
+    if (mModule != nullptr) {
+        mModule->start(clientId, remoteId);
+    }
+    trace("startStreaming", false);
+    return kStatusOk;
+}
+
+int WCPRemoteStreamingHandler::stopStreaming(int clientId, int remoteId) {
+    trace("stopStreaming", true);
+    if (const int refused = refuseNegativeIds("stopStreaming", clientId, remoteId); refused != kStatusOk) {
+        return refused;
+    }
+    if (mModule != nullptr) {
+        mModule->stop(clientId, remoteId);
+    }
+    trace("stopStreaming", false);
+    return kStatusOk;
+}
+
+int WCPRemoteStreamingHandler::closeStreaming(int clientId, int remoteId) {
+    trace("closeStreaming", true);
+    if (const int refused = refuseNegativeIds("closeStreaming", clientId, remoteId); refused != kStatusOk) {
+        return refused;
+    }
+    if (mModule != nullptr) {
+        mModule->close(clientId, remoteId);
+    }
+    trace("closeStreaming", false);
+    return kStatusOk;
+}
+
+void WCPRemoteStreamingHandler::openRequest(wcp::RemoteStreamingOpenRequestParm*) {
+    trace("openRequest", true);
+    trace("openRequest", false);
+}
+
+void WCPRemoteStreamingHandler::closeRequest(wcp::RemoteStreamingCloseRequestParm*) {
+    trace("closeRequest", true);
+    trace("closeRequest", false);
+}
+
+void WCPRemoteStreamingHandler::startRequest(wcp::RemoteStreamingStartRequestParm*) {
+    trace("startRequest", true);
+    trace("startRequest", false);
+}
+
+void WCPRemoteStreamingHandler::stopRequest(wcp::RemoteStreamingStopRequestParm*) {
+    trace("stopRequest", true);
+    trace("stopRequest", false);
+}
+
+void WCPRemoteStreamingHandler::controlRequest(wcp::RemoteStreamingControlRequestParm*) {
+    trace("controlRequest", true);
+    trace("controlRequest", false);
+}
+
+void WCPRemoteStreamingHandler::openResponse(wcp::RemoteStreamingOpenResponseParm* response) {
+    const char* const function = "openResponse";
+    trace(function, true);
+    WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
+    if (response == nullptr || callback == nullptr) {
+        return;
+    }
+    const std::optional<int> remoteId = parseDecimalId(response->remoteID);
+    if (!remoteId) {
+        providerLog(2, "WCPRemoteStreamingHandler::%s the RemoteID is not a number: %s\n", function,
+                    response->remoteID.c_str());
+        return;
+    }
+    callback->remoteStreamingOpenSuccess(*remoteId);
+    trace(function, false);
+}
+
+void WCPRemoteStreamingHandler::closeResponse(wcp::RemoteStreamingCloseResponseParm* response) {
+    const char* const function = "closeResponse";
+    trace(function, true);
+    WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
+    int clientId = 0;
+    int remoteId = 0;
+    if (response == nullptr || callback == nullptr ||
+        !readIds(function, response->clientID, response->remoteID, clientId, remoteId)) {
+        return;
+    }
+    callback->remoteStreamingClosed(clientId, remoteId);
+    trace(function, false);
+}
+
+void WCPRemoteStreamingHandler::startResponse(wcp::RemoteStreamingStartResponseParm* response) {
+    const char* const function = "startResponse";
+    trace(function, true);
+    WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
+    int clientId = 0;
+    int remoteId = 0;
+    if (response == nullptr || callback == nullptr ||
+        !readIds(function, response->clientID, response->remoteID, clientId, remoteId)) {
+        return;
+    }
+    callback->remoteStreamingStartResult(clientId, remoteId, response->streamingURL, response->result);
+    trace(function, false);
+}
+
+void WCPRemoteStreamingHandler::stopResponse(wcp::RemoteStreamingResultResponseParm* response) {
+    const char* const function = "stopResponse";
+    trace(function, true);
+    WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
+    int clientId = 0;
+    int remoteId = 0;
+    if (response == nullptr || callback == nullptr ||
+        !readIds(function, response->clientID, response->remoteID, clientId, remoteId)) {
+        return;
+    }
+    callback->remoteStreamingStopResult(clientId, remoteId, response->ok);
+    trace(function, false);
+}
+
+void WCPRemoteStreamingHandler::controlResponse(wcp::RemoteStreamingResultResponseParm* response) {
+    const char* const function = "controlResponse";
+    trace(function, true);
+    WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
+    int clientId = 0;
+    int remoteId = 0;
+    if (response == nullptr || callback == nullptr ||
+        !readIds(function, response->clientID, response->remoteID, clientId, remoteId)) {
+        return;
+    }
+    callback->remoteStreamingControlResult(clientId, remoteId, response->ok);
+    trace(function, false);
+}
+
+void WCPRemoteStreamingHandler::requestControlNotification(wcp::RemoteStreamingNotificationParm* notification) {
+    const char* const function = "requestControlNotification";
+    trace(function, true);
+    WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
+    int clientId = 0;
+    int remoteId = 0;
+    if (notification == nullptr || callback == nullptr ||
+        !readIds(function, notification->clientID, notification->remoteID, clientId, remoteId)) {
+        return;
+    }
+    callback->remoteStreamingRequestControlNotification(clientId, remoteId,
+                                                        normaliseRequestedControl(notification->value));
+    trace(function, false);
+}
+
+void WCPRemoteStreamingHandler::stateNotifyNotification(wcp::RemoteStreamingNotificationParm* notification) {
+    const char* const function = "stateNotifyNotification";
+    trace(function, true);
+    WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
+    int clientId = 0;
+    int remoteId = 0;
+    if (notification == nullptr || callback == nullptr ||
+        !readIds(function, notification->clientID, notification->remoteID, clientId, remoteId)) {
+        return;
+    }
+    callback->remoteStreamingStateNotifyNotification(clientId, remoteId, normaliseState(notification->value));
+    trace(function, false);
+}
+
+}  // namespace wcpsourceprovider
