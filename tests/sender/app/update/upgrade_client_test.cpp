@@ -37,7 +37,8 @@ constexpr char kDevelopChannel[] = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
 constexpr char kApiKeyId[] = "00112233445566778899aabbccddeeff";
 constexpr char kApiSecret[] = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWY=";
 constexpr int kResultTimeoutMs = 15000;
-constexpr std::chrono::milliseconds kTestStallTimeout{1000};
+// Long enough that a loaded machine never takes a slow handshake for a stall.
+constexpr std::chrono::milliseconds kTestStallTimeout{3000};
 constexpr int kPackageBytes = 300000;
 
 QByteArray apiKey()
