@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: an optimised build, then a build with AddressSanitizer
-# and UndefinedBehaviorSanitizer; then the suites of code that threads share (label "threads")
-# with ThreadSanitizer. Then builds the libFuzzer targets with clang and runs each
-# briefly over its seed corpus. Installs what is missing first.
+# test.sh: the full run that CI calls. Builds and runs every test twice: an optimised build, then a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer; then the suites of code that threads
+# share (label "threads") with ThreadSanitizer. Then builds the libFuzzer targets with clang and
+# runs each briefly over its seed corpus. Installs what is missing first.
+# test.sh --quick: the day-to-day loop. The optimised build only, without the suites labelled slow.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jobs=$(nproc)
+
+quick=false
+case "${1:-}" in
+    "") ;;
+    --quick) quick=true ;;
+    *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+esac
+ctest_filter=()
+if $quick; then
+    ctest_filter=(-LE slow)
+fi
 
 run_suite() {
     local dir=$1
     shift
     "$root/scripts/configure.sh" "$dir" -DSENDER_BUILD_TESTS=ON "$@"
-    ctest --test-dir "$dir" --output-on-failure --no-tests=ignore -j "$jobs"
+    ctest --test-dir "$dir" --output-on-failure --no-tests=ignore -j "$jobs" "${ctest_filter[@]}"
 }
 
 run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if $quick; then
+    exit 0
+fi
 run_suite "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DSENDER_SANITIZE=ON
 
 tsan="$root/build-tsan"

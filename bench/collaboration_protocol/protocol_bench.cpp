@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "collaboration_protocol/basic_module.h"
-#include "collaboration_protocol/jsonrpc/parser.h"
-#include "collaboration_protocol/state_machine.h"
-#include "harness/harness.h"
+#include "library/collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/jsonrpc/parser.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "tests/library/collaboration_protocol/harness/harness.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "collaboration_protocol/authentication_keys.h"
+#include "library/collaboration_protocol/authentication_keys.h"
 
 namespace wirelesscollaborationprotocol::AuthenticationText {
 

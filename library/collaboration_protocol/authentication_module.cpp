@@ -1,11 +1,11 @@
-#include "collaboration_protocol/authentication_module.h"
+#include "library/collaboration_protocol/authentication_module.h"
 
-#include "collaboration_protocol/authentication_keys.h"
-#include "collaboration_protocol/basic_keys.h"
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/state_machine.h"
-#include "collaboration_protocol/wire_text.h"
+#include "library/collaboration_protocol/authentication_keys.h"
+#include "library/collaboration_protocol/basic_keys.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/wire_text.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -18,35 +18,28 @@ AuthenticationModule::AuthenticationModule(Platform* platform, Protocol* protoco
       mNoneSupported(true),
       mPasswordSupported(false),
       mTokenSupported(false) {
-    enter("AuthenticationModule");
-    leave("AuthenticationModule");
+    const ScopeTrace scope = trace("AuthenticationModule");
 }
 
 AuthenticationModule::~AuthenticationModule() {
-    enter("~AuthenticationModule");
-    leave("~AuthenticationModule");
+    const ScopeTrace scope = trace("~AuthenticationModule");
 }
 
-void AuthenticationModule::enter(const char* function) const {
-    platform->log(5, "AuthenticationModule::%s++\n", function);
-}
-
-void AuthenticationModule::leave(const char* function) const {
-    platform->log(5, "AuthenticationModule::%s--\n", function);
+ScopeTrace AuthenticationModule::trace(const char* function) const {
+    return ScopeTrace(platform, "AuthenticationModule", function);
 }
 
 bool AuthenticationModule::isClient(const char* function) {
     if (protocol->getRole() == Protocol::RoleClient) {
         return true;
     }
-    platform->log(1, "AuthenticationModule::%s This function only serves for the Client.\n", function);
+    platform->log(LogLevel::Error, "AuthenticationModule::%s This function only serves for the Client.\n", function);
     return false;
 }
 
 void AuthenticationModule::setModuleFunctionHandler(AuthenticationModuleCallbackFunctionHandler* handler) {
-    enter("setModuleFunctionHandler");
+    const ScopeTrace scope = trace("setModuleFunctionHandler");
     mHandler = handler;
-    leave("setModuleFunctionHandler");
 }
 
 void AuthenticationModule::setSupportedLoginTypes(bool none, bool password, bool token) {
@@ -56,7 +49,7 @@ void AuthenticationModule::setSupportedLoginTypes(bool none, bool password, bool
 }
 
 bool AuthenticationModule::open(int loginType) {
-    enter("open");
+    const ScopeTrace scope = trace("open");
     if (!isClient("open")) {
         return false;
     }
@@ -65,18 +58,17 @@ bool AuthenticationModule::open(int loginType) {
                               : loginType == LoginTypeToken    ? &Auth::ValueToken
                                                                : nullptr;
     if (type == nullptr) {
-        platform->log(1, "AuthenticationModule::%s unknow auth type = %d\n", "open", loginType);
+        platform->log(LogLevel::Error, "AuthenticationModule::%s unknow auth type = %d\n", "open", loginType);
         return false;
     }
     if (!sendRequest(protocol->nextRequestId(), Auth::MethodOpen, Json{{Auth::KeyLoginType, Json::array({*type})}})) {
         return false;
     }
-    leave("open");
     return true;
 }
 
 bool AuthenticationModule::sync(int loginType, std::string responseOfServer, std::string challengeOfClient) {
-    enter("sync");
+    const ScopeTrace scope = trace("sync");
     if (!isClient("sync")) {
         return false;
     }
@@ -84,22 +76,21 @@ bool AuthenticationModule::sync(int loginType, std::string responseOfServer, std
                          {Auth::KeyResponseOfServer, responseOfServer},
                          {BasicText::KeySenderUUID, platform->getUUID()}};
     if (loginType == LoginTypeNone) {
-        platform->log(5, "AuthenticationModule::%s sync function should not have type of none.\n", "sync");
+        platform->log(LogLevel::Error, "AuthenticationModule::%s sync function should not have type of none.\n", "sync");
         return false;
     }
     if (loginType != LoginTypePassword && loginType != LoginTypeToken) {
-        platform->log(1, "AuthenticationModule::%s unknow auth type = %d\n", "sync", loginType);
+        platform->log(LogLevel::Error, "AuthenticationModule::%s unknow auth type = %d\n", "sync", loginType);
         return false;
     }
     if (!sendRequest(protocol->nextRequestId(), Auth::MethodSync, params)) {
         return false;
     }
-    leave("sync");
     return true;
 }
 
 bool AuthenticationModule::verify(int loginType, std::string, std::string verification) {
-    enter("verify");
+    const ScopeTrace scope = trace("verify");
     if (!isClient("verify")) {
         return false;
     }
@@ -111,13 +102,12 @@ bool AuthenticationModule::verify(int loginType, std::string, std::string verifi
     } else if (loginType == LoginTypeToken) {
         params = {{Auth::KeyVerificationOfClient, verification}};
     } else {
-        platform->log(1, "AuthenticationModule::%s Un-handle this authentication type (%d).\n", "verify", loginType);
+        platform->log(LogLevel::Error, "AuthenticationModule::%s Un-handle this authentication type (%d).\n", "verify", loginType);
         return false;
     }
     if (!sendRequest(protocol->nextRequestId(), Auth::MethodVerify, params)) {
         return false;
     }
-    leave("verify");
     return true;
 }
 
@@ -125,12 +115,12 @@ bool AuthenticationModule::verify(int loginType, std::string, std::string verifi
 bool AuthenticationModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp::Response> response,
                                                       std::shared_ptr<jsonrpcpp::Request> request) {
     const char* const function = "jsonResponseMessageHandler";
-    enter(function);
+    const ScopeTrace scope = trace(function);
     if (!response || !request) {
         return false;
     }
     if (mHandler == nullptr) {
-        platform->log(5, "AuthenticationModule::%s authentication handler not set !\n", request->method.c_str());
+        platform->log(LogLevel::Warning, "AuthenticationModule::%s authentication handler not set !\n", request->method.c_str());
         return false;
     }
     const std::string& method = request->method;
@@ -144,14 +134,13 @@ bool AuthenticationModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp:
         } else if (method == Auth::MethodVerify) {
             handleVerifyResponse(response);
         } else {
-            platform->log(5, "AuthenticationModule::%s un-handle command : (%s)\n", function, method.c_str());
+            platform->log(LogLevel::Error, "AuthenticationModule::%s un-handle command : (%s)\n", function, method.c_str());
             protocol->setEvent(SessionEvent::Failure, response);
         }
     } catch (const ReadError& e) {
         logDroppedMessage("AuthenticationModule", function, e);
         return false;
     }
-    leave(function);
     return true;
 }
 
@@ -163,7 +152,7 @@ void AuthenticationModule::handleOpenResponse(const std::shared_ptr<jsonrpcpp::R
         requested = request.params.value(Auth::KeyLoginType).get<std::vector<std::string>>();
         answered = response->result.at(Auth::KeyLoginType).get<std::string>();
     });
-    platform->log(5, "AuthenticationModule::%s find auth type : %s \n", "jsonResponseMessageHandler",
+    platform->log(LogLevel::Verbose, "AuthenticationModule::%s find auth type : %s \n", "jsonResponseMessageHandler",
                   answered.c_str());
     for (const std::string& type : requested) {
         int event = -1;
@@ -203,7 +192,7 @@ void AuthenticationModule::handleVerifyResponse(const std::shared_ptr<jsonrpcpp:
 }
 
 bool AuthenticationModule::jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::Notification> notification) {
-    platform->log(1, "AuthenticationModule::%s Can't find any notification method. message = %s\n",
+    platform->log(LogLevel::Error, "AuthenticationModule::%s Can't find any notification method. message = %s\n",
                   "jsonNotificationMessageHandler",
                   notification ? writeForLog(notification->toJson()).c_str() : "");
     return true;

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "collaboration_protocol/authentication_records.h"
-#include "collaboration_protocol/module.h"
+#include "library/collaboration_protocol/authentication_records.h"
+#include "library/collaboration_protocol/module.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -60,8 +60,8 @@ private:
     // Sends the error answer and raises Failure with the request; always false.
     bool refuseRequest(const jsonrpcpp::Entity& answer, const std::shared_ptr<jsonrpcpp::Request>& request);
     bool isClient(const char* function);
-    void enter(const char* function) const;
-    void leave(const char* function) const;
+    // The entry line now, the exit line when the result goes out of scope.
+    ScopeTrace trace(const char* function) const;
 
     AuthenticationModuleCallbackFunctionHandler* mHandler;
     bool mNoneSupported;

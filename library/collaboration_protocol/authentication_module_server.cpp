@@ -1,12 +1,12 @@
 // The Authentication module's server role: parses the three requests for its handler.
 
-#include "collaboration_protocol/authentication_keys.h"
-#include "collaboration_protocol/authentication_module.h"
-#include "collaboration_protocol/basic_keys.h"
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/authentication_keys.h"
+#include "library/collaboration_protocol/authentication_module.h"
+#include "library/collaboration_protocol/basic_keys.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/state_machine.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -26,7 +26,7 @@ std::string textParam(const jsonrpcpp::Parameter& params, const std::string& key
 
 bool AuthenticationModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Request> request) {
     const char* const function = "jsonRequestMessageHandler";
-    enter(function);
+    const ScopeTrace scope = trace(function);
     if (!request) {
         return false;
     }
@@ -52,7 +52,6 @@ bool AuthenticationModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::
         logDroppedMessage("AuthenticationModule", function, e);
         return false;
     }
-    leave(function);
     return true;
 }
 
@@ -72,7 +71,7 @@ bool AuthenticationModule::handleOpenRequest(const std::shared_ptr<jsonrpcpp::Re
     AuthenticationOpenRequestRecord record;
     record.id = request->id.int_value;
     for (const std::string& type : requested) {
-        platform->log(5, "AuthenticationModule::%s LogType: %s\n", "jsonRequestMessageHandler", type.c_str());
+        platform->log(LogLevel::Verbose, "AuthenticationModule::%s LogType: %s\n", "jsonRequestMessageHandler", type.c_str());
         if (beginsWith(type, Auth::ValueNone) || beginsWith(type, Auth::ValuePassword)) {
             if (mPasswordSupported) {
                 record.loginTypes.push_back(LoginTypePassword);
@@ -84,7 +83,7 @@ bool AuthenticationModule::handleOpenRequest(const std::shared_ptr<jsonrpcpp::Re
         }
     }
     if (mHandler == nullptr) {
-        platform->log(1, "AuthenticationModule::%s Can't find the authentication module handler.\n",
+        platform->log(LogLevel::Error, "AuthenticationModule::%s Can't find the authentication module handler.\n",
                       "jsonRequestMessageHandler");
         return refuseRequest(jsonrpcpp::InternalErrorException(*request), request);
     }
@@ -107,7 +106,7 @@ bool AuthenticationModule::handleSyncRequest(const std::shared_ptr<jsonrpcpp::Re
         }
     });
     if (mHandler == nullptr) {
-        platform->log(1, "AuthenticationModule::%s Can't find the authentication module handler.\n",
+        platform->log(LogLevel::Error, "AuthenticationModule::%s Can't find the authentication module handler.\n",
                       "jsonRequestMessageHandler");
         return refuseRequest(jsonrpcpp::InternalErrorException(*request), request);
     }

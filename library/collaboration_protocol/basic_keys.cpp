@@ -1,4 +1,4 @@
-#include "collaboration_protocol/basic_keys.h"
+#include "library/collaboration_protocol/basic_keys.h"
 
 namespace wirelesscollaborationprotocol::BasicText {
 

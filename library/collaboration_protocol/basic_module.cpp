@@ -1,10 +1,10 @@
-#include "collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/basic_module.h"
 
-#include "collaboration_protocol/basic_keys.h"
-#include "collaboration_protocol/optional_module_factory.h"
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/basic_keys.h"
+#include "library/collaboration_protocol/optional_module_factory.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/state_machine.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -13,22 +13,16 @@ using jsonrpcpp::Json;
 
 BasicModule::BasicModule(Platform* platform, Protocol* protocol)
     : Module(Basic::ModuleName, platform, protocol), mHandler(nullptr) {
-    enter("BasicModule");
-    leave("BasicModule");
+    const ScopeTrace scope = trace("BasicModule");
 }
 
 BasicModule::~BasicModule() {
-    enter("~BasicModule");
+    const ScopeTrace scope = trace("~BasicModule");
     mConfigSyncInProgress.reset();
-    leave("~BasicModule");
 }
 
-void BasicModule::enter(const char* function) const {
-    platform->log(5, "BasicModule::%s++\n", function);
-}
-
-void BasicModule::leave(const char* function) const {
-    platform->log(5, "BasicModule::%s--\n", function);
+ScopeTrace BasicModule::trace(const char* function) const {
+    return ScopeTrace(platform, "BasicModule", function);
 }
 
 bool BasicModule::isClient() const {
@@ -36,13 +30,12 @@ bool BasicModule::isClient() const {
 }
 
 void BasicModule::setModuleFunctionHandler(BasicModuleCallbackFunctionHandler* handler) {
-    enter("setModuleFunctionHandler");
+    const ScopeTrace scope = trace("setModuleFunctionHandler");
     mHandler = handler;
-    leave("setModuleFunctionHandler");
 }
 
 bool BasicModule::configSync(BasicConfigSyncRequestParm* request) {
-    enter("configSync");
+    const ScopeTrace scope = trace("configSync");
     if (!isClient() || request == nullptr) {
         return false;
     }
@@ -53,7 +46,6 @@ bool BasicModule::configSync(BasicConfigSyncRequestParm* request) {
     if (!sendRequest(request->id, Basic::MethodConfigSync, params)) {
         return false;
     }
-    leave("configSync");
     return true;
 }
 
@@ -66,7 +58,7 @@ bool BasicModule::configSync(int& requestId, int configType) {
 }
 
 bool BasicModule::sync() {
-    enter("sync");
+    const ScopeTrace scope = trace("sync");
     if (!isClient()) {
         return false;
     }
@@ -80,12 +72,11 @@ bool BasicModule::sync() {
     if (!sendRequest(id, Basic::MethodModuleSync, Json{{Basic::KeyModules, modules}})) {
         return false;
     }
-    leave("sync");
     return true;
 }
 
 bool BasicModule::setup(BasicModuleSetupRequestParm* request) {
-    enter("setup");
+    const ScopeTrace scope = trace("setup");
     if (!isClient() || request == nullptr) {
         return false;
     }
@@ -102,7 +93,6 @@ bool BasicModule::setup(BasicModuleSetupRequestParm* request) {
     if (!sendRequest(request->id, Basic::MethodModuleSetup, Json{{Basic::KeyModules, modules}})) {
         return false;
     }
-    leave("setup");
     return true;
 }
 
@@ -113,7 +103,7 @@ bool BasicModule::setup(const std::vector<ModuleSetupInfo>& modules) {
 }
 
 bool BasicModule::updateInfoNotify(BasicUpdateInfoNotificationParm* notification) {
-    enter("updateInfoNotify");
+    const ScopeTrace scope = trace("updateInfoNotify");
     if (!isClient() || notification == nullptr || notification->infoType != BasicUpdateInfoUserName) {
         return false;
     }
@@ -121,7 +111,6 @@ bool BasicModule::updateInfoNotify(BasicUpdateInfoNotificationParm* notification
     if (!sendNotification(Basic::MethodUpdateInfo, params)) {
         return false;
     }
-    leave("updateInfoNotify");
     return true;
 }
 
@@ -131,7 +120,7 @@ bool BasicModule::updateInfoNotify(const BasicUpdateInfoNotificationParm& notifi
 }
 
 void BasicModule::setupOptionalModule(BasicModuleSetupRequestParm* request) {
-    enter("setupOptionalModule");
+    const ScopeTrace scope = trace("setupOptionalModule");
     const int role = protocol->getRole();
     for (const ModuleSetupInfo& info : request->modules) {
         if (!isOptionalModuleName(info.name)) {
@@ -148,7 +137,6 @@ void BasicModule::setupOptionalModule(BasicModuleSetupRequestParm* request) {
             }
         }
     }
-    leave("setupOptionalModule");
 }
 
 std::vector<std::int32_t> BasicModule::readModuleTypes(const Json& types, const char* function) const {
@@ -159,7 +147,7 @@ std::vector<std::int32_t> BasicModule::readModuleTypes(const Json& types, const 
         } else if (type == Basic::ValueClient) {
             roles.push_back(BasicModuleRoleClient);
         } else {
-            platform->log(1, "BasicModule::%s not support module type\n", function);
+            platform->log(LogLevel::Error, "BasicModule::%s not support module type\n", function);
         }
     }
     return roles;
@@ -194,12 +182,12 @@ std::vector<ModuleSetupInfo> BasicModule::readModuleSetupInfos(const Json& modul
 bool BasicModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp::Response> response,
                                              std::shared_ptr<jsonrpcpp::Request> request) {
     const char* const function = "jsonResponseMessageHandler";
-    enter(function);
+    const ScopeTrace scope = trace(function);
     if (!response || !request) {
         return false;
     }
     const std::string& method = request->method;
-    platform->log(5, "BasicModule::%s method = %s\n", function, method.c_str());
+    platform->log(LogLevel::Verbose, "BasicModule::%s method = %s\n", function, method.c_str());
     try {
         if (method == Basic::MethodConnect) {
             if (!handleConnectResponse(response)) {
@@ -224,14 +212,13 @@ bool BasicModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp::Response
         logDroppedMessage("BasicModule", function, e);
         return false;
     }
-    leave(function);
     return true;
 }
 
 bool BasicModule::handleConnectResponse(const std::shared_ptr<jsonrpcpp::Response>& response) {
     const Json& result = response->result;
     if (!result.is_object() || !result.contains(Basic::KeyIsAccept)) {
-        platform->log(1, "BasicModule::%s the answer to %s holds no %s\n", "jsonResponseMessageHandler",
+        platform->log(LogLevel::Error, "BasicModule::%s the answer to %s holds no %s\n", "jsonResponseMessageHandler",
                       Basic::MethodConnect.c_str(), Basic::KeyIsAccept.c_str());
         return false;
     }
@@ -244,13 +231,13 @@ bool BasicModule::handleConnectResponse(const std::shared_ptr<jsonrpcpp::Respons
                                    &Basic::KeyReceiverVersion, &Basic::KeySupportProtocolsVersion,
                                    &Basic::KeyModelName, &Basic::KeyVenderName}) {
         if (!result.contains(*key)) {
-            platform->log(1, "BasicModule::%s the accepted connection lacks the receiver's %s\n",
+            platform->log(LogLevel::Error, "BasicModule::%s the accepted connection lacks the receiver's %s\n",
                           "jsonResponseMessageHandler", key->c_str());
             return true;
         }
     }
     if (!result.contains(Basic::KeyClientID)) {
-        platform->log(1, "BasicModule::%s the accepted connection carries no %s\n", "jsonResponseMessageHandler",
+        platform->log(LogLevel::Error, "BasicModule::%s the accepted connection carries no %s\n", "jsonResponseMessageHandler",
                       Basic::KeyClientID.c_str());
         return true;
     }
@@ -279,7 +266,7 @@ void BasicModule::handleModuleSyncResponse(const jsonrpcpp::Response& response) 
     record.id = response.id.int_value;
     record.modules = readMembers(
         [&] { return readModuleInfos(response.result.at(Basic::KeyModules), "jsonResponseMessageHandler"); });
-    platform->log(5, "BasicModule::%s find %d modules\n", "jsonResponseMessageHandler",
+    platform->log(LogLevel::Verbose, "BasicModule::%s find %d modules\n", "jsonResponseMessageHandler",
                   static_cast<int>(record.modules.size()));
     if (mHandler != nullptr) {
         mHandler->moduleSyncResponse(&record);
@@ -294,7 +281,7 @@ void BasicModule::handleModuleSetupResponse(const jsonrpcpp::Response& response)
     record.id = response.id.int_value;
     record.modules = readMembers(
         [&] { return readModuleSetupInfos(response.result.at(Basic::KeyModules), "jsonResponseMessageHandler"); });
-    platform->log(1, "BasicModule::%s find %d modules\n", "jsonResponseMessageHandler",
+    platform->log(LogLevel::Error, "BasicModule::%s find %d modules\n", "jsonResponseMessageHandler",
                   static_cast<int>(record.modules.size()));
     if (mHandler != nullptr) {
         mHandler->moduleSetupResponse(&record);
@@ -314,7 +301,7 @@ void BasicModule::handleConfigSyncResponse(const jsonrpcpp::Response& response) 
         }
         return features;
     });
-    platform->log(1, "BasicModule::%s find %d configs\n", "jsonResponseMessageHandler",
+    platform->log(LogLevel::Error, "BasicModule::%s find %d configs\n", "jsonResponseMessageHandler",
                   static_cast<int>(record.features.size()));
     if (mHandler != nullptr) {
         mHandler->configSyncResponse(&record);

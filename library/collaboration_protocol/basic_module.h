@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "collaboration_protocol/basic_records.h"
-#include "collaboration_protocol/module.h"
+#include "library/collaboration_protocol/basic_records.h"
+#include "library/collaboration_protocol/module.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -79,8 +79,8 @@ private:
     std::vector<ModuleSetupInfo> readModuleSetupInfos(const jsonrpcpp::Json& modules, const char* function) const;
     std::vector<std::int32_t> readModuleTypes(const jsonrpcpp::Json& types, const char* function) const;
     bool isClient() const;
-    void enter(const char* function) const;
-    void leave(const char* function) const;
+    // The entry line now, the exit line when the result goes out of scope.
+    ScopeTrace trace(const char* function) const;
 
     std::shared_ptr<BasicConfigSyncRequestParm> mConfigSyncInProgress;
     BasicModuleCallbackFunctionHandler* mHandler;

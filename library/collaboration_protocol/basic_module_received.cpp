@@ -1,11 +1,11 @@
 // The Basic module's handling of received notifications (both roles) and requests (server role).
 
-#include "collaboration_protocol/basic_keys.h"
-#include "collaboration_protocol/basic_module.h"
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/protocol_exceptions.h"
+#include "library/collaboration_protocol/basic_keys.h"
+#include "library/collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/protocol_exceptions.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -22,9 +22,9 @@ std::string textParam(const jsonrpcpp::Parameter& params, const std::string& key
 
 bool BasicModule::jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::Notification> notification) {
     const char* const function = "jsonNotificationMessageHandler";
-    enter(function);
+    const ScopeTrace scope = trace(function);
     if (!notification) {
-        platform->log(1, "BasicModule::%s The notification is invalid.\n", function);
+        platform->log(LogLevel::Error, "BasicModule::%s The notification is invalid.\n", function);
         return false;
     }
     bool handled = false;
@@ -34,15 +34,12 @@ bool BasicModule::jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::Noti
         } else if (notification->method == Basic::MethodUpdateInfo) {
             handled = handleUpdateInfo(*notification);
         } else {
-            platform->log(1, "BasicModule::%s Notification method not find : %s \n", function,
+            platform->log(LogLevel::Error, "BasicModule::%s Notification method not find : %s \n", function,
                           notification->method.c_str());
         }
     } catch (const ReadError& e) {
         logDroppedMessage("BasicModule", function, e);
         return false;
-    }
-    if (handled) {
-        leave(function);
     }
     return handled;
 }
@@ -51,7 +48,7 @@ bool BasicModule::handleRequestModule(const jsonrpcpp::Notification& notificatio
     const jsonrpcpp::Parameter& params = notification.params;
     if (!params.contains(Basic::KeyClientID) || !params.contains(Basic::KeyModelName) ||
         !params.contains(Basic::KeyAction)) {
-        platform->log(1, "BasicModule::%s Invalid notification.\n", "jsonNotificationMessageHandler");
+        platform->log(LogLevel::Error, "BasicModule::%s Invalid notification.\n", "jsonNotificationMessageHandler");
         return false;
     }
     BasicRequestModuleNotificationParm record;
@@ -70,7 +67,7 @@ bool BasicModule::handleRequestModule(const jsonrpcpp::Notification& notificatio
     } else if (action == Basic::ValueStop) {
         record.action = BasicRequestModuleStop;
     } else {
-        platform->log(1, "BasicModule::%s Can't find the parameter of action.\n", "jsonNotificationMessageHandler");
+        platform->log(LogLevel::Error, "BasicModule::%s Can't find the parameter of action.\n", "jsonNotificationMessageHandler");
         return false;
     }
     if (mHandler != nullptr) {
@@ -82,7 +79,7 @@ bool BasicModule::handleRequestModule(const jsonrpcpp::Notification& notificatio
 bool BasicModule::handleUpdateInfo(const jsonrpcpp::Notification& notification) {
     const jsonrpcpp::Parameter& params = notification.params;
     if (!params.contains(Basic::KeyClientID)) {
-        platform->log(1, "BasicModule::%s Invalid notification.\n", "jsonNotificationMessageHandler");
+        platform->log(LogLevel::Error, "BasicModule::%s Invalid notification.\n", "jsonNotificationMessageHandler");
         return false;
     }
     BasicUpdateInfoNotificationParm record;
@@ -101,7 +98,7 @@ bool BasicModule::handleUpdateInfo(const jsonrpcpp::Notification& notification) 
 
 bool BasicModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Request> request) {
     const char* const function = "jsonRequestMessageHandler";
-    enter(function);
+    const ScopeTrace scope = trace(function);
     if (!request) {
         return false;
     }
@@ -111,10 +108,9 @@ bool BasicModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Request> 
                        method == Basic::MethodConfigSync;
     if (!known) {
         sendAnswer(jsonrpcpp::MethodNotFoundException(*request));
-        leave(function);
         return true;
     }
-    platform->log(5, "BasicModule::%s %s\n", function, method.c_str());
+    platform->log(LogLevel::Verbose, "BasicModule::%s %s\n", function, method.c_str());
     try {
         if (method == Basic::MethodConnect) {
             handleConnectRequest(*request);
@@ -131,7 +127,6 @@ bool BasicModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Request> 
         logDroppedMessage("BasicModule", function, e);
         return false;
     }
-    leave(function);
     return true;
 }
 
@@ -182,7 +177,7 @@ void BasicModule::handleModuleSyncRequest(const jsonrpcpp::Request& request) {
     record.id = request.id.int_value;
     record.modules = readMembers(
         [&] { return readModuleInfos(request.params.value(Basic::KeyModules), "jsonRequestMessageHandler"); });
-    platform->log(1, "BasicModule::%s find %d modules\n", "jsonRequestMessageHandler",
+    platform->log(LogLevel::Error, "BasicModule::%s find %d modules\n", "jsonRequestMessageHandler",
                   static_cast<int>(record.modules.size()));
     if (mHandler != nullptr) {
         mHandler->moduleSyncRequest(&record);
@@ -209,7 +204,7 @@ bool BasicModule::handleConfigSyncRequest(const jsonrpcpp::Request& request) {
     }
     const std::string configType = readMembers([&] { return textParam(request.params, Basic::KeyConfigType); });
     if (mConfigSyncInProgress) {
-        platform->log(1, "BasicModule::%s Still had the same request in progress. (Basic.ConfigSync)\n",
+        platform->log(LogLevel::Error, "BasicModule::%s Still had the same request in progress. (Basic.ConfigSync)\n",
                       "jsonRequestMessageHandler");
         sendAnswer(TheSameRequestInProgressException(request));
         return false;

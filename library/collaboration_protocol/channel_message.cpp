@@ -1,4 +1,4 @@
-#include "collaboration_protocol/channel_message.h"
+#include "library/collaboration_protocol/channel_message.h"
 
 #include <cstring>
 

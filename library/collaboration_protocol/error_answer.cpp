@@ -1,14 +1,14 @@
-#include "collaboration_protocol/error_answer.h"
+#include "library/collaboration_protocol/error_answer.h"
 
 #include <exception>
 
-#include "collaboration_protocol/authentication_keys.h"
-#include "collaboration_protocol/basic_keys.h"
-#include "collaboration_protocol/jsonrpc/json_text.h"
-#include "collaboration_protocol/modules/moderation_keys.h"
-#include "collaboration_protocol/modules/remote_control_keys.h"
-#include "collaboration_protocol/modules/remote_streaming_keys.h"
-#include "collaboration_protocol/modules/streaming_keys.h"
+#include "library/collaboration_protocol/authentication_keys.h"
+#include "library/collaboration_protocol/basic_keys.h"
+#include "library/collaboration_protocol/jsonrpc/json_text.h"
+#include "library/collaboration_protocol/modules/moderation_keys.h"
+#include "library/collaboration_protocol/modules/remote_control_keys.h"
+#include "library/collaboration_protocol/modules/remote_streaming_keys.h"
+#include "library/collaboration_protocol/modules/streaming_keys.h"
 
 namespace wirelesscollaborationprotocol {
 

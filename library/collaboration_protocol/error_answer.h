@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "collaboration_protocol/jsonrpc/request.h"
-#include "collaboration_protocol/jsonrpc/response.h"
+#include "library/collaboration_protocol/jsonrpc/request.h"
+#include "library/collaboration_protocol/jsonrpc/response.h"
 
 namespace wirelesscollaborationprotocol {
 

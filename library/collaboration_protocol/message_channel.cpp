@@ -1,4 +1,4 @@
-#include "collaboration_protocol/message_channel.h"
+#include "library/collaboration_protocol/message_channel.h"
 
 namespace wirelesscollaborationprotocol {
 

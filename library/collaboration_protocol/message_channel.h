@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstddef>
 
-#include "collaboration_protocol/channel_message.h"
+#include "library/collaboration_protocol/channel_message.h"
 
 namespace wirelesscollaborationprotocol {
 

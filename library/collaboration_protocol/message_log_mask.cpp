@@ -1,4 +1,4 @@
-#include "collaboration_protocol/message_log_mask.h"
+#include "library/collaboration_protocol/message_log_mask.h"
 
 namespace wirelesscollaborationprotocol {
 

@@ -1,11 +1,11 @@
-#include "collaboration_protocol/module.h"
+#include "library/collaboration_protocol/module.h"
 
 #include <utility>
 
-#include "collaboration_protocol/channel_message.h"
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/wire_text.h"
+#include "library/collaboration_protocol/channel_message.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/wire_text.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -27,7 +27,7 @@ bool Module::sendAnswer(const jsonrpcpp::Entity& answer) {
 bool Module::sendEntity(std::int32_t type, const jsonrpcpp::Entity& entity) {
     std::string text;
     if (!writeCompact(entity.toJson(), text)) {
-        platform->log(1, "%s: a message of this module holds a text that is not valid UTF-8; not sent\n",
+        platform->log(LogLevel::Error, "%s: a message of this module holds a text that is not valid UTF-8; not sent\n",
                       name.c_str());
         return false;
     }
@@ -36,7 +36,7 @@ bool Module::sendEntity(std::int32_t type, const jsonrpcpp::Entity& entity) {
 }
 
 void Module::logDroppedMessage(const char* className, const char* function, const std::exception& error) const {
-    platform->log(1, "%s::%s dropped a malformed message: %s\n", className, function, error.what());
+    platform->log(LogLevel::Error, "%s::%s dropped a malformed message: %s\n", className, function, error.what());
 }
 
 }  // namespace wirelesscollaborationprotocol

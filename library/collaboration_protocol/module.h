@@ -5,11 +5,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "collaboration_protocol/jsonrpc/entity.h"
-#include "collaboration_protocol/jsonrpc/notification.h"
-#include "collaboration_protocol/jsonrpc/parameter.h"
-#include "collaboration_protocol/jsonrpc/request.h"
-#include "collaboration_protocol/jsonrpc/response.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/jsonrpc/notification.h"
+#include "library/collaboration_protocol/jsonrpc/parameter.h"
+#include "library/collaboration_protocol/jsonrpc/request.h"
+#include "library/collaboration_protocol/jsonrpc/response.h"
+#include "library/collaboration_protocol/scope_trace.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -62,7 +63,7 @@ protected:
     bool sendNotification(const std::string& method, const jsonrpcpp::Parameter& params);
     // The answer to a received request, usually an error reply (a RequestException).
     bool sendAnswer(const jsonrpcpp::Entity& answer);
-    // Logs at level 1 that a received message was dropped because a member had the wrong JSON
+    // Logs as an error that a received message was dropped because a member had the wrong JSON
     // type or was missing; className and function name the place that read it.
     void logDroppedMessage(const char* className, const char* function, const std::exception& error) const;
 

@@ -1,15 +1,15 @@
-#include "collaboration_protocol/optional_module_factory.h"
+#include "library/collaboration_protocol/optional_module_factory.h"
 
 #include <algorithm>
 
-#include "collaboration_protocol/modules/moderation_keys.h"
-#include "collaboration_protocol/modules/moderation_module.h"
-#include "collaboration_protocol/modules/remote_control_keys.h"
-#include "collaboration_protocol/modules/remote_control_module.h"
-#include "collaboration_protocol/modules/remote_streaming_keys.h"
-#include "collaboration_protocol/modules/remote_streaming_module.h"
-#include "collaboration_protocol/modules/streaming_keys.h"
-#include "collaboration_protocol/modules/streaming_module.h"
+#include "library/collaboration_protocol/modules/moderation_keys.h"
+#include "library/collaboration_protocol/modules/moderation_module.h"
+#include "library/collaboration_protocol/modules/remote_control_keys.h"
+#include "library/collaboration_protocol/modules/remote_control_module.h"
+#include "library/collaboration_protocol/modules/remote_streaming_keys.h"
+#include "library/collaboration_protocol/modules/remote_streaming_module.h"
+#include "library/collaboration_protocol/modules/streaming_keys.h"
+#include "library/collaboration_protocol/modules/streaming_module.h"
 
 namespace wirelesscollaborationprotocol {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/module.h"
+#include "library/collaboration_protocol/module.h"
 
 namespace wirelesscollaborationprotocol {
 

@@ -3,9 +3,15 @@
 #include <cstdint>
 #include <string>
 
-#include "collaboration_protocol/platform_timer.h"
+#include "library/collaboration_protocol/platform_timer.h"
 
 namespace wirelesscollaborationprotocol {
+
+// The levels of Platform::log by name. They convert to the level numbers that log receives, so a
+// platform sees 0 to 5 as before.
+struct LogLevel {
+    enum Value : int { Fatal = 0, Error = 1, Warning = 2, Info = 3, Debug = 4, Verbose = 5 };
+};
 
 // What the library needs from the application: identity texts, logging and timers.
 // One instance may serve every engine.
@@ -14,8 +20,8 @@ public:
     virtual ~Platform() = default;
 
     // Writes one line formatted from the format and the arguments as vsnprintf does.
-    // Levels: 0 fatal, 1 error, 2 warning, 3 info, 4 debug, 5 verbose; any other level writes
-    // nothing. The library passes every received, sent or peer-supplied text as an argument.
+    // Levels: LogLevel's six, 0 fatal to 5 verbose; any other level writes nothing. The library
+    // passes every received, sent or peer-supplied text as an argument.
     virtual void log(int level, const char* format, ...) __attribute__((format(printf, 3, 4))) = 0;
 
     virtual std::string getUUID() = 0;        // "SenderUUID"

@@ -1,4 +1,4 @@
-#include "collaboration_protocol/platform_log.h"
+#include "library/collaboration_protocol/platform_log.h"
 
 #include <cstdio>
 #include <vector>

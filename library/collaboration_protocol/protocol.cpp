@@ -1,21 +1,21 @@
-#include "collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/protocol.h"
 
 #include <cstdint>
 #include <cstring>
 
-#include "collaboration_protocol/authentication_module.h"
-#include "collaboration_protocol/basic_keys.h"
-#include "collaboration_protocol/basic_module.h"
-#include "collaboration_protocol/error_answer.h"
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/jsonrpc/notification.h"
-#include "collaboration_protocol/jsonrpc/parser.h"
-#include "collaboration_protocol/jsonrpc/request.h"
-#include "collaboration_protocol/jsonrpc/response.h"
-#include "collaboration_protocol/message_log_mask.h"
-#include "collaboration_protocol/protocol_exceptions.h"
-#include "collaboration_protocol/state_machine.h"
-#include "collaboration_protocol/wire_text.h"
+#include "library/collaboration_protocol/authentication_module.h"
+#include "library/collaboration_protocol/basic_keys.h"
+#include "library/collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/error_answer.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/jsonrpc/notification.h"
+#include "library/collaboration_protocol/jsonrpc/parser.h"
+#include "library/collaboration_protocol/jsonrpc/request.h"
+#include "library/collaboration_protocol/jsonrpc/response.h"
+#include "library/collaboration_protocol/message_log_mask.h"
+#include "library/collaboration_protocol/protocol_exceptions.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/wire_text.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -27,12 +27,9 @@ const char* const kKeepAliveMethod = "keepalive";
 }  // namespace
 
 Protocol::Protocol(Platform* platform, int role)
-    : mStateMachine(nullptr),
-      mRole(role),
+    : mRole(role),
       mChannel(nullptr),
       mPlatform(platform),
-      mBasicModule(nullptr),
-      mAuthenticationModule(nullptr),
       mCallbackHandler(nullptr),
       mConnectionWDTimerId(-1),
       mKeepaliveCheckTimerId(-1),
@@ -41,25 +38,21 @@ Protocol::Protocol(Platform* platform, int role)
       mFirstKeepaliveReceived(false),
       mRequestId(0),
       mAnswerKeepalive(false) {
-    trace("Protocol", true);
-    mStateMachine = new StateMachine(platform, this, role);
-    trace("Protocol", false);
+    const ScopeTrace scope(mPlatform, "Protocol", "Protocol");
+    mStateMachine = std::make_unique<StateMachine>(platform, this, role);
 }
 
 Protocol::~Protocol() {
-    trace("~Protocol", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "~Protocol");
     // An owner that forgot stop must not leave timers calling into a destroyed engine.
     stopWatchdog();
     stopKeepAliveTimer();
-    delete mBasicModule;
-    delete mAuthenticationModule;
-    delete mStateMachine;
+    // In this order, so that each module's own lines come before the engine's exit line.
+    mBasicModule.reset();
+    mAuthenticationModule.reset();
+    mStateMachine.reset();
     destroyAllOptionalModules();
-    for (ChannelMessage* pending : mWaitResponseList) {
-        delete pending;
-    }
     mWaitResponseList.clear();
-    trace("~Protocol", false);
 }
 
 bool Protocol::setCallbackFunctionHandler(ProtocolCallbackFunctionHandler* handler) {
@@ -92,62 +85,58 @@ std::size_t Protocol::pendingRequestCount() {
 
 bool Protocol::start(MessageChannel* channel, std::int64_t keepaliveIntervalMs, std::int64_t keepaliveTimeoutMs,
                      bool answerKeepAlive) {
-    trace("start", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "start");
     if (channel == nullptr) {
         return false;
     }
     if (mBasicModule != nullptr) {
-        mPlatform->log(1, "Protocol::%s the engine runs already\n", "start");
+        mPlatform->log(LogLevel::Error, "Protocol::%s the engine runs already\n", "start");
         return false;
     }
     if (keepaliveTimeoutMs != 0) {
         mKeepaliveTimeout = static_cast<std::uint64_t>(keepaliveTimeoutMs);
     }
-    mPlatform->log(5, "Protocol::%s keepaliveInterval = %lld\n", "start", static_cast<long long>(keepaliveIntervalMs));
-    mPlatform->log(5, "Protocol::%s KeepaliveTimeout = %lld\n", "start", static_cast<long long>(keepaliveTimeoutMs));
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s keepaliveInterval = %lld\n", "start", static_cast<long long>(keepaliveIntervalMs));
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s KeepaliveTimeout = %lld\n", "start", static_cast<long long>(keepaliveTimeoutMs));
     if (keepaliveIntervalMs != 0) {
         const std::int64_t id = mPlatform->startTimer(this, static_cast<unsigned int>(keepaliveIntervalMs), 0);
         if (id < 0) {
-            mPlatform->log(1, "Protocol::%s the platform refused the keep-alive timer\n", "start");
+            mPlatform->log(LogLevel::Error, "Protocol::%s the platform refused the keep-alive timer\n", "start");
             return false;
         }
         mConnectionWDTimerId = id;
     }
     const std::int64_t watchdogId = mPlatform->startTimer(this, 1000, 0);
     if (watchdogId < 0) {
-        mPlatform->log(1, "Protocol::%s the platform refused the watchdog timer\n", "start");
+        mPlatform->log(LogLevel::Error, "Protocol::%s the platform refused the watchdog timer\n", "start");
         stopKeepAliveTimer();
         return false;
     }
     mKeepaliveCheckTimerId = watchdogId;
-    mPlatform->log(5, "Protocol::%s mConnectionWDTimerId = %lld\n", "start",
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s mConnectionWDTimerId = %lld\n", "start",
                    static_cast<long long>(mConnectionWDTimerId));
-    mPlatform->log(5, "Protocol::%s mKeepaliveCheckTimerId = %lld\n", "start",
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s mKeepaliveCheckTimerId = %lld\n", "start",
                    static_cast<long long>(mKeepaliveCheckTimerId));
     mAnswerKeepalive = answerKeepAlive;
     setEvent(SessionEvent::Init, nullptr);
     mChannel = channel;
     channel->setCallbackFunction(this);
-    mBasicModule = new BasicModule(mPlatform, this);
-    mAuthenticationModule = new AuthenticationModule(mPlatform, this);
-    trace("start", false);
+    mBasicModule = std::make_unique<BasicModule>(mPlatform, this);
+    mAuthenticationModule = std::make_unique<AuthenticationModule>(mPlatform, this);
     return true;
 }
 
 bool Protocol::stop() {
-    trace("stop", true);
-    delete mBasicModule;
-    mBasicModule = nullptr;
-    delete mAuthenticationModule;
-    mAuthenticationModule = nullptr;
+    const ScopeTrace scope(mPlatform, "Protocol", "stop");
+    mBasicModule.reset();
+    mAuthenticationModule.reset();
     stopWatchdog();
     stopKeepAliveTimer();
-    trace("stop", false);
     return true;
 }
 
 bool Protocol::connect() {
-    trace("connect", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "connect");
     if (mRole != RoleClient) {
         return false;
     }
@@ -164,12 +153,11 @@ bool Protocol::connect() {
     if (!sendRequest(Basic::MethodConnect, params, "connect")) {
         return false;
     }
-    trace("connect", false);
     return true;
 }
 
 bool Protocol::disconnect(int clientId) {
-    trace("disconnect", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "disconnect");
     if (mRole != RoleClient) {
         return false;
     }
@@ -177,7 +165,6 @@ bool Protocol::disconnect(int clientId) {
     if (!sendRequest(BasicText::MethodDisconnect, params, "disconnect")) {
         return false;
     }
-    trace("disconnect", false);
     return true;
 }
 
@@ -185,7 +172,7 @@ bool Protocol::sendRequest(const std::string& method, const jsonrpcpp::Json& par
     const jsonrpcpp::Request request(jsonrpcpp::Id(nextRequestId()), method, jsonrpcpp::Parameter(params));
     std::string text;
     if (!writeCompact(request.toJson(), text)) {
-        mPlatform->log(1, "Protocol::%s a text of the platform is not valid UTF-8; not sent\n", function);
+        mPlatform->log(LogLevel::Error, "Protocol::%s a text of the platform is not valid UTF-8; not sent\n", function);
         return false;
     }
     ChannelMessage message(ChannelMessage::TypeRequest, text);
@@ -198,15 +185,15 @@ bool Protocol::onMessageSend(ChannelMessage* message) {
     }
     MessageChannel* channel = mChannel;
     if (channel == nullptr) {
-        mPlatform->log(1, "Protocol::%s no channel is bound; the message is not sent\n", "onMessageSend");
+        mPlatform->log(LogLevel::Error, "Protocol::%s no channel is bound; the message is not sent\n", "onMessageSend");
         return false;
     }
     if (message->type == ChannelMessage::TypeRequest) {
         std::lock_guard<std::mutex> lock(mWaitResponseListMutex);
-        mWaitResponseList.push_back(new ChannelMessage(*message));
+        mWaitResponseList.push_back(std::make_unique<ChannelMessage>(*message));
     }
     channel->sendData(message->data, message->length);
-    mPlatform->log(5, "Protocol::%s ===> %s\n", "onMessageSend",
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s ===> %s\n", "onMessageSend",
                    maskMessageText(message->data, message->length).c_str());
     return true;
 }
@@ -216,7 +203,7 @@ bool Protocol::onMessageReceive(ChannelMessage* message) {
         return false;
     }
     const std::string text = message->text();
-    mPlatform->log(5, "Protocol::%s <=== %s \n", "onMessageReceive", maskMessageText(text).c_str());
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s <=== %s \n", "onMessageReceive", maskMessageText(text).c_str());
     std::shared_ptr<jsonrpcpp::Entity> entity;
     try {
         entity = jsonrpcpp::Parser().parseMessage(text);
@@ -225,22 +212,22 @@ bool Protocol::onMessageReceive(ChannelMessage* message) {
             sendAnswer(e);
         }
     } catch (const std::exception& e) {
-        mPlatform->log(1, "Protocol::%s json string parse exception. error = %s\n", "onMessageReceive", e.what());
+        mPlatform->log(LogLevel::Error, "Protocol::%s json string parse exception. error = %s\n", "onMessageReceive", e.what());
     }
     mKeepaliveCheckCount = 0;
     if (!entity) {
         entity = readErrorAnswer(text);
     }
     if (!entity) {
-        mPlatform->log(1, "Protocol::%s jsonEty is null \n", "onMessageReceive");
+        mPlatform->log(LogLevel::Error, "Protocol::%s jsonEty is null \n", "onMessageReceive");
         return true;
     }
     try {
         dispatch(entity);
     } catch (const std::exception& e) {
-        mPlatform->log(1, "Protocol::%s a handler failed on a received message: %s\n", "onMessageReceive", e.what());
+        mPlatform->log(LogLevel::Error, "Protocol::%s a handler failed on a received message: %s\n", "onMessageReceive", e.what());
     } catch (...) {
-        mPlatform->log(1, "Protocol::%s a handler failed on a received message\n", "onMessageReceive");
+        mPlatform->log(LogLevel::Error, "Protocol::%s a handler failed on a received message\n", "onMessageReceive");
     }
     return true;
 }
@@ -261,7 +248,7 @@ void Protocol::dispatch(const std::shared_ptr<jsonrpcpp::Entity>& entity) {
         }
         break;
     default:
-        mPlatform->log(1, "Protocol::%s un-handle json message type, drop this message. message = %s\n",
+        mPlatform->log(LogLevel::Error, "Protocol::%s un-handle json message type, drop this message. message = %s\n",
                        "onMessageReceive", writeForLog(entity->toJson()).c_str());
         break;
     }
@@ -273,21 +260,21 @@ std::string Protocol::getModuleName(const std::string& method) {
 
 Module* Protocol::coreModule(const std::string& moduleName) const {
     if (mAuthenticationModule != nullptr && moduleName == mAuthenticationModule->name) {
-        return mAuthenticationModule;
+        return mAuthenticationModule.get();
     }
     if (mBasicModule != nullptr && moduleName == mBasicModule->name) {
-        return mBasicModule;
+        return mBasicModule.get();
     }
     return nullptr;
 }
 
-Module* Protocol::findModule(const std::map<std::string, Module*>& modules, const std::string& moduleName) {
+Module* Protocol::findModule(const ModuleMap& modules, const std::string& moduleName) {
     auto it = modules.find(moduleName);
-    return it == modules.end() ? nullptr : it->second;
+    return it == modules.end() ? nullptr : it->second.get();
 }
 
 bool Protocol::handleRequestMessage(std::shared_ptr<jsonrpcpp::Entity> entity) {
-    trace("handleRequestMessage", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "handleRequestMessage");
     auto request = std::static_pointer_cast<jsonrpcpp::Request>(entity);
     const std::string moduleName = getModuleName(request->method);
     if (Module* module = coreModule(moduleName)) {
@@ -296,31 +283,30 @@ bool Protocol::handleRequestMessage(std::shared_ptr<jsonrpcpp::Entity> entity) {
         if (Module* optional = findModule(mServerModules, moduleName)) {
             optional->jsonRequestMessageHandler(request);
         } else {
-            mPlatform->log(2, "Protocol::%s can't find the %s module to handle request %s\n", "handleRequestMessage",
+            mPlatform->log(LogLevel::Warning, "Protocol::%s can't find the %s module to handle request %s\n", "handleRequestMessage",
                            moduleName.c_str(), writeForLog(request->toJson()).c_str());
             sendAnswer(jsonrpcpp::MethodNotFoundException(*request));
         }
     } else {
-        mPlatform->log(2, "Protocol::%s this session state is not work %s\n", "handleRequestMessage",
+        mPlatform->log(LogLevel::Warning, "Protocol::%s this session state is not work %s\n", "handleRequestMessage",
                        moduleName.c_str());
         sendAnswer(InvalidModuleRequestException(*request));
     }
-    trace("handleRequestMessage", false);
     return true;
 }
 
 bool Protocol::handleNotificationMessage(std::shared_ptr<jsonrpcpp::Entity> entity) {
-    trace("handleNotificationMessage", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "handleNotificationMessage");
     auto notification = std::static_pointer_cast<jsonrpcpp::Notification>(entity);
     const std::string moduleName = getModuleName(notification->method);
-    mPlatform->log(5, "Protocol::%s module name = %s\n", "handleNotificationMessage", moduleName.c_str());
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s module name = %s\n", "handleNotificationMessage", moduleName.c_str());
     if (Module* module = coreModule(moduleName)) {
         module->jsonNotificationMessageHandler(notification);
     } else if (mRole == RoleClient) {
         if (Module* optional = findModule(mClientModules, moduleName)) {
             optional->jsonNotificationMessageHandler(notification);
         } else {
-            mPlatform->log(2, "Protocol::%s can't find the client %s module to handle notification %s\n",
+            mPlatform->log(LogLevel::Warning, "Protocol::%s can't find the client %s module to handle notification %s\n",
                            "handleNotificationMessage", moduleName.c_str(),
                            writeForLog(notification->toJson()).c_str());
         }
@@ -328,36 +314,34 @@ bool Protocol::handleNotificationMessage(std::shared_ptr<jsonrpcpp::Entity> enti
         if (Module* optional = findModule(mServerModules, moduleName)) {
             optional->jsonNotificationMessageHandler(notification);
         } else {
-            mPlatform->log(2, "Protocol::%s can't find the server %s module to handle notification %s\n",
+            mPlatform->log(LogLevel::Warning, "Protocol::%s can't find the server %s module to handle notification %s\n",
                            "handleNotificationMessage", moduleName.c_str(),
                            writeForLog(notification->toJson()).c_str());
         }
     }
-    trace("handleNotificationMessage", false);
     return true;
 }
 
 bool Protocol::handleResponseMessage(std::shared_ptr<jsonrpcpp::Entity> entity) {
-    trace("handleResponseMessage", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "handleResponseMessage");
     auto response = std::static_pointer_cast<jsonrpcpp::Response>(entity);
     bool listWasEmpty = false;
     std::unique_ptr<ChannelMessage> pending = takePendingRequest(response->id, listWasEmpty);
     if (listWasEmpty) {
-        mPlatform->log(1, "Protocol::%s wait response list size is 0\n", "handleResponseMessage");
+        mPlatform->log(LogLevel::Error, "Protocol::%s wait response list size is 0\n", "handleResponseMessage");
         return false;
     }
     if (!pending) {
-        trace("handleResponseMessage", false);
         return true;
     }
     auto request = std::dynamic_pointer_cast<jsonrpcpp::Request>(jsonrpcpp::Parser().parseMessage(pending->text()));
     if (!request) {
-        mPlatform->log(1, "Protocol::%s a pending request cannot be read back\n", "handleResponseMessage");
+        mPlatform->log(LogLevel::Error, "Protocol::%s a pending request cannot be read back\n", "handleResponseMessage");
         return false;
     }
     if (!response->error.null_flag) {
         std::optional<jsonrpcpp::Json> refusal = refusalResultOf(*request);
-        mPlatform->log(2, "Protocol::%s %s was answered with error %d; %s\n", "handleResponseMessage",
+        mPlatform->log(LogLevel::Warning, "Protocol::%s %s was answered with error %d; %s\n", "handleResponseMessage",
                        request->method.c_str(), static_cast<int>(response->error.code),
                        refusal ? "taken as a refusal" : "the request ends");
         if (!refusal) {
@@ -367,18 +351,17 @@ bool Protocol::handleResponseMessage(std::shared_ptr<jsonrpcpp::Entity> entity) 
         response->error = jsonrpcpp::Error();
     }
     const std::string moduleName = getModuleName(request->method);
-    mPlatform->log(5, "Protocol::%s module name = %s\n", "handleResponseMessage", moduleName.c_str());
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s module name = %s\n", "handleResponseMessage", moduleName.c_str());
     if (Module* module = coreModule(moduleName)) {
         module->jsonResponseMessageHandler(response, request);
     } else if (getState() == SessionState::Work) {
         if (Module* optional = findModule(mClientModules, moduleName)) {
             optional->jsonResponseMessageHandler(response, request);
         } else {
-            mPlatform->log(2, "Protocol::%s can't find the %s module to handle request %s\n", "handleResponseMessage",
+            mPlatform->log(LogLevel::Warning, "Protocol::%s can't find the %s module to handle request %s\n", "handleResponseMessage",
                            moduleName.c_str(), writeForLog(response->toJson()).c_str());
         }
     }
-    trace("handleResponseMessage", false);
     return true;
 }
 
@@ -390,7 +373,7 @@ std::unique_ptr<ChannelMessage> Protocol::takePendingRequest(const jsonrpcpp::Id
     }
     for (auto it = mWaitResponseList.begin(); it != mWaitResponseList.end(); ++it) {
         if (pendingRequestId(**it) == id.int_value) {
-            std::unique_ptr<ChannelMessage> taken(*it);
+            std::unique_ptr<ChannelMessage> taken = std::move(*it);
             mWaitResponseList.erase(it);
             return taken;
         }
@@ -437,10 +420,6 @@ void Protocol::sendAnswer(const jsonrpcpp::Entity& answer) {
         ChannelMessage message(ChannelMessage::TypeAnswer, text);
         onMessageSend(&message);
     }
-}
-
-void Protocol::trace(const char* function, bool entry) const {
-    mPlatform->log(5, entry ? "Protocol::%s++\n" : "Protocol::%s--\n", function);
 }
 
 }  // namespace wirelesscollaborationprotocol

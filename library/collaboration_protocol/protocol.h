@@ -9,14 +9,15 @@
 #include <optional>
 #include <string>
 
-#include "collaboration_protocol/basic_records.h"
-#include "collaboration_protocol/channel_message.h"
-#include "collaboration_protocol/jsonrpc/entity.h"
-#include "collaboration_protocol/jsonrpc/id.h"
-#include "collaboration_protocol/message_channel.h"
-#include "collaboration_protocol/module.h"
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/platform_timer.h"
+#include "library/collaboration_protocol/basic_records.h"
+#include "library/collaboration_protocol/channel_message.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/jsonrpc/id.h"
+#include "library/collaboration_protocol/message_channel.h"
+#include "library/collaboration_protocol/module.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/platform_timer.h"
+#include "library/collaboration_protocol/scope_trace.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -107,8 +108,8 @@ public:
     int getRole() const { return mRole; }
     Platform* getPlatform() const { return mPlatform; }
     ProtocolCallbackFunctionHandler* getCallbackFunctionHandler() const { return mCallbackHandler; }
-    BasicModule* getBasicModule() const { return mBasicModule; }
-    AuthenticationModule* getAuthenticationModule() const { return mAuthenticationModule; }
+    BasicModule* getBasicModule() const { return mBasicModule.get(); }
+    AuthenticationModule* getAuthenticationModule() const { return mAuthenticationModule.get(); }
     // The state machine's current state (SessionState).
     std::int32_t getState() const;
     // Requests sent and not yet answered.
@@ -130,7 +131,7 @@ public:
     void timerCallback(std::int64_t timerId) override;
 
     // The session state machine; its mState is the current state.
-    StateMachine* mStateMachine;
+    std::unique_ptr<StateMachine> mStateMachine;
 
 private:
     void dispatch(const std::shared_ptr<jsonrpcpp::Entity>& entity);
@@ -140,7 +141,8 @@ private:
     void handleKeepAlive();
     // The Authentication or Basic module of that name while it exists.
     Module* coreModule(const std::string& moduleName) const;
-    static Module* findModule(const std::map<std::string, Module*>& modules, const std::string& moduleName);
+    using ModuleMap = std::map<std::string, std::unique_ptr<Module>>;
+    static Module* findModule(const ModuleMap& modules, const std::string& moduleName);
     // Takes the oldest pending request with that integer id out of the list; empty when none
     // matches (always for a null or string id).
     std::unique_ptr<ChannelMessage> takePendingRequest(const jsonrpcpp::Id& id, bool& listWasEmpty);
@@ -150,15 +152,14 @@ private:
     void sendKeepAliveMessage();
     void stopWatchdog();
     void stopKeepAliveTimer();
-    void trace(const char* function, bool entry) const;
 
     const std::int32_t mRole;
     std::atomic<MessageChannel*> mChannel;
     Platform* const mPlatform;
-    BasicModule* mBasicModule;
-    AuthenticationModule* mAuthenticationModule;
-    std::map<std::string, Module*> mClientModules;
-    std::map<std::string, Module*> mServerModules;
+    std::unique_ptr<BasicModule> mBasicModule;
+    std::unique_ptr<AuthenticationModule> mAuthenticationModule;
+    ModuleMap mClientModules;
+    ModuleMap mServerModules;
     ProtocolCallbackFunctionHandler* mCallbackHandler;
     std::atomic<std::int64_t> mConnectionWDTimerId;
     std::atomic<std::int64_t> mKeepaliveCheckTimerId;
@@ -166,7 +167,7 @@ private:
     std::uint64_t mKeepaliveTimeout;
     bool mFirstKeepaliveReceived;
     std::atomic<std::int32_t> mRequestId;
-    std::list<ChannelMessage*> mWaitResponseList;
+    std::list<std::unique_ptr<ChannelMessage>> mWaitResponseList;
     std::mutex mWaitResponseListMutex;
     bool mAnswerKeepalive;
 };

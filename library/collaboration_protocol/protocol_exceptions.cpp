@@ -1,4 +1,4 @@
-#include "collaboration_protocol/protocol_exceptions.h"
+#include "library/collaboration_protocol/protocol_exceptions.h"
 
 using jsonrpcpp::Error;
 

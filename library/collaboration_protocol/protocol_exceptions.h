@@ -1,7 +1,7 @@
 #pragma once
 
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/jsonrpc/request.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/jsonrpc/request.h"
 
 // The protocol's own error replies. They are never thrown: whoever answers builds one, writes it
 // with toJson and sends the text as an answer.

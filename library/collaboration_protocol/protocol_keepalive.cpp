@@ -1,8 +1,8 @@
 // The engine's keep-alive, link watchdog and channel reports.
 
-#include "collaboration_protocol/jsonrpc/notification.h"
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/jsonrpc/notification.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/state_machine.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -28,7 +28,7 @@ void Protocol::timerCallback(std::int64_t timerId) {
     } else if (timerId == mKeepaliveCheckTimerId) {
         const std::uint64_t count = mKeepaliveCheckCount += kWatchdogTickMs;
         if (count >= mKeepaliveTimeout) {
-            mPlatform->log(5, "Protocol::%s connection timeout! timer count = %lld\n", "timerCallback",
+            mPlatform->log(LogLevel::Warning, "Protocol::%s connection timeout! timer count = %lld\n", "timerCallback",
                            static_cast<long long>(count));
             if (MessageChannel* channel = mChannel) {
                 channel->onChannelKeepAliveTimeout();
@@ -45,7 +45,7 @@ void Protocol::sendKeepAliveMessage() {
 }
 
 void Protocol::handleKeepAlive() {
-    mPlatform->log(5, "Protocol::%s recv keepalive message\n", "onMessageReceive");
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s recv keepalive message\n", "onMessageReceive");
     if (!mFirstKeepaliveReceived) {
         mFirstKeepaliveReceived = true;
         setEvent(SessionEvent::Success, nullptr);
@@ -70,47 +70,41 @@ void Protocol::stopKeepAliveTimer() {
 }
 
 bool Protocol::onChannelConnect() {
-    trace("onChannelConnect", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "onChannelConnect");
     sendKeepAliveMessage();
-    trace("onChannelConnect", false);
     return true;
 }
 
 bool Protocol::onChannelDisconnect() {
-    trace("onChannelDisconnect", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "onChannelDisconnect");
     stopWatchdog();
     stopKeepAliveTimer();
-    trace("onChannelDisconnect", false);
     return true;
 }
 
 bool Protocol::onChannelReadError() {
-    trace("onChannelReadError", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "onChannelReadError");
     setEvent(SessionEvent::Failure, nullptr);
-    trace("onChannelReadError", false);
     return true;
 }
 
 bool Protocol::onSendKeepAlive() {
-    trace("onSendKeepAlive", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "onSendKeepAlive");
     if (MessageChannel* channel = mChannel) {
         channel->sendKeepAlive();
     }
-    trace("onSendKeepAlive", false);
     return true;
 }
 
 bool Protocol::onSendKeepAliveMessageStr() {
-    trace("onSendKeepAliveMessageStr", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "onSendKeepAliveMessageStr");
     sendKeepAliveMessage();
-    trace("onSendKeepAliveMessageStr", false);
     return true;
 }
 
 bool Protocol::onReadKeepAlive() {
-    trace("onReadKeepAlive", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "onReadKeepAlive");
     mKeepaliveCheckCount = 0;
-    trace("onReadKeepAlive", false);
     return true;
 }
 

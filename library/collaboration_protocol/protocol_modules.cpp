@@ -1,48 +1,44 @@
 // The engine's optional modules, created by name once the peers agree on them.
 
-#include "collaboration_protocol/optional_module_factory.h"
-#include "collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/optional_module_factory.h"
+#include "library/collaboration_protocol/protocol.h"
 
 namespace wirelesscollaborationprotocol {
 
 void Protocol::createOptionalModule(std::string name, int type) {
-    trace("createOptionalModule", true);
-    mPlatform->log(5, "ModuleName:%s\n", name.c_str());
+    const ScopeTrace scope(mPlatform, "Protocol", "createOptionalModule");
+    mPlatform->log(LogLevel::Verbose, "ModuleName:%s\n", name.c_str());
     if (!isOptionalModuleName(name)) {
-        trace("createOptionalModule", false);
         return;
     }
     if (type != 0 && type != 1) {
-        mPlatform->log(1, "Protocol::%s Unexpected role : (%d)\n", "createOptionalModule", type);
+        mPlatform->log(LogLevel::Error, "Protocol::%s Unexpected role : (%d)\n", "createOptionalModule", type);
         return;
     }
-    std::map<std::string, Module*>& modules = type == 0 ? mClientModules : mServerModules;
+    ModuleMap& modules = type == 0 ? mClientModules : mServerModules;
     if (modules.count(name) != 0) {
         // The application may hold the module already: keep it rather than leave it dangling.
-        mPlatform->log(2, "Protocol::%s the %s module exists already and is kept\n", "createOptionalModule",
+        mPlatform->log(LogLevel::Warning, "Protocol::%s the %s module exists already and is kept\n", "createOptionalModule",
                        name.c_str());
-        trace("createOptionalModule", false);
         return;
     }
     std::unique_ptr<Module> module = makeOptionalModule(name, mPlatform, this, type == 0 ? RoleClient : RoleServer);
     if (!module) {
-        mPlatform->log(1, "Protocol::%s the %s module cannot be created\n", "createOptionalModule", name.c_str());
+        mPlatform->log(LogLevel::Error, "Protocol::%s the %s module cannot be created\n", "createOptionalModule", name.c_str());
         return;
     }
-    modules[name] = module.release();
-    trace("createOptionalModule", false);
+    modules[name] = std::move(module);
 }
 
 Module* Protocol::getOptionModule(std::string name, int role) {
     if (role != RoleClient && role != RoleServer) {
         return nullptr;
     }
-    trace("getOptionModule", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "getOptionModule");
     if (Module* module = findModule(role == RoleClient ? mClientModules : mServerModules, name)) {
-        trace("getOptionModule", false);
         return module;
     }
-    mPlatform->log(2,
+    mPlatform->log(LogLevel::Warning,
                    role == RoleClient ? "Protocol::%s can't find the client module : %s\n"
                                       : "Protocol::%s can't find the server module : %s\n",
                    "getOptionModule", name.c_str());
@@ -50,16 +46,16 @@ Module* Protocol::getOptionModule(std::string name, int role) {
 }
 
 void Protocol::destroyAllOptionalModules() {
-    trace("destroyAllOptionalModules", true);
+    const ScopeTrace scope(mPlatform, "Protocol", "destroyAllOptionalModules");
+    // One by one in name order, as the lines of their destructors are logged.
     for (auto& entry : mClientModules) {
-        delete entry.second;
+        entry.second.reset();
     }
     mClientModules.clear();
     for (auto& entry : mServerModules) {
-        delete entry.second;
+        entry.second.reset();
     }
     mServerModules.clear();
-    trace("destroyAllOptionalModules", false);
 }
 
 }  // namespace wirelesscollaborationprotocol

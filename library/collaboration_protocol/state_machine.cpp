@@ -1,6 +1,7 @@
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/state_machine.h"
 
-#include "collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/scope_trace.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -13,12 +14,12 @@ StateMachine::StateMachine(Platform* platform, Protocol* protocol, int role)
       mActionCount(kActionCount) {}
 
 bool StateMachine::setEvent(int event, std::shared_ptr<jsonrpcpp::Entity> message) {
-    mPlatform->log(5, "StateMachine::%s++\n", "setEvent");
+    const ScopeTrace scope(mPlatform, "StateMachine", "setEvent");
     if (mActionTable == nullptr) {
         return false;
     }
-    mPlatform->log(5, "StateMachine::%s state = %d\n", "setEvent", static_cast<int>(mState));
-    mPlatform->log(5, "StateMachine::%s event = %d\n", "setEvent", event);
+    mPlatform->log(LogLevel::Verbose, "StateMachine::%s state = %d\n", "setEvent", static_cast<int>(mState));
+    mPlatform->log(LogLevel::Verbose, "StateMachine::%s event = %d\n", "setEvent", event);
     bool result = true;
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -27,15 +28,14 @@ bool StateMachine::setEvent(int event, std::shared_ptr<jsonrpcpp::Entity> messag
             if (entry.state != mState || entry.event != event) {
                 continue;
             }
-            mPlatform->log(5, "StateMachine::%s find action\n", "setEvent");
+            mPlatform->log(LogLevel::Verbose, "StateMachine::%s find action\n", "setEvent");
             if (entry.action(mProtocol, this, message) != 1) {
-                mPlatform->log(1, "StateMachine::%s action function fail\n", "setEvent");
+                mPlatform->log(LogLevel::Error, "StateMachine::%s action function fail\n", "setEvent");
                 result = false;
             }
             break;
         }
     }
-    mPlatform->log(5, "StateMachine::%s--\n", "setEvent");
     return result;
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
 
 namespace wirelesscollaborationprotocol {
 

@@ -1,23 +1,15 @@
-#include "collaboration_protocol/state_machine_actions.h"
+#include "library/collaboration_protocol/state_machine_actions.h"
 
-#include "collaboration_protocol/jsonrpc/response.h"
+#include "library/collaboration_protocol/jsonrpc/response.h"
 
 namespace wirelesscollaborationprotocol::actions {
 
-void enter(Protocol* protocol, const char* action) {
-    protocol->getPlatform()->log(5, "%s++\n", action);
-}
-
-void leave(Protocol* protocol, const char* action) {
-    protocol->getPlatform()->log(5, "%s--\n", action);
-}
-
 void logInvalid(Protocol* protocol, const char* action) {
-    protocol->getPlatform()->log(1, "%s The JSON message was invalid.\n", action);
+    protocol->getPlatform()->log(LogLevel::Error, "%s The JSON message was invalid.\n", action);
 }
 
 void logMissing(Protocol* protocol, const char* action, const std::string& key) {
-    protocol->getPlatform()->log(1, "%s Can't find the %s in the JSON message.\n", action, key.c_str());
+    protocol->getPlatform()->log(LogLevel::Error, "%s Can't find the %s in the JSON message.\n", action, key.c_str());
 }
 
 Protocol::ProtocolCallbackFunctionHandler* handler(Protocol* protocol) {
@@ -48,26 +40,23 @@ void closeSession(Protocol* protocol, StateMachine* machine, std::int32_t state)
 }
 
 std::int32_t moveTo(Protocol* protocol, StateMachine* machine, std::int32_t state, const char* action) {
-    enter(protocol, action);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, action);
     machine->mState = state;
-    leave(protocol, action);
     return 1;
 }
 
 std::int32_t createChannelAndMoveTo(Protocol* protocol, StateMachine* machine, std::int32_t state, const char* action) {
-    enter(protocol, action);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, action);
     if (auto* target = handler(protocol)) {
         target->createChannel();
     }
     machine->mState = state;
-    leave(protocol, action);
     return 1;
 }
 
 std::int32_t closeAndMoveTo(Protocol* protocol, StateMachine* machine, std::int32_t state, const char* action) {
-    enter(protocol, action);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, action);
     closeSession(protocol, machine, state);
-    leave(protocol, action);
     return 1;
 }
 

@@ -3,18 +3,16 @@
 #include <memory>
 #include <string>
 
-#include "collaboration_protocol/authentication_module.h"
-#include "collaboration_protocol/jsonrpc/entity.h"
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/authentication_module.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/state_machine.h"
 
 // Helpers shared by the client and the server actions of the state machine.
 namespace wirelesscollaborationprotocol::actions {
 
 using Message = std::shared_ptr<jsonrpcpp::Entity>;
 
-void enter(Protocol* protocol, const char* action);
-void leave(Protocol* protocol, const char* action);
 // "%s The JSON message was invalid.\n"
 void logInvalid(Protocol* protocol, const char* action);
 // "%s Can't find the %s in the JSON message.\n"

@@ -3,11 +3,11 @@
 #include <limits>
 #include <stdexcept>
 
-#include "collaboration_protocol/authentication_keys.h"
-#include "collaboration_protocol/basic_keys.h"
-#include "collaboration_protocol/jsonrpc/response.h"
-#include "collaboration_protocol/state_machine.h"
-#include "collaboration_protocol/state_machine_actions.h"
+#include "library/collaboration_protocol/authentication_keys.h"
+#include "library/collaboration_protocol/basic_keys.h"
+#include "library/collaboration_protocol/jsonrpc/response.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/state_machine_actions.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -114,7 +114,7 @@ std::int32_t clientAction_ConnectionInit_Failure(Protocol* protocol, StateMachin
 
 std::int32_t clientAction_AuthenticationOpen_NeedAuthentication(Protocol* protocol, StateMachine* machine,
                                                                  Message message) {
-    enter(protocol, __func__);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, __func__);
     AuthenticationOpenResponseParm record;
     record.needAuthentication = true;
     try {
@@ -136,24 +136,22 @@ std::int32_t clientAction_AuthenticationOpen_NeedAuthentication(Protocol* protoc
     if (auto* target = authenticationHandler(protocol)) {
         target->openResponse(&record);
     }
-    leave(protocol, __func__);
     return 1;
 }
 
 std::int32_t clientAction_AuthenticationOpen_NoneAuthentication(Protocol* protocol, StateMachine* machine, Message) {
-    enter(protocol, __func__);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, __func__);
     AuthenticationOpenResponseParm record;
     record.loginTypes = {LoginTypeNone};
     if (auto* target = authenticationHandler(protocol)) {
         target->openResponse(&record);
     }
     machine->mState = SessionState::AuthenticationVerify;
-    leave(protocol, __func__);
     return 1;
 }
 
 std::int32_t clientAction_AuthenticationOpen_Failure(Protocol* protocol, StateMachine* machine, Message message) {
-    enter(protocol, __func__);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, __func__);
     AuthenticationOpenResponseParm record;
     try {
         const Json* result = resultOf(message);
@@ -168,12 +166,11 @@ std::int32_t clientAction_AuthenticationOpen_Failure(Protocol* protocol, StateMa
         target->openResponse(&record);
     }
     closeSession(protocol, machine, SessionState::Disconnect);
-    leave(protocol, __func__);
     return 1;
 }
 
 std::int32_t clientAction_AuthenticationSync_Success(Protocol* protocol, StateMachine* machine, Message message) {
-    enter(protocol, __func__);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, __func__);
     const Json* result = resultOf(message);
     if (result == nullptr) {
         logInvalid(protocol, __func__);
@@ -195,23 +192,21 @@ std::int32_t clientAction_AuthenticationSync_Success(Protocol* protocol, StateMa
         target->syncResponse(&record);
     }
     machine->mState = SessionState::AuthenticationVerify;
-    leave(protocol, __func__);
     return 1;
 }
 
 std::int32_t clientAction_AuthenticationSync_Failure(Protocol* protocol, StateMachine* machine, Message) {
-    enter(protocol, __func__);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, __func__);
     AuthenticationSyncResponseParm record;
     if (auto* target = authenticationHandler(protocol)) {
         target->syncResponse(&record);
     }
     closeSession(protocol, machine, SessionState::Disconnect);
-    leave(protocol, __func__);
     return 1;
 }
 
 std::int32_t clientAction_AuthenticationVerify_Success(Protocol* protocol, StateMachine* machine, Message message) {
-    enter(protocol, __func__);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, __func__);
     const Json* result = resultOf(message);
     if (result == nullptr) {
         logInvalid(protocol, __func__);
@@ -219,7 +214,7 @@ std::int32_t clientAction_AuthenticationVerify_Success(Protocol* protocol, State
     }
     if (!has(result, Auth::KeyVerificationOfNone) && !has(result, Auth::KeyVerificationOfServer) &&
         !has(result, Auth::KeyVerificationOfPingResult)) {
-        protocol->getPlatform()->log(1, "%s Can't find the %s/%s/%s in the JSON message.\n", __func__,
+        protocol->getPlatform()->log(LogLevel::Error, "%s Can't find the %s/%s/%s in the JSON message.\n", __func__,
                                      Auth::KeyVerificationOfNone.c_str(), Auth::KeyVerificationOfServer.c_str(),
                                      Auth::KeyVerificationOfPingResult.c_str());
         return 0;
@@ -235,12 +230,11 @@ std::int32_t clientAction_AuthenticationVerify_Success(Protocol* protocol, State
     if (auto* target = authenticationHandler(protocol)) {
         target->verifyResponse(&record);
     }
-    leave(protocol, __func__);
     return 1;
 }
 
 std::int32_t clientAction_AuthenticationVerify_Failure(Protocol* protocol, StateMachine*, Message message) {
-    enter(protocol, __func__);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, __func__);
     AuthenticationVerifyResponseParm record;
     try {
         readVerifyRecord(resultOf(message), record);
@@ -251,12 +245,11 @@ std::int32_t clientAction_AuthenticationVerify_Failure(Protocol* protocol, State
     if (auto* target = authenticationHandler(protocol)) {
         target->verifyResponse(&record);
     }
-    leave(protocol, __func__);
     return 1;
 }
 
 std::int32_t clientAction_Connect_Accept(Protocol* protocol, StateMachine* machine, Message message) {
-    enter(protocol, __func__);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, __func__);
     const Json* result = resultOf(message);
     if (result == nullptr) {
         logInvalid(protocol, __func__);
@@ -278,12 +271,11 @@ std::int32_t clientAction_Connect_Accept(Protocol* protocol, StateMachine* machi
         target->connectReply(&record);
     }
     machine->mState = SessionState::Work;
-    leave(protocol, __func__);
     return 1;
 }
 
 std::int32_t clientAction_Connect_Reject(Protocol* protocol, StateMachine* machine, Message message) {
-    enter(protocol, __func__);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, __func__);
     const Json* result = resultOf(message);
     if (result == nullptr) {
         logInvalid(protocol, __func__);
@@ -305,7 +297,6 @@ std::int32_t clientAction_Connect_Reject(Protocol* protocol, StateMachine* machi
         target->connectReply(&record);
     }
     closeSession(protocol, machine, SessionState::Disconnect);
-    leave(protocol, __func__);
     return 1;
 }
 
@@ -314,7 +305,7 @@ std::int32_t clientAction_Connect_Failure(Protocol* protocol, StateMachine* mach
 }
 
 std::int32_t clientAction_Work_Disconnect(Protocol* protocol, StateMachine* machine, Message message) {
-    enter(protocol, __func__);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, __func__);
     const Json* result = resultOf(message);
     if (result == nullptr) {
         logInvalid(protocol, __func__);
@@ -334,7 +325,6 @@ std::int32_t clientAction_Work_Disconnect(Protocol* protocol, StateMachine* mach
         target->disconnectReply(&record);
         target->closeChannel();
     }
-    leave(protocol, __func__);
     return 1;
 }
 

@@ -1,8 +1,8 @@
 // The server role's actions: each sends the answer that its module's application built.
 
-#include "collaboration_protocol/state_machine.h"
-#include "collaboration_protocol/state_machine_actions.h"
-#include "collaboration_protocol/wire_text.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/state_machine_actions.h"
+#include "library/collaboration_protocol/wire_text.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -26,18 +26,17 @@ bool sendAnswer(Protocol* protocol, const Message& message, const char* action) 
 // The rows that send the answer and move to the next state.
 std::int32_t answerAndMoveTo(Protocol* protocol, StateMachine* machine, const Message& message, std::int32_t state,
                              const char* action) {
-    enter(protocol, action);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, action);
     if (!sendAnswer(protocol, message, action)) {
         return 0;
     }
     machine->mState = state;
-    leave(protocol, action);
     return 1;
 }
 
 // The rows that send the answer, close the channel and move to Disconnect.
 std::int32_t answerCloseAndEnd(Protocol* protocol, StateMachine* machine, const Message& message, const char* action) {
-    enter(protocol, action);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, action);
     if (!sendAnswer(protocol, message, action)) {
         return 0;
     }
@@ -45,7 +44,6 @@ std::int32_t answerCloseAndEnd(Protocol* protocol, StateMachine* machine, const 
         target->closeChannel();
     }
     machine->mState = SessionState::Disconnect;
-    leave(protocol, action);
     return 1;
 }
 
@@ -88,19 +86,18 @@ std::int32_t serverAction_AuthenticationVerify_Success(Protocol* protocol, State
 }
 
 std::int32_t serverAction_AuthenticationVerify_Failure(Protocol* protocol, StateMachine*, Message message) {
-    enter(protocol, __func__);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, __func__);
     if (!sendAnswer(protocol, message, __func__)) {
         return 0;
     }
     if (auto* target = handler(protocol)) {
         target->verifyResult(0);
     }
-    leave(protocol, __func__);
     return 1;
 }
 
 std::int32_t serverAction_Connect_Accept(Protocol* protocol, StateMachine* machine, Message message) {
-    enter(protocol, __func__);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, __func__);
     if (!sendAnswer(protocol, message, __func__)) {
         return 0;
     }
@@ -108,17 +105,15 @@ std::int32_t serverAction_Connect_Accept(Protocol* protocol, StateMachine* machi
         target->verifyResult(1);
     }
     machine->mState = SessionState::Work;
-    leave(protocol, __func__);
     return 1;
 }
 
 std::int32_t serverAction_Connect_Reject(Protocol* protocol, StateMachine* machine, Message message) {
-    enter(protocol, __func__);
+    const ScopeTrace scope(protocol->getPlatform(), nullptr, __func__);
     if (!sendAnswer(protocol, message, __func__)) {
         return 0;
     }
     closeSession(protocol, machine, SessionState::Disconnect);
-    leave(protocol, __func__);
     return 1;
 }
 

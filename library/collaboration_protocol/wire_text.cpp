@@ -1,6 +1,6 @@
-#include "collaboration_protocol/wire_text.h"
+#include "library/collaboration_protocol/wire_text.h"
 
-#include "collaboration_protocol/message_log_mask.h"
+#include "library/collaboration_protocol/message_log_mask.h"
 
 namespace wirelesscollaborationprotocol {
 

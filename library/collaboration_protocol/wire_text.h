@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
 
 namespace wirelesscollaborationprotocol {
 

@@ -3,6 +3,7 @@
 #include "sender/app/log_file_manager.h"
 #include "sender/app/log_sink.h"
 #include "sender/app/native_ui_manager.h"
+#include "sender/app/remote_view/native_rtsp_video.h"
 #include "sender/app/screen_image_provider.h"
 #include "sender/app/translation.h"
 #include "sender/app/upgrade_target.h"
@@ -12,9 +13,12 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QtQml>
+#include <QQuickWindow>
 #include <QTranslator>
 #include <QUrl>
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -33,6 +37,10 @@ int gQtArgumentCount = 1;
 char gProgramName[] = SENDER_PROGRAM_IMAGE_NAME;
 char* gQtArguments[] = {gProgramName, nullptr};
 
+// The UI bridge: never deleted, it lives until the process ends (its threads may outlast the
+// event loop).
+Sender::NativeUiManager* gNativeUiManager = nullptr;
+
 // Ends the event loop with -1 as soon as it starts when the main QML file yields no root object.
 struct ObjectCreatedCheck {
     QUrl mainUrl;
@@ -42,6 +50,23 @@ struct ObjectCreatedCheck {
             QCoreApplication::exit(-1);
     }
 };
+
+// Logs "first frame shown" once, when the main window's first frame reaches the screen: the end of
+// start-up as the user sees it. The frame may be swapped on the render thread.
+void logFirstFrame(QObject* object)
+{
+    auto* window = qobject_cast<QQuickWindow*>(object);
+    if (!window)
+        return;
+    auto shown = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [shown] {
+            if (!shown->exchange(true))
+                qDebug().noquote() << "first frame shown";
+        },
+        Qt::DirectConnection);
+}
 
 } // namespace
 
@@ -65,10 +90,12 @@ int runApplication(int argc, char* argv[])
     if (translator->load(translationFileForLocale(), QString(), QString(), QString()))
         QCoreApplication::installTranslator(translator.get());
 
+    qmlRegisterType<NativeRtspVideo>("NativeRtspVideo", 1, 0, "NativeRtspVideo");
+
     int result = 0;
     try {
-        // Lives until the process ends.
-        auto* bridge = new Sender::NativeUiManager(nullptr);
+        gNativeUiManager = new Sender::NativeUiManager(nullptr);
+        Sender::NativeUiManager* bridge = gNativeUiManager;
         auto engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImageProvider(QStringLiteral("screenImageProvider"), new ScreenImageProvider());
         engine->addImageProvider(QStringLiteral("previewImageProvider"), bridge->thumbnailProvider());
@@ -78,6 +105,8 @@ int runApplication(int argc, char* argv[])
         const QUrl mainUrl(QString::fromLatin1(kMainQmlUrl));
         QObject::connect(engine.get(), &QQmlApplicationEngine::objectCreated, application.get(),
                          ObjectCreatedCheck{mainUrl}, Qt::QueuedConnection);
+        QObject::connect(engine.get(), &QQmlApplicationEngine::objectCreated, application.get(),
+                         [](QObject* object, const QUrl&) { logFirstFrame(object); });
         engine->load(mainUrl);
         result = QApplication::exec();
         // The providers belong to the engine: no thread of the bridge may fill them once it is gone.

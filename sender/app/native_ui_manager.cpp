@@ -392,31 +392,37 @@ QString NativeUiManager::getPicturesDirectory()
 
 bool NativeUiManager::getWindowProjectionEnabled()
 {
+    MethodTrace trace(kClassName, "getWindowProjectionEnabled");
     return mFeatureManager ? mFeatureManager->getWindowProjectionEnabled() : false;
 }
 
 bool NativeUiManager::getRemoteViewEnabled()
 {
+    MethodTrace trace(kClassName, "getRemoteViewEnabled");
     return mFeatureManager ? mFeatureManager->getRemoteViewEnabled() : false;
 }
 
 bool NativeUiManager::getAdvRemoteViewEnabled()
 {
+    MethodTrace trace(kClassName, "getAdvRemoteViewEnabled");
     return mFeatureManager ? mFeatureManager->getAdvRemoteViewEnabled() : false;
 }
 
 bool NativeUiManager::getModerationEnabled()
 {
+    MethodTrace trace(kClassName, "getModerationEnabled");
     return mFeatureManager ? mFeatureManager->getModerationEnabled() : false;
 }
 
 int NativeUiManager::getMinAdminPasswdLength()
 {
+    MethodTrace trace(kClassName, "getMinAdminPasswdLength");
     return mFeatureManager ? mFeatureManager->getMinAdminPasswdLength() : 0;
 }
 
 int NativeUiManager::getMaxAdminPasswdLength()
 {
+    MethodTrace trace(kClassName, "getMaxAdminPasswdLength");
     return mFeatureManager ? mFeatureManager->getMaxAdminPasswdLength() : 0;
 }
 

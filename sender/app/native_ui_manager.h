@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sender/app/image_provider.h"
+#include "sender/app/update/upgrade_client.h"
 #include "sender/discovery/device_discovery.h"
 #include "sender/discovery/wifi_manager.h"
 #include "sender/platform/system_controller_factory.h"
@@ -177,6 +178,12 @@ public:
                                                 int location, int permission);
     Q_INVOKABLE bool getModuleStateModeration();
     Q_INVOKABLE void changePasswordModeration(QString newpassword);
+    // The update check and installer (native_ui_manager_upgrade.cpp).
+    Q_INVOKABLE void startCheckNewSWVersion();
+    Q_INVOKABLE bool isHaveNewVersion();
+    Q_INVOKABLE void startUpgradeSW();
+    Q_INVOKABLE double getDownloadPercentage();
+    Q_INVOKABLE void overwriteAndRelaunch();
     Q_INVOKABLE QString getVersion();
     Q_INVOKABLE QString getUserName();
     Q_INVOKABLE void setUserName(QString user_name);
@@ -188,6 +195,21 @@ public:
     Q_INVOKABLE QStringList getModerationList(int index);
     Q_INVOKABLE int countModerationPlayingList();
     Q_INVOKABLE QStringList getModerationPlayingList(int index);
+    // The update check's network reports (native_ui_manager_upgrade.cpp); QML does not call them.
+    Q_INVOKABLE void downloadXmlFinished();
+    Q_INVOKABLE void downloadPackageFinished();
+    Q_INVOKABLE void readFileFromNetwork();
+#ifndef Q_MOC_RUN
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+#endif
+    Q_INVOKABLE void networkStatusChanged(QNetworkAccessManager::NetworkAccessibility netAcc);
+#ifndef Q_MOC_RUN
+    QT_WARNING_POP
+#endif
+    Q_INVOKABLE void downloadProgress(qlonglong bytesRead, qlonglong totalBytes);
+    Q_INVOKABLE void downloadPackageErrorOccurred(QNetworkReply::NetworkError errCode);
+    Q_INVOKABLE void downloadXMLErrorOccurred(QNetworkReply::NetworkError errCode);
     Q_INVOKABLE bool getWindowProjectionEnabled();
     Q_INVOKABLE bool getRemoteViewEnabled();
     Q_INVOKABLE bool getAdvRemoteViewEnabled();
@@ -310,6 +332,8 @@ private:
     std::mutex mTargetAddressMutex;
     QString mTargetAddressCache;
     std::atomic<bool> mWifiSwitched{false};
+    // The session controller answered the connection that the last connect worker started.
+    std::atomic<bool> mConnectReported{true};
     std::unique_ptr<SessionController> mSessionController;
     QThread* mSessionThread = nullptr;
     QTimer* mAudioTimer = nullptr;
@@ -348,6 +372,16 @@ private:
     std::condition_variable mWorkerDone;
     int mWorkerCount = 0;
     bool mClosing = false;
+
+    // The update check and installer (native_ui_manager_upgrade.cpp; its Q_INVOKABLEs stand where
+    // the interface's order puts them): thin calls into the UpgradeClient, which the first of them
+    // makes over the network access manager; its six results are re-emitted as the upgradeResult
+    // signals. GUI thread only.
+    UpgradeClient& upgradeClient();
+
+    // Declared before the client, which uses it, so that it is destroyed after the client.
+    QNetworkAccessManager mNetworkAccessManager;
+    std::unique_ptr<UpgradeClient> mUpgradeClient;
 };
 
 } // namespace Sender

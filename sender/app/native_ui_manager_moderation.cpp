@@ -107,6 +107,7 @@ void NativeUiManager::controlPresenterModeration(int presenterId, int sessionId,
 
 bool NativeUiManager::getModuleStateModeration()
 {
+    MethodTrace trace(kClassName, "getModuleStateModeration");
     return mSessionController ? mSessionController->isModerationOpen() : false;
 }
 
@@ -134,6 +135,7 @@ int NativeUiManager::countModerationList()
 
 QStringList NativeUiManager::getModerationList(int index)
 {
+    MethodTrace trace(kClassName, "getModerationList");
     return mModerationListCache.value(index);
 }
 
@@ -149,11 +151,13 @@ int NativeUiManager::countModerationPlayingList()
 
 QStringList NativeUiManager::getModerationPlayingList(int index)
 {
+    MethodTrace trace(kClassName, "getModerationPlayingList");
     return mModerationPlayingListCache.value(index);
 }
 
 void NativeUiManager::requestModerationThumbnailTask()
 {
+    MethodTrace trace(kClassName, "requestModerationThumbnailTask");
     if (mSessionController)
         mSessionController->requestThumbnailModeration();
 }

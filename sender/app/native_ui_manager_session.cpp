@@ -44,6 +44,7 @@ QString NativeUiManager::takeTargetAddress()
 
 void NativeUiManager::startConnectWorker(ConnectKind kind, QString address)
 {
+    mConnectReported = false;
     const bool started = startWorker([this, kind, address](SessionController* controller) {
         qRegisterMetaType<int32_t>("int32_t");
         qRegisterMetaType<std::string>("std::string");
@@ -208,21 +209,25 @@ void NativeUiManager::audioTimeoutTask()
 
 bool NativeUiManager::getAudioState()
 {
+    MethodTrace trace(kClassName, "getAudioState");
     return mSessionController ? mSessionController->getAudioState() : false;
 }
 
 bool NativeUiManager::isAudioControlEnabled()
 {
+    MethodTrace trace(kClassName, "isAudioControlEnabled");
     return mSessionController ? mSessionController->isAudioControlEnabled() : false;
 }
 
 bool NativeUiManager::isFullScreen()
 {
+    MethodTrace trace(kClassName, "isFullScreen");
     return mSessionController ? mSessionController->isFullScreen() : false;
 }
 
 bool NativeUiManager::getStreamingState()
 {
+    MethodTrace trace(kClassName, "getStreamingState");
     return mSessionController ? mSessionController->getSessionState() : false;
 }
 
@@ -266,6 +271,7 @@ void NativeUiManager::closeRemoteStreaming()
 void NativeUiManager::sessionConnectResult(bool result, bool need_auth, int password_length)
 {
     MethodTrace trace(kClassName, "sessionConnectResult");
+    mConnectReported = true;
     emit connectResult(result, need_auth, password_length);
 }
 
@@ -274,6 +280,12 @@ void NativeUiManager::sessionDisconnectResult(bool result)
     MethodTrace trace(kClassName, "sessionDisconnectResult");
     if (mWifiSwitched.exchange(false) && mWifiManager)
         mWifiManager->disconnect();
+    // A link that ends before the receiver answered the connection (a refused key, a receiver
+    // gone silent) is a failed connection for a UI that waits for one.
+    if (!mConnectReported.exchange(true) && mUiState == kStateConnecting) {
+        qDebug().noquote() << kClassName << "sessionDisconnectResult" << "the connection ended before it was answered";
+        emit connectResult(false, false, 0);
+    }
     emit disconnectResult(result);
 }
 

@@ -325,6 +325,8 @@ void DeviceDiscovery::mdnsMonitorTask()
                 if (mMdnsCondition.waitFor(kMdnsReceiveWaitMs)) {
                     break;
                 }
+                // Answers to the queries of the last 2 seconds: one delayed past the next query
+                // (Wi-Fi power save) still counts.
                 mdns_answer_receive(mMdnsSocket, mMdnsBuffer.get(), kMdnsBufferSize, mRecordCallback, nullptr, true);
             }
             quickReportCheck();

@@ -1,16 +1,37 @@
 #include "sender/discovery/mdns.h"
 
+#include "sender/discovery/mdns_recent_queries.h"
+#include "sender/discovery/monotonic_clock.h"
+
 #include <ws2tcpip.h>
 
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 namespace Sender {
 
 namespace {
 
 std::atomic<std::uint16_t> gQueryId{0};
+
+// The queries whose answers are still read. The mDNS thread is the one user in the program; the
+// lock keeps tests and fuzzers that build and parse from other threads sound.
+std::mutex gRecentQueriesMutex;
+MdnsRecentQueries gRecentQueries;
+
+void recordQuery(std::uint16_t id)
+{
+    std::lock_guard<std::mutex> lock(gRecentQueriesMutex);
+    gRecentQueries.record(id, steadyClockNanoseconds());
+}
+
+bool isRecentQuery(std::uint16_t id)
+{
+    std::lock_guard<std::mutex> lock(gRecentQueriesMutex);
+    return gRecentQueries.contains(id, steadyClockNanoseconds());
+}
 
 std::uint16_t read16(const std::uint8_t* bytes)
 {
@@ -46,6 +67,7 @@ int mdns_query_build(std::uint16_t type, const char* name, std::size_t nameLengt
     }
     auto* out = static_cast<std::uint8_t*>(buffer);
     const std::uint16_t id = static_cast<std::uint16_t>(++gQueryId);
+    recordQuery(id);
     write16(out, id);
     write16(out + 2, 0);  // flags
     write16(out + 4, 1);  // questions
@@ -178,7 +200,7 @@ std::size_t mdns_records_walk(const std::uint8_t* message, std::size_t length, s
 }
 
 std::size_t mdns_answer_parse(const void* message, std::size_t length, const sockaddr* from, std::size_t fromLength,
-                              MdnsRecordCallback callback, void* userData, bool lastQueryOnly)
+                              MdnsRecordCallback callback, void* userData, bool recentQueriesOnly)
 {
     const auto* bytes = static_cast<const std::uint8_t*>(message);
     if (bytes == nullptr || length < kMdnsHeaderSize) {
@@ -187,7 +209,7 @@ std::size_t mdns_answer_parse(const void* message, std::size_t length, const soc
     const std::uint16_t id = read16(bytes);
     const std::uint16_t questions = read16(bytes + 4);
     const std::size_t counts[3] = {read16(bytes + 6), read16(bytes + 8), read16(bytes + 10)};
-    if ((lastQueryOnly && id != mdns_last_query_id()) || questions >= 2) {
+    if (questions >= 2 || (recentQueriesOnly && !isRecentQuery(id))) {
         return 0;
     }
     std::size_t offset = kMdnsHeaderSize;
@@ -208,7 +230,7 @@ std::size_t mdns_answer_parse(const void* message, std::size_t length, const soc
 }
 
 std::size_t mdns_answer_receive(SOCKET socket, void* buffer, std::size_t capacity, MdnsRecordCallback callback,
-                                void* userData, bool lastQueryOnly)
+                                void* userData, bool recentQueriesOnly)
 {
     if (buffer == nullptr) {
         return 0;
@@ -222,7 +244,7 @@ std::size_t mdns_answer_receive(SOCKET socket, void* buffer, std::size_t capacit
         return 0;
     }
     return mdns_answer_parse(buffer, static_cast<std::size_t>(received), reinterpret_cast<const sockaddr*>(&from),
-                             static_cast<std::size_t>(fromLength), callback, userData, lastQueryOnly);
+                             static_cast<std::size_t>(fromLength), callback, userData, recentQueriesOnly);
 }
 
 }  // namespace Sender

@@ -1,8 +1,9 @@
 #pragma once
 
 // A small multicast DNS client: one-question queries and a walk over the records of each answer.
-// The functions keep no state but the process-wide query identifier; the socket and the buffer
-// belong to the caller. Nothing is allocated between the socket and the record callback.
+// The functions keep no state but the process-wide query identifier and the identifiers of the
+// queries of the last 2 seconds; the socket and the buffer belong to the caller. Nothing is
+// allocated between the socket and the record callback.
 
 #include <winsock2.h>
 
@@ -42,7 +43,8 @@ struct MdnsRecord {
 using MdnsRecordCallback = int (*)(const MdnsRecord& record, void* userData);
 
 // Builds a one-question query (the next identifier, class IN with the unicast-response bit) in
-// the buffer. Returns its length, or -1 when it does not fit or the name cannot be encoded.
+// the buffer and records its identifier among the recent queries. Returns its length, or -1 when
+// it does not fit or the name cannot be encoded.
 int mdns_query_build(std::uint16_t type, const char* name, std::size_t nameLength, void* buffer, std::size_t capacity);
 
 // Builds the query and sends it to 224.0.0.251 (or [ff02::fb] from an IPv6 socket) port 5353.
@@ -52,12 +54,14 @@ int mdns_query_send(SOCKET socket, std::uint16_t type, const char* name, std::si
 
 // Receives one datagram, if one waits, and walks its records. Returns the number of callback calls.
 std::size_t mdns_answer_receive(SOCKET socket, void* buffer, std::size_t capacity, MdnsRecordCallback callback,
-                                void* userData, bool lastQueryOnly);
+                                void* userData, bool recentQueriesOnly);
 
-// Walks the records of one received message. With `lastQueryOnly`, a message whose identifier is
-// not that of the last query is dropped; so is one with two or more questions.
+// Walks the records of one received message. With `recentQueriesOnly`, a message whose identifier
+// is not that of a query built in the last 2 seconds (among the last few) is dropped, so a late
+// answer still counts and a stray answer to an older query does not. A message with two or more
+// questions is always dropped.
 std::size_t mdns_answer_parse(const void* message, std::size_t length, const sockaddr* from, std::size_t fromLength,
-                              MdnsRecordCallback callback, void* userData, bool lastQueryOnly);
+                              MdnsRecordCallback callback, void* userData, bool recentQueriesOnly);
 
 // Walks `count` records of one section from `offset`. Sets `malformed` when a record runs past
 // the message, which ends the walk of the whole message.

@@ -116,7 +116,9 @@ int32_t SessionController::stopSession() {
 
 int32_t SessionController::closeSession() {
     State& s = *mState;
-    const int32_t sessionId = s.mSessionId;
+    // The id is given up before the close goes out, so that a stream opened as soon as the receiver
+    // sees the close draws a fresh id instead of reusing this one and then losing it here.
+    const int32_t sessionId = s.mSessionId.exchange(-1);
     sessionLog("SessionController::closeSession session id = %d", static_cast<int>(sessionId));
     const int32_t result = withSource([&](sp::WCPSource& source) {
         if (s.mRemoteControlOpened && source.closeRemoteControl(sessionId) != sp::kStatusOk) {
@@ -128,7 +130,6 @@ int32_t SessionController::closeSession() {
         }
         return closed;
     });
-    s.mSessionId = -1;
     return result;
 }
 

@@ -1,18 +1,19 @@
 #include "network_namespace.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <net/if.h>
-#include <net/route.h>
-#include <netinet/in.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 namespace testsupport {
 
@@ -29,6 +30,124 @@ bool writeFile(const char* path, const std::string& text)
     file << text;
     file.flush();
     return static_cast<bool>(file);
+}
+
+// Where Debian's iproute2 puts `ip`, newest layout first.
+const char* const kIpPrograms[] = {"/usr/sbin/ip", "/sbin/ip", "/usr/bin/ip", "/bin/ip"};
+constexpr auto kLinkUpLimit = std::chrono::milliseconds(2000);
+constexpr auto kLinkUpPoll = std::chrono::milliseconds(5);
+
+// Runs `ip` with the arguments; an empty text when it exits with 0.
+std::string runIp(const std::vector<std::string>& arguments)
+{
+    const char* program = nullptr;
+    for (const char* candidate : kIpPrograms) {
+        if (access(candidate, X_OK) == 0) {
+            program = candidate;
+            break;
+        }
+    }
+    std::string command = "ip";
+    for (const std::string& argument : arguments) {
+        command += " " + argument;
+    }
+    if (program == nullptr) {
+        return command + ": iproute2's ip is not installed";
+    }
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        return failure("fork");
+    }
+    if (child == 0) {
+        execv(program, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return failure("waitpid");
+        }
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return command + ": failed with status " + std::to_string(status);
+    }
+    return {};
+}
+
+std::string setInterfaceSwitch(const std::string& interface, const char* name, const char* value)
+{
+    const std::string path = "/proc/sys/net/ipv4/conf/" + interface + "/" + name;
+    return writeFile(path.c_str(), value) ? std::string() : "cannot write " + path;
+}
+
+// Waits until the interface reports a carrier, so that the first datagram is not lost.
+std::string awaitRunning(int control, const char* interface)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kLinkUpLimit;
+    for (;;) {
+        ifreq request{};
+        std::strncpy(request.ifr_name, interface, IFNAMSIZ - 1);
+        if (ioctl(control, SIOCGIFFLAGS, &request) != 0) {
+            return failure("SIOCGIFFLAGS");
+        }
+        if ((request.ifr_flags & IFF_RUNNING) != 0) {
+            return {};
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return std::string(interface) + " has no carrier";
+        }
+        std::this_thread::sleep_for(kLinkUpPoll);
+    }
+}
+
+// Both ends live in this namespace, so each receives datagrams whose source is a local address:
+// the kernel drops those as martians unless reverse-path filtering is off and local sources are
+// accepted.
+std::string makeTestLink(int control)
+{
+    const std::string sender = kTestLinkSenderInterface;
+    const std::string responder = kTestLinkResponderInterface;
+    const std::vector<std::vector<std::string>> steps = {
+        {"link", "add", sender, "type", "veth", "peer", "name", responder},
+        {"address", "add", std::string(kTestLinkSenderAddress) + "/24", "dev", sender},
+        {"address", "add", std::string(kTestLinkResponderAddress) + "/24", "dev", responder},
+    };
+    for (const auto& step : steps) {
+        if (std::string error = runIp(step); !error.empty()) {
+            return error;
+        }
+    }
+    for (const std::string& interface : {std::string("all"), std::string("default"), sender, responder}) {
+        if (std::string error = setInterfaceSwitch(interface, "rp_filter", "0"); !error.empty()) {
+            return error;
+        }
+    }
+    for (const std::string& interface : {sender, responder}) {
+        if (std::string error = setInterfaceSwitch(interface, "accept_local", "1"); !error.empty()) {
+            return error;
+        }
+    }
+    const std::vector<std::vector<std::string>> up = {
+        {"link", "set", sender, "up"},
+        {"link", "set", responder, "up"},
+        {"route", "add", "224.0.0.0/4", "dev", sender, "src", kTestLinkSenderAddress},
+    };
+    for (const auto& step : up) {
+        if (std::string error = runIp(step); !error.empty()) {
+            return error;
+        }
+    }
+    for (const char* interface : {kTestLinkSenderInterface, kTestLinkResponderInterface}) {
+        if (std::string error = awaitRunning(control, interface); !error.empty()) {
+            return error;
+        }
+    }
+    return {};
 }
 
 std::string enterNamespace()
@@ -75,19 +194,7 @@ std::string enterPrivateNetworkNamespace(bool multicastRoute)
         }
     }
     if (error.empty() && multicastRoute) {
-        rtentry route{};
-        auto* destination = reinterpret_cast<sockaddr_in*>(&route.rt_dst);
-        destination->sin_family = AF_INET;
-        destination->sin_addr.s_addr = htonl(0xE0000000u);  // 224.0.0.0
-        auto* mask = reinterpret_cast<sockaddr_in*>(&route.rt_genmask);
-        mask->sin_family = AF_INET;
-        mask->sin_addr.s_addr = htonl(0xF0000000u);  // /4
-        route.rt_flags = RTF_UP;
-        char device[] = "lo";
-        route.rt_dev = device;
-        if (ioctl(control, SIOCADDRT, &route) != 0) {
-            error = failure("route 224.0.0.0/4 dev lo");
-        }
+        error = makeTestLink(control);
     }
     close(control);
     return error;

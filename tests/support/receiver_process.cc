@@ -13,8 +13,8 @@ extern char** environ;
 
 namespace testsupport {
 
-ReceiverProcess::ReceiverProcess(std::vector<std::string> extraEnvironment)
-    : mExtraEnvironment(std::move(extraEnvironment))
+ReceiverProcess::ReceiverProcess(std::vector<std::string> extraEnvironment, Kind kind)
+    : mExtraEnvironment(std::move(extraEnvironment)), mKind(kind)
 {
 }
 
@@ -64,7 +64,8 @@ bool ReceiverProcess::start(std::chrono::milliseconds timeout)
     }
     envp.push_back(nullptr);
     const char* python = "/usr/bin/python3";
-    char* argv[] = {const_cast<char*>(python), const_cast<char*>(SENDER_RECEIVER_SCRIPT), nullptr};
+    const char* script = mKind == Kind::kChromium ? SENDER_CHROMIUM_RECEIVER_SCRIPT : SENDER_RECEIVER_SCRIPT;
+    char* argv[] = {const_cast<char*>(python), const_cast<char*>(script), nullptr};
     const int rc = posix_spawn(&mPid, python, &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(toChild[0]);
@@ -79,7 +80,8 @@ bool ReceiverProcess::start(std::chrono::milliseconds timeout)
     mToChild = toChild[1];
     mReader = std::thread(&ReceiverProcess::readLoop, this, fromChild[0]);
     if (!waitFor("ready", timeout)) {
-        mReason = "the aiortc receiver did not start (is python3-aiortc installed?)";
+        mReason = mKind == Kind::kChromium ? "the Chromium receiver did not start (is chromium installed?)"
+                                           : "the aiortc receiver did not start (is python3-aiortc installed?)";
         return false;
     }
     return true;

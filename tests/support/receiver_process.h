@@ -1,5 +1,5 @@
-// Runs the independent WebRTC receiver (python3-aiortc, by Debian's /usr/bin/python3) as a
-// child process and exchanges JSON lines with it.
+// Runs an independent WebRTC receiver (python3-aiortc, or headless Chromium through a bridge,
+// both by Debian's /usr/bin/python3) as a child process and exchanges JSON lines with it.
 #ifndef TESTS_SUPPORT_RECEIVER_PROCESS_H_
 #define TESTS_SUPPORT_RECEIVER_PROCESS_H_
 
@@ -21,13 +21,15 @@ namespace testsupport {
 
 class ReceiverProcess {
 public:
+    enum class Kind { kAiortc, kChromium };
+
     // extraEnvironment: "NAME=value" entries added to the child's environment.
-    explicit ReceiverProcess(std::vector<std::string> extraEnvironment = {});
+    explicit ReceiverProcess(std::vector<std::string> extraEnvironment = {}, Kind kind = Kind::kAiortc);
     ~ReceiverProcess();
     ReceiverProcess(const ReceiverProcess&) = delete;
     ReceiverProcess& operator=(const ReceiverProcess&) = delete;
 
-    // False when the receiver could not start (no python3-aiortc); reason() says why.
+    // False when the receiver could not start (no python3-aiortc, no chromium); reason() says why.
     bool start(std::chrono::milliseconds timeout = std::chrono::seconds(30));
     const std::string& reason() const { return mReason; }
 
@@ -43,6 +45,7 @@ private:
     void readLoop(int fd);
 
     std::vector<std::string> mExtraEnvironment;
+    const Kind mKind;
     pid_t mPid = -1;
     int mToChild = -1;
     std::thread mReader;

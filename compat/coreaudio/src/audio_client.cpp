@@ -1,7 +1,7 @@
-#include "com_object.h"
-#include "endpoint_objects.h"
-#include "engine.h"
-#include "stream_core.h"
+#include "compat/coreaudio/src/com_object.h"
+#include "compat/coreaudio/src/endpoint_objects.h"
+#include "compat/coreaudio/src/engine.h"
+#include "compat/coreaudio/src/stream_core.h"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "coreaudio/backend.h"
 
-#include "engine.h"
+#include "compat/coreaudio/src/engine.h"
 
 #include <atomic>
 

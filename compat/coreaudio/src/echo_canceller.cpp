@@ -1,7 +1,7 @@
-#include "com_object.h"
+#include "compat/coreaudio/src/com_object.h"
 #include "coreaudio/dmo.h"
 #include "coreaudio/scripted_engine.h"
-#include "engine.h"
+#include "compat/coreaudio/src/engine.h"
 
 namespace compat::coreaudio {
 namespace {

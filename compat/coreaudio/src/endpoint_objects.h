@@ -2,7 +2,7 @@
 #pragma once
 
 #include "coreaudio/mmdeviceapi.h"
-#include "engine.h"
+#include "compat/coreaudio/src/engine.h"
 
 #include <string>
 

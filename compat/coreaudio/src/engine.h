@@ -6,7 +6,7 @@
 #include "coreaudio/audioclient.h"
 #include "coreaudio/mmdeviceapi.h"
 #include "coreaudio/scripted_engine.h"
-#include "format.h"
+#include "compat/coreaudio/src/format.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "com_object.h"
+#include "compat/coreaudio/src/com_object.h"
 #include "coreaudio/audiopolicy.h"
 #include "coreaudio/endpointvolume.h"
-#include "endpoint_objects.h"
-#include "engine.h"
+#include "compat/coreaudio/src/endpoint_objects.h"
+#include "compat/coreaudio/src/engine.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "format.h"
+#include "compat/coreaudio/src/format.h"
 
 #include "win32/com.h"
 

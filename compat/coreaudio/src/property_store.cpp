@@ -1,7 +1,7 @@
-#include "endpoint_objects.h"
+#include "compat/coreaudio/src/endpoint_objects.h"
 
-#include "com_object.h"
-#include "engine.h"
+#include "compat/coreaudio/src/com_object.h"
+#include "compat/coreaudio/src/engine.h"
 
 #include <cstring>
 #include <cwchar>

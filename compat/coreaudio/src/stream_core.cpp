@@ -1,4 +1,4 @@
-#include "stream_core.h"
+#include "compat/coreaudio/src/stream_core.h"
 
 #include "win32/performance_counter.h"
 #include "win32/synch.h"

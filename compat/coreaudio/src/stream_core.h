@@ -4,8 +4,8 @@
 // the client wrote until the engine plays it.
 #pragma once
 
-#include "engine.h"
-#include "format.h"
+#include "compat/coreaudio/src/engine.h"
+#include "compat/coreaudio/src/format.h"
 
 #include <deque>
 #include <mutex>

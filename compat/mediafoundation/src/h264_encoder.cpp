@@ -62,6 +62,16 @@ std::unique_ptr<H264Encoder> H264Encoder::create(const H264EncoderConfig& config
     layer.iSpatialBitrate = param.iTargetBitrate;
     layer.iMaxSpatialBitrate = UNSPECIFIED_BIT_RATE;
     layer.uiProfileIdc = PRO_BASELINE;
+    // Pictures come from RGB through the BT.601 matrix in limited range (libyuv): say so in the
+    // VUI, or receivers take them for BT.709 and shift the colours. The primaries and the
+    // transfer are the screen's own (sRGB).
+    layer.bVideoSignalTypePresent = true;
+    layer.uiVideoFormat = VF_UNDEF;
+    layer.bFullRange = false;
+    layer.bColorDescriptionPresent = true;
+    layer.uiColorPrimaries = CP_BT709;
+    layer.uiTransferCharacteristics = TRC_IEC61966_2_1;
+    layer.uiColorMatrix = CM_SMPTE170M;
     if (config.threads == 1) {
         layer.sSliceArgument.uiSliceMode = SM_SINGLE_SLICE;
     } else {

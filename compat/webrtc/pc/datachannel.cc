@@ -1,16 +1,71 @@
 #include "pc/datachannel.h"
 
+#include <deque>
+
 #include "pc/gstsupport.h"
 #include "rtc_base/logging.h"
 #include "rtc_base/refcountedobject.h"
 
 namespace webrtc {
 
-// What the GStreamer callbacks hold: the channel, cleared on detach. It is only read and
-// cleared on the signaling thread.
+// What the GStreamer callbacks and the posted reports hold. Deliveries run on the signaling
+// thread; the channel's owner changes the observer and ends the reports from any thread.
 struct GstDataChannel::Target {
-    rtc::Thread* signalingThread;
-    GstDataChannel* channel;
+    rtc::Thread* const signalingThread;
+    const std::string label;
+    // Recursive: an observer may change itself, or drop the channel, from inside a report.
+    std::recursive_mutex mutex;
+    bool attached = true;
+    DataChannelObserver* observer = nullptr;
+    std::deque<DataBuffer> pending;
+    size_t pendingBytes = 0;
+    bool overflowLogged = false;
+
+    Target(rtc::Thread* thread, std::string channelLabel) : signalingThread(thread), label(std::move(channelLabel)) {}
+
+    void deliverState()
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        if (attached && observer) {
+            observer->OnStateChange();
+        }
+    }
+
+    void deliverMessage(const DataBuffer& buffer)
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        if (!attached) {
+            return;
+        }
+        if (observer && pending.empty()) {
+            observer->OnMessage(buffer);
+            return;
+        }
+        pending.push_back(buffer);  // behind the ones still waiting, in order
+        pendingBytes += buffer.size();
+        bool dropped = false;
+        while (pending.size() > kMaxPendingMessages || pendingBytes > kMaxPendingBytes) {
+            pendingBytes -= pending.front().size();
+            pending.pop_front();
+            dropped = true;
+        }
+        if (dropped && !overflowLogged) {
+            overflowLogged = true;
+            RTC_LOG(LS_WARNING) << "Data channel \"" << label << "\" has no observer: its oldest messages are dropped";
+        }
+    }
+
+    void deliverPendingMessages()
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        while (attached && observer && !pending.empty()) {
+            const DataBuffer buffer = pending.front();
+            pending.pop_front();
+            pendingBytes -= buffer.size();
+            observer->OnMessage(buffer);
+        }
+        overflowLogged = false;
+    }
 };
 
 rtc::scoped_refptr<GstDataChannel> GstDataChannel::Create(rtc::Thread* signalingThread, GstWebRTCDataChannel* channel)
@@ -31,7 +86,7 @@ GstDataChannel::GstDataChannel(rtc::Thread* signalingThread, GstWebRTCDataChanne
     : mSignalingThread(signalingThread),
       mChannel(GST_WEBRTC_DATA_CHANNEL(g_object_ref(channel))),
       mLabel(channelLabel(channel)),
-      mTarget(std::make_shared<Target>(Target{signalingThread, this}))
+      mTarget(std::make_shared<Target>(signalingThread, mLabel))
 {
     gstsupport::connectSignal(mChannel, "notify::ready-state", G_CALLBACK(&GstDataChannel::onStateNotify), mTarget);
     gstsupport::connectSignal(mChannel, "on-message-data", G_CALLBACK(&GstDataChannel::onMessageData), mTarget);
@@ -46,25 +101,24 @@ GstDataChannel::~GstDataChannel()
                                          reinterpret_cast<gpointer>(&GstDataChannel::onMessageData), nullptr);
     g_signal_handlers_disconnect_matched(mChannel, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
                                          reinterpret_cast<gpointer>(&GstDataChannel::onMessageString), nullptr);
-    std::shared_ptr<Target> target = mTarget;
-    mSignalingThread->Invoke<void>(RTC_FROM_HERE, [target] { target->channel = nullptr; });
+    // Reports already posted find the channel detached; nothing here waits for another thread.
+    detach();
     g_object_unref(mChannel);
 }
 
 void GstDataChannel::detach()
 {
-    std::shared_ptr<Target> target = mTarget;
-    mSignalingThread->Invoke<void>(RTC_FROM_HERE, [target] { target->channel = nullptr; });
+    std::lock_guard<std::recursive_mutex> lock(mTarget->mutex);
+    mTarget->attached = false;
+    mTarget->observer = nullptr;
+    mTarget->pending.clear();
+    mTarget->pendingBytes = 0;
 }
 
 void GstDataChannel::onStateNotify(GObject*, GParamSpec*, gpointer data)
 {
     std::shared_ptr<Target> target = gstsupport::fromUserData<Target>(data);
-    target->signalingThread->PostTask(RTC_FROM_HERE, [target] {
-        if (target->channel) {
-            target->channel->deliverState();
-        }
-    });
+    target->signalingThread->PostTask(RTC_FROM_HERE, [target] { target->deliverState(); });
 }
 
 void GstDataChannel::onMessageData(GstWebRTCDataChannel*, GBytes* bytes, gpointer data)
@@ -73,87 +127,45 @@ void GstDataChannel::onMessageData(GstWebRTCDataChannel*, GBytes* bytes, gpointe
     const gconstpointer raw = bytes ? g_bytes_get_data(bytes, &size) : nullptr;
     DataBuffer buffer(rtc::CopyOnWriteBuffer(static_cast<const uint8_t*>(raw), raw ? size : 0), true);
     std::shared_ptr<Target> target = gstsupport::fromUserData<Target>(data);
-    target->signalingThread->PostTask(RTC_FROM_HERE, [target, buffer] {
-        if (target->channel) {
-            target->channel->deliverMessage(buffer);
-        }
-    });
+    target->signalingThread->PostTask(RTC_FROM_HERE, [target, buffer] { target->deliverMessage(buffer); });
 }
 
 void GstDataChannel::onMessageString(GstWebRTCDataChannel*, const gchar* text, gpointer data)
 {
     DataBuffer buffer(std::string(text ? text : ""));
     std::shared_ptr<Target> target = gstsupport::fromUserData<Target>(data);
-    target->signalingThread->PostTask(RTC_FROM_HERE, [target, buffer] {
-        if (target->channel) {
-            target->channel->deliverMessage(buffer);
-        }
-    });
-}
-
-void GstDataChannel::deliverState()
-{
-    std::lock_guard<std::mutex> lock(mObserverMutex);
-    if (mObserver) {
-        mObserver->OnStateChange();
-    }
-}
-
-void GstDataChannel::deliverMessage(const DataBuffer& buffer)
-{
-    std::lock_guard<std::mutex> lock(mObserverMutex);
-    if (mObserver && mPendingMessages.empty()) {
-        mObserver->OnMessage(buffer);
-    } else {
-        mPendingMessages.push_back(buffer);  // behind the ones still waiting, in order
-    }
-}
-
-void GstDataChannel::deliverPendingMessages()
-{
-    std::lock_guard<std::mutex> lock(mObserverMutex);
-    std::vector<DataBuffer> pending;
-    pending.swap(mPendingMessages);
-    for (const DataBuffer& buffer : pending) {
-        if (mObserver) {
-            mObserver->OnMessage(buffer);
-        } else {
-            mPendingMessages.push_back(buffer);
-        }
-    }
+    target->signalingThread->PostTask(RTC_FROM_HERE, [target, buffer] { target->deliverMessage(buffer); });
 }
 
 void GstDataChannel::RegisterObserver(DataChannelObserver* observer)
 {
     {
-        std::lock_guard<std::mutex> lock(mObserverMutex);
-        mObserver = observer;
+        std::lock_guard<std::recursive_mutex> lock(mTarget->mutex);
+        mTarget->observer = observer;
     }
     // A channel that the peer opened can be open, and have messages, before anyone observes
     // it: the new observer learns the state it missed and gets the messages in order.
     const bool stateMissed = state() != kConnecting;
     if (mSignalingThread->IsCurrent()) {
         if (stateMissed) {
-            deliverState();
+            mTarget->deliverState();
         }
-        deliverPendingMessages();
+        mTarget->deliverPendingMessages();
         return;
     }
     std::shared_ptr<Target> target = mTarget;
     mSignalingThread->PostTask(RTC_FROM_HERE, [target, stateMissed] {
-        if (target->channel) {
-            if (stateMissed) {
-                target->channel->deliverState();
-            }
-            target->channel->deliverPendingMessages();
+        if (stateMissed) {
+            target->deliverState();
         }
+        target->deliverPendingMessages();
     });
 }
 
 void GstDataChannel::UnregisterObserver()
 {
-    std::lock_guard<std::mutex> lock(mObserverMutex);
-    mObserver = nullptr;
+    std::lock_guard<std::recursive_mutex> lock(mTarget->mutex);
+    mTarget->observer = nullptr;
 }
 
 bool GstDataChannel::reliable() const

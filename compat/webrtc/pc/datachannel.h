@@ -1,6 +1,9 @@
 // A data channel over one of webrtcbin's SCTP channels. Its reports are re-posted to the
 // signaling thread and reach the observer there, in order; messages that arrive before an
-// observer is registered wait for it.
+// observer is registered wait for it, at most kMaxPendingMessages and kMaxPendingBytes of them
+// (the oldest go first). The observer, the waiting messages and whether reports still flow live
+// in a state shared with the posted reports, under its own lock, so the channel can go on any
+// thread without waiting for the signaling thread.
 #ifndef PC_DATACHANNEL_H_
 #define PC_DATACHANNEL_H_
 
@@ -23,6 +26,9 @@ class GstDataChannel : public DataChannelInterface {
 public:
     // The largest message the SCTP transport here carries whole.
     static constexpr size_t kMaxMessageSize = 64 * 1024;
+    // What waits for an observer at most.
+    static constexpr size_t kMaxPendingMessages = 256;
+    static constexpr size_t kMaxPendingBytes = 4 * 1024 * 1024;
 
     static rtc::scoped_refptr<GstDataChannel> Create(rtc::Thread* signalingThread, GstWebRTCDataChannel* channel);
 
@@ -51,18 +57,11 @@ private:
     static void onStateNotify(GObject*, GParamSpec*, gpointer data);
     static void onMessageData(GstWebRTCDataChannel*, GBytes* bytes, gpointer data);
     static void onMessageString(GstWebRTCDataChannel*, const gchar* text, gpointer data);
-    void deliverState();
-    void deliverMessage(const DataBuffer& buffer);
-    void deliverPendingMessages();
 
     rtc::Thread* const mSignalingThread;
     GstWebRTCDataChannel* const mChannel;
     const std::string mLabel;
-    std::shared_ptr<Target> mTarget;
-    std::mutex mObserverMutex;
-    DataChannelObserver* mObserver = nullptr;
-    // Messages that arrived while no observer was registered, delivered to the next one.
-    std::vector<DataBuffer> mPendingMessages;
+    const std::shared_ptr<Target> mTarget;
 };
 
 }  // namespace webrtc

@@ -9,6 +9,8 @@
 
 #include "media/base/h264_profile_level_id.h"
 #include "media/base/mediaconstants.h"
+#include "pc/answerbundle.h"
+#include "pc/dtlsfingerprint.h"
 #include "pc/gstsupport.h"
 #include "pc/jsepicecandidate.h"
 #include "rtc_base/logging.h"
@@ -17,7 +19,7 @@
 namespace webrtc {
 namespace {
 
-const int kVideoPayloadType = 96;
+const int kFirstVideoPayloadType = 96;
 const int kAudioPayloadType = 111;
 // The environment variable that restricts ICE to the listed local addresses (comma-separated).
 const char kIceAddressesVariable[] = "SENDER_ICE_ADDRESSES";
@@ -74,6 +76,21 @@ std::string h264LevelName(H264::Level level)
     }
     const int value = static_cast<int>(level);
     return value % 10 == 0 ? std::to_string(value / 10) : std::to_string(value / 10) + "." + std::to_string(value % 10);
+}
+
+const char* candidateTypeName(NiceCandidateType type)
+{
+    switch (type) {
+    case NICE_CANDIDATE_TYPE_HOST:
+        return "host";
+    case NICE_CANDIDATE_TYPE_SERVER_REFLEXIVE:
+        return "srflx";
+    case NICE_CANDIDATE_TYPE_PEER_REFLEXIVE:
+        return "prflx";
+    case NICE_CANDIDATE_TYPE_RELAYED:
+        return "relay";
+    }
+    return "unknown";
 }
 
 std::vector<std::string> splitList(const std::string& text)
@@ -319,6 +336,9 @@ GstBusSyncReply PeerConnection::onBusMessage(GstBus*, GstMessage* message, gpoin
         g_clear_error(&error);
         g_free(debug);
     }
+    // A sync handler that drops a message owns it: kept, each message would keep its source
+    // (the pipeline, webrtcbin and with them the ICE agent's thread and sockets) alive.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
@@ -338,6 +358,8 @@ void PeerConnection::closeInternal(bool notify)
     if (mPipeline) {
         gst_element_set_state(mPipeline, GST_STATE_NULL);
     }
+    mStreamTransceivers.clear();
+    mVideoPayloads.clear();
     mVideoStreams.clear();
     mAudioStreams.clear();
     mDataChannels.clear();
@@ -394,7 +416,8 @@ bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<Sender>& sender, bo
     GstCaps* codecCaps = nullptr;
     SdpVideoFormat videoFormat("H264");
     if (video) {
-        // The first supported format that allows aggregated packets, else the first one.
+        // Every format the factory lists, in its order, one payload type each; the stream
+        // starts with the first and follows the answer's choice.
         const std::vector<SdpVideoFormat> formats = mFactory->videoEncoderFactory()->GetSupportedFormats();
         if (formats.empty()) {
             RTC_LOG(LS_ERROR) << "The video encoder factory offers no format";
@@ -402,41 +425,38 @@ bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<Sender>& sender, bo
             return false;
         }
         videoFormat = formats.front();
-        for (const SdpVideoFormat& format : formats) {
-            const auto mode = format.parameters.find(cricket::kH264FmtpPacketizationMode);
-            if (mode != format.parameters.end() && mode->second == "1") {
-                videoFormat = format;
-                break;
-            }
-        }
-        const auto param = [&videoFormat](const char* name, const char* fallback) {
-            const auto it = videoFormat.parameters.find(name);
-            return it == videoFormat.parameters.end() ? std::string(fallback) : it->second;
-        };
-        const std::string mode = param(cricket::kH264FmtpPacketizationMode, "0");
-        // The payloader only takes a stream whose profile and level fit the offered format.
-        const std::optional<H264::ProfileLevelId> profileLevel = H264::ParseSdpProfileLevelId(videoFormat.parameters);
-        const H264::ProfileLevelId fallback(H264::kProfileConstrainedBaseline, H264::kLevel3_1);
-        GstCaps* srcCaps = gst_caps_new_simple(
-            "video/x-h264", "stream-format", G_TYPE_STRING, "byte-stream", "alignment", G_TYPE_STRING, "au", "profile",
-            G_TYPE_STRING, h264ProfileName(profileLevel.value_or(fallback).profile), "level", G_TYPE_STRING,
-            h264LevelName(profileLevel.value_or(fallback).level).c_str(), nullptr);
-        g_object_set(appsrc, "caps", srcCaps, nullptr);
-        gst_caps_unref(srcCaps);
         GstElement* pay = gstsupport::makeElement("rtph264pay");
         if (pay) {
-            g_object_set(pay, "pt", kVideoPayloadType, "config-interval", -1, "ssrc", ssrc, nullptr);
-            // Aggregation (STAP-A) only where packetization mode 1 allows it.
-            gstsupport::setIfPresent(G_OBJECT(pay), "aggregate-mode", mode == "1" ? 1 : 0);
+            g_object_set(pay, "config-interval", -1, "ssrc", ssrc, nullptr);
         }
         chain.push_back(pay);
-        codecCaps = gst_caps_new_simple(
-            "application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name", G_TYPE_STRING, "H264", "payload",
-            G_TYPE_INT, kVideoPayloadType, "clock-rate", G_TYPE_INT, 90000, "packetization-mode", G_TYPE_STRING,
-            mode.c_str(), "profile-level-id", G_TYPE_STRING, param(cricket::kH264FmtpProfileLevelId, "42e01f").c_str(),
-            "level-asymmetry-allowed", G_TYPE_STRING, param(cricket::kH264FmtpLevelAsymmetryAllowed, "1").c_str(),
-            "rtcp-fb-nack-pli", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-ccm-fir", G_TYPE_BOOLEAN, TRUE, "ssrc", G_TYPE_UINT, ssrc,
-            nullptr);
+        codecCaps = gst_caps_new_empty();
+        std::vector<VideoPayload> payloads;
+        int payloadType = kFirstVideoPayloadType;
+        for (const SdpVideoFormat& format : formats) {
+            if (payloadType == kAudioPayloadType) {
+                ++payloadType;
+            }
+            const auto param = [&format](const char* name, const char* fallback) {
+                const auto it = format.parameters.find(name);
+                return it == format.parameters.end() ? std::string(fallback) : it->second;
+            };
+            gst_caps_append_structure(
+                codecCaps,
+                gst_structure_new("application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name", G_TYPE_STRING,
+                                  "H264", "payload", G_TYPE_INT, payloadType, "clock-rate", G_TYPE_INT, 90000,
+                                  "packetization-mode", G_TYPE_STRING,
+                                  param(cricket::kH264FmtpPacketizationMode, "0").c_str(), "profile-level-id",
+                                  G_TYPE_STRING, param(cricket::kH264FmtpProfileLevelId, "42e01f").c_str(),
+                                  "level-asymmetry-allowed", G_TYPE_STRING,
+                                  param(cricket::kH264FmtpLevelAsymmetryAllowed, "1").c_str(), "rtcp-fb-nack",
+                                  G_TYPE_BOOLEAN, TRUE, "rtcp-fb-nack-pli", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-ccm-fir",
+                                  G_TYPE_BOOLEAN, TRUE, "ssrc", G_TYPE_UINT, ssrc, nullptr));
+            payloads.push_back({payloadType, format});
+            ++payloadType;
+        }
+        mVideoPayloads[appsrc] = payloads;
+        applyVideoPayload(appsrc, pay, payloads.front());
     } else {
         chain.push_back(gstsupport::makeElement("audioconvert"));
         chain.push_back(gstsupport::makeElement("audioresample"));
@@ -450,9 +470,13 @@ bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<Sender>& sender, bo
             g_object_set(pay, "pt", kAudioPayloadType, "ssrc", ssrc, nullptr);
         }
         chain.push_back(pay);
+        // Opus is always described with two channels ("opus/48000/2"); receivers read a
+        // section without a channel count as mono and refuse it.
         codecCaps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name",
                                         G_TYPE_STRING, "OPUS", "payload", G_TYPE_INT, kAudioPayloadType, "clock-rate",
-                                        G_TYPE_INT, 48000, "ssrc", G_TYPE_UINT, ssrc, nullptr);
+                                        G_TYPE_INT, 48000, "encoding-params", G_TYPE_STRING, "2", "minptime",
+                                        G_TYPE_STRING, "10", "useinbandfec", G_TYPE_STRING, "1", "ssrc", G_TYPE_UINT,
+                                        ssrc, nullptr);
     }
     bool complete = true;
     for (GstElement* element : chain) {
@@ -465,9 +489,12 @@ bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<Sender>& sender, bo
             }
         }
         gst_caps_unref(codecCaps);
+        mVideoPayloads.erase(appsrc);
         return false;
     }
-    g_object_set(appsrc, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", TRUE, nullptr);
+    // The streams stamp each buffer themselves: audio by its sample count, video by the
+    // frame's capture time.
+    g_object_set(appsrc, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", FALSE, nullptr);
     // A stalled network must not make the queue grow without bound: the oldest data goes.
     gstsupport::setIfPresent(G_OBJECT(appsrc), "max-bytes", video ? 8 * 1024 * 1024 : 256 * 1024);
     gstsupport::setIfPresent(G_OBJECT(appsrc), "leaky-type", 2);
@@ -496,25 +523,33 @@ bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<Sender>& sender, bo
     if (!transceiver) {
         RTC_LOG(LS_ERROR) << "webrtcbin refused the " << (video ? "video" : "audio") << " track";
         gst_caps_unref(codecCaps);
+        mVideoPayloads.erase(appsrc);
         return false;
     }
     g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, "codec-preferences",
                  codecCaps, nullptr);
+    if (video) {
+        // Lost packets are asked for again (NACK) and resent on a stream of their own (RTX).
+        gstsupport::setIfPresent(G_OBJECT(transceiver), "do-nack", TRUE);
+    }
     gst_caps_unref(codecCaps);
     for (GstElement* element : chain) {
         gst_element_sync_state_with_parent(element);
     }
 
-    mTransceivers.push_back(new rtc::RefCountedObject<Transceiver>(sender, transceiver));
+    rtc::scoped_refptr<Transceiver> wrapped = new rtc::RefCountedObject<Transceiver>(sender, transceiver);
+    mTransceivers.push_back(wrapped);
     gst_object_unref(transceiver);
     if (video) {
         auto stream = std::make_unique<VideoSendStream>(mFactory->videoEncoderFactory(), videoFormat, appsrc,
                                                         static_cast<VideoTrackInterface*>(track.get()));
         stream->setBitrate(mBitrate.current_bitrate_bps.value_or(10000000), mBitrate.max_bitrate_bps.value_or(20000000));
+        mStreamTransceivers[stream.get()] = wrapped;
         mVideoStreams.push_back(std::move(stream));
     } else {
-        mAudioStreams.push_back(
-            std::make_unique<AudioSendStream>(appsrc, static_cast<AudioTrackInterface*>(track.get())));
+        auto stream = std::make_unique<AudioSendStream>(appsrc, static_cast<AudioTrackInterface*>(track.get()));
+        mStreamTransceivers[stream.get()] = wrapped;
+        mAudioStreams.push_back(std::move(stream));
     }
     if (mMediaStarted) {
         if (video) {
@@ -784,11 +819,39 @@ void PeerConnection::setDescription(bool local, SetSessionDescriptionObserver* o
         fail(RTCErrorType::SYNTAX_ERROR, "Failed to parse SessionDescription.");
         return;
     }
-    GstWebRTCSessionDescription* gstDesc = gst_webrtc_session_description_new(toGstType(desc->GetType()), message);
     if (local) {
         std::string sessionId;
         std::string sessionVersion;
         JsepSessionDescription::Parse(sdp, &sessionId, &sessionVersion, &mLocalMids, nullptr);
+        mCandidateMid = mLocalMids.empty() ? std::string() : mLocalMids.front();
+        mCandidateIndex = 0;
+    } else if (desc->GetType() != SdpType::kOffer) {
+        BundledAnswer bundled;
+        GstSDPMessage* rebundled = nullptr;
+        if (bundleAnswer(sdp, &bundled) && bundled.sdp != sdp &&
+            gst_sdp_message_new_from_text(bundled.sdp.c_str(), &rebundled) == GST_SDP_OK && rebundled) {
+            RTC_LOG(LS_INFO) << "The answer refused " << bundled.rejectedMids.size()
+                             << " section(s): the others stay on the offer's transport";
+            gst_sdp_message_free(message);
+            message = rebundled;
+        }
+        mRejectedMids = bundled.rejectedMids;
+        followAnswer(sdp);
+        if (!bundled.transportMid.empty() && bundled.transportMid != mCandidateMid) {
+            mCandidateMid = bundled.transportMid;
+            mCandidateIndex = bundled.transportIndex;
+            resignalLocalCandidates();
+        }
+    }
+    GstWebRTCSessionDescription* gstDesc = gst_webrtc_session_description_new(toGstType(desc->GetType()), message);
+    // As in the native library, a remote description holds from this call on: candidates that
+    // follow it at once are taken, and webrtcbin applies both in the order given.
+    std::shared_ptr<SessionDescriptionInterface> previousRemote;
+    if (!local) {
+        std::string text;
+        desc->ToString(&text);
+        previousRemote = std::move(mRemoteDescription);
+        mRemoteDescription = CreateSessionDescription(desc->GetType(), text);
     }
 
     struct Request {
@@ -796,8 +859,9 @@ void PeerConnection::setDescription(bool local, SetSessionDescriptionObserver* o
         rtc::scoped_refptr<SetSessionDescriptionObserver> observer;
         std::unique_ptr<SessionDescriptionInterface> desc;
         bool local;
+        std::shared_ptr<SessionDescriptionInterface> previousRemote;
     };
-    auto* request = new Request{mTarget, observer, std::move(desc), local};
+    auto* request = new Request{mTarget, observer, std::move(desc), local, std::move(previousRemote)};
     GstPromise* promise = gst_promise_new_with_change_func(
         [](GstPromise* promise, gpointer data) {
             auto* request = static_cast<Request*>(data);
@@ -815,20 +879,26 @@ void PeerConnection::setDescription(bool local, SetSessionDescriptionObserver* o
             std::shared_ptr<SessionDescriptionInterface> desc(request->desc.release());
             rtc::scoped_refptr<SetSessionDescriptionObserver> observer = request->observer;
             const bool local = request->local;
-            Target::post(request->target, [observer, desc, local, error](PeerConnection* pc) {
+            std::shared_ptr<SessionDescriptionInterface> previousRemote = request->previousRemote;
+            Target::post(request->target, [observer, desc, local, error, previousRemote](PeerConnection* pc) {
                 if (!error.empty()) {
+                    if (!local && previousRemote) {
+                        std::string text;
+                        previousRemote->ToString(&text);
+                        pc->mRemoteDescription = CreateSessionDescription(previousRemote->GetType(), text);
+                    } else if (!local) {
+                        pc->mRemoteDescription.reset();
+                    }
                     if (observer) {
                         observer->OnFailure(RTCError(RTCErrorType::INVALID_PARAMETER, error));
                     }
                     return;
                 }
-                std::string text;
-                desc->ToString(&text);
-                std::unique_ptr<SessionDescriptionInterface> copy = CreateSessionDescription(desc->GetType(), text);
                 if (local) {
-                    pc->mLocalDescription = std::move(copy);
+                    std::string text;
+                    desc->ToString(&text);
+                    pc->mLocalDescription = CreateSessionDescription(desc->GetType(), text);
                 } else {
-                    pc->mRemoteDescription = std::move(copy);
                     const int timeoutMs = pc->mConfiguration.ice_connection_receiving_timeout > 0
                                               ? pc->mConfiguration.ice_connection_receiving_timeout
                                               : kDefaultIceTimeoutMs;
@@ -1004,10 +1074,17 @@ void PeerConnection::onConnectionState(GObject* webrtc, GParamSpec*, gpointer da
                  [state](PeerConnection* pc) { pc->handleConnectionState(static_cast<int>(state)); });
 }
 
-void PeerConnection::onComponentState(GObject*, guint, guint component, guint state, gpointer data)
+void PeerConnection::onComponentState(GObject* agent, guint stream, guint component, guint state, gpointer data)
 {
     if (component != NICE_COMPONENT_TYPE_RTP) {
         return;  // RTCP is multiplexed: the first component carries the whole connection
+    }
+    NiceCandidate* local = nullptr;
+    NiceCandidate* remote = nullptr;
+    if (state == NICE_COMPONENT_STATE_READY &&
+        nice_agent_get_selected_pair(NICE_AGENT(agent), stream, component, &local, &remote)) {
+        RTC_LOG(LS_INFO) << "ICE selected pair: local " << candidateTypeName(local->type) << ", remote "
+                         << candidateTypeName(remote->type);
     }
     Target::post(gstsupport::fromUserData<Target>(data),
                  [state](PeerConnection* pc) { pc->handleComponentState(state); });
@@ -1027,11 +1104,108 @@ void PeerConnection::handleLocalCandidate(unsigned mline, const std::string& can
         RTC_LOG(LS_WARNING) << "Unusable local candidate: " << line;
         return;
     }
-    const std::string mid = mline < mLocalMids.size() ? mLocalMids[mline] : std::string();
-    JsepIceCandidate jsepCandidate(mid, static_cast<int>(mline), parsed);
+    // Everything is bundled: every candidate belongs to the BUNDLE group's transport.
+    std::string mid = mCandidateMid;
+    int index = mCandidateIndex;
+    if (mid.empty()) {
+        mid = mline < mLocalMids.size() ? mLocalMids[mline] : std::string();
+        index = static_cast<int>(mline);
+    }
+    mLocalCandidates.push_back(parsed);
+    JsepIceCandidate jsepCandidate(mid, index, parsed);
     if (mObserver) {
         mObserver->OnIceCandidate(&jsepCandidate);
     }
+}
+
+void PeerConnection::resignalLocalCandidates()
+{
+    // The answer moved the BUNDLE tag to another section: the receiver takes candidates only for
+    // sections it accepted, so the ones already signalled go out again under the new tag.
+    for (const cricket::Candidate& candidate : mLocalCandidates) {
+        JsepIceCandidate jsepCandidate(mCandidateMid, mCandidateIndex, candidate);
+        if (mObserver) {
+            mObserver->OnIceCandidate(&jsepCandidate);
+        }
+    }
+}
+
+bool PeerConnection::isRejected(const void* stream) const
+{
+    const auto it = mStreamTransceivers.find(stream);
+    if (it == mStreamTransceivers.end()) {
+        return false;
+    }
+    const std::optional<std::string> mid = it->second->mid();
+    return mid && std::find(mRejectedMids.begin(), mRejectedMids.end(), *mid) != mRejectedMids.end();
+}
+
+void PeerConnection::applyVideoPayload(GstElement* appsrc, GstElement* pay, const VideoPayload& payload)
+{
+    const auto param = [&payload](const char* name, const char* fallback) {
+        const auto it = payload.format.parameters.find(name);
+        return it == payload.format.parameters.end() ? std::string(fallback) : it->second;
+    };
+    const std::string mode = param(cricket::kH264FmtpPacketizationMode, "0");
+    // The payloader only takes a stream whose profile and level fit the chosen format.
+    const std::optional<H264::ProfileLevelId> profileLevel = H264::ParseSdpProfileLevelId(payload.format.parameters);
+    const H264::ProfileLevelId fallback(H264::kProfileConstrainedBaseline, H264::kLevel3_1);
+    GstCaps* srcCaps = gst_caps_new_simple(
+        "video/x-h264", "stream-format", G_TYPE_STRING, "byte-stream", "alignment", G_TYPE_STRING, "au", "profile",
+        G_TYPE_STRING, h264ProfileName(profileLevel.value_or(fallback).profile), "level", G_TYPE_STRING,
+        h264LevelName(profileLevel.value_or(fallback).level).c_str(), nullptr);
+    g_object_set(appsrc, "caps", srcCaps, nullptr);
+    gst_caps_unref(srcCaps);
+    if (pay) {
+        g_object_set(pay, "pt", payload.payloadType, nullptr);
+        // Aggregation (STAP-A) only where packetization mode 1 allows it.
+        gstsupport::setIfPresent(G_OBJECT(pay), "aggregate-mode", mode == "1" ? 1 : 0);
+    }
+}
+
+void PeerConnection::followAnswer(const std::string& answer)
+{
+    // The stream sends the format of the answer's first payload type.
+    GstSDPMessage* message = nullptr;
+    if (gst_sdp_message_new_from_text(answer.c_str(), &message) != GST_SDP_OK || !message) {
+        return;
+    }
+    for (const auto& stream : mVideoStreams) {
+        const auto transceiver = mStreamTransceivers.find(stream.get());
+        const auto payloads = mVideoPayloads.find(stream->appsrc());
+        if (transceiver == mStreamTransceivers.end() || payloads == mVideoPayloads.end()) {
+            continue;
+        }
+        const std::optional<std::string> mid = transceiver->second->mid();
+        for (guint i = 0; mid && i < gst_sdp_message_medias_len(message); ++i) {
+            const GstSDPMedia* media = gst_sdp_message_get_media(message, i);
+            if (g_strcmp0(gst_sdp_media_get_attribute_val(media, "mid"), mid->c_str()) != 0 ||
+                gst_sdp_media_formats_len(media) == 0) {
+                continue;
+            }
+            const int chosen = std::atoi(gst_sdp_media_get_format(media, 0));
+            for (const VideoPayload& payload : payloads->second) {
+                if (payload.payloadType != chosen) {
+                    continue;
+                }
+                GstPad* src = gst_element_get_static_pad(stream->appsrc(), "src");
+                GstPad* peer = gst_pad_get_peer(src);
+                GstElement* pay = peer ? gst_pad_get_parent_element(peer) : nullptr;
+                applyVideoPayload(stream->appsrc(), pay, payload);
+                stream->setFormat(payload.format);
+                RTC_LOG(LS_INFO) << "Video is sent as " << payload.format.ToString() << " (payload type " << chosen
+                                 << ")";
+                if (pay) {
+                    gst_object_unref(pay);
+                }
+                if (peer) {
+                    gst_object_unref(peer);
+                }
+                gst_object_unref(src);
+            }
+        }
+    }
+    gst_sdp_message_free(message);
 }
 
 void PeerConnection::handleComponentState(unsigned state)
@@ -1082,10 +1256,60 @@ void PeerConnection::setIceConnectionState(IceConnectionState state)
     }
 }
 
+std::string PeerConnection::remoteCertificate() const
+{
+    // Everything is bundled: one DTLS transport, reached through the association or the first
+    // transceiver.
+    GstWebRTCDTLSTransport* dtls = nullptr;
+    GObject* sctp = nullptr;
+    g_object_get(mWebrtc, "sctp-transport", &sctp, nullptr);
+    if (sctp) {
+        g_object_get(sctp, "transport", &dtls, nullptr);
+        g_object_unref(sctp);
+    }
+    if (!dtls) {
+        GstWebRTCRTPTransceiver* transceiver = nullptr;
+        g_signal_emit_by_name(mWebrtc, "get-transceiver", 0, &transceiver);
+        if (transceiver) {
+            GstWebRTCRTPSender* sender = nullptr;
+            g_object_get(transceiver, "sender", &sender, nullptr);
+            if (sender) {
+                g_object_get(sender, "transport", &dtls, nullptr);
+                gst_object_unref(sender);
+            }
+            gst_object_unref(transceiver);
+        }
+    }
+    std::string pem;
+    if (dtls) {
+        gchar* text = nullptr;
+        g_object_get(dtls, "remote-certificate", &text, nullptr);
+        pem = text ? text : "";
+        g_free(text);
+        gst_object_unref(dtls);
+    }
+    return pem;
+}
+
 void PeerConnection::handleConnectionState(int state)
 {
     if (state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED) {
+        std::string remote;
+        if (mRemoteDescription) {
+            mRemoteDescription->ToString(&remote);
+        }
+        // webrtcbin takes any certificate: media flows only to the peer the answer names.
+        if (!certificateMatchesFingerprint(remoteCertificate(), sdpFingerprint(remote))) {
+            RTC_LOG(LS_ERROR) << "The DTLS peer's certificate does not match the remote fingerprint";
+            stopMedia();
+            setIceConnectionState(kIceConnectionFailed);
+            return;
+        }
         startMedia();
+    } else if (state == GST_WEBRTC_PEER_CONNECTION_STATE_FAILED) {
+        // DTLS failed (or ICE under it): the native API reports either as a failed connection.
+        RTC_LOG(LS_ERROR) << "The connection failed (DTLS or ICE)";
+        setIceConnectionState(kIceConnectionFailed);
     }
 }
 
@@ -1104,10 +1328,14 @@ void PeerConnection::startMedia()
     }
     mMediaStarted = true;
     for (const auto& stream : mVideoStreams) {
-        stream->start();
+        if (!isRejected(stream.get())) {
+            stream->start();
+        }
     }
     for (const auto& stream : mAudioStreams) {
-        mFactory->addAudioStream(stream.get());
+        if (!isRejected(stream.get())) {
+            mFactory->addAudioStream(stream.get());
+        }
     }
 }
 

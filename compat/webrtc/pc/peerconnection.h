@@ -9,6 +9,7 @@
 #define GST_USE_UNSTABLE_API
 #include <gst/webrtc/webrtc.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,16 @@ private:
     std::string withTrackIds(const std::string& sdp) const;
     bool addMediaBranch(const rtc::scoped_refptr<Sender>& sender, bool video);
 
+    struct VideoPayload {
+        int payloadType;
+        SdpVideoFormat format;
+    };
+    static void applyVideoPayload(GstElement* appsrc, GstElement* pay, const VideoPayload& payload);
+    void followAnswer(const std::string& answer);
+    void resignalLocalCandidates();
+    std::string remoteCertificate() const;
+    bool isRejected(const void* stream) const;
+
     // On the signaling thread, from webrtcbin's reports.
     void handleLocalCandidate(unsigned mline, const std::string& candidate);
     void handleComponentState(unsigned state);
@@ -109,6 +120,13 @@ private:
     std::unique_ptr<SessionDescriptionInterface> mLocalDescription;
     std::unique_ptr<SessionDescriptionInterface> mRemoteDescription;
     std::vector<std::string> mLocalMids;
+    // The section that local candidates name: the offer's first, then the answer's BUNDLE tag.
+    std::string mCandidateMid;
+    int mCandidateIndex = 0;
+    std::vector<cricket::Candidate> mLocalCandidates;
+    std::vector<std::string> mRejectedMids;
+    std::map<const void*, rtc::scoped_refptr<Transceiver>> mStreamTransceivers;  // by send stream
+    std::map<GstElement*, std::vector<VideoPayload>> mVideoPayloads;            // by appsrc
     BitrateParameters mBitrate;
 
     SignalingState mSignalingState = kStable;

@@ -1,19 +1,24 @@
 // Carries one video track: frames from the track are encoded on the stream's own encoder
 // thread by an encoder from the video encoder factory, and the H.264 access units go into the
 // pipeline's appsrc. A key-frame request from the receiver (RTCP PLI, seen as a force-key-unit
-// event at the appsrc) makes the next frame a key frame.
+// event at the appsrc) makes the next frame a key frame. Each access unit is stamped with its
+// frame's capture time (as running time of the pipeline), which the payloader turns into the
+// RTP timestamp.
 #ifndef PC_VIDEOSENDSTREAM_H_
 #define PC_VIDEOSENDSTREAM_H_
 
 #include <gst/gst.h>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "api/mediastreaminterface.h"
 #include "api/video_codecs/video_encoder_factory.h"
+#include "common_video/include/i420_buffer_pool.h"
 #include "rtc_base/thread.h"
 
 namespace webrtc {
@@ -31,6 +36,9 @@ public:
     void start();
     void stop();
     void setBitrate(int startBps, int maxBps);
+    // The format that the next encoder is made for (before start; any thread).
+    void setFormat(const SdpVideoFormat& format);
+    GstElement* appsrc() const { return mAppSrc; }
     void requestKeyFrame() { mKeyFrameRequested = true; }
 
     void OnFrame(const VideoFrame& frame) override;
@@ -42,12 +50,16 @@ private:
     bool ensureEncoder(int width, int height);
     static GstPadProbeReturn onUpstreamEvent(GstPad* pad, GstPadProbeInfo* info, gpointer self);
 
+    GstClockTime captureRunningTime(int64_t captureUs) const;
+
     VideoEncoderFactory* const mEncoderFactory;
-    const SdpVideoFormat mFormat;
+    std::mutex mFormatMutex;
+    SdpVideoFormat mFormat;
     GstElement* const mAppSrc;
     const rtc::scoped_refptr<VideoTrackInterface> mTrack;
     gulong mProbeId = 0;
     std::unique_ptr<rtc::Thread> mEncoderThread;
+    I420BufferPool mCopyPool;  // on the thread that delivers frames
 
     std::atomic<bool> mActive{false};
     std::atomic<bool> mKeyFrameRequested{true};
@@ -62,7 +74,9 @@ private:
     std::unique_ptr<VideoEncoder> mEncoder;
     int mEncoderWidth = 0;
     int mEncoderHeight = 0;
-    bool mEncoderFailed = false;
+    bool mEncoderFailed = false;  // the last attempt to set an encoder up failed (logged once)
+    // The capture time (microseconds, rtc::TimeMicros) of frames being encoded, by RTP timestamp.
+    std::deque<std::pair<uint32_t, int64_t>> mCaptureTimes;
 };
 
 }  // namespace webrtc

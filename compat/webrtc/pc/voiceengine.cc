@@ -7,6 +7,13 @@
 #include "rtc_base/logging.h"
 
 namespace webrtc {
+namespace {
+
+// How far the sample count may drift from the clock before it starts again from the clock (a
+// stalled device, a change of format).
+const GstClockTime kMaxDrift = 200 * GST_MSECOND;
+
+}  // namespace
 
 AudioSendStream::AudioSendStream(GstElement* appsrc, rtc::scoped_refptr<AudioTrackInterface> track)
     : mAppSrc(GST_ELEMENT(gst_object_ref(appsrc))), mTrack(std::move(track))
@@ -28,6 +35,7 @@ void AudioSendStream::onRecorded(const int16_t* samples, size_t frames, size_t c
         gst_caps_unref(caps);
         mCapsRate = sampleRate;
         mCapsChannels = channels;
+        mAnchor = GST_CLOCK_TIME_NONE;
     }
     const size_t bytes = frames * channels * sizeof(int16_t);
     GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
@@ -43,7 +51,42 @@ void AudioSendStream::onRecorded(const int16_t* samples, size_t frames, size_t c
     }
     gst_buffer_unmap(buffer, &map);
     GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(frames, GST_SECOND, sampleRate);
+    const GstClockTime now = runningTimeNow();
+    if (GST_CLOCK_TIME_IS_VALID(now)) {
+        // The block was recorded over the duration that ends now.
+        const GstClockTime start = now > GST_BUFFER_DURATION(buffer) ? now - GST_BUFFER_DURATION(buffer) : 0;
+        GstClockTime counted = GST_CLOCK_TIME_NONE;
+        if (GST_CLOCK_TIME_IS_VALID(mAnchor)) {
+            counted = mAnchor + gst_util_uint64_scale(mSamplesSinceAnchor, GST_SECOND, sampleRate);
+        }
+        const GstClockTime drift =
+            GST_CLOCK_TIME_IS_VALID(counted) ? (counted > start ? counted - start : start - counted) : 0;
+        if (!GST_CLOCK_TIME_IS_VALID(counted) || drift > kMaxDrift) {
+            if (GST_CLOCK_TIME_IS_VALID(counted)) {
+                RTC_LOG(LS_WARNING) << "Recorded audio drifted " << drift / GST_MSECOND
+                                    << " ms from the clock: timestamps start again";
+                GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DISCONT);
+            }
+            mAnchor = start;
+            mSamplesSinceAnchor = 0;
+            counted = start;
+        }
+        GST_BUFFER_PTS(buffer) = counted;
+        mSamplesSinceAnchor += frames;
+    }
     gst_app_src_push_buffer(GST_APP_SRC(mAppSrc), buffer);
+}
+
+GstClockTime AudioSendStream::runningTimeNow() const
+{
+    GstClock* clock = gst_element_get_clock(mAppSrc);
+    if (!clock) {
+        return GST_CLOCK_TIME_NONE;
+    }
+    const GstClockTime now = gst_clock_get_time(clock);
+    gst_object_unref(clock);
+    const GstClockTime base = gst_element_get_base_time(mAppSrc);
+    return now >= base ? now - base : 0;
 }
 
 void VoiceEngine::addStream(AudioSendStream* stream)

@@ -1,5 +1,7 @@
 // The voice engine: the audio device module's transport. Each recorded 10 ms block goes to
-// every active audio send stream, which pushes it into its pipeline (Opus from there on).
+// every active audio send stream, which pushes it into its pipeline (Opus from there on). Blocks
+// are stamped by the samples sent before them, not by their arrival, so that RTP timestamps
+// advance by exactly the samples they carry.
 #ifndef PC_VOICEENGINE_H_
 #define PC_VOICEENGINE_H_
 
@@ -28,8 +30,13 @@ public:
 private:
     GstElement* const mAppSrc;
     const rtc::scoped_refptr<AudioTrackInterface> mTrack;
+    GstClockTime runningTimeNow() const;
+
     uint32_t mCapsRate = 0;
     size_t mCapsChannels = 0;
+    // The running time of the first sample counted, and the samples counted since.
+    GstClockTime mAnchor = GST_CLOCK_TIME_NONE;
+    uint64_t mSamplesSinceAnchor = 0;
 };
 
 class VoiceEngine : public AudioTransport {

@@ -1,8 +1,8 @@
-#include "collaboration_protocol/jsonrpc/batch.h"
+#include "library/collaboration_protocol/jsonrpc/batch.h"
 
-#include "collaboration_protocol/jsonrpc/error.h"
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/jsonrpc/parser.h"
+#include "library/collaboration_protocol/jsonrpc/error.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/jsonrpc/parser.h"
 
 namespace jsonrpcpp {
 

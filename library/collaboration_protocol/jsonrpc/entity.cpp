@@ -1,7 +1,7 @@
-#include "collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
 
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/jsonrpc/json_text.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/jsonrpc/json_text.h"
 
 namespace jsonrpcpp {
 

@@ -1,6 +1,6 @@
-#include "collaboration_protocol/jsonrpc/error.h"
+#include "library/collaboration_protocol/jsonrpc/error.h"
 
-#include "collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
 
 namespace jsonrpcpp {
 

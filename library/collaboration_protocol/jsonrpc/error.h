@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
 
 namespace jsonrpcpp {
 

@@ -1,6 +1,6 @@
-#include "collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
 
-#include "collaboration_protocol/jsonrpc/request.h"
+#include "library/collaboration_protocol/jsonrpc/request.h"
 
 namespace jsonrpcpp {
 

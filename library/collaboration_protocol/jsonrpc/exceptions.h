@@ -3,9 +3,9 @@
 #include <exception>
 #include <string>
 
-#include "collaboration_protocol/jsonrpc/entity.h"
-#include "collaboration_protocol/jsonrpc/error.h"
-#include "collaboration_protocol/jsonrpc/id.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/jsonrpc/error.h"
+#include "library/collaboration_protocol/jsonrpc/id.h"
 
 namespace jsonrpcpp {
 

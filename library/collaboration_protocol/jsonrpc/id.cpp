@@ -1,4 +1,4 @@
-#include "collaboration_protocol/jsonrpc/id.h"
+#include "library/collaboration_protocol/jsonrpc/id.h"
 
 #include <stdexcept>
 

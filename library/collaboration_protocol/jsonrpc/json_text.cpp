@@ -1,6 +1,6 @@
-#include "collaboration_protocol/jsonrpc/json_text.h"
+#include "library/collaboration_protocol/jsonrpc/json_text.h"
 
-#include "collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
 
 namespace jsonrpcpp {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
 
 // Reading a received text as one JSON value.
 namespace jsonrpcpp {

@@ -1,4 +1,4 @@
-#include "collaboration_protocol/jsonrpc/member_checks.h"
+#include "library/collaboration_protocol/jsonrpc/member_checks.h"
 
 namespace jsonrpcpp::detail {
 

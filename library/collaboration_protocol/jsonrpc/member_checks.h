@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "collaboration_protocol/jsonrpc/entity.h"
-#include "collaboration_protocol/jsonrpc/parameter.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/jsonrpc/parameter.h"
 
 // Checks shared by the request, notification and response readers. Each returns the refusal
 // text, or an empty text when the member is right; a member of the wrong JSON type makes the

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "collaboration_protocol/jsonrpc/entity.h"
-#include "collaboration_protocol/jsonrpc/parameter.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/jsonrpc/parameter.h"
 
 namespace jsonrpcpp {
 

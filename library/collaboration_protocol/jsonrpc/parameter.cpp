@@ -1,4 +1,4 @@
-#include "collaboration_protocol/jsonrpc/parameter.h"
+#include "library/collaboration_protocol/jsonrpc/parameter.h"
 
 #include <stdexcept>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
 
 namespace jsonrpcpp {
 

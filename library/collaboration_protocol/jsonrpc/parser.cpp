@@ -1,11 +1,11 @@
-#include "collaboration_protocol/jsonrpc/parser.h"
+#include "library/collaboration_protocol/jsonrpc/parser.h"
 
-#include "collaboration_protocol/jsonrpc/batch.h"
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/jsonrpc/json_text.h"
-#include "collaboration_protocol/jsonrpc/notification.h"
-#include "collaboration_protocol/jsonrpc/request.h"
-#include "collaboration_protocol/jsonrpc/response.h"
+#include "library/collaboration_protocol/jsonrpc/batch.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/jsonrpc/json_text.h"
+#include "library/collaboration_protocol/jsonrpc/notification.h"
+#include "library/collaboration_protocol/jsonrpc/request.h"
+#include "library/collaboration_protocol/jsonrpc/response.h"
 
 namespace jsonrpcpp {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "collaboration_protocol/jsonrpc/entity.h"
-#include "collaboration_protocol/jsonrpc/id.h"
-#include "collaboration_protocol/jsonrpc/parameter.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/jsonrpc/id.h"
+#include "library/collaboration_protocol/jsonrpc/parameter.h"
 
 namespace jsonrpcpp {
 

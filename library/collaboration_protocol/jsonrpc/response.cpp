@@ -1,7 +1,7 @@
-#include "collaboration_protocol/jsonrpc/response.h"
+#include "library/collaboration_protocol/jsonrpc/response.h"
 
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/jsonrpc/member_checks.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/jsonrpc/member_checks.h"
 
 namespace jsonrpcpp {
 

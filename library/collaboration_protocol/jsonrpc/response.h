@@ -1,8 +1,8 @@
 #pragma once
 
-#include "collaboration_protocol/jsonrpc/entity.h"
-#include "collaboration_protocol/jsonrpc/error.h"
-#include "collaboration_protocol/jsonrpc/id.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/jsonrpc/error.h"
+#include "library/collaboration_protocol/jsonrpc/id.h"
 
 namespace jsonrpcpp {
 

@@ -1,4 +1,4 @@
-#include "collaboration_protocol/modules/moderation_keys.h"
+#include "library/collaboration_protocol/modules/moderation_keys.h"
 
 namespace wirelesscollaborationprotocol::ModerationText {
 

@@ -1,8 +1,8 @@
-#include "collaboration_protocol/modules/moderation_module.h"
+#include "library/collaboration_protocol/modules/moderation_module.h"
 
-#include "collaboration_protocol/modules/moderation_keys.h"
-#include "collaboration_protocol/modules/moderation_values.h"
-#include "collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/modules/moderation_keys.h"
+#include "library/collaboration_protocol/modules/moderation_values.h"
+#include "library/collaboration_protocol/platform.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -11,12 +11,11 @@ using jsonrpcpp::Json;
 
 ModerationModule::ModerationModule(Platform* platform, Protocol* protocol, int /*role*/)
     : OptionalModule(Text::ModuleName, "ModerationModule", platform, protocol), mModuleFunctionHandler(nullptr) {
-    enter("ModerationModule");
-    leave("ModerationModule");
+    const ScopeTrace scope = trace("ModerationModule");
 }
 
 ModerationModule::~ModerationModule() {
-    enter("~ModerationModule");
+    const ScopeTrace scope = trace("~ModerationModule");
     mOpenRequest.reset();
     mCloseRequest.reset();
     mStartRequest.reset();
@@ -25,44 +24,42 @@ ModerationModule::~ModerationModule() {
     mListSyncRequest.reset();
     mControlRequest.reset();
     mPasswordChangeRequest.reset();
-    leave("~ModerationModule");
 }
 
 void ModerationModule::setModuleFunctionHandler(ModerationModuleCallbackFunctionHandler* handler) {
-    enter("setModuleFunctionHandler");
+    const ScopeTrace scope = trace("setModuleFunctionHandler");
     mModuleFunctionHandler = handler;
-    leave("setModuleFunctionHandler");
 }
 
 bool ModerationModule::open(int clientId) {
-    enter("open");
+    const ScopeTrace scope = trace("open");
     return engineIsClient() &&
-           sendClientRequest("open", Text::MethodOpen, Json{{Text::KeyClientID, std::to_string(clientId)}});
+           sendClientRequest(Text::MethodOpen, Json{{Text::KeyClientID, std::to_string(clientId)}});
 }
 
 bool ModerationModule::start(int clientId) {
-    enter("start");
+    const ScopeTrace scope = trace("start");
     return engineIsClient() &&
-           sendClientRequest("start", Text::MethodStart, Json{{Text::KeyClientID, std::to_string(clientId)}});
+           sendClientRequest(Text::MethodStart, Json{{Text::KeyClientID, std::to_string(clientId)}});
 }
 
 bool ModerationModule::listSync(int clientId) {
-    enter("listSync");
+    const ScopeTrace scope = trace("listSync");
     return engineIsClient() &&
-           sendClientRequest("listSync", Text::MethodListSync, Json{{Text::KeyClientID, std::to_string(clientId)}});
+           sendClientRequest(Text::MethodListSync, Json{{Text::KeyClientID, std::to_string(clientId)}});
 }
 
 bool ModerationModule::roleChange(int clientId, int loginType, std::string /*password*/, std::string pinHash,
                                   int role) {
     const char* const function = "roleChange";
-    enter(function);
+    const ScopeTrace scope = trace(function);
     if (!engineIsClient()) {
-        platform->log(1, "ModerationModule::%s This function only serves for the Client.\n", function);
+        platform->log(LogLevel::Error, "ModerationModule::%s This function only serves for the Client.\n", function);
         return false;
     }
     const std::string* roleText = moderationRoleText(role);
     if (roleText == nullptr) {
-        platform->log(1, "ModerationModule::%s Can not request for role (%d).\n", function, role);
+        platform->log(LogLevel::Error, "ModerationModule::%s Can not request for role (%d).\n", function, role);
         return false;
     }
     Json params = {{Text::KeyClientID, std::to_string(clientId)}, {Text::KeyRole, *roleText}};
@@ -72,16 +69,16 @@ bool ModerationModule::roleChange(int clientId, int loginType, std::string /*pas
         } else if (loginType == ModerationLoginTypePassword) {
             params[Text::KeyVerificationOfPinHash] = std::move(pinHash);
         } else {
-            platform->log(1, "ModerationModule::%s Un-handle this loginType (%d).\n", function, loginType);
+            platform->log(LogLevel::Error, "ModerationModule::%s Un-handle this loginType (%d).\n", function, loginType);
             return false;
         }
     }
-    return sendClientRequest(function, Text::MethodRoleChange, params);
+    return sendClientRequest(Text::MethodRoleChange, params);
 }
 
 bool ModerationModule::control(int clientId, int presenterId, int sessionId, int action, int focus, int position,
                                int permission) {
-    enter("control");
+    const ScopeTrace scope = trace("control");
     if (!engineIsClient()) {
         return false;
     }
@@ -96,11 +93,11 @@ bool ModerationModule::control(int clientId, int presenterId, int sessionId, int
     if (const std::string* positionText = moderationPositionText(position)) {
         params[Text::KeyPosition] = *positionText;
     }
-    return sendClientRequest("control", Text::MethodControl, params);
+    return sendClientRequest(Text::MethodControl, params);
 }
 
 bool ModerationModule::passwordChange(int clientId, int loginType, std::string password, std::string newPassword) {
-    enter("passwordChange");
+    const ScopeTrace scope = trace("passwordChange");
     if (!engineIsClient()) {
         return false;
     }
@@ -111,14 +108,14 @@ bool ModerationModule::passwordChange(int clientId, int loginType, std::string p
     } else if (loginType == ModerationLoginTypeNone) {
         params[Text::KeyLoginType] = Text::LoginTypeNone;
     }
-    return sendClientRequest("passwordChange", Text::MethodPasswordChange, params);
+    return sendClientRequest(Text::MethodPasswordChange, params);
 }
 
 bool ModerationModule::setupNotify(int clientId, int sessionId, int type, std::string sdp, std::string ice) {
-    enter("setupNotify");
+    const ScopeTrace scope = trace("setupNotify");
     const std::string* typeText = moderationSessionTypeText(type);
     if (typeText == nullptr) {
-        platform->log(1, "ModerationModule::%s not handle type, type = %d\n", "setupNotify", type);
+        platform->log(LogLevel::Error, "ModerationModule::%s not handle type, type = %d\n", "setupNotify", type);
         return false;
     }
     const Json params = {{Text::KeyClientID, std::to_string(clientId)},
@@ -129,7 +126,6 @@ bool ModerationModule::setupNotify(int clientId, int sessionId, int type, std::s
     if (!sendNotification(Text::MethodSetup, params)) {
         return false;
     }
-    leave("setupNotify");
     return true;
 }
 

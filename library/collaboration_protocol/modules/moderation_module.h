@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/modules/moderation_records.h"
-#include "collaboration_protocol/modules/optional_module.h"
+#include "library/collaboration_protocol/modules/moderation_records.h"
+#include "library/collaboration_protocol/modules/optional_module.h"
 
 namespace wirelesscollaborationprotocol {
 

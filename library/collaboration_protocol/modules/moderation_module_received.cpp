@@ -1,11 +1,11 @@
 // The Moderation module's handling of received answers and notifications (client role). Every
 // member is read before the handler is called, so a malformed message reaches no handler.
 
-#include "collaboration_protocol/modules/moderation_keys.h"
-#include "collaboration_protocol/modules/moderation_module.h"
-#include "collaboration_protocol/modules/moderation_values.h"
-#include "collaboration_protocol/modules/received_values.h"
-#include "collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/modules/moderation_keys.h"
+#include "library/collaboration_protocol/modules/moderation_module.h"
+#include "library/collaboration_protocol/modules/moderation_values.h"
+#include "library/collaboration_protocol/modules/received_values.h"
+#include "library/collaboration_protocol/platform.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -150,7 +150,7 @@ bool ModerationModule::handleSetup(const jsonrpcpp::Parameter& params) {
     const char* const function = "jsonNotificationMessageHandler";
     if (!params.contains(Text::KeyClientID) || !params.contains(Text::KeySessionID) ||
         !params.contains(Text::KeyType)) {
-        platform->log(1, "ModerationModule::%s Invalid notification.\n", function);
+        platform->log(LogLevel::Error, "ModerationModule::%s Invalid notification.\n", function);
         return false;
     }
     ModerationSetupNotificationParm record;
@@ -166,7 +166,7 @@ bool ModerationModule::handleSetup(const jsonrpcpp::Parameter& params) {
         record.type = readModerationSessionType(textParam(params, Text::KeyType), false);
     });
     if (record.type == ModerationSessionTypeUnknown) {
-        platform->log(1, "ModerationModule::%s Can't find the parameter of type.\n", function);
+        platform->log(LogLevel::Error, "ModerationModule::%s Can't find the parameter of type.\n", function);
         return false;
     }
     if (mModuleFunctionHandler != nullptr) {
@@ -189,8 +189,8 @@ void ModerationModule::handleRoleNotify(const jsonrpcpp::Parameter& params) {
         }
         role = textParam(params, Text::KeyRole);
     });
-    platform->log(5, "ModerationModule::%s moderator_name=%s\n", function, record.moderatorName.c_str());
-    platform->log(5, "ModerationModule::%s rolestr=%s\n", function, role.c_str());
+    platform->log(LogLevel::Verbose, "ModerationModule::%s moderator_name=%s\n", function, record.moderatorName.c_str());
+    platform->log(LogLevel::Verbose, "ModerationModule::%s rolestr=%s\n", function, role.c_str());
     record.role = readModerationRole(role);
     if (mModuleFunctionHandler != nullptr) {
         mModuleFunctionHandler->roleNotifyNotification(&record);
@@ -227,7 +227,7 @@ void ModerationModule::handlePasswordChangeNotify(const jsonrpcpp::Parameter& pa
             record.passwordLength = readCount(params.value(Text::KeyPasswordLength));
         }
     });
-    platform->log(5, "ModerationModule::%s passwordLength = %llu\n", "jsonNotificationMessageHandler",
+    platform->log(LogLevel::Verbose, "ModerationModule::%s passwordLength = %llu\n", "jsonNotificationMessageHandler",
                   static_cast<unsigned long long>(record.passwordLength));
     if (mModuleFunctionHandler != nullptr) {
         mModuleFunctionHandler->passwordChangeNotification(&record);
@@ -246,11 +246,11 @@ std::vector<ModerationClientInfo> ModerationModule::readClients(const Json& clie
             session.sessionID = textMember(item, Text::KeySessionID);
             session.sessionType = readModerationSessionType(textMember(item, Text::KeySessionType), listSync);
             if (session.sessionType == ModerationSessionTypeUnknown) {
-                platform->log(1, "ModerationModule::%s not support session type\n", function);
+                platform->log(LogLevel::Error, "ModerationModule::%s not support session type\n", function);
             }
             session.state = readModerationSessionState(textMember(item, Text::KeyState));
             if (session.state == ModerationSessionStateUnknown) {
-                platform->log(1, "ModerationModule::%s not support session state\n", function);
+                platform->log(LogLevel::Error, "ModerationModule::%s not support session state\n", function);
             }
             if (item.contains(Text::KeyAudio)) {
                 session.audio = readModerationAudio(textMember(item, Text::KeyAudio));

@@ -2,13 +2,13 @@
 // the one in its slot and goes to the handler; an unknown moderation method is answered with
 // "Method not found". The module itself answers nothing else.
 
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/modules/moderation_keys.h"
-#include "collaboration_protocol/modules/moderation_module.h"
-#include "collaboration_protocol/modules/moderation_values.h"
-#include "collaboration_protocol/modules/received_values.h"
-#include "collaboration_protocol/modules/request_slot.h"
-#include "collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/modules/moderation_keys.h"
+#include "library/collaboration_protocol/modules/moderation_module.h"
+#include "library/collaboration_protocol/modules/moderation_values.h"
+#include "library/collaboration_protocol/modules/received_values.h"
+#include "library/collaboration_protocol/modules/request_slot.h"
+#include "library/collaboration_protocol/platform.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -110,7 +110,7 @@ bool ModerationModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Requ
             sendAnswer(jsonrpcpp::MethodNotFoundException(*request));
             return true;
         }
-        platform->log(5, "ModerationModule::%s %s\n", kFunction, request->method.c_str());
+        platform->log(LogLevel::Verbose, "ModerationModule::%s %s\n", kFunction, request->method.c_str());
         if (hasRequiredKeys(request->method, request->params)) {
             handleRequest(*request);
         }
@@ -127,10 +127,10 @@ void ModerationModule::handleRequest(const jsonrpcpp::Request& request) {
         auto record = readMembers([&] { return readClientOnly<ModerationOpenRequestParm>(params); });
         record.id = id;
         if (mOpenRequest) {
-            platform->log(5, "ModerationModule::%s mOpenRequest not null\n", kFunction);
+            platform->log(LogLevel::Warning, "ModerationModule::%s mOpenRequest not null\n", kFunction);
         }
         if (handler == nullptr) {
-            platform->log(5, "ModerationModule::%s mModuleFunctionHandler null\n", kFunction);
+            platform->log(LogLevel::Warning, "ModerationModule::%s mModuleFunctionHandler null\n", kFunction);
         }
         fillRequestSlot(mOpenRequest, record, handler, &Handler::openRequest);
     } else if (method == Text::MethodClose) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "collaboration_protocol/modules/moderation_records.h"
+#include "library/collaboration_protocol/modules/moderation_records.h"
 
 // Wire texts of the Moderation enumerations, both ways. Each reading names the messages it
 // serves, since they differ in what they recognise.

@@ -1,7 +1,7 @@
-#include "collaboration_protocol/modules/optional_module.h"
+#include "library/collaboration_protocol/modules/optional_module.h"
 
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/protocol.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -9,25 +9,16 @@ OptionalModule::OptionalModule(const std::string& name, const char* className, P
                                Protocol* protocol)
     : Module(name, platform, protocol), mClassName(className) {}
 
-void OptionalModule::enter(const char* function) const {
-    platform->log(5, "%s::%s++\n", mClassName, function);
-}
-
-void OptionalModule::leave(const char* function) const {
-    platform->log(5, "%s::%s--\n", mClassName, function);
+ScopeTrace OptionalModule::trace(const char* function) const {
+    return ScopeTrace(platform, mClassName, function);
 }
 
 bool OptionalModule::engineIsClient() const {
     return protocol->getRole() == Protocol::RoleClient;
 }
 
-bool OptionalModule::sendClientRequest(const char* function, const std::string& method,
-                                       const jsonrpcpp::Json& params) {
-    if (!sendRequest(protocol->nextRequestId(), method, params)) {
-        return false;
-    }
-    leave(function);
-    return true;
+bool OptionalModule::sendClientRequest(const std::string& method, const jsonrpcpp::Json& params) {
+    return sendRequest(protocol->nextRequestId(), method, params);
 }
 
 }  // namespace wirelesscollaborationprotocol

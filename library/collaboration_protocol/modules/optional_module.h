@@ -2,43 +2,39 @@
 
 #include <string>
 
-#include "collaboration_protocol/module.h"
+#include "library/collaboration_protocol/module.h"
 
 namespace wirelesscollaborationprotocol {
 
 // What the four optional modules share: their trace lines ("<class>::<operation>++" on entry
-// and "--" on a successful exit, at level 5), sending a request with the engine's next id, and
+// and "--" on exit, verbose), sending a request with the engine's next id, and
 // the guard around the reading of a received message.
 class OptionalModule : public Module {
 protected:
     // className names the class in every line the module logs.
     OptionalModule(const std::string& name, const char* className, Platform* platform, Protocol* protocol);
 
-    void enter(const char* function) const;
-    void leave(const char* function) const;
+    // The entry line now, the exit line when the result goes out of scope.
+    ScopeTrace trace(const char* function) const;
 
     // Whether the engine runs in the client role (the requesting side).
     bool engineIsClient() const;
 
-    // Sends the request with the engine's next id and traces the exit; false when it cannot be
-    // written.
-    bool sendClientRequest(const char* function, const std::string& method, const jsonrpcpp::Json& params);
+    // Sends the request with the engine's next id; false when it cannot be written.
+    bool sendClientRequest(const std::string& method, const jsonrpcpp::Json& params);
 
-    // Traces the entry and runs handle, which reads a received message and reports it. A member
-    // of the wrong type or range (ReadError) logs one line and refuses the message; handle
-    // refuses it by returning false, after logging why. Only an accepted message traces the exit.
+    // Traces the operation and runs handle, which reads a received message and reports it. A
+    // member of the wrong type or range (ReadError) logs one line and refuses the message; handle
+    // refuses it by returning false, after logging why.
     template <typename Handle>
     bool receive(const char* function, Handle&& handle) {
-        enter(function);
+        const ScopeTrace scope = trace(function);
         bool accepted = false;
         try {
             accepted = handle();
         } catch (const ReadError& e) {
             logDroppedMessage(mClassName, function, e);
             return false;
-        }
-        if (accepted) {
-            leave(function);
         }
         return accepted;
     }

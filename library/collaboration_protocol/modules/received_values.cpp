@@ -1,4 +1,4 @@
-#include "collaboration_protocol/modules/received_values.h"
+#include "library/collaboration_protocol/modules/received_values.h"
 
 #include <cerrno>
 #include <cmath>

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "collaboration_protocol/jsonrpc/entity.h"
-#include "collaboration_protocol/jsonrpc/parameter.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/jsonrpc/parameter.h"
 
 // Members read from received messages. Every failure throws (the JSON library's type error for a
 // member of another type, std::out_of_range for a missing key, std::invalid_argument or

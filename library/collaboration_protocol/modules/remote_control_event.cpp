@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "collaboration_protocol/modules/received_values.h"
-#include "collaboration_protocol/modules/remote_control_keys.h"
-#include "collaboration_protocol/modules/remote_control_module.h"
-#include "collaboration_protocol/modules/remote_control_values.h"
-#include "collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/modules/received_values.h"
+#include "library/collaboration_protocol/modules/remote_control_keys.h"
+#include "library/collaboration_protocol/modules/remote_control_module.h"
+#include "library/collaboration_protocol/modules/remote_control_values.h"
+#include "library/collaboration_protocol/platform.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -78,18 +78,18 @@ bool RemoteControlModule::readEvent(const jsonrpcpp::Parameter& params, RemoteCo
             return (this->*kind.read)(params.value(*kind.key), event);
         }
     }
-    platform->log(1, "RemoteControlModule::%s Can't find the remote control event\n", kFunction);
+    platform->log(LogLevel::Error, "RemoteControlModule::%s Can't find the remote control event\n", kFunction);
     return false;
 }
 
 bool RemoteControlModule::refuseValue(const char* what, const std::string& text) const {
-    platform->log(1, "RemoteControlModule::%s not handle this %s %s\n", kFunction, what, text.c_str());
+    platform->log(LogLevel::Error, "RemoteControlModule::%s not handle this %s %s\n", kFunction, what, text.c_str());
     return false;
 }
 
 bool RemoteControlModule::readMouseEvent(const Json& object, RemoteControlEvent& event) const {
     if (!hasMembers(object, {&Text::KeyMouseAction, &Text::KeyMouseKey, &Text::KeyX, &Text::KeyY})) {
-        platform->log(1, "RemoteControlModule::%s lost some parameters\n", kFunction);
+        platform->log(LogLevel::Error, "RemoteControlModule::%s lost some parameters\n", kFunction);
         return false;
     }
     const std::string action = textMember(object, Text::KeyMouseAction);
@@ -109,7 +109,7 @@ bool RemoteControlModule::readMouseEvent(const Json& object, RemoteControlEvent&
 
 bool RemoteControlModule::readKeyboardEvent(const Json& object, RemoteControlEvent& event) const {
     if (!hasMembers(object, {&Text::KeyKeyboardAction, &Text::KeyKeyCode})) {
-        platform->log(1, "RemoteControlModule::%s lost some parameters\n", kFunction);
+        platform->log(LogLevel::Error, "RemoteControlModule::%s lost some parameters\n", kFunction);
         return false;
     }
     const std::string action = textMember(object, Text::KeyKeyboardAction);
@@ -123,7 +123,7 @@ bool RemoteControlModule::readKeyboardEvent(const Json& object, RemoteControlEve
 
 bool RemoteControlModule::readTouchEvent(const Json& object, RemoteControlEvent& event) const {
     if (!hasMembers(object, {&Text::KeyTouchAction, &Text::KeyNumberOfPoint, &Text::KeyX, &Text::KeyY})) {
-        platform->log(1, "RemoteControlModule::%s lost some parameters\n", kFunction);
+        platform->log(LogLevel::Error, "RemoteControlModule::%s lost some parameters\n", kFunction);
         return false;
     }
     const std::string action = textMember(object, Text::KeyTouchAction);
@@ -140,24 +140,24 @@ bool RemoteControlModule::readTouchEvent(const Json& object, RemoteControlEvent&
 // What the user typed on the receiver may be private: only its length is logged.
 bool RemoteControlModule::readRemoteTextEvent(const Json& object, RemoteControlEvent& event) const {
     if (!hasMembers(object, {&Text::KeyRemoteTextContent})) {
-        platform->log(1, "RemoteControlModule::%s lost some parameters\n", kFunction);
+        platform->log(LogLevel::Error, "RemoteControlModule::%s lost some parameters\n", kFunction);
         return false;
     }
     const std::string content = textMember(object, Text::KeyRemoteTextContent);
     if (content.size() >= kRemoteTextCapacity || content.find('\0') != std::string::npos) {
-        platform->log(1, "RemoteControlModule::%s %s of %zu bytes refused: it holds a NUL or exceeds %zu bytes\n",
+        platform->log(LogLevel::Error, "RemoteControlModule::%s %s of %zu bytes refused: it holds a NUL or exceeds %zu bytes\n",
                       kFunction, Text::KeyRemoteTextContent.c_str(), content.size(), kRemoteTextCapacity - 1);
         return false;
     }
     std::memcpy(event.remoteTextEvent.content, content.c_str(), content.size() + 1);
-    platform->log(5, "RemoteControlModule::%s %s of %zu bytes\n", kFunction, Text::KeyRemoteTextContent.c_str(),
+    platform->log(LogLevel::Verbose, "RemoteControlModule::%s %s of %zu bytes\n", kFunction, Text::KeyRemoteTextContent.c_str(),
                   content.size());
     return true;
 }
 
 bool RemoteControlModule::readCommandEvent(const Json& object, RemoteControlEvent& event) const {
     if (!hasMembers(object, {&Text::KeyCommandAction})) {
-        platform->log(1, "RemoteControlModule::%s lost some parameters\n", kFunction);
+        platform->log(LogLevel::Error, "RemoteControlModule::%s lost some parameters\n", kFunction);
         return false;
     }
     const std::string action = textMember(object, Text::KeyCommandAction);

@@ -1,4 +1,4 @@
-#include "collaboration_protocol/modules/remote_control_keys.h"
+#include "library/collaboration_protocol/modules/remote_control_keys.h"
 
 namespace wirelesscollaborationprotocol::RemoteControlText {
 

@@ -1,11 +1,11 @@
-#include "collaboration_protocol/modules/remote_control_module.h"
+#include "library/collaboration_protocol/modules/remote_control_module.h"
 
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/modules/received_values.h"
-#include "collaboration_protocol/modules/remote_control_keys.h"
-#include "collaboration_protocol/modules/remote_control_values.h"
-#include "collaboration_protocol/modules/request_slot.h"
-#include "collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/modules/received_values.h"
+#include "library/collaboration_protocol/modules/remote_control_keys.h"
+#include "library/collaboration_protocol/modules/remote_control_values.h"
+#include "library/collaboration_protocol/modules/request_slot.h"
+#include "library/collaboration_protocol/platform.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -14,22 +14,19 @@ using jsonrpcpp::Json;
 
 RemoteControlModule::RemoteControlModule(Platform* platform, Protocol* protocol, int /*role*/)
     : OptionalModule(Text::ModuleName, "RemoteControlModule", platform, protocol), mModuleFunctionHandler(nullptr) {
-    enter("RemoteControlModule");
-    leave("RemoteControlModule");
+    const ScopeTrace scope = trace("RemoteControlModule");
 }
 
 RemoteControlModule::~RemoteControlModule() {
-    enter("~RemoteControlModule");
+    const ScopeTrace scope = trace("~RemoteControlModule");
     mOpenRequest.reset();
     mCloseRequest.reset();
     mSetupRequest.reset();
-    leave("~RemoteControlModule");
 }
 
 void RemoteControlModule::setModuleFunctionHandler(RemoteControlModuleCallbackFunctionHandler* handler) {
-    enter("setModuleFunctionHandler");
+    const ScopeTrace scope = trace("setModuleFunctionHandler");
     mModuleFunctionHandler = handler;
-    leave("setModuleFunctionHandler");
 }
 
 // Client operations.
@@ -38,37 +35,37 @@ bool RemoteControlModule::refuseInServerEngine(const char* function) const {
     if (engineIsClient()) {
         return false;
     }
-    platform->log(1, "RemoteControlModule::%s role not client\n", function);
+    platform->log(LogLevel::Error, "RemoteControlModule::%s role not client\n", function);
     return true;
 }
 
 bool RemoteControlModule::open(int clientId, int sessionId) {
-    enter("open");
+    const ScopeTrace scope = trace("open");
     if (refuseInServerEngine("open")) {
         return false;
     }
-    return sendClientRequest("open", Text::MethodOpen,
+    return sendClientRequest(Text::MethodOpen,
                              Json{{Text::KeyClientID, std::to_string(clientId)},
                               {Text::KeySessionID, std::to_string(sessionId)}});
 }
 
 bool RemoteControlModule::close(int clientId, int sessionId) {
-    enter("close");
+    const ScopeTrace scope = trace("close");
     if (refuseInServerEngine("close")) {
         return false;
     }
-    return sendClientRequest("close", Text::MethodClose,
+    return sendClientRequest(Text::MethodClose,
                              Json{{Text::KeyClientID, std::to_string(clientId)},
                               {Text::KeySessionID, std::to_string(sessionId)}});
 }
 
 bool RemoteControlModule::setup(int clientId, int sessionId, std::vector<int> subModules) {
-    enter("setup");
+    const ScopeTrace scope = trace("setup");
     if (refuseInServerEngine("setup")) {
         return false;
     }
     if (subModules.empty()) {
-        platform->log(1, "RemoteControlModule::%s setup sub module parameter size is 0!\n", "setup");
+        platform->log(LogLevel::Error, "RemoteControlModule::%s setup sub module parameter size is 0!\n", "setup");
         return false;
     }
     Json modules = Json::array();
@@ -77,7 +74,7 @@ bool RemoteControlModule::setup(int clientId, int sessionId, std::vector<int> su
             modules.push_back(*text);
         }
     }
-    return sendClientRequest("setup", Text::MethodSetup,
+    return sendClientRequest(Text::MethodSetup,
                              Json{{Text::KeyClientID, std::to_string(clientId)},
                               {Text::KeySessionID, std::to_string(sessionId)},
                               {Text::KeyModules, modules}});
@@ -162,7 +159,7 @@ bool RemoteControlModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::R
         if (!request) {
             return false;
         }
-        platform->log(5, "RemoteControlModule::%s %s\n", "jsonRequestMessageHandler", request->method.c_str());
+        platform->log(LogLevel::Verbose, "RemoteControlModule::%s %s\n", "jsonRequestMessageHandler", request->method.c_str());
         handleRequest(*request);
         return true;
     });

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/modules/optional_module.h"
-#include "collaboration_protocol/modules/remote_control_records.h"
+#include "library/collaboration_protocol/modules/optional_module.h"
+#include "library/collaboration_protocol/modules/remote_control_records.h"
 
 namespace wirelesscollaborationprotocol {
 

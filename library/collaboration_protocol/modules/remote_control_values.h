@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "collaboration_protocol/modules/remote_control_records.h"
+#include "library/collaboration_protocol/modules/remote_control_records.h"
 
 // Wire texts of the RemoteControl enumerations. Reading gives -1 for an unknown text.
 namespace wirelesscollaborationprotocol {

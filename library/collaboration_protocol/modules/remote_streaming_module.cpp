@@ -1,11 +1,11 @@
-#include "collaboration_protocol/modules/remote_streaming_module.h"
+#include "library/collaboration_protocol/modules/remote_streaming_module.h"
 
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/modules/received_values.h"
-#include "collaboration_protocol/modules/remote_streaming_keys.h"
-#include "collaboration_protocol/modules/remote_streaming_values.h"
-#include "collaboration_protocol/modules/request_slot.h"
-#include "collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/modules/received_values.h"
+#include "library/collaboration_protocol/modules/remote_streaming_keys.h"
+#include "library/collaboration_protocol/modules/remote_streaming_values.h"
+#include "library/collaboration_protocol/modules/request_slot.h"
+#include "library/collaboration_protocol/platform.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -14,38 +14,35 @@ using jsonrpcpp::Json;
 
 RemoteStreamingModule::RemoteStreamingModule(Platform* platform, Protocol* protocol, int /*role*/)
     : OptionalModule(Text::ModuleName, "RemoteStreamingModule", platform, protocol), mModuleFunctionHandler(nullptr) {
-    enter("RemoteStreamingModule");
-    leave("RemoteStreamingModule");
+    const ScopeTrace scope = trace("RemoteStreamingModule");
 }
 
 RemoteStreamingModule::~RemoteStreamingModule() {
-    enter("~RemoteStreamingModule");
+    const ScopeTrace scope = trace("~RemoteStreamingModule");
     mOpenRequest.reset();
     mCloseRequest.reset();
     mStartRequest.reset();
     mStopRequest.reset();
     mControlRequest.reset();
-    leave("~RemoteStreamingModule");
 }
 
 void RemoteStreamingModule::setModuleFunctionHandler(RemoteStreamingModuleCallbackFunctionHandler* handler) {
-    enter("setModuleFunctionHandler");
+    const ScopeTrace scope = trace("setModuleFunctionHandler");
     mModuleFunctionHandler = handler;
-    leave("setModuleFunctionHandler");
 }
 
 bool RemoteStreamingModule::sendIdsRequest(const char* function, const std::string& method, int clientId,
                                               const int* remoteId) {
-    enter(function);
+    const ScopeTrace scope = trace(function);
     if (!engineIsClient()) {
-        platform->log(5, "RemoteStreamingModule::%s This control api only for client side.\n", function);
+        platform->log(LogLevel::Error, "RemoteStreamingModule::%s This control api only for client side.\n", function);
         return false;
     }
     Json params = {{Text::KeyClientID, std::to_string(clientId)}};
     if (remoteId != nullptr) {
         params[Text::KeyRemoteID] = std::to_string(*remoteId);
     }
-    return sendClientRequest(function, method, params);
+    return sendClientRequest(method, params);
 }
 
 bool RemoteStreamingModule::open(int clientId) {
@@ -190,7 +187,7 @@ void RemoteStreamingModule::handleRequest(const jsonrpcpp::Request& request) {
         sendAnswer(jsonrpcpp::MethodNotFoundException(request));
         return;
     }
-    platform->log(5, "RemoteStreamingModule::%s %s\n", "jsonRequestMessageHandler", method.c_str());
+    platform->log(LogLevel::Verbose, "RemoteStreamingModule::%s %s\n", "jsonRequestMessageHandler", method.c_str());
     const jsonrpcpp::Parameter& params = request.params;
     const bool open = request.method == Text::MethodOpen;
     if (!params.contains(Text::KeyClientID) || (!open && !params.contains(Text::KeyRemoteID))) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "collaboration_protocol/modules/remote_streaming_records.h"
+#include "library/collaboration_protocol/modules/remote_streaming_records.h"
 
 // Wire texts of the RemoteStreaming enumerations: exact texts only, anything else (and an absent
 // key, read as an empty text) gives the none value.

@@ -1,4 +1,4 @@
-#include "collaboration_protocol/modules/streaming_keys.h"
+#include "library/collaboration_protocol/modules/streaming_keys.h"
 
 namespace wirelesscollaborationprotocol::StreamingText {
 

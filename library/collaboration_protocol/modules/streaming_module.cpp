@@ -1,11 +1,11 @@
-#include "collaboration_protocol/modules/streaming_module.h"
+#include "library/collaboration_protocol/modules/streaming_module.h"
 
-#include "collaboration_protocol/modules/received_values.h"
-#include "collaboration_protocol/modules/streaming_keys.h"
-#include "collaboration_protocol/modules/streaming_values.h"
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/modules/received_values.h"
+#include "library/collaboration_protocol/modules/streaming_keys.h"
+#include "library/collaboration_protocol/modules/streaming_values.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/state_machine.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -16,88 +16,85 @@ StreamingModule::StreamingModule(Platform* platform, Protocol* protocol, int rol
     : OptionalModule(Text::ModuleName, "StreamingModule", platform, protocol),
       mRole(role),
       mModuleFunctionHandler(nullptr) {
-    enter("StreamingModule");
-    leave("StreamingModule");
+    const ScopeTrace scope = trace("StreamingModule");
 }
 
 StreamingModule::~StreamingModule() {
-    enter("~StreamingModule");
+    const ScopeTrace scope = trace("~StreamingModule");
     mOpenRequest.reset();
     mCloseRequest.reset();
     mStartRequest.reset();
     mStopRequest.reset();
     mControlRequest.reset();
-    leave("~StreamingModule");
 }
 
 bool StreamingModule::isWorking(const char* function) const {
     if (protocol->getState() != SessionState::Work) {
-        platform->log(1, "StreamingModule::%s The state is not a WORK.\n", function);
+        platform->log(LogLevel::Error, "StreamingModule::%s The state is not a WORK.\n", function);
         return false;
     }
     return true;
 }
 
 void StreamingModule::setModuleFunctionHandler(StreamingModuleCallbackFunctionHandler* handler) {
-    enter("setModuleFunctionHandler");
+    const ScopeTrace scope = trace("setModuleFunctionHandler");
     mModuleFunctionHandler = handler;
-    leave("setModuleFunctionHandler");
 }
 
 bool StreamingModule::refuseInServerRole(const char* function) const {
     if (mRole == Protocol::RoleClient) {
         return false;
     }
-    platform->log(1, "StreamingModule::%s The module role was initialized to the server.\n", function);
+    platform->log(LogLevel::Error, "StreamingModule::%s The module role was initialized to the server.\n", function);
     return true;
 }
 
 // Client operations. Each refuses in the server role before it builds anything.
 
 bool StreamingModule::open(int sessionId) {
-    enter("open");
+    const ScopeTrace scope = trace("open");
     if (refuseInServerRole("open")) {
         return false;
     }
-    return sendClientRequest("open", Text::MethodOpen, Json{{Text::KeySessionID, std::to_string(sessionId)}});
+    return sendClientRequest(Text::MethodOpen, Json{{Text::KeySessionID, std::to_string(sessionId)}});
 }
 
 bool StreamingModule::close(int sessionId) {
-    enter("close");
+    const ScopeTrace scope = trace("close");
     if (refuseInServerRole("close")) {
         return false;
     }
-    return sendClientRequest("close", Text::MethodClose, Json{{Text::KeySessionID, std::to_string(sessionId)}});
+    return sendClientRequest(Text::MethodClose, Json{{Text::KeySessionID, std::to_string(sessionId)}});
 }
 
 bool StreamingModule::start(int sessionId, bool focus, int position, int type) {
-    enter("start");
+    const ScopeTrace scope = trace("start");
     if (refuseInServerRole("start")) {
         return false;
     }
     const std::string* typeText = streamingTypeText(type);
     if (typeText == nullptr) {
-        platform->log(1, "StreamingModule::%s not handle streaming type, type = %d\n", "start", type);
+        platform->log(LogLevel::Error, "StreamingModule::%s not handle streaming type, type = %d\n", "start", type);
         return false;
     }
     Json params = {{Text::KeySessionID, std::to_string(sessionId)}, {Text::KeyFocus, focus}, {Text::KeyType, *typeText}};
     if (const std::string* positionText = streamingPositionText(position)) {
         params[Text::KeyPosition] = *positionText;
     }
-    return sendClientRequest("start", Text::MethodStart, params);
+    return sendClientRequest(Text::MethodStart, params);
 }
 
 bool StreamingModule::stop(int sessionId) {
-    enter("stop");
+    const ScopeTrace scope = trace("stop");
     if (refuseInServerRole("stop")) {
         return false;
     }
-    return sendClientRequest("stop", Text::MethodStop, Json{{Text::KeySessionID, std::to_string(sessionId)}});
+    return sendClientRequest(Text::MethodStop, Json{{Text::KeySessionID, std::to_string(sessionId)}});
 }
 
 int StreamingModule::control(int sessionId, int action, int focus, int position, int fileIndex,
                              std::string fileMatrix) {
-    enter("control");
+    const ScopeTrace scope = trace("control");
     if (refuseInServerRole("control")) {
         return 0;
     }
@@ -118,14 +115,14 @@ int StreamingModule::control(int sessionId, int action, int focus, int position,
         // The matrix carries the value that goes with the action.
         params[Text::KeyFileMatrix] = std::move(fileMatrix);
     }
-    return sendClientRequest("control", Text::MethodControl, params) ? 1 : 0;
+    return sendClientRequest(Text::MethodControl, params) ? 1 : 0;
 }
 
 bool StreamingModule::setupNotify(int clientId, int sessionId, int type, std::string sdp, std::string ice) {
-    enter("setupNotify");
+    const ScopeTrace scope = trace("setupNotify");
     const std::string* typeText = streamingTypeText(type);
     if (typeText == nullptr) {
-        platform->log(1, "StreamingModule::%s not handle streaming type, type = %d\n", "setupNotify", type);
+        platform->log(LogLevel::Error, "StreamingModule::%s not handle streaming type, type = %d\n", "setupNotify", type);
         return false;
     }
     const Json params = {{Text::KeyClientID, std::to_string(clientId)},
@@ -136,7 +133,6 @@ bool StreamingModule::setupNotify(int clientId, int sessionId, int type, std::st
     if (!sendNotification(Text::MethodSetup, params)) {
         return false;
     }
-    leave("setupNotify");
     return true;
 }
 
@@ -147,7 +143,7 @@ bool StreamingModule::jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::
     const char* const function = "jsonNotificationMessageHandler";
     return receive(function, [&] {
         if (!notification) {
-            platform->log(1, "StreamingModule::%s The notification is invalid.\n", function);
+            platform->log(LogLevel::Error, "StreamingModule::%s The notification is invalid.\n", function);
             return false;
         }
         return isWorking(function) && handleNotification(*notification);
@@ -168,7 +164,7 @@ bool StreamingModule::handleNotification(const jsonrpcpp::Notification& notifica
     if (method == Text::MethodStateNotify) {
         return handleStateNotify(notification);
     }
-    platform->log(1, "StreamingModule::%s Notification method not find : %s \n", "jsonNotificationMessageHandler",
+    platform->log(LogLevel::Error, "StreamingModule::%s Notification method not find : %s \n", "jsonNotificationMessageHandler",
                   method.c_str());
     return false;
 }
@@ -177,7 +173,7 @@ bool StreamingModule::handleSetup(const jsonrpcpp::Notification& notification) {
     const jsonrpcpp::Parameter& params = notification.params;
     if (!params.contains(Text::KeyClientID) || !params.contains(Text::KeySessionID) ||
         !params.contains(Text::KeyType)) {
-        platform->log(1, "StreamingModule::%s Invalid notification.\n", "jsonNotificationMessageHandler");
+        platform->log(LogLevel::Error, "StreamingModule::%s Invalid notification.\n", "jsonNotificationMessageHandler");
         return false;
     }
     StreamingSetupNotificationParm record;
@@ -193,7 +189,7 @@ bool StreamingModule::handleSetup(const jsonrpcpp::Notification& notification) {
         record.type = readStreamingType(textParam(params, Text::KeyType));
     });
     if (record.type == StreamingTypeNone) {
-        platform->log(1, "StreamingModule::%s Can't find the parameter of type.\n", "jsonNotificationMessageHandler");
+        platform->log(LogLevel::Error, "StreamingModule::%s Can't find the parameter of type.\n", "jsonNotificationMessageHandler");
         return false;
     }
     if (mModuleFunctionHandler != nullptr) {
@@ -208,7 +204,7 @@ bool StreamingModule::hasClientAndSession(const jsonrpcpp::Notification& notific
         return false;
     }
     if (!notification.params.contains(Text::KeyClientID) || !notification.params.contains(Text::KeySessionID)) {
-        platform->log(1, "StreamingModule::%s Invalid notification.\n", function);
+        platform->log(LogLevel::Error, "StreamingModule::%s Invalid notification.\n", function);
         return false;
     }
     return true;
@@ -271,7 +267,7 @@ bool StreamingModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp::Resp
     const char* const function = "jsonResponseMessageHandler";
     return receive(function, [&] {
         if (!response || !request) {
-            platform->log(1, "StreamingModule::%s The request or response is invalid.\n", function);
+            platform->log(LogLevel::Error, "StreamingModule::%s The request or response is invalid.\n", function);
             return false;
         }
         return !refuseInServerRole(function) && handleResponse(*response, *request);
@@ -284,7 +280,7 @@ bool StreamingModule::handleResponse(const jsonrpcpp::Response& response, const 
     const bool known = method == Text::MethodOpen || method == Text::MethodClose || method == Text::MethodStart ||
                        method == Text::MethodStop || method == Text::MethodControl;
     if (!known) {
-        platform->log(1, "StreamingModule::%s Request method not find : %s \n", function, method.c_str());
+        platform->log(LogLevel::Error, "StreamingModule::%s Request method not find : %s \n", function, method.c_str());
         return false;
     }
     if (!isWorking(function)) {
@@ -303,7 +299,7 @@ bool StreamingModule::handleResponse(const jsonrpcpp::Response& response, const 
 bool StreamingModule::handleOpenResponse(const jsonrpcpp::Response& response) {
     const Json& result = response.result;
     if (!hasMember(result, Text::KeyClientID)) {
-        platform->log(1, "StreamingModule::%s Can't find the client ID.\n", "jsonResponseMessageHandler");
+        platform->log(LogLevel::Error, "StreamingModule::%s Can't find the client ID.\n", "jsonResponseMessageHandler");
         return false;
     }
     StreamingOpenResponseParm record;
@@ -329,7 +325,7 @@ bool StreamingModule::handleOpenResponse(const jsonrpcpp::Response& response) {
 bool StreamingModule::handleCloseResponse(const jsonrpcpp::Response& response) {
     const Json& result = response.result;
     if (!hasMember(result, Text::KeyClientID)) {
-        platform->log(1, "StreamingModule::%s Can't find the client ID.\n", "jsonResponseMessageHandler");
+        platform->log(LogLevel::Error, "StreamingModule::%s Can't find the client ID.\n", "jsonResponseMessageHandler");
         return false;
     }
     StreamingCloseResponseParm record;

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "collaboration_protocol/modules/optional_module.h"
-#include "collaboration_protocol/modules/streaming_records.h"
+#include "library/collaboration_protocol/modules/optional_module.h"
+#include "library/collaboration_protocol/modules/streaming_records.h"
 
 namespace wirelesscollaborationprotocol {
 

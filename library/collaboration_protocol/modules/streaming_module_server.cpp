@@ -2,15 +2,15 @@
 // the handler; a request without a session id, a repeated one and an unknown method are answered
 // with an error.
 
-#include "collaboration_protocol/jsonrpc/exceptions.h"
-#include "collaboration_protocol/modules/received_values.h"
-#include "collaboration_protocol/modules/request_slot.h"
-#include "collaboration_protocol/modules/streaming_keys.h"
-#include "collaboration_protocol/modules/streaming_module.h"
-#include "collaboration_protocol/modules/streaming_values.h"
-#include "collaboration_protocol/platform.h"
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/protocol_exceptions.h"
+#include "library/collaboration_protocol/jsonrpc/exceptions.h"
+#include "library/collaboration_protocol/modules/received_values.h"
+#include "library/collaboration_protocol/modules/request_slot.h"
+#include "library/collaboration_protocol/modules/streaming_keys.h"
+#include "library/collaboration_protocol/modules/streaming_module.h"
+#include "library/collaboration_protocol/modules/streaming_values.h"
+#include "library/collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/protocol_exceptions.h"
 
 namespace wirelesscollaborationprotocol {
 
@@ -60,7 +60,7 @@ bool StreamingModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Reque
     const char* const function = "jsonRequestMessageHandler";
     return receive(function, [&] {
         if (mRole != Protocol::RoleServer) {
-            platform->log(1, "StreamingModule::%s The module role was initialized to the client.\n", function);
+            platform->log(LogLevel::Error, "StreamingModule::%s The module role was initialized to the client.\n", function);
             return false;
         }
         return request && handleRequest(*request);
@@ -73,13 +73,13 @@ bool StreamingModule::handleRequest(const jsonrpcpp::Request& request) {
     const bool known = method == Text::MethodOpen || method == Text::MethodClose || method == Text::MethodStart ||
                        method == Text::MethodStop || method == Text::MethodControl;
     if (!known) {
-        platform->log(1, "StreamingModule::%s Request method not find : %s \n", function, method.c_str());
+        platform->log(LogLevel::Error, "StreamingModule::%s Request method not find : %s \n", function, method.c_str());
         sendAnswer(jsonrpcpp::MethodNotFoundException(request));
         return false;
     }
-    platform->log(5, "StreamingModule::%s %s\n", function, method.c_str());
+    platform->log(LogLevel::Verbose, "StreamingModule::%s %s\n", function, method.c_str());
     if (!request.params.contains(Text::KeySessionID)) {
-        platform->log(1, "StreamingModule::%s Can't find the session ID.\n", function);
+        platform->log(LogLevel::Error, "StreamingModule::%s Can't find the session ID.\n", function);
         sendAnswer(InvalidSessionException(request));
         return false;
     }
@@ -89,7 +89,7 @@ bool StreamingModule::handleRequest(const jsonrpcpp::Request& request) {
                             (method == Text::MethodStop && mStopRequest) ||
                             (method == Text::MethodControl && mControlRequest);
     if (inProgress) {
-        platform->log(1, "StreamingModule::%s Still had the same request in progress. (%s)\n", function,
+        platform->log(LogLevel::Error, "StreamingModule::%s Still had the same request in progress. (%s)\n", function,
                       method.c_str());
         sendAnswer(TheSameRequestInProgressException(request));
         return false;
@@ -114,7 +114,7 @@ bool StreamingModule::acceptRequest(const jsonrpcpp::Request& request) {
     } else if (request.method == Text::MethodStart) {
         StreamingStartRequestParm record = readMembers([&] { return readStartRequest(params); });
         if (params.contains(Text::KeyType) && record.type == StreamingTypeNone) {
-            platform->log(1, "StreamingModule::%s Can't find the parameter of type.\n", "jsonRequestMessageHandler");
+            platform->log(LogLevel::Error, "StreamingModule::%s Can't find the parameter of type.\n", "jsonRequestMessageHandler");
             return false;
         }
         record.id = id;

@@ -1,7 +1,7 @@
-#include "collaboration_protocol/modules/streaming_values.h"
+#include "library/collaboration_protocol/modules/streaming_values.h"
 
-#include "collaboration_protocol/modules/streaming_keys.h"
-#include "collaboration_protocol/modules/wire_names.h"
+#include "library/collaboration_protocol/modules/streaming_keys.h"
+#include "library/collaboration_protocol/modules/wire_names.h"
 
 namespace wirelesscollaborationprotocol {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "collaboration_protocol/modules/streaming_records.h"
+#include "library/collaboration_protocol/modules/streaming_records.h"
 
 // Wire texts of the Streaming enumerations, both ways.
 namespace wirelesscollaborationprotocol {

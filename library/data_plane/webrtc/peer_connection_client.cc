@@ -15,6 +15,8 @@ const char kStreamId[] = "stream_id";
 const char kDataChannelLabel[] = "FileSharing";
 const int kStartBitrateBps = 10000000;
 const int kMaxBitrateBps = 20000000;
+// No offer here has more media sections than this.
+const int64_t kMaxMLineIndex = 1023;
 
 }  // namespace
 
@@ -297,8 +299,9 @@ void PeerConnectionClient::setupIce(std::string text)
         candidate = json.at("candidate").get<std::string>();
         sdpMid = json.at("sdpMid").get<std::string>();
         const nlohmann::json& index = json.at("sdpMLineIndex");
-        if (!index.is_number()) {
-            throw nlohmann::json::type_error::create(302, "sdpMLineIndex is not a number", nullptr);
+        // A whole number an m-line index can be: anything else (1e300, -1, 0.5) would not convert.
+        if (!index.is_number_integer() || index.get<int64_t>() < 0 || index.get<int64_t>() > kMaxMLineIndex) {
+            throw nlohmann::json::type_error::create(302, "sdpMLineIndex is not an m-line index", nullptr);
         }
         sdpMLineIndex = index.get<int>();
     } catch (const nlohmann::json::exception& error) {

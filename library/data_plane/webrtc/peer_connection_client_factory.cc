@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "api/audio_codecs/builtin_audio_decoder_factory.h"
 #include "api/audio_codecs/builtin_audio_encoder_factory.h"
 #include "api/video_codecs/builtin_video_decoder_factory.h"
@@ -136,6 +140,11 @@ bool PeerConnectionClientFactory::deletePeerConnectionClient(PeerConnectionClien
         mWorkerThread->Invoke<void>(RTC_FROM_HERE, [client] { client->cleanAVDevices(); });
     }
     delete client;
+#if defined(__GLIBC__)
+    // A stream frees tens of MiB of picture and encoder buffers on threads that are gone now;
+    // the C library keeps them in its arenas unless asked, and a day of streams adds up.
+    malloc_trim(0);
+#endif
     RTC_LOG(LS_INFO) << "deletePeerConnectionClient--";
     return true;
 }

@@ -84,14 +84,15 @@ ThumbnailChannel::Header ThumbnailChannel::parseHeader(const uint8_t* data, size
         const nlohmann::json* isLast = member("isLast");
         const std::optional<int64_t> indexValue = index ? readNumber(*index, 0, kMaxIndex) : std::nullopt;
         const std::optional<int64_t> sizeValue =
-            sizeMember ? readNumber(*sizeMember, std::numeric_limits<int32_t>::min(), kMaxThumbnailSize)
-                       : std::nullopt;
+            sizeMember ? readNumber(*sizeMember, 1, kMaxThumbnailSize) : std::nullopt;
         if (!indexValue) {
             header.error = "\"index\" missing or outside 0 to " + std::to_string(kMaxIndex);
             return header;
         }
         if (!sizeValue) {
-            header.error = "\"size\" missing or above " + std::to_string(kMaxThumbnailSize);
+            // A thumbnail of no bytes would be completed by whatever message comes next, empty
+            // ones too: refused.
+            header.error = "\"size\" missing or outside 1 to " + std::to_string(kMaxThumbnailSize);
             return header;
         }
         if (!extension || !extension->is_string()) {
@@ -179,7 +180,9 @@ std::optional<std::vector<ThumbnailBuffer>> ThumbnailChannel::onMessage(const ui
         clearPool();
     }
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[mAssembling.empty() ? 1 : mAssembling.size()]);
-    std::memcpy(bytes.get(), mAssembling.data(), mAssembling.size());
+    if (!mAssembling.empty()) {
+        std::memcpy(bytes.get(), mAssembling.data(), mAssembling.size());
+    }
     mThumbnailPool.push_back(ThumbnailBuffer{static_cast<int32_t>(mAssembling.size()), bytes.get()});
     mPoolBytes.push_back(std::move(bytes));
     mPoolByteCount += mAssembling.size();

@@ -1,8 +1,10 @@
 // The smallest main window that drives the bridge and shows its state: the version, the user,
-// the receivers found, the connection and the stream.
+// the receivers found, the connection and the stream. It imports the remote view's type that main
+// registers.
 import QtQuick 2.15
 import QtQuick.Window 2.15
 import QtQuick.Controls 2.15
+import NativeRtspVideo 1.0
 
 Window {
     id: mainWindow
@@ -28,7 +30,17 @@ Window {
         receivers = rows
     }
 
-    Component.onCompleted: {
+    property bool started: false
+
+    // The services start once the window is on the screen, so that it shows at once.
+    onFrameSwapped: {
+        if (!started) {
+            started = true
+            Qt.callLater(startServices)
+        }
+    }
+
+    function startServices() {
         versionText.text = nativeUiManager.getVersion()
         nativeUiManager.open()
         nativeUiManager.startDeviceDiscovery()

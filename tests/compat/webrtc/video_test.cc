@@ -4,6 +4,7 @@
 
 #include "api/video/i420_buffer.h"
 #include "api/video/video_frame.h"
+#include "common_video/include/i420_buffer_pool.h"
 #include "media/base/videocapturer.h"
 
 namespace {
@@ -68,6 +69,25 @@ TEST(I420BufferTest, ScaleFromKeepsTheContent)
     webrtc::I420Buffer::SetBlack(scaled.get());
     EXPECT_EQ(scaled->DataY()[0], 0);
     EXPECT_EQ(scaled->DataV()[0], 128);
+}
+
+// The hot path takes its copies from a pool: a buffer returns once its users let go, a busy
+// pool hands out nothing rather than growing, and a new size starts afresh.
+TEST(I420BufferPoolTest, BuffersComeBackWhenReleasedAndThePoolIsBounded)
+{
+    webrtc::I420BufferPool pool(false, 2);
+    rtc::scoped_refptr<webrtc::I420Buffer> first = pool.CreateBuffer(64, 32);
+    rtc::scoped_refptr<webrtc::I420Buffer> second = pool.CreateBuffer(64, 32);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_FALSE(pool.CreateBuffer(64, 32)) << "both buffers are still in use";
+    webrtc::I420Buffer* const reused = first.get();
+    first = nullptr;
+    EXPECT_EQ(pool.CreateBuffer(64, 32).get(), reused);
+    rtc::scoped_refptr<webrtc::I420Buffer> other = pool.CreateBuffer(32, 16);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->width(), 32);
+    EXPECT_EQ(second->width(), 64) << "a buffer in use stays with its user";
 }
 
 TEST(VideoCapturerTest, BestFormatIsTheClosestPreferredOne)

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "collaboration_protocol/authentication_module.h"
-#include "collaboration_protocol/state_machine.h"
-#include "harness/harness.h"
+#include "library/collaboration_protocol/authentication_module.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "tests/library/collaboration_protocol/harness/harness.h"
 
 namespace {
 
@@ -42,16 +42,16 @@ TEST(AuthenticationClient, SendsItsRequestsInTheirExactForm) {
                   R"({"id":4,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfNone":"none"}})",
                   R"({"id":5,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfPinHash":"4711"}})",
                   R"({"id":6,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfClient":"token"}})"}));
-    EXPECT_EQ(engine.platform.countLines(1, "AuthenticationModule::open unknow auth type = 3"), 1u);
-    EXPECT_EQ(engine.platform.countLines(5, "AuthenticationModule::sync sync function should not have type of none."), 1u);
-    EXPECT_EQ(engine.platform.countLines(1, "AuthenticationModule::sync unknow auth type = 9"), 1u);
-    EXPECT_EQ(engine.platform.countLines(1, "AuthenticationModule::verify Un-handle this authentication type (5)."), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "AuthenticationModule::open unknow auth type = 3"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "AuthenticationModule::sync sync function should not have type of none."), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "AuthenticationModule::sync unknow auth type = 9"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "AuthenticationModule::verify Un-handle this authentication type (5)."), 1u);
 
     SingleEngine server(kServer);
     ASSERT_TRUE(server.start());
     EXPECT_FALSE(server.protocol.getAuthenticationModule()->open(0));
     EXPECT_FALSE(server.protocol.getAuthenticationModule()->verify(1, "", "1"));
-    EXPECT_EQ(server.platform.countLines(1, "This function only serves for the Client."), 2u);
+    EXPECT_EQ(server.platform.countLines(wcp::LogLevel::Error, "This function only serves for the Client."), 2u);
     EXPECT_TRUE(server.channel.sentMessages().empty());
 }
 
@@ -130,7 +130,7 @@ TEST(AuthenticationClient, WithoutAHandlerAnswersRaiseNothing) {
     engine.protocol.getAuthenticationModule()->open(0);
     engine.receive(R"({"id":0,"jsonrpc":"2.0","result":{"LoginType":"none"}})");
     EXPECT_EQ(engine.protocol.getState(), State::AuthenticationOpen);
-    EXPECT_EQ(engine.platform.countLines(5, "AuthenticationModule::Authentication.Open authentication handler not set !"),
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "AuthenticationModule::Authentication.Open authentication handler not set !"),
               1u);
 }
 
@@ -214,7 +214,7 @@ TEST_F(AuthenticationServer, ReadsSyncAndVerifyRequests) {
     request("Authentication.Renew", Json::object());
     EXPECT_EQ(answeredCode(), -32601);
     engine.receive(R"({"jsonrpc":"2.0","method":"Authentication.Sync","params":{}})");
-    EXPECT_EQ(engine.platform.countLines(1, "AuthenticationModule::jsonNotificationMessageHandler Can't find any "
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "AuthenticationModule::jsonNotificationMessageHandler Can't find any "
                                             "notification method. message = "),
               1u);
 }

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "collaboration_protocol/basic_module.h"
-#include "collaboration_protocol/state_machine.h"
-#include "harness/harness.h"
+#include "library/collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "tests/library/collaboration_protocol/harness/harness.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST_F(BasicClient, SetupCreatesTheListedOptionalModulesBeforeSending) {
     setup.modules = {{"Telemetry", "1.0", {0}}, {"Streaming", "1.0", {0, 1}}, {"Moderation", "1.0", {3}}};
     EXPECT_TRUE(basic().setup(&setup));
     // Both sides of "Streaming" were asked for and made; the unknown name and type make nothing.
-    EXPECT_EQ(engine.platform.countLines(5, "ModuleName:Streaming"), 2u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Verbose, "ModuleName:Streaming"), 2u);
     EXPECT_FALSE(engine.platform.hasLine("ModuleName:Telemetry"));
     EXPECT_FALSE(engine.platform.hasLine("ModuleName:Moderation"));
     EXPECT_NE(engine.protocol.getOptionModule("Streaming", kClient), nullptr);
@@ -112,7 +112,7 @@ TEST_F(BasicClient, ReadsModuleListsAndFeatures) {
     EXPECT_EQ(info.name, "Streaming");
     EXPECT_EQ(info.versions, (std::vector<std::string>{"1.0", "1.1"}));
     EXPECT_EQ(info.types, std::vector<std::int32_t>{1});
-    EXPECT_EQ(engine.platform.countLines(1, "BasicModule::jsonResponseMessageHandler not support module type"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "BasicModule::jsonResponseMessageHandler not support module type"), 1u);
 
     answer("Basic.ModuleSetup", {{"Modules", Json::array({{{"Name", "Moderation"}, {"Version", "1.0"}, {"Type", {"client"}}}})}});
     ASSERT_EQ(engine.handlers.moduleSetupResponses.size(), 1u);
@@ -122,7 +122,7 @@ TEST_F(BasicClient, ReadsModuleListsAndFeatures) {
     answer("Basic.ConfigSync", {{"Features", Json::array({{{"Name", "A"}, {"Value", "1"}}, {{"Name", "A"}, {"Value", "2"}}})}});
     ASSERT_EQ(engine.handlers.configSyncResponses.size(), 1u);
     EXPECT_EQ(engine.handlers.configSyncResponses[0].features, (std::map<std::string, std::string>{{"A", "2"}}));
-    EXPECT_EQ(engine.platform.countLines(1, "BasicModule::jsonResponseMessageHandler find 1 configs"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "BasicModule::jsonResponseMessageHandler find 1 configs"), 1u);
 
     // Answers without their list reach no slot.
     answer("Basic.ConfigSync", Json::object());
@@ -196,14 +196,14 @@ TEST_F(BasicClient, ReadsTheReceiversNotifications) {
             EXPECT_EQ(engine.handlers.requestModuleNotifications[0].clientId, "5");
         }
     }
-    EXPECT_EQ(engine.platform.countLines(1, "Can't find the parameter of action."), 1u);
-    EXPECT_EQ(engine.platform.countLines(1, "BasicModule::jsonNotificationMessageHandler Invalid notification."), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "Can't find the parameter of action."), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "BasicModule::jsonNotificationMessageHandler Invalid notification."), 1u);
 
     engine.receive(R"({"jsonrpc":"2.0","method":"Basic.UpdateInfo","params":{"ClientID":"5"}})");
     ASSERT_EQ(engine.handlers.updateInfoNotifications.size(), 1u);
     EXPECT_TRUE(engine.handlers.updateInfoNotifications[0].userName.empty());
     engine.receive(R"({"jsonrpc":"2.0","method":"Basic.Other"})");
-    EXPECT_EQ(engine.platform.countLines(1, "Notification method not find : Basic.Other"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "Notification method not find : Basic.Other"), 1u);
 }
 
 // The server side: requests become records; some are refused with error answers.

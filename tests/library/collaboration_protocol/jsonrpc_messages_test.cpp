@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "collaboration_protocol/jsonrpc/jsonrpcpp.h"
-#include "collaboration_protocol/protocol_exceptions.h"
+#include "library/collaboration_protocol/jsonrpc/jsonrpcpp.h"
+#include "library/collaboration_protocol/protocol_exceptions.h"
 
 namespace {
 

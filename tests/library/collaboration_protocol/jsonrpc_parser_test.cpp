@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "collaboration_protocol/jsonrpc/jsonrpcpp.h"
+#include "library/collaboration_protocol/jsonrpc/jsonrpcpp.h"
 
 namespace {
 

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/channel_message.h"
-#include "collaboration_protocol/message_log_mask.h"
-#include "collaboration_protocol/platform_log.h"
-#include "harness/harness.h"
+#include "library/collaboration_protocol/channel_message.h"
+#include "library/collaboration_protocol/message_log_mask.h"
+#include "library/collaboration_protocol/platform_log.h"
+#include "library/collaboration_protocol/scope_trace.h"
+#include "tests/library/collaboration_protocol/harness/harness.h"
 
 namespace {
 
@@ -94,14 +96,42 @@ TEST(PlatformLog, TagsTheSixLevelsAndNothingElse) {
     wcptest::TestPlatform platform;
     platform.log(6, "%s\n", "six");
     platform.log(-1, "%s\n", "minus one");
-    platform.log(1, "Protocol::%s count = %lld\n", "timerCallback", 10000LL);
+    platform.log(wcp::LogLevel::Error, "Protocol::%s count = %lld\n", "timerCallback", 10000LL);
     const std::string longText(2000, 'x');
-    platform.log(5, "%s", longText.c_str());
+    platform.log(wcp::LogLevel::Verbose, "%s", longText.c_str());
     const auto lines = platform.logLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].level, 1);
+    EXPECT_EQ(lines[0].level, wcp::LogLevel::Error);
     EXPECT_EQ(lines[0].text, "Protocol::timerCallback count = 10000\n");
     EXPECT_EQ(lines[1].text, longText);
+}
+
+// The exit line is written however the scope is left, an exception included; the texts are
+// data, so a "%" in a name is written as it stands.
+TEST(ScopeTrace, WritesTheEntryAndTheExitLineOfEveryWayOut) {
+    wcptest::TestPlatform platform;
+    const auto leaveEarly = [&](bool early) {
+        const wcp::ScopeTrace scope(&platform, "Owner", "early%s");
+        if (early) {
+            return;
+        }
+        platform.log(wcp::LogLevel::Info, "%s\n", "body");
+    };
+    leaveEarly(true);
+    try {
+        const wcp::ScopeTrace scope(&platform, nullptr, "action");
+        throw std::runtime_error("out");
+    } catch (const std::runtime_error&) {
+    }
+    leaveEarly(false);
+
+    std::vector<std::string> texts;
+    for (const auto& line : platform.logLines()) {
+        texts.push_back(line.text);
+        EXPECT_EQ(line.level, line.text == "body\n" ? wcp::LogLevel::Info : wcp::LogLevel::Verbose) << line.text;
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Owner::early%s++\n", "Owner::early%s--\n", "action++\n", "action--\n",
+                                               "Owner::early%s++\n", "body\n", "Owner::early%s--\n"}));
 }
 
 TEST(MessageLogMask, MasksTheSecretValuesWhereverTheyStand) {

@@ -7,10 +7,10 @@
 #include <set>
 #include <thread>
 
-#include "collaboration_protocol/authentication_module.h"
-#include "collaboration_protocol/basic_module.h"
-#include "collaboration_protocol/state_machine.h"
-#include "harness/harness.h"
+#include "library/collaboration_protocol/authentication_module.h"
+#include "library/collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "tests/library/collaboration_protocol/harness/harness.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST(ProtocolEngine, RefusesToSendATextThatIsNotUtf8) {
     EXPECT_FALSE(engine.protocol.connect());
     EXPECT_TRUE(engine.channel.sentMessages().empty());
     EXPECT_EQ(engine.protocol.pendingRequestCount(), 0u);
-    EXPECT_EQ(engine.platform.countLines(1, "not valid UTF-8"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "not valid UTF-8"), 1u);
 }
 
 // How the engine answers a request, by role, state and method.
@@ -155,7 +155,7 @@ TEST(ProtocolEngine, MatchesAnswersToPendingRequestsByIntegerId) {
 
     engine.platform.clearLog();
     engine.receive(result(2, features));
-    EXPECT_EQ(engine.platform.countLines(1, "Protocol::handleResponseMessage wait response list size is 0"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "Protocol::handleResponseMessage wait response list size is 0"), 1u);
 }
 
 TEST(ProtocolEngine, AnswersForOptionalModulesReachThemOnlyInWork) {
@@ -166,12 +166,12 @@ TEST(ProtocolEngine, AnswersForOptionalModulesReachThemOnlyInWork) {
     engine.platform.clearLog();
     engine.receive(result(7, "OK"));
     EXPECT_EQ(engine.protocol.pendingRequestCount(), 0u);
-    EXPECT_EQ(engine.platform.countLines(2), 0u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning), 0u);
 
     engine.moveTo(wcp::SessionState::Work);
     sendRequest(engine, 8, "Streaming.Start");
     engine.receive(result(8, "OK"));
-    EXPECT_EQ(engine.platform.countLines(2, "can't find the Streaming module to handle request"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "can't find the Streaming module to handle request"), 1u);
 }
 
 TEST(ProtocolEngine, DropsUnreadableTextsAndAnswersParseErrorsInTheServerRoleOnly) {
@@ -184,8 +184,8 @@ TEST(ProtocolEngine, DropsUnreadableTextsAndAnswersParseErrorsInTheServerRoleOnl
 
         engine.receive("{");
         EXPECT_EQ(engine.protocol.keepaliveCheckCount(), 0u);
-        EXPECT_EQ(engine.platform.countLines(1), 1u);
-        EXPECT_EQ(engine.platform.countLines(1, "Protocol::onMessageReceive jsonEty is null"), 1u);
+        EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error), 1u);
+        EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "Protocol::onMessageReceive jsonEty is null"), 1u);
         const std::vector<Json> sent = engine.sentJson();
         if (role == kServer) {
             ASSERT_EQ(sent.size(), 1u);
@@ -198,14 +198,14 @@ TEST(ProtocolEngine, DropsUnreadableTextsAndAnswersParseErrorsInTheServerRoleOnl
 
         engine.clear();
         engine.receive("5");
-        EXPECT_EQ(engine.platform.countLines(1), 1u);
-        EXPECT_EQ(engine.platform.countLines(1, "jsonEty is null"), 1u);
+        EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error), 1u);
+        EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "jsonEty is null"), 1u);
         EXPECT_TRUE(engine.channel.sentMessages().empty());
 
         engine.clear();
         engine.receive(R"({"jsonrpc":"1.0","method":"x","id":2})");
-        EXPECT_EQ(engine.platform.countLines(1, "json string parse exception. error = Invalid request"), 1u);
-        EXPECT_EQ(engine.platform.countLines(1, "jsonEty is null"), 1u);
+        EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "json string parse exception. error = Invalid request"), 1u);
+        EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "jsonEty is null"), 1u);
     }
 }
 
@@ -214,9 +214,9 @@ TEST(ProtocolEngine, DropsBatchesWithOneLogLine) {
     ASSERT_TRUE(engine.start());
     engine.clear();
     engine.receive(R"([{"jsonrpc":"2.0","method":"Basic.UpdateInfo","params":{"Password":"s3cret"}}])");
-    EXPECT_EQ(engine.platform.countLines(1), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error), 1u);
     EXPECT_EQ(engine.platform.countLines(
-                  1, R"(un-handle json message type, drop this message. message = [{"jsonrpc":"2.0","method":)"
+                  wcp::LogLevel::Error, R"(un-handle json message type, drop this message. message = [{"jsonrpc":"2.0","method":)"
                      R"("Basic.UpdateInfo","params":{"Password":"********"}}])"),
               1u);
     EXPECT_TRUE(engine.channel.sentMessages().empty());
@@ -235,16 +235,16 @@ TEST(ProtocolEngine, MasksSecretsInEveryLineThatLogsAWholeMessage) {
 
     const std::string log = engine.platform.logText();
     EXPECT_EQ(log.find("4711"), std::string::npos) << log;
-    EXPECT_EQ(engine.platform.countLines(5, R"(===> {"id":0,"jsonrpc":"2.0","method":"Authentication.Verify",)"
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Verbose, R"(===> {"id":0,"jsonrpc":"2.0","method":"Authentication.Verify",)"
                                             R"("params":{"VerificationOfPinHash":"********"}})"),
               1u);
-    EXPECT_EQ(engine.platform.countLines(5, R"("params":{"VerificationOfClient":"********"}})"), 1u);
-    EXPECT_EQ(engine.platform.countLines(5, R"(<=== {"jsonrpc":"2.0","method":"Moderation.Changed","params":)"
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Verbose, R"("params":{"VerificationOfClient":"********"}})"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Verbose, R"(<=== {"jsonrpc":"2.0","method":"Moderation.Changed","params":)"
                                             R"({"NewPassword":"********","Password":"********"}})"),
               1u);
-    EXPECT_EQ(engine.platform.countLines(2, "can't find the client Moderation module to handle notification"), 1u);
-    EXPECT_EQ(engine.platform.countLines(1, "Can't find any notification method. message ="), 1u);
-    EXPECT_EQ(engine.platform.countLines(2, "can't find the Moderation module to handle request"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "can't find the client Moderation module to handle notification"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "Can't find any notification method. message ="), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "can't find the Moderation module to handle request"), 1u);
     // The secret went out to the peer as it was typed.
     EXPECT_EQ(engine.sentJson()[0].at("params").at("VerificationOfPinHash"), "4711");
 }
@@ -262,7 +262,7 @@ TEST(ProtocolEngine, AnExceptionOfTheApplicationsHandlerDoesNotLeaveTheReceivePa
     engine.protocol.getBasicModule()->setModuleFunctionHandler(&throwing);
     EXPECT_NO_THROW(engine.receive(R"({"jsonrpc":"2.0","method":"Basic.RequestModule",)"
                                    R"("params":{"ClientID":"5","ModelName":"Streaming","Action":"open"}})"));
-    EXPECT_EQ(engine.platform.countLines(1, "a handler failed on a received message: handler failed"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "a handler failed on a received message: handler failed"), 1u);
 }
 
 TEST(ProtocolEngine, CreatesOptionalModulesOnlyByTheirNamesAndSides) {
@@ -272,19 +272,19 @@ TEST(ProtocolEngine, CreatesOptionalModulesOnlyByTheirNamesAndSides) {
     EXPECT_EQ(engine.protocol.getOptionModule("Streaming", 2), nullptr);
     EXPECT_TRUE(engine.platform.logLines().empty());
     EXPECT_EQ(engine.protocol.getOptionModule("Streaming", kClient), nullptr);
-    EXPECT_EQ(engine.platform.countLines(2, "Protocol::getOptionModule can't find the client module : Streaming"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "Protocol::getOptionModule can't find the client module : Streaming"), 1u);
     EXPECT_EQ(engine.protocol.getOptionModule("Streaming", kServer), nullptr);
-    EXPECT_EQ(engine.platform.countLines(2, "can't find the server module : Streaming"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "can't find the server module : Streaming"), 1u);
 
     engine.clear();
     engine.protocol.createOptionalModule("Streaming", 5);
-    EXPECT_EQ(engine.platform.countLines(1, "Protocol::createOptionalModule Unexpected role : (5)"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "Protocol::createOptionalModule Unexpected role : (5)"), 1u);
 
     // An unknown name makes nothing and logs only the operation's own lines.
     engine.clear();
     engine.protocol.createOptionalModule("Telemetry", 0);
     for (const auto& line : engine.platform.logLines()) {
-        EXPECT_EQ(line.level, 5) << line.text;
+        EXPECT_EQ(line.level, wcp::LogLevel::Verbose) << line.text;
     }
     EXPECT_TRUE(engine.platform.hasLine("ModuleName:Telemetry"));
     EXPECT_EQ(engine.protocol.getOptionModule("Telemetry", kClient), nullptr);
@@ -312,6 +312,30 @@ TEST(ProtocolEngine, StartRefusesANullChannelAndRefusedTimers) {
     EXPECT_EQ(started.platform.runningTimerCount(), 2u);
 }
 
+// Every way out of an operation writes its exit line, a refusal as well as a success.
+TEST(ProtocolEngine, TracesTheExitOfAnOperationThatLeavesEarly) {
+    SingleEngine engine(kClient);
+    EXPECT_FALSE(engine.protocol.start(nullptr, 3000, 10000, false));
+
+    SingleEngine server(kServer);
+    EXPECT_FALSE(server.protocol.connect());
+
+    const auto traces = [](const wcptest::TestPlatform& platform, const std::string& operation) {
+        std::vector<std::string> lines;
+        for (const auto& line : platform.logLines()) {
+            if (line.text == operation + "++\n" || line.text == operation + "--\n") {
+                EXPECT_EQ(line.level, wcp::LogLevel::Verbose) << line.text;
+                lines.push_back(line.text);
+            }
+        }
+        return lines;
+    };
+    EXPECT_EQ(traces(engine.platform, "Protocol::start"),
+              (std::vector<std::string>{"Protocol::start++\n", "Protocol::start--\n"}));
+    EXPECT_EQ(traces(server.platform, "Protocol::connect"),
+              (std::vector<std::string>{"Protocol::connect++\n", "Protocol::connect--\n"}));
+}
+
 TEST(ProtocolEngine, AfterStopMessagesForBasicAndAuthenticationGoToAnUnknownModule) {
     SingleEngine engine(kClient);
     ASSERT_TRUE(engine.start());
@@ -333,8 +357,8 @@ TEST(ProtocolEngine, AfterStopMessagesForBasicAndAuthenticationGoToAnUnknownModu
     EXPECT_EQ(sent[1].at("error").at("code"), -32601);
     EXPECT_EQ(engine.protocol.pendingRequestCount(), 0u);
     // One line for the request, one for the answer.
-    EXPECT_EQ(engine.platform.countLines(2, "can't find the Basic module to handle request"), 2u);
-    EXPECT_EQ(engine.platform.countLines(2, "can't find the client Basic module to handle notification"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "can't find the Basic module to handle request"), 2u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "can't find the client Basic module to handle notification"), 1u);
     EXPECT_TRUE(engine.handlers.configSyncResponses.empty());
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "collaboration_protocol/state_machine.h"
-#include "harness/harness.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "tests/library/collaboration_protocol/harness/harness.h"
 
 namespace {
 
@@ -139,7 +139,7 @@ TEST(StateMachine, ClientActionsRefuseAnswersTheyCannotRead) {
         const auto lines = engine.platform.logLines();
         std::vector<std::string> errors;
         for (const auto& line : lines) {
-            if (line.level == 1) {
+            if (line.level == wcp::LogLevel::Error) {
                 errors.push_back(line.text);
             }
         }
@@ -195,7 +195,7 @@ TEST(StateMachine, ServerActionsSendTheAnswerTheyAreGiven) {
     EXPECT_FALSE(engine.protocol.setEvent(Event::NeedAuthentication, nullptr));
     EXPECT_EQ(engine.protocol.getState(), State::AuthenticationOpen);
     EXPECT_TRUE(engine.channel.sentMessages().empty());
-    EXPECT_EQ(engine.platform.countLines(1, "serverAction_AuthenticationOpen_NeedAuthentication The JSON message was invalid."),
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "serverAction_AuthenticationOpen_NeedAuthentication The JSON message was invalid."),
               1u);
 
     EXPECT_TRUE(engine.protocol.setEvent(Event::NeedAuthentication, makeResponse(0, {{"LoginType", "password"}})));

@@ -3,13 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
-#include "collaboration_protocol/basic_module.h"
-#include "collaboration_protocol/state_machine.h"
-#include "harness/harness.h"
+#include "library/collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "tests/library/collaboration_protocol/harness/harness.h"
 
 namespace {
 
@@ -49,8 +51,8 @@ TEST(TwoEngineSession, LogsInWithALoginCodeAndConnects) {
     EXPECT_EQ(pair.receiverApp.verifyResults, std::vector<int>{1});
     EXPECT_EQ(pair.receiverApp.connectRequests.at(0).userName, "Alice");
     EXPECT_EQ(pair.sender.pendingRequestCount(), 0u);
-    EXPECT_EQ(pair.senderPlatform.countLines(1), 0u) << pair.senderPlatform.logText();
-    EXPECT_EQ(pair.receiverPlatform.countLines(1), 0u) << pair.receiverPlatform.logText();
+    EXPECT_EQ(pair.senderPlatform.countLines(wcp::LogLevel::Error), 0u) << pair.senderPlatform.logText();
+    EXPECT_EQ(pair.receiverPlatform.countLines(wcp::LogLevel::Error), 0u) << pair.receiverPlatform.logText();
 }
 
 TEST(TwoEngineSession, ConnectsWithoutALoginWhenNoneIsAsked) {
@@ -198,12 +200,16 @@ TEST(TwoEngineSession, TimerTicksAndStateReadsRunBesideTheReceivingThread) {
         }
         ticking = false;
     });
-    std::atomic<std::int32_t> lastSeen{State::Start};
+    // Every change of state the observer sees, in order.
+    std::vector<std::int32_t> seen;
     std::thread observer([&] {
-        while (ticking) {
-            lastSeen = pair.sender.getState();
+        do {
+            const std::int32_t state = pair.sender.getState();
+            if (seen.empty() || seen.back() != state) {
+                seen.push_back(state);
+            }
             std::this_thread::yield();
-        }
+        } while (ticking);
     });
     while (ticking) {
         pair.pump();
@@ -215,7 +221,11 @@ TEST(TwoEngineSession, TimerTicksAndStateReadsRunBesideTheReceivingThread) {
     EXPECT_EQ(pair.sender.getState(), State::Work);
     EXPECT_EQ(pair.receiver.getState(), State::Work);
     EXPECT_EQ(pair.senderChannel.keepAliveTickCount(), 66u);
-    EXPECT_LE(lastSeen.load(), State::Work);
+    // The login only moves forward, from ConnectionInit to Work, whatever the reads caught.
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GE(seen.front(), State::ConnectionInit);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << ::testing::PrintToString(seen);
+    EXPECT_LE(seen.back(), State::Work);
 }
 
 // A malformed message is dropped whole: one error line, no handler call, no answer, no state change.
@@ -279,7 +289,7 @@ TEST(TwoEngineSession, MalformedMessagesAreDroppedWithOneErrorLine) {
         }
         engine.clear();
         engine.receive(c.frame);
-        EXPECT_EQ(engine.platform.countLines(1), 1u) << c.name << "\n" << engine.platform.logText();
+        EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error), 1u) << c.name << "\n" << engine.platform.logText();
         EXPECT_TRUE(engine.handlers.calls.empty()) << c.name;
         EXPECT_TRUE(engine.channel.sentMessages().empty()) << c.name;
         EXPECT_EQ(engine.protocol.getState(), c.state) << c.name;
@@ -309,7 +319,7 @@ TEST(TwoEngineSession, MalformedRequestsReachNoServerHandler) {
         engine.protocol.getBasicModule()->setModuleFunctionHandler(&engine.handlers);
         engine.clear();
         engine.receive(c.frame);
-        EXPECT_EQ(engine.platform.countLines(1), 1u) << c.name << "\n" << engine.platform.logText();
+        EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error), 1u) << c.name << "\n" << engine.platform.logText();
         EXPECT_TRUE(engine.handlers.calls.empty()) << c.name;
         EXPECT_TRUE(engine.channel.sentMessages().empty()) << c.name;
         EXPECT_EQ(engine.protocol.getState(), State::AuthenticationOpen) << c.name;

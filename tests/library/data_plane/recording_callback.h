@@ -33,6 +33,17 @@ public:
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, timeout, predicate);
     }
+    // Forgets everything recorded (between streams).
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        candidates.clear();
+        offers.clear();
+        states.clear();
+        channelStates.clear();
+        thumbnailSets.clear();
+        windowsClosed = 0;
+    }
     bool reachedState(int state)
     {
         for (int s : states) {

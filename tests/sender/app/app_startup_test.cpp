@@ -10,8 +10,9 @@ namespace {
 
 constexpr int kStartLimitMs = 30000;
 
-// Runs a shell script in new user and process namespaces with /proc of their own; the script
-// sees the program as $PROGRAM and its home as $HOME.
+// Runs a shell script in new user, process and network namespaces with /proc of their own (the
+// program's discovery sends nothing beyond it); the script sees the program as $PROGRAM and its
+// home as $HOME.
 class IsolatedRun {
 public:
     explicit IsolatedRun(const QString& program)
@@ -32,8 +33,9 @@ public:
     {
         QProcess probe;
         probe.start(QStringLiteral("unshare"), {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
-                                                QStringLiteral("--pid"), QStringLiteral("--fork"),
-                                                QStringLiteral("--mount-proc"), QStringLiteral("true")});
+                                                QStringLiteral("--pid"), QStringLiteral("--net"),
+                                                QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
+                                                QStringLiteral("true")});
         return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     }
 
@@ -42,7 +44,7 @@ public:
     {
         mProcess.start(QStringLiteral("unshare"),
                        {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--pid"),
-                        QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("/bin/sh"),
+                        QStringLiteral("--net"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("/bin/sh"),
                         QStringLiteral("-c"), script});
         if (!mProcess.waitForFinished(limitMs)) {
             mProcess.kill();

@@ -88,6 +88,7 @@ private slots:
     void stopResultDisconnectsUnlessWaitingToStream();
     void moderationRequestsAndControl();
     void receiverOnAnotherNetworkIsJoinedFirst();
+    void closeLeavesAJoinedNetworkAtOnce();
 
 private:
     std::unique_ptr<SimulatedHome> mHome;
@@ -318,6 +319,27 @@ void BridgeOpenTest::receiverOnAnotherNetworkIsJoinedFirst()
     QVERIFY(fakesession::waitForCall("connect 10.0.0.8 3140", 5s));
     mBridge->connectByDeviceDiscovery(QString(), QStringLiteral("192.168.5.9"), QStringLiteral("Room 9"), QString());
     QVERIFY(fakesession::waitForCall("connect 192.168.5.9 3140", 5s));
+    // A network the user was on already stays when the bridge closes.
+    mBridge->close();
+    QVERIFY(wlan.waitUntilIdle());
+    QCOMPARE(wlan.connectedSsid(radio), std::optional<std::string>("RoomNet"));
+}
+
+void BridgeOpenTest::closeLeavesAJoinedNetworkAtOnce()
+{
+    auto& wlan = compat::wlanapi::sim::Service::instance();
+    const GUID radio = compat::wlanapi::sim::Service::defaultInterface();
+    compat::wlanapi::sim::Network room;
+    room.ssid = "RoomNet";
+    wlan.setNetworks(radio, {room});
+    mBridge->connectByDeviceDiscovery(QStringLiteral("10.0.0.7"), QStringLiteral("10.0.0.7"),
+                                      QStringLiteral("Room 7"), QStringLiteral("RoomNet"));
+    QVERIFY(fakesession::waitForCall("connect 10.0.0.7 3140", 10s));
+    QVERIFY(wlan.waitUntilIdle());
+    QCOMPARE(wlan.connectedSsid(radio), std::optional<std::string>("RoomNet"));
+    mBridge->close();
+    QVERIFY(wlan.waitUntilIdle());
+    QVERIFY(!wlan.connectedSsid(radio).has_value());
 }
 
 int main(int argc, char* argv[])

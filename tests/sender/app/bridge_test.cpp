@@ -87,10 +87,28 @@ private:
 
 } // namespace
 
+// Receives signals by their declared names, as QML does.
+class NamedSlotReceiver : public QObject {
+    Q_OBJECT
+public:
+    int authResult = -1;
+    QString url;
+public slots:
+    void onAuth(int result) { authResult = result; }
+    void onRemote(int id, QString address, bool result)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(result);
+        url = address;
+    }
+};
+
 class BridgeTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // First: the meta-type must not be known before the first bridge exists.
+    void queuedSignalsCarryTheirTypesFromTheFirstBridgeOn();
     void constantsAnswerTheirValuesBeforeOpen();
     void interfaceKeepsItsDeclarationOrder();
     void stateChangeNotifyStoresEveryValueAndWarnsOfUnknownOnes();
@@ -104,6 +122,23 @@ private slots:
     void sessionReportsBecomeSignalsInOrderFromAnyThread();
     void audioAnswerWithoutRequestIsTheReceiversChange();
 };
+
+void BridgeTest::queuedSignalsCarryTheirTypesFromTheFirstBridgeOn()
+{
+    QCOMPARE(QMetaType::type("int32_t"), 0);
+    SimulatedHome home;
+    Sender::NativeUiManager bridge;
+    NamedSlotReceiver receiver;
+    QVERIFY(QObject::connect(&bridge, SIGNAL(authResult(int32_t)), &receiver, SLOT(onAuth(int)), Qt::QueuedConnection));
+    QVERIFY(QObject::connect(&bridge, SIGNAL(startRemoteStreamingWithUrl(int32_t,QString,bool)), &receiver,
+                             SLOT(onRemote(int,QString,bool)), Qt::QueuedConnection));
+    std::thread([&bridge] {
+        bridge.sessionAuthReslt(2);
+        bridge.remoteSessionStartReslt(3, QStringLiteral("rtsp://127.0.0.1/x"), true);
+    }).join();
+    QTRY_COMPARE(receiver.authResult, 2);
+    QTRY_COMPARE(receiver.url, QStringLiteral("rtsp://127.0.0.1/x"));
+}
 
 void BridgeTest::constantsAnswerTheirValuesBeforeOpen()
 {

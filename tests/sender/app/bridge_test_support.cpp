@@ -56,14 +56,14 @@ template <typename... Args>
 void SignalRecorder::track(const char* name, void (Sender::NativeUiManager::*signal)(Args...))
 {
     QObject::connect(
-        static_cast<Sender::NativeUiManager*>(parent()), signal, this,
+        mBridge, signal, this,
         [this, name](Args... arguments) {
             mEmissions.push_back({QString::fromLatin1(name), QVariantList{QVariant::fromValue(arguments)...}});
         },
         Qt::QueuedConnection);
 }
 
-SignalRecorder::SignalRecorder(Sender::NativeUiManager* bridge) : QObject(bridge)
+SignalRecorder::SignalRecorder(Sender::NativeUiManager* bridge) : mBridge(bridge)
 {
     using B = Sender::NativeUiManager;
     track("queryDeviceListFinish", &B::queryDeviceListFinish);

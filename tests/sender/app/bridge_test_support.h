@@ -34,7 +34,7 @@ struct Emission {
     QVariantList arguments;
 };
 
-// Records the bridge's signals on the thread that made the recorder.
+// Records the bridge's signals on the thread that made the recorder; it may outlive the bridge.
 class SignalRecorder : public QObject {
 public:
     explicit SignalRecorder(Sender::NativeUiManager* bridge);
@@ -52,6 +52,7 @@ private:
     template <typename... Args>
     void track(const char* name, void (Sender::NativeUiManager::*signal)(Args...));
 
+    Sender::NativeUiManager* mBridge;
     std::vector<Emission> mEmissions;
 };
 

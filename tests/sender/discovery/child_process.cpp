@@ -22,7 +22,7 @@ ChildProcess::~ChildProcess()
     }
 }
 
-bool ChildProcess::start(const std::vector<std::string>& arguments)
+bool ChildProcess::start(const std::vector<std::string>& arguments, const std::function<bool()>& inChild)
 {
     int input[2];
     int output[2];
@@ -44,6 +44,9 @@ bool ChildProcess::start(const std::vector<std::string>& arguments)
     if (mPid == 0) {
         dup2(input[0], STDIN_FILENO);
         dup2(output[1], STDOUT_FILENO);
+        if (inChild && !inChild()) {
+            _exit(126);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -92,6 +95,13 @@ void ChildProcess::closeInput()
     if (mInput >= 0) {
         close(mInput);
         mInput = -1;
+    }
+}
+
+void ChildProcess::terminate()
+{
+    if (mPid > 0) {
+        kill(mPid, SIGTERM);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,14 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    bool start(const std::vector<std::string>& arguments);
+    // `inChild`, when given, runs in the child between fork and exec (after the pipes are in
+    // place); it may only make system calls, and false ends the child with status 126.
+    bool start(const std::vector<std::string>& arguments, const std::function<bool()>& inChild = {});
     // One line of output without its newline; false at the end of output or when time runs out.
     bool readLine(std::string& line, std::chrono::milliseconds limit);
     void closeInput();
+    // Asks the child to end (SIGTERM).
+    void terminate();
     // True when the child ended within the limit.
     bool waitForExit(std::chrono::milliseconds limit);
 

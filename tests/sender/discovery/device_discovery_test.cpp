@@ -1,11 +1,14 @@
 #include "sender/discovery/device_discovery.h"
+#include "sender/discovery/mdns_recent_queries.h"
 
 #include "dns_message.h"
+#include "fake_responder.h"
 #include "network_namespace.h"
 #include "recording_handler.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using discovery_test::DeviceList;
+using discovery_test::FakeResponder;
 using discovery_test::findHost;
 using discovery_test::hasHost;
 using discovery_test::RecordingHandler;
@@ -142,111 +146,15 @@ TEST_F(DeviceDiscoveryTest, AReceiverLeavesAfterItsLifeTimeAndTheSearchStillRepo
     EXPECT_GE(std::chrono::steady_clock::now() - found, 4500ms);
 }
 
-// Answers every query of the discovery on the mDNS port, on a thread of its own, with the crafted
-// datagrams that `answers` makes from the query's identifier.
-class FakeResponder {
-public:
-    using Answers = std::function<std::vector<std::vector<std::uint8_t>>(std::uint16_t id)>;
-
-    explicit FakeResponder(Answers answers)
-        : mAnswers(std::move(answers))
-    {
-        mSocket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-        const int reuse = 1;
-        setsockopt(mSocket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(Sender::kMdnsPort);
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-        ip_mreq group{};
-        group.imr_multiaddr.s_addr = inet_addr("224.0.0.251");
-        group.imr_interface.s_addr = htonl(INADDR_LOOPBACK);
-        if (mSocket >= 0 && bind(mSocket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-            setsockopt(mSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group, sizeof(group)) == 0) {
-            mThread = std::thread(&FakeResponder::serve, this);
-        }
-    }
-
-    ~FakeResponder()
-    {
-        mStop = true;
-        if (mThread.joinable()) {
-            mThread.join();
-        }
-        closesocket(mSocket);
-    }
-
-    bool ready() const { return mThread.joinable(); }
-
-    int queries() const { return mQueries; }
-
-    std::vector<std::uint8_t> firstQuery()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mFirstQuery;
-    }
-
-    // True when the query count reaches `count` within the limit.
-    bool awaitQueries(int count, std::chrono::milliseconds limit) const
-    {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (mQueries < count) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
-    }
-
-private:
-    void serve()
-    {
-        while (!mStop) {
-            pollfd readable{mSocket, POLLIN, 0};
-            if (poll(&readable, 1, 50) != 1) {
-                continue;
-            }
-            std::vector<std::uint8_t> query(2048);
-            sockaddr_in querier{};
-            int querierLength = sizeof(querier);
-            const int length = recvfrom(mSocket, reinterpret_cast<char*>(query.data()), static_cast<int>(query.size()),
-                                        0, reinterpret_cast<sockaddr*>(&querier), &querierLength);
-            if (length < 12) {
-                continue;
-            }
-            query.resize(static_cast<std::size_t>(length));
-            {
-                std::lock_guard<std::mutex> lock(mMutex);
-                if (mFirstQuery.empty()) {
-                    mFirstQuery = query;
-                }
-            }
-            for (const auto& answer : mAnswers(static_cast<std::uint16_t>((query[0] << 8) | query[1]))) {
-                sendto(mSocket, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&querier),
-                       sizeof(querier));
-            }
-            ++mQueries;
-        }
-    }
-
-    Answers mAnswers;
-    SOCKET mSocket = INVALID_SOCKET;
-    std::thread mThread;
-    std::atomic<bool> mStop{false};
-    std::atomic<int> mQueries{0};
-    std::mutex mMutex;
-    std::vector<std::uint8_t> mFirstQuery;
-};
-
-TEST_F(DeviceDiscoveryTest, OnlyAnswersToTheLastQueryReachTheList)
+TEST_F(DeviceDiscoveryTest, OnlyAnswersToRecentQueriesReachTheListAndQueriesComeFromTheLinksAddress)
 {
     FakeResponder responder([](std::uint16_t id) {
-        return std::vector<std::vector<std::uint8_t>>{
-            discovery_test::pairingAnswer(static_cast<std::uint16_t>(id - 1),
-                                          {R"(PAIRING_INFO={"id":"old","hostname":"Stale","ipaddr":"10.0.0.8"})"}),
-            discovery_test::pairingAnswer(id, {R"(PAIRING_INFO={"id":"rx","hostname":"Room 42","ssid":"Net",)"
-                                               R"("ipaddr":"10.0.0.5","color_info_t":[[2],[5]]})"}),
+        const auto longGone = static_cast<std::uint16_t>(id - Sender::kMdnsRecentQueryCount);
+        return std::vector<FakeResponder::Answer>{
+            {0ms, discovery_test::pairingAnswerFor(longGone, "Stale")},
+            {0ms, discovery_test::pairingAnswerFor(static_cast<std::uint16_t>(id + 1), "Unasked")},
+            {0ms, discovery_test::pairingAnswer(id, {R"(PAIRING_INFO={"id":"rx","hostname":"Room 42","ssid":"Net",)"
+                                                     R"("ipaddr":"10.0.0.5","color_info_t":[[2],[5]]})"})},
         };
     });
     ASSERT_TRUE(responder.ready());
@@ -257,7 +165,6 @@ TEST_F(DeviceDiscoveryTest, OnlyAnswersToTheLastQueryReachTheList)
 
     const auto report = mHandler.awaitReport(hasHost("Room 42"), 0, 5s);
     ASSERT_TRUE(report);
-    EXPECT_FALSE(findHost(*report, "Stale"));
     const Sender::DeviceInfo& room = *findHost(*report, "Room 42");
     EXPECT_EQ(room.mdnsIp, "10.0.0.5");
     EXPECT_EQ(room.ssid, "");
@@ -267,18 +174,54 @@ TEST_F(DeviceDiscoveryTest, OnlyAnswersToTheLastQueryReachTheList)
     const auto query = responder.firstQuery();
     ASSERT_EQ(query.size(), 41u);
     EXPECT_EQ((query[39] << 8) | query[40], 0x8001);
+    // Responders ignore queries from 0.0.0.0 or from off the link; this one is a real host's.
+    EXPECT_EQ(responder.firstQuerier(), testsupport::kTestLinkSenderAddress);
 
     // Queries keep coming while the search is on, and stop with it.
-    EXPECT_TRUE(responder.awaitQueries(responder.queries() + 1, 3s));
+    EXPECT_TRUE(responder.awaitQueries(responder.queries() + 3, 5s));
     mDiscovery.stopSearchDevice();
     responder.awaitQueries(responder.queries() + 1, 1s);  // one may already be on its way
     const int queries = responder.queries();
     EXPECT_FALSE(responder.awaitQueries(queries + 1, 1500ms));
+    // Over several passes, the answers to queries never sent or long gone were dropped every time:
+    // the next search, with the queries stopped, shows what was kept.
+    const auto last = mHandler.awaitReport([](const DeviceList&) { return true; }, mHandler.reportCount(), 6s);
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(findHost(*last, "Room 42"));
+    EXPECT_FALSE(findHost(*last, "Stale"));
+    EXPECT_FALSE(findHost(*last, "Unasked"));
+}
+
+TEST_F(DeviceDiscoveryTest, LateAnswersCountWhileTheirQueryIsYoungerThanTwoSeconds)
+{
+    // Each pass is about 700 ms, so an answer 300 or 600 ms late arrives during the pause and is
+    // read after the next query; one 2300 ms late is always older than the window when read.
+    FakeResponder responder([](std::uint16_t id) {
+        return std::vector<FakeResponder::Answer>{
+            {300ms, discovery_test::pairingAnswerFor(id, "Late 300")},
+            {600ms, discovery_test::pairingAnswerFor(id, "Late 600")},
+            {2300ms, discovery_test::pairingAnswerFor(id, "Too late")},
+        };
+    });
+    ASSERT_TRUE(responder.ready());
+    ASSERT_TRUE(mDiscovery.open());
+    mDiscovery.setDeviceDiscoveryUpdateReport(true);
+    mDiscovery.startSearchDevice(true, false);
+
+    const auto both = [](const DeviceList& list) {
+        return findHost(list, "Late 300") != nullptr && findHost(list, "Late 600") != nullptr;
+    };
+    ASSERT_TRUE(mHandler.awaitReport(both, 0, 8s)) << "the late answers were not taken";
+    // By the next search, several answers 2300 ms late have arrived; none was taken.
+    ASSERT_TRUE(responder.awaitQueries(6, 5s));
+    const auto after = mHandler.awaitReport(both, mHandler.reportCount(), 7s);
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(findHost(*after, "Too late"));
 }
 
 TEST_F(DeviceDiscoveryTest, MdnsQueriesFollowEachOtherAfterTheReceiveAttemptsAndThePause)
 {
-    FakeResponder responder([](std::uint16_t) { return std::vector<std::vector<std::uint8_t>>{}; });
+    FakeResponder responder([](std::uint16_t) { return std::vector<FakeResponder::Answer>{}; });
     ASSERT_TRUE(responder.ready());
     ASSERT_TRUE(mDiscovery.open());
     mDiscovery.startSearchDevice(true, false);

@@ -27,7 +27,8 @@ TEST(DiscoveryEndToEnd, FindsAZeroconfReceiverAndDropsItOnceItStops)
     ASSERT_TRUE(responder.start({"/usr/bin/python3", SENDER_TEST_SOURCE_DIR "/zeroconf_responder.py", "Room 42",
                                  "room42.local.",
                                  R"({"id":"rx-42","hostname":"Room 42","ipaddr":"127.0.0.1","ssid":"RoomNet",)"
-                                 R"("age":30,"color_info_t":[[2,0,0],[5,0,0]]})"}));
+                                 R"("age":30,"color_info_t":[[2,0,0],[5,0,0]]})",
+                                 testsupport::kTestLinkResponderAddress}));
     std::string line;
     ASSERT_TRUE(responder.readLine(line, 30s)) << "the zeroconf responder did not start";
     ASSERT_EQ(line, "ready");

@@ -1,4 +1,5 @@
 #include "sender/discovery/mdns.h"
+#include "sender/discovery/mdns_recent_queries.h"
 
 #include "dns_message.h"
 
@@ -30,9 +31,9 @@ int recordSeen(const Sender::MdnsRecord& record, void* userData)
     return seen->stopAfter != 0 && static_cast<int>(seen->records.size()) >= seen->stopAfter ? 1 : 0;
 }
 
-std::size_t parse(const std::vector<std::uint8_t>& message, Seen& seen, bool lastQueryOnly = true)
+std::size_t parse(const std::vector<std::uint8_t>& message, Seen& seen, bool recentQueriesOnly = true)
 {
-    return Sender::mdns_answer_parse(message.data(), message.size(), nullptr, 0, recordSeen, &seen, lastQueryOnly);
+    return Sender::mdns_answer_parse(message.data(), message.size(), nullptr, 0, recordSeen, &seen, recentQueriesOnly);
 }
 
 TEST(MdnsQuery, IsTheExact41BytePtrQuestionWithTheUnicastResponseBit)
@@ -132,9 +133,15 @@ TEST_F(MdnsAnswer, WalksEverySectionWithCompressedNames)
     EXPECT_EQ(seen.records, (std::vector<std::pair<int, int>>{{1, 12}, {2, 2}, {3, 1}, {3, 16}}));
 }
 
-TEST_F(MdnsAnswer, DropsWhatIsNotAnAnswerToTheLastQuery)
+TEST_F(MdnsAnswer, DropsWhatIsNotAnAnswerToARecentQuery)
 {
-    const auto stale = pairingAnswer(static_cast<std::uint16_t>(mId - 1), {"PAIRING_INFO={}"});
+    // The fixture's query is the one before the last now.
+    const std::uint16_t previous = mId;
+    std::uint8_t buffer[64];
+    ASSERT_GT(Sender::mdns_query_build(12, kService, std::strlen(kService), buffer, sizeof(buffer)), 0);
+    mId = Sender::mdns_last_query_id();
+    const auto beyondTheRing = static_cast<std::uint16_t>(mId - Sender::kMdnsRecentQueryCount);
+    const auto neverSent = static_cast<std::uint16_t>(mId + 1);
     auto twoQuestions = pairingAnswer(mId, {"PAIRING_INFO={}"});
     twoQuestions[5] = 2;
     auto badQuestionName = pairingAnswer(mId, {});
@@ -142,22 +149,54 @@ TEST_F(MdnsAnswer, DropsWhatIsNotAnAnswerToTheLastQuery)
     struct Case {
         const char* what;
         std::vector<std::uint8_t> message;
-        bool lastQueryOnly;
+        bool recentQueriesOnly;
         std::size_t calls;
     };
     const Case cases[] = {
         {"answer to the last query", pairingAnswer(mId, {"PAIRING_INFO={}"}), true, 2},
-        {"answer to an earlier query", stale, true, 0},
-        {"earlier query without the filter", stale, false, 2},
+        {"late answer to the query before", pairingAnswer(previous, {"PAIRING_INFO={}"}), true, 2},
+        {"answer to a query no longer among the recent ones", pairingAnswer(beyondTheRing, {}), true, 0},
+        {"answer to a query never sent", pairingAnswer(neverSent, {}), true, 0},
+        {"query never sent, without the filter", pairingAnswer(neverSent, {}), false, 2},
         {"two questions", twoQuestions, true, 0},
+        {"two questions, without the filter", twoQuestions, false, 0},
         {"question name that cannot be skipped", badQuestionName, true, 0},
         {"shorter than a header", std::vector<std::uint8_t>(11, 0), false, 0},
         {"empty", {}, false, 0},
     };
     for (const Case& c : cases) {
         Seen seen;
-        EXPECT_EQ(parse(c.message, seen, c.lastQueryOnly), c.calls) << c.what;
+        EXPECT_EQ(parse(c.message, seen, c.recentQueriesOnly), c.calls) << c.what;
     }
+}
+
+TEST(MdnsRecentQueries, KeepsTheLastQueriesForTwoSeconds)
+{
+    constexpr std::int64_t kMs = 1000000;
+    Sender::MdnsRecentQueries recent;
+    EXPECT_FALSE(recent.contains(0, 0)) << "an empty ring holds no identifier, 0 included";
+    recent.record(7, 1000 * kMs);
+    recent.record(8, 1700 * kMs);
+    struct Case {
+        std::uint16_t id;
+        std::int64_t nowMs;
+        bool contained;
+    };
+    const Case cases[] = {
+        {7, 1000, true},   {7, 2999, true},  {7, 3000, false}, {8, 3000, true},
+        {8, 3699, true},   {8, 3700, false}, {9, 1800, false}, {7, 999, false},  // sent after "now"
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(recent.contains(c.id, c.nowMs * kMs), c.contained) << "id " << c.id << " at " << c.nowMs << " ms";
+    }
+
+    // A full ring forgets its oldest query, however young.
+    for (std::uint16_t id = 100; id < 100 + Sender::kMdnsRecentQueryCount - 1; ++id) {
+        recent.record(id, 1800 * kMs);
+    }
+    EXPECT_FALSE(recent.contains(7, 1900 * kMs));
+    EXPECT_TRUE(recent.contains(8, 1900 * kMs));
+    EXPECT_TRUE(recent.contains(100, 1900 * kMs));
 }
 
 TEST_F(MdnsAnswer, WithoutAQuestionTheRecordsAreWalked)

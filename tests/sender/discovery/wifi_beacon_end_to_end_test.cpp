@@ -57,7 +57,8 @@ TEST(WifiBeaconEndToEnd, ABeaconAndItsMdnsReportMergeIntoOneDevice)
     ASSERT_TRUE(responder.start({"/usr/bin/python3", SENDER_TEST_SOURCE_DIR "/zeroconf_responder.py", "Room 77",
                                  "room77.local.",
                                  R"({"id":"rx-77","hostname":"Room 77","ipaddr":"127.0.0.1","age":30,)"
-                                 R"("color_info_t":[[2,0,0],[5,0,0]]})"}));
+                                 R"("color_info_t":[[2,0,0],[5,0,0]]})",
+                                 testsupport::kTestLinkResponderAddress}));
     std::string line;
     ASSERT_TRUE(responder.readLine(line, 30s)) << "the zeroconf responder did not start";
     ASSERT_EQ(line, "ready");

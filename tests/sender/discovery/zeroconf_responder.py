@@ -1,6 +1,7 @@
 """Announces one receiver over mDNS with python3-zeroconf until its standard input closes.
 
-Usage: zeroconf_responder.py INSTANCE SERVER PAIRING_INFO
+Usage: zeroconf_responder.py INSTANCE SERVER PAIRING_INFO [ADDRESS]
+ADDRESS is the interface address to answer on, 127.0.0.1 unless given.
 Prints "ready" once the service is registered and "stopped" once it is withdrawn.
 """
 import signal
@@ -21,12 +22,13 @@ service_info.service_type_name = lambda name, strict=True: _strict_service_type_
 
 def main():
     instance, server, pairing_info = sys.argv[1:4]
+    address = sys.argv[4] if len(sys.argv) > 4 else "127.0.0.1"
     signal.alarm(300)  # never outlive a test that forgot us
-    responder = Zeroconf(interfaces=["127.0.0.1"], ip_version=IPVersion.V4Only)
+    responder = Zeroconf(interfaces=[address], ip_version=IPVersion.V4Only)
     info = ServiceInfo(
         SERVICE_TYPE,
         f"{instance}.{SERVICE_TYPE}",
-        addresses=[socket.inet_aton("127.0.0.1")],
+        addresses=[socket.inet_aton(address)],
         port=3140,
         properties={"PAIRING_INFO": pairing_info},
         server=server,

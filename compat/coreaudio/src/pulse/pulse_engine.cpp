@@ -1,10 +1,10 @@
 // The PulseAudio engine: render endpoints are sinks, capture endpoints sources (monitors left
 // out), a loopback stream records the sink's monitor. One threaded main loop and one context
 // per process, connected when first needed and again after a failure; never spawns a server.
-#include "../engine.h"
-#include "../stream_core.h"
+#include "compat/coreaudio/src/engine.h"
+#include "compat/coreaudio/src/stream_core.h"
 #include "coreaudio/backend.h"
-#include "text.h"
+#include "compat/coreaudio/src/pulse/text.h"
 
 #include <pulse/pulseaudio.h>
 

@@ -1,4 +1,4 @@
-#include "text.h"
+#include "compat/coreaudio/src/pulse/text.h"
 
 #include "win32/text_conversion.h"
 

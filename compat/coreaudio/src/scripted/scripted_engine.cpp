@@ -1,7 +1,7 @@
 #include "coreaudio/scripted_engine.h"
 
-#include "../engine.h"
-#include "../stream_core.h"
+#include "compat/coreaudio/src/engine.h"
+#include "compat/coreaudio/src/stream_core.h"
 
 #include <algorithm>
 #include <map>

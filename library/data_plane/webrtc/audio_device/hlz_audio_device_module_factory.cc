@@ -1,8 +1,8 @@
-#include "hlz_audio_device_module_factory.h"
+#include "library/data_plane/webrtc/audio_device/hlz_audio_device_module_factory.h"
 
 #include "rtc_base/logging.h"
 #include "rtc_base/refcountedobject.h"
-#include "win32/src/hlz_audio_device_module_win32.h"
+#include "library/data_plane/webrtc/audio_device/win32/src/hlz_audio_device_module_win32.h"
 
 namespace HLZAudio {
 

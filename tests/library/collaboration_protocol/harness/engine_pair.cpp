@@ -1,7 +1,7 @@
-#include "harness/engine_pair.h"
+#include "tests/library/collaboration_protocol/harness/engine_pair.h"
 
-#include "collaboration_protocol/basic_module.h"
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/state_machine.h"
 
 namespace wcptest {
 

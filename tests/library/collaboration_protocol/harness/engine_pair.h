@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "collaboration_protocol/protocol.h"
-#include "harness/memory_channel.h"
-#include "harness/session_apps.h"
-#include "harness/test_platform.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "tests/library/collaboration_protocol/harness/memory_channel.h"
+#include "tests/library/collaboration_protocol/harness/session_apps.h"
+#include "tests/library/collaboration_protocol/harness/test_platform.h"
 
 namespace wcptest {
 

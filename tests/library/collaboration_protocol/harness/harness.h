@@ -15,8 +15,8 @@
 // Frames are never delivered from inside a send: the state machine holds its mutex while its
 // handlers send, so a synchronous loopback would re-enter it.
 
-#include "harness/engine_pair.h"
-#include "harness/memory_channel.h"
-#include "harness/session_apps.h"
-#include "harness/single_engine.h"
-#include "harness/test_platform.h"
+#include "tests/library/collaboration_protocol/harness/engine_pair.h"
+#include "tests/library/collaboration_protocol/harness/memory_channel.h"
+#include "tests/library/collaboration_protocol/harness/session_apps.h"
+#include "tests/library/collaboration_protocol/harness/single_engine.h"
+#include "tests/library/collaboration_protocol/harness/test_platform.h"

@@ -1,4 +1,4 @@
-#include "harness/memory_channel.h"
+#include "tests/library/collaboration_protocol/harness/memory_channel.h"
 
 namespace wcptest {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/message_channel.h"
+#include "library/collaboration_protocol/message_channel.h"
 
 namespace wcptest {
 

@@ -1,10 +1,10 @@
-#include "harness/session_apps.h"
+#include "tests/library/collaboration_protocol/harness/session_apps.h"
 
 #include <algorithm>
 
-#include "collaboration_protocol/channel_message.h"
-#include "collaboration_protocol/jsonrpc/response.h"
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/channel_message.h"
+#include "library/collaboration_protocol/jsonrpc/response.h"
+#include "library/collaboration_protocol/state_machine.h"
 
 namespace wcptest {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/authentication_module.h"
-#include "collaboration_protocol/basic_module.h"
-#include "collaboration_protocol/jsonrpc/entity.h"
-#include "collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/authentication_module.h"
+#include "library/collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/jsonrpc/entity.h"
+#include "library/collaboration_protocol/protocol.h"
 
 namespace wcptest {
 

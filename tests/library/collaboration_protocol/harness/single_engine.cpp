@@ -1,6 +1,6 @@
-#include "harness/single_engine.h"
+#include "tests/library/collaboration_protocol/harness/single_engine.h"
 
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/state_machine.h"
 
 namespace wcptest {
 

@@ -1,8 +1,8 @@
-#include "harness/test_platform.h"
+#include "tests/library/collaboration_protocol/harness/test_platform.h"
 
 #include <cstdarg>
 
-#include "collaboration_protocol/platform_log.h"
+#include "library/collaboration_protocol/platform_log.h"
 
 namespace wcptest {
 

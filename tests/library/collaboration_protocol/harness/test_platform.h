@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/platform.h"
 
 namespace wcptest {
 
@@ -62,9 +62,11 @@ public:
     // Log lines. Off: lines are not formatted or kept (for benchmarks).
     void setLogCapture(bool on);
     std::vector<LogLine> logLines() const;
-    // Lines at that level (any level when -1) whose text contains the fragment.
+    // A level for countLines that matches every level.
+    static constexpr int AnyLevel = -1;
+    // Lines at that level (a LogLevel, or AnyLevel) whose text contains the fragment.
     std::size_t countLines(int level, const std::string& fragment = "") const;
-    bool hasLine(const std::string& fragment) const { return countLines(-1, fragment) != 0; }
+    bool hasLine(const std::string& fragment) const { return countLines(AnyLevel, fragment) != 0; }
     // Every captured text joined, one line each.
     std::string logText() const;
     void clearLog();

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "collaboration_protocol/modules/moderation_values.h"
-#include "module_session.h"
+#include "library/collaboration_protocol/modules/moderation_values.h"
+#include "tests/library/collaboration_protocol/modules/module_session.h"
 
 namespace {
 
@@ -97,11 +97,11 @@ TEST_F(ModerationModuleTest, RefusalsSendNothingAndTakeNoId) {
     EXPECT_FALSE(module.setupNotify(7, 9, 10, "v=0", ""));
     EXPECT_TRUE(session.senderSent().empty());
     wcptest::TestPlatform& log = session.pair.senderPlatform;
-    EXPECT_EQ(log.countLines(1, "ModerationModule::roleChange Can not request for role (3)."), 1u);
-    EXPECT_EQ(log.countLines(1, "ModerationModule::roleChange Can not request for role (-1)."), 1u);
-    EXPECT_EQ(log.countLines(1, "ModerationModule::roleChange Un-handle this loginType (2)."), 1u);
-    EXPECT_EQ(log.countLines(1, "ModerationModule::setupNotify not handle type, type = 0"), 1u);
-    EXPECT_EQ(log.countLines(1, "ModerationModule::setupNotify not handle type, type = 10"), 1u);
+    EXPECT_EQ(log.countLines(wcp::LogLevel::Error, "ModerationModule::roleChange Can not request for role (3)."), 1u);
+    EXPECT_EQ(log.countLines(wcp::LogLevel::Error, "ModerationModule::roleChange Can not request for role (-1)."), 1u);
+    EXPECT_EQ(log.countLines(wcp::LogLevel::Error, "ModerationModule::roleChange Un-handle this loginType (2)."), 1u);
+    EXPECT_EQ(log.countLines(wcp::LogLevel::Error, "ModerationModule::setupNotify not handle type, type = 0"), 1u);
+    EXPECT_EQ(log.countLines(wcp::LogLevel::Error, "ModerationModule::setupNotify not handle type, type = 10"), 1u);
     ASSERT_TRUE(module.open(7));
     EXPECT_EQ(session.lastSenderSent().at("id"), next);
 
@@ -115,8 +115,8 @@ TEST_F(ModerationModuleTest, RefusalsSendNothingAndTakeNoId) {
     EXPECT_FALSE(server.roleChange(7, 1, "", "pin", 1));
     EXPECT_FALSE(server.control(7, 8, 9, 0, 0, 0, 0));
     EXPECT_FALSE(server.passwordChange(7, 1, "old", "new"));
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(1), 1u);
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(1, "This function only serves for the Client."), 1u);
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error), 1u);
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error, "This function only serves for the Client."), 1u);
     EXPECT_TRUE(session.receiverSent().empty());
     EXPECT_TRUE(server.setupNotify(7, 9, 9, "", "{}"));
     session.pump();
@@ -134,8 +134,8 @@ TEST_F(ModerationModuleTest, SecretsNeverReachTheLog) {
         const std::string log = platform->logText();
         EXPECT_EQ(log.find("4711"), std::string::npos) << log;
     }
-    EXPECT_EQ(session.pair.senderPlatform.countLines(5, R"("VerificationOfPinHash":"********")"), 1u);
-    EXPECT_EQ(session.pair.senderPlatform.countLines(5, R"("NewPassword":"********","Password":"********")"), 1u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Verbose, R"("VerificationOfPinHash":"********")"), 1u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Verbose, R"("NewPassword":"********","Password":"********")"), 1u);
     // The typed password itself is never sent.
     EXPECT_EQ(session.pair.senderChannel.sentMessages().front().find("typed"), std::string::npos);
 }
@@ -270,9 +270,9 @@ TEST_F(ModerationModuleTest, ParticipantListsKeepTheirOrderAndDefaults) {
     EXPECT_EQ(odd.audio, wcp::ModerationAudioNotMuted);
     EXPECT_EQ(odd.focus, wcp::ModerationFocusNone);
     EXPECT_EQ(odd.position, wcp::ModerationPositionAuto);
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1, "ModerationModule::jsonResponseMessageHandler not support session type"),
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "ModerationModule::jsonResponseMessageHandler not support session type"),
               1u);
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1, "ModerationModule::jsonResponseMessageHandler not support session state"),
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "ModerationModule::jsonResponseMessageHandler not support session state"),
               1u);
 
     // The same list as a notification: no "none" type, and an absent "Audio" is not given.
@@ -284,7 +284,7 @@ TEST_F(ModerationModuleTest, ParticipantListsKeepTheirOrderAndDefaults) {
     EXPECT_EQ(notified[0].sessions[1].sessionType, wcp::ModerationSessionTypeUnknown);
     EXPECT_EQ(notified[0].sessions[1].audio, wcp::ModerationAudioNotGiven);
     EXPECT_EQ(notified[0].sessions[0].audio, wcp::ModerationAudioMuted);
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1, "jsonNotificationMessageHandler not support session type"), 2u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "jsonNotificationMessageHandler not support session type"), 2u);
 
     // An empty list is reported like any other.
     session.clear();
@@ -308,7 +308,7 @@ TEST_F(ModerationModuleTest, NotificationsReachTheHandlerAsRecords) {
     EXPECT_EQ(sender.roleNotifies[0].moderatorName, "Ann");
     EXPECT_EQ(sender.roleNotifies[1].role, wcp::ModerationRoleUnknown);
     EXPECT_EQ(sender.roleNotifies[1].moderatorName, "");
-    EXPECT_EQ(session.pair.senderPlatform.countLines(5, "ModerationModule::jsonNotificationMessageHandler rolestr=chair"), 1u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Verbose, "ModerationModule::jsonNotificationMessageHandler rolestr=chair"), 1u);
 
     struct Control {
         Json params;
@@ -346,16 +346,16 @@ TEST_F(ModerationModuleTest, NotificationsReachTheHandlerAsRecords) {
     session.receiverNotifies("Moderation.PasswordChange", {{"PasswordLength", 8}});
     session.receiverNotifies("Moderation.Whatever", {{"ClientID", "7"}});
     EXPECT_TRUE(sender.calls.empty());
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1), 0u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error), 0u);
 
     // A setup notification that cannot be used is refused aloud.
     session.receiverNotifies("Moderation.Setup", {{"ClientID", "7"}, {"SDP", "v=0"}, {"SessionID", "9"}});
     session.receiverNotifies("Moderation.Setup", {{"ClientID", "7"}, {"SessionID", "9"}, {"Type", "none"}});
     EXPECT_TRUE(sender.calls.empty());
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1, "ModerationModule::jsonNotificationMessageHandler Invalid notification."),
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "ModerationModule::jsonNotificationMessageHandler Invalid notification."),
               1u);
     EXPECT_EQ(session.pair.senderPlatform.countLines(
-                  1, "ModerationModule::jsonNotificationMessageHandler Can't find the parameter of type."),
+                  wcp::LogLevel::Error, "ModerationModule::jsonNotificationMessageHandler Can't find the parameter of type."),
               1u);
 }
 
@@ -364,8 +364,8 @@ TEST_F(ModerationModuleTest, WithoutAHandlerMessagesAreReadAndDropped) {
     session.answer(sent([](auto& m) { return m.open(7); }), {{"ClientID", "7"}, {"Status", "success"}});
     session.receiverNotifies("Moderation.RoleNotify", {{"ClientID", "7"}, {"ModeratorName", "Ann"}, {"Role", "moderator"}});
     EXPECT_TRUE(sender.calls.empty());
-    EXPECT_EQ(session.pair.senderPlatform.countLines(5, "moderator_name=Ann"), 1u);
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1), 0u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Verbose, "moderator_name=Ann"), 1u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error), 0u);
 }
 
 TEST_F(ModerationModuleTest, MalformedAnswersAndNotificationsAreDroppedWhole) {
@@ -426,8 +426,8 @@ TEST_F(ModerationModuleTest, MalformedAnswersAndNotificationsAreDroppedWhole) {
         ASSERT_TRUE(fresh.ready());
         c.inject(fresh);
         EXPECT_EQ(fresh.handlerCallCount(), 0u) << c.what;
-        EXPECT_EQ(fresh.pair.senderPlatform.countLines(1, "ModerationModule::"), 1u) << c.what;
-        EXPECT_EQ(fresh.pair.senderPlatform.countLines(1, "dropped a malformed message"), 1u) << c.what;
+        EXPECT_EQ(fresh.pair.senderPlatform.countLines(wcp::LogLevel::Error, "ModerationModule::"), 1u) << c.what;
+        EXPECT_EQ(fresh.pair.senderPlatform.countLines(wcp::LogLevel::Error, "dropped a malformed message"), 1u) << c.what;
     }
 
     // No operation sends a stop request; a result that is no text is malformed all the same.
@@ -435,7 +435,7 @@ TEST_F(ModerationModuleTest, MalformedAnswersAndNotificationsAreDroppedWhole) {
     session.clear();
     session.answer(id, {{"ok", true}});
     EXPECT_TRUE(sender.calls.empty());
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1, "dropped a malformed message"), 1u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "dropped a malformed message"), 1u);
 }
 
 TEST(ModerationValues, EveryEnumerationIsWrittenAndReadByItsText) {

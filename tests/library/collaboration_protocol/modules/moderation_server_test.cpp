@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "module_session.h"
+#include "tests/library/collaboration_protocol/modules/module_session.h"
 
 namespace {
 
@@ -131,13 +131,13 @@ TEST_F(ModerationServerTest, ARepeatedOpenReplacesTheFirstAndIsReportedAgain) {
     session.senderRequests("Moderation.Open", {{"ClientID", "8"}});
     ASSERT_EQ(receiver.openRequests.size(), 2u);
     EXPECT_EQ(receiver.openRequests[1].clientID, "8");
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(5, "ModerationModule::jsonRequestMessageHandler mOpenRequest not null"),
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Warning, "ModerationModule::jsonRequestMessageHandler mOpenRequest not null"),
               1u);
 
     session.receiverModeration->setModuleFunctionHandler(nullptr);
     session.senderRequests("Moderation.Open", {{"ClientID", "9"}});
     EXPECT_EQ(receiver.openRequests.size(), 2u);
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(5, "mModuleFunctionHandler null"), 1u);
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Warning, "mModuleFunctionHandler null"), 1u);
 }
 
 TEST_F(ModerationServerTest, IncompleteRequestsAreDroppedAndUnknownMethodsRefused) {
@@ -157,7 +157,7 @@ TEST_F(ModerationServerTest, IncompleteRequestsAreDroppedAndUnknownMethodsRefuse
         session.senderRequests(c.method, c.params);
         EXPECT_TRUE(receiver.calls.empty()) << c.method;
         EXPECT_TRUE(session.receiverSent().empty()) << c.method;
-        EXPECT_EQ(session.pair.receiverPlatform.countLines(5, std::string("ModerationModule::jsonRequestMessageHandler ") + c.method),
+        EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Verbose, std::string("ModerationModule::jsonRequestMessageHandler ") + c.method),
                   1u);
     }
 
@@ -192,8 +192,8 @@ TEST_F(ModerationServerTest, MalformedRequestsAreDroppedWithoutAnAnswer) {
         session.senderRequests(c.method, c.params);
         EXPECT_TRUE(receiver.calls.empty()) << c.what;
         EXPECT_TRUE(session.receiverSent().empty()) << c.what;
-        EXPECT_EQ(session.pair.receiverPlatform.countLines(1), 1u) << c.what;
-        EXPECT_EQ(session.pair.receiverPlatform.countLines(1, "ModerationModule::jsonRequestMessageHandler dropped a malformed message"),
+        EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error), 1u) << c.what;
+        EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error, "ModerationModule::jsonRequestMessageHandler dropped a malformed message"),
                   1u)
             << c.what;
     }
@@ -201,7 +201,7 @@ TEST_F(ModerationServerTest, MalformedRequestsAreDroppedWithoutAnAnswer) {
     session.clear();
     session.senderRequests("Moderation.Open", {{"ClientID", "7"}});
     EXPECT_EQ(receiver.openRequests.size(), 1u);
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(5, "mOpenRequest not null"), 0u);
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Warning, "mOpenRequest not null"), 0u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "module_recorders.h"
+#include "tests/library/collaboration_protocol/modules/module_recorders.h"
 
 namespace wcptest {
 

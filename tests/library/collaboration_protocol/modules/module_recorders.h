@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/modules/moderation_module.h"
-#include "collaboration_protocol/modules/remote_control_module.h"
-#include "collaboration_protocol/modules/remote_streaming_module.h"
-#include "collaboration_protocol/modules/streaming_module.h"
+#include "library/collaboration_protocol/modules/moderation_module.h"
+#include "library/collaboration_protocol/modules/remote_control_module.h"
+#include "library/collaboration_protocol/modules/remote_streaming_module.h"
+#include "library/collaboration_protocol/modules/streaming_module.h"
 
 // Handlers of the four optional modules that record every call (its slot's name, in order) and
 // a copy of every record.

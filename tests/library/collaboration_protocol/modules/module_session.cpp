@@ -1,7 +1,7 @@
-#include "module_session.h"
+#include "tests/library/collaboration_protocol/modules/module_session.h"
 
-#include "collaboration_protocol/channel_message.h"
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/channel_message.h"
+#include "library/collaboration_protocol/state_machine.h"
 
 namespace wcptest {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "harness/harness.h"
-#include "module_recorders.h"
+#include "tests/library/collaboration_protocol/harness/harness.h"
+#include "tests/library/collaboration_protocol/modules/module_recorders.h"
 
 namespace wcptest {
 

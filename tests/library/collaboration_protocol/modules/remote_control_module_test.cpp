@@ -5,9 +5,9 @@
 #include <cstring>
 #include <functional>
 
-#include "collaboration_protocol/modules/remote_control_values.h"
-#include "collaboration_protocol/state_machine.h"
-#include "module_session.h"
+#include "library/collaboration_protocol/modules/remote_control_values.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "tests/library/collaboration_protocol/modules/module_session.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST_F(RemoteControlModuleTest, OpenSetupAndCloseGoOutAndReachTheReceiver) {
     session.clear();
     EXPECT_FALSE(module.setup(3, 1, {}));
     EXPECT_TRUE(session.senderSent().empty());
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1, "RemoteControlModule::setup setup sub module parameter size is 0!"),
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "RemoteControlModule::setup setup sub module parameter size is 0!"),
               1u);
 }
 
@@ -85,7 +85,7 @@ TEST(RemoteControlModuleRole, ClientOperationsFollowTheEngineRole) {
     EXPECT_FALSE(module->close(3, 1));
     EXPECT_FALSE(module->setup(3, 1, {0}));
     EXPECT_TRUE(engine.channel.sentMessages().empty());
-    EXPECT_EQ(engine.platform.countLines(1, "role not client"), 3u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "role not client"), 3u);
 }
 
 TEST(RemoteControlModuleOutsideWork, EventsArriveInEveryStateAnswersOnlyInWork) {
@@ -150,7 +150,7 @@ TEST_F(RemoteControlModuleTest, AnswersReachTheHandlerWithTheirIds) {
                         {"SourceScreenHeight", 1080},
                         {"SourceScreenWidth", 1920}});
     EXPECT_TRUE(sender.calls.empty());
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1), 0u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error), 0u);
 }
 
 TEST_F(RemoteControlModuleTest, EventsBecomeRecords) {
@@ -214,7 +214,7 @@ TEST_F(RemoteControlModuleTest, RemoteTextFitsItsFieldAndOnlyItsLengthIsLogged) 
     EXPECT_EQ(sender.events[0].eventType, wcp::RemoteControlSubModuleRemoteText);
     EXPECT_EQ(std::string(sender.events[0].remoteTextEvent.content), longest);
     EXPECT_EQ(std::string(sender.events[1].remoteTextEvent.content), "h\xC3\xA9llo");
-    EXPECT_EQ(session.pair.senderPlatform.countLines(5, "RemoteControlModule::jsonNotificationMessageHandler RemoteTextContent of 27 bytes"),
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Verbose, "RemoteControlModule::jsonNotificationMessageHandler RemoteTextContent of 27 bytes"),
               1u);
 
     // One byte more, or a NUL inside, would not survive the field: refused.
@@ -222,8 +222,8 @@ TEST_F(RemoteControlModuleTest, RemoteTextFitsItsFieldAndOnlyItsLengthIsLogged) 
     event({{"RemoteTextEvent", {{"RemoteTextContent", longest + "k"}}}});
     event({{"RemoteTextEvent", {{"RemoteTextContent", std::string("ab\0cd", 5)}}}});
     EXPECT_TRUE(sender.calls.empty());
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1, "RemoteTextContent of 28 bytes refused"), 1u);
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1, "RemoteTextContent of 5 bytes refused"), 1u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "RemoteTextContent of 28 bytes refused"), 1u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "RemoteTextContent of 5 bytes refused"), 1u);
 
     // What was typed appears in no line of the module's own (the engine's message dump aside).
     for (const auto& line : session.pair.senderPlatform.logLines()) {
@@ -254,8 +254,8 @@ TEST_F(RemoteControlModuleTest, RefusedEventsReachNoHandler) {
         session.clear();
         event(c.members);
         EXPECT_TRUE(sender.calls.empty()) << c.members;
-        EXPECT_EQ(session.pair.senderPlatform.countLines(1), 1u) << c.members;
-        EXPECT_EQ(session.pair.senderPlatform.countLines(1, std::string("RemoteControlModule::jsonNotificationMessageHandler ") + c.log),
+        EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error), 1u) << c.members;
+        EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, std::string("RemoteControlModule::jsonNotificationMessageHandler ") + c.log),
                   1u)
             << c.members;
     }
@@ -265,7 +265,7 @@ TEST_F(RemoteControlModuleTest, RefusedEventsReachNoHandler) {
     session.receiverNotifies("RemoteControl.Event", {{"ClientID", "3"}, {"CommandEvent", {{"CommandAction", "hide_keyboard"}}}});
     session.receiverNotifies("RemoteControl.Other", {{"ClientID", "3"}, {"SessionID", "1"}});
     EXPECT_TRUE(sender.calls.empty());
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1), 0u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error), 0u);
 }
 
 TEST_F(RemoteControlModuleTest, MembersOfTheWrongTypeOrRangeDropTheWholeMessage) {
@@ -335,8 +335,8 @@ TEST_F(RemoteControlModuleTest, MembersOfTheWrongTypeOrRangeDropTheWholeMessage)
         c.inject(fresh);
         EXPECT_EQ(fresh.handlerCallCount(), 0u) << c.what;
         wcptest::TestPlatform& platform = c.atReceiver ? fresh.pair.receiverPlatform : fresh.pair.senderPlatform;
-        EXPECT_EQ(platform.countLines(1, "RemoteControlModule::"), 1u) << c.what;
-        EXPECT_EQ(platform.countLines(1, "dropped a malformed message"), 1u) << c.what;
+        EXPECT_EQ(platform.countLines(wcp::LogLevel::Error, "RemoteControlModule::"), 1u) << c.what;
+        EXPECT_EQ(platform.countLines(wcp::LogLevel::Error, "dropped a malformed message"), 1u) << c.what;
         EXPECT_EQ(fresh.receiverErrorCount(), 0u) << c.what;
     }
 }

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "collaboration_protocol/modules/remote_streaming_values.h"
-#include "module_session.h"
+#include "library/collaboration_protocol/modules/remote_streaming_values.h"
+#include "tests/library/collaboration_protocol/modules/module_session.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST_F(RemoteStreamingModuleTest, OtherAnswersReachTheHandlerOnlyInTheirShape) {
     id = sent([](auto& m) { return m.open(12); });
     session.answer(id, "OK");
     EXPECT_TRUE(sender.calls.empty());
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1), 0u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error), 0u);
 
     id = sent([](auto& m) { return m.close(12, 3); });
     session.answer(id, {{"ClientID", "12"}, {"RemoteID", "8"}});
@@ -143,7 +143,7 @@ TEST_F(RemoteStreamingModuleTest, StateNotificationsAndControlRequestsReachTheHa
     session.receiverNotifies("RemoteStreaming.StateNotify", {{"ClientID", "12"}, {"State", "playing"}});
     session.receiverNotifies("RemoteStreaming.Unknown", {{"ClientID", "12"}, {"RemoteID", "3"}});
     EXPECT_TRUE(sender.calls.empty());
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1), 0u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error), 0u);
 }
 
 TEST_F(RemoteStreamingModuleTest, TheServerRoleIgnoresIncompleteRequestsAndRefusesUnknownMethods) {
@@ -176,7 +176,7 @@ TEST(RemoteStreamingModuleRole, ClientOperationsFollowTheEngineRole) {
     EXPECT_FALSE(module->start(1, 2));
     EXPECT_FALSE(module->stop(1, 2));
     EXPECT_TRUE(engine.channel.sentMessages().empty());
-    EXPECT_EQ(engine.platform.countLines(5, "This control api only for client side."), 4u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "This control api only for client side."), 4u);
     EXPECT_EQ(engine.protocol.nextRequestId(), 0);
 }
 
@@ -219,8 +219,8 @@ TEST_F(RemoteStreamingModuleTest, MembersOfTheWrongTypeDropTheWholeMessage) {
         c.inject(fresh);
         EXPECT_EQ(fresh.handlerCallCount(), 0u) << c.what;
         wcptest::TestPlatform& platform = c.atReceiver ? fresh.pair.receiverPlatform : fresh.pair.senderPlatform;
-        EXPECT_EQ(platform.countLines(1, "RemoteStreamingModule::"), 1u) << c.what;
-        EXPECT_EQ(platform.countLines(1, "dropped a malformed message"), 1u) << c.what;
+        EXPECT_EQ(platform.countLines(wcp::LogLevel::Error, "RemoteStreamingModule::"), 1u) << c.what;
+        EXPECT_EQ(platform.countLines(wcp::LogLevel::Error, "dropped a malformed message"), 1u) << c.what;
         EXPECT_EQ(fresh.receiverErrorCount(), 0u) << c.what;
     }
 }

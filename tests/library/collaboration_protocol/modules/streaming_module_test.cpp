@@ -5,9 +5,9 @@
 #include <functional>
 #include <memory>
 
-#include "collaboration_protocol/modules/streaming_values.h"
-#include "collaboration_protocol/state_machine.h"
-#include "module_session.h"
+#include "library/collaboration_protocol/modules/streaming_values.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "tests/library/collaboration_protocol/modules/module_session.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ TEST_F(StreamingModuleTest, RefusesTypesItCannotWriteAndClientOperationsInTheSer
     EXPECT_FALSE(client.start(5, false, 4, 0));
     EXPECT_FALSE(client.start(5, false, 4, 10));
     EXPECT_FALSE(client.setupNotify(2, 5, 10, "v=0", ""));
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1, "StreamingModule::start not handle streaming type, type = 0"), 1u);
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1, "StreamingModule::setupNotify not handle streaming type, type = 10"),
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "StreamingModule::start not handle streaming type, type = 0"), 1u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "StreamingModule::setupNotify not handle streaming type, type = 10"),
               1u);
 
     wcp::StreamingModule& server = *session.receiverStreaming;
@@ -89,7 +89,7 @@ TEST_F(StreamingModuleTest, RefusesTypesItCannotWriteAndClientOperationsInTheSer
     EXPECT_FALSE(server.stop(1));
     EXPECT_EQ(server.control(1, 0, 0, 0, -1, ""), 0);
     EXPECT_FALSE(server.setupNotify(2, 5, 0, "", ""));
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(1, "The module role was initialized to the server."), 5u);
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error, "The module role was initialized to the server."), 5u);
     EXPECT_TRUE(session.senderSent().empty());
     EXPECT_TRUE(session.receiverSent().empty());
     EXPECT_EQ(session.pair.sender.pendingRequestCount(), 0u);
@@ -141,7 +141,7 @@ TEST_F(StreamingModuleTest, EveryAnswerReachesTheHandlerAsItsRecord) {
     EXPECT_TRUE(noSharing->senderStreamingHandler.openResponses[0].supportFileType.empty());
     const auto noClient = answerOpen("OK");
     EXPECT_TRUE(noClient->senderStreamingHandler.openResponses.empty());
-    EXPECT_EQ(noClient->pair.senderPlatform.countLines(1, "StreamingModule::jsonResponseMessageHandler Can't find the client ID."),
+    EXPECT_EQ(noClient->pair.senderPlatform.countLines(wcp::LogLevel::Error, "StreamingModule::jsonResponseMessageHandler Can't find the client ID."),
               1u);
 
     session.senderStreaming->close(5);
@@ -243,7 +243,7 @@ TEST_F(StreamingModuleTest, NotificationsReachTheHandlerAsRecords) {
     // Recognised, but nothing to report.
     session.receiverNotifies("Streaming.RequestSetup", Json::object());
     EXPECT_EQ(sender.calls.size(), 5u);
-    EXPECT_EQ(session.pair.senderPlatform.countLines(1), 0u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error), 0u);
 }
 
 TEST_F(StreamingModuleTest, RefusedNotificationsReachNoHandler) {
@@ -265,7 +265,7 @@ TEST_F(StreamingModuleTest, RefusedNotificationsReachNoHandler) {
         session.clear();
         session.receiverNotifies(c.method, c.params);
         EXPECT_TRUE(sender.calls.empty()) << c.method << " " << c.params;
-        EXPECT_EQ(session.pair.senderPlatform.countLines(1, std::string("StreamingModule::jsonNotificationMessageHandler ") + c.log),
+        EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, std::string("StreamingModule::jsonNotificationMessageHandler ") + c.log),
                   1u)
             << c.method << " " << c.params;
     }
@@ -275,7 +275,7 @@ TEST_F(StreamingModuleTest, RefusedNotificationsReachNoHandler) {
     session.senderNotifies("Streaming.StateNotify", {{"ClientID", "2"}, {"SessionID", "5"}});
     session.senderNotifies("Streaming.RequestControl", {{"ClientID", "2"}, {"SessionID", "5"}});
     EXPECT_TRUE(receiver.calls.empty());
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(1, "The module role was initialized to the server."), 2u);
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error, "The module role was initialized to the server."), 2u);
 }
 
 TEST(StreamingModuleOutsideWork, DropsNotificationsAndAnswersBeforeTheSessionWorks) {
@@ -293,7 +293,7 @@ TEST(StreamingModuleOutsideWork, DropsNotificationsAndAnswersBeforeTheSessionWor
 
     engine.receive(stateNotify);
     EXPECT_TRUE(handler.calls.empty());
-    EXPECT_EQ(engine.platform.countLines(1, "StreamingModule::jsonNotificationMessageHandler The state is not a WORK."), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "StreamingModule::jsonNotificationMessageHandler The state is not a WORK."), 1u);
 
     // The engine itself keeps answers from optional modules until the session works.
     ASSERT_TRUE(module->stop(5));
@@ -335,7 +335,7 @@ TEST_F(StreamingModuleTest, TheServerRoleAcceptsEachRequestOnce) {
     EXPECT_EQ(session.receiverSent()[0].at("error").at("code"), -32007);
     EXPECT_EQ(session.receiverSent()[0].at("error").at("message"), "The Same Request In Progress");
     EXPECT_EQ(session.receiverSent()[0].at("id"), session.lastSenderSent().at("id"));
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(1, "Still had the same request in progress. (Streaming.Start)"), 1u);
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error, "Still had the same request in progress. (Streaming.Start)"), 1u);
 
     struct Refusal {
         const char* method;
@@ -362,7 +362,7 @@ TEST_F(StreamingModuleTest, AServerStartWithoutFocusOrWithAnUnknownTypeIsReadSaf
     session.senderRequests("Streaming.Start", {{"SessionID", "4"}, {"Type", "Screen"}});
     EXPECT_TRUE(receiver.calls.empty());
     EXPECT_TRUE(session.receiverSent().empty());
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(1, "StreamingModule::jsonRequestMessageHandler Can't find the parameter of type."),
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error, "StreamingModule::jsonRequestMessageHandler Can't find the parameter of type."),
               1u);
 
     // Without "Focus" (and "Type" and "Position") the record holds defined values.
@@ -423,8 +423,8 @@ TEST_F(StreamingModuleTest, MembersOfTheWrongTypeDropTheWholeMessage) {
         c.inject(fresh);
         EXPECT_EQ(fresh.handlerCallCount(), 0u) << c.what;
         wcptest::TestPlatform& platform = c.atReceiver ? fresh.pair.receiverPlatform : fresh.pair.senderPlatform;
-        EXPECT_EQ(platform.countLines(1, "StreamingModule::"), 1u) << c.what;
-        EXPECT_EQ(platform.countLines(1, "dropped a malformed message"), 1u) << c.what;
+        EXPECT_EQ(platform.countLines(wcp::LogLevel::Error, "StreamingModule::"), 1u) << c.what;
+        EXPECT_EQ(platform.countLines(wcp::LogLevel::Error, "dropped a malformed message"), 1u) << c.what;
         EXPECT_EQ(fresh.receiverErrorCount(), 0u) << c.what;
     }
 }

@@ -88,6 +88,15 @@ TEST_F(PeerConnectionClientTest, RemoteCandidatesAreFilteredByTcpTypeAndTargetAd
         {"", R"({"candidate":"candidate:1 1 udp 1 1.2.3.4 5 typ host","sdpMLineIndex":0})", "invalid ice =  "},
         {"", R"({"candidate":"candidate:1 1 udp 1 1.2.3.4 5 typ host","sdpMLineIndex":"0","sdpMid":"0"})",
          "invalid ice =  "},
+        // An index that no int holds, or no m-line has, is refused before any conversion.
+        {"", R"({"candidate":"candidate:1 1 udp 1 1.2.3.4 5 typ host","sdpMLineIndex":1e300,"sdpMid":"0"})",
+         "invalid ice =  "},
+        {"", R"({"candidate":"candidate:1 1 udp 1 1.2.3.4 5 typ host","sdpMLineIndex":-1,"sdpMid":"0"})",
+         "invalid ice =  "},
+        {"", R"({"candidate":"candidate:1 1 udp 1 1.2.3.4 5 typ host","sdpMLineIndex":0.5,"sdpMid":"0"})",
+         "invalid ice =  "},
+        {"", R"({"candidate":"candidate:1 1 udp 1 1.2.3.4 5 typ host","sdpMLineIndex":18446744073709551615,"sdpMid":"0"})",
+         "invalid ice =  "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -48,8 +48,7 @@ TEST(ThumbnailHeaderTest, TableOfHeaders)
     const Case cases[] = {
         {header(0, 100, false), true, 3, 0, 100, false},
         {R"({"messageType":3,"index":1,"size":100.9,"extension":"png","isLast":true})", true, 3, 1, 100, true},
-        {R"({"messageType":3.7,"index":true,"size":false,"extension":"","isLast":false})", true, 3, 1, 0, false},
-        {R"({"messageType":3,"index":0,"size":-5,"extension":"jpg","isLast":true})", true, 3, 0, -5, true},
+        {R"({"messageType":3.7,"index":true,"size":1,"extension":"","isLast":false})", true, 3, 1, 1, false},
         {std::string(R"({"messageType":3,"index":2,"size":7,"extension":"jpg","isLast":false})") + '\0' + "junk", true,
          3, 2, 7, false},
         {R"({"messageType":2,"notification":1})", true, 2, 0, 0, false},
@@ -63,6 +62,11 @@ TEST(ThumbnailHeaderTest, TableOfHeaders)
         {R"({"messageType":3,"index":1e300,"size":100,"extension":"jpg","isLast":true})", false, 0, 0, 0, false},
         {R"({"messageType":3,"index":0,"size":)" + big + R"(,"extension":"jpg","isLast":true})", false, 0, 0, 0, false},
         {R"({"messageType":3,"index":0,"size":-1e20,"extension":"jpg","isLast":true})", false, 0, 0, 0, false},
+        // A size of no bytes or less: the next message, an empty one too, would be the picture.
+        {R"({"messageType":3,"index":0,"size":0,"extension":"jpg","isLast":true})", false, 0, 0, 0, false},
+        {R"({"messageType":3,"index":0,"size":-5,"extension":"jpg","isLast":true})", false, 0, 0, 0, false},
+        {R"({"messageType":3,"index":0,"size":false,"extension":"jpg","isLast":true})", false, 0, 0, 0, false},
+        {R"({"messageType":3,"index":0,"size":0.5,"extension":"jpg","isLast":true})", false, 0, 0, 0, false},
         {R"({"messageType":2})", false, 0, 0, 0, false},
         {R"({"notification":1})", false, 0, 0, 0, false},
         {R"({"messageType":"3"})", false, 0, 0, 0, false},
@@ -104,14 +108,18 @@ TEST(ThumbnailChannelTest, SetsAreAssembledReportedAndReplaced)
     ASSERT_TRUE(second);
     EXPECT_EQ(contents(*second), (std::vector<std::string>{"{}"}));
 
-    // Size 0 or negative: the very next message completes it, whatever its length; more data
-    // than announced is taken whole.
-    EXPECT_FALSE(send(channel, header(0, -3, false)));
-    EXPECT_FALSE(send(channel, "xyz123"));
-    EXPECT_FALSE(send(channel, header(1, 2, true)));
+    // A size of 0 or less is refused: the empty message after it (no bytes, no buffer) is read
+    // as a header and never becomes a picture. More data than announced is taken whole.
+    EXPECT_FALSE(send(channel, header(0, 0, true)));
+    EXPECT_TRUE(channel.headerExpected());
+    EXPECT_FALSE(channel.onMessage(nullptr, 0));
+    EXPECT_FALSE(send(channel, header(0, -3, true)));
+    EXPECT_FALSE(send(channel, ""));
+    EXPECT_TRUE(channel.headerExpected());
+    EXPECT_FALSE(send(channel, header(0, 2, true)));
     const auto third = send(channel, "12345");
     ASSERT_TRUE(third);
-    EXPECT_EQ(contents(*third), (std::vector<std::string>{"xyz123", "12345"}));
+    EXPECT_EQ(contents(*third), (std::vector<std::string>{"12345"}));
 }
 
 TEST(ThumbnailChannelTest, UnusableHeadersLeaveTheStateAlone)

@@ -1,7 +1,5 @@
 #include "modules/audio_device/win/audio_device_core_win.h"
 
-#include "modules/audio_device/win/core_audio_device_log.h"
-
 namespace webrtc {
 namespace {
 
@@ -14,32 +12,7 @@ AudioDeviceWindowsCore::AudioDeviceWindowsCore() : CoreAudioLoopbackDevice(kIden
 
 bool AudioDeviceWindowsCore::CoreAudioIsSupported()
 {
-    if (!probePlatform(kIdentity)) {
-        return false;
-    }
-    int32_t failures = 0;
-    AudioDeviceWindowsCore device;
-    if (device.Init() != InitStatus::OK) {
-        failures = -1;
-    }
-    const int16_t recordingDevices = device.RecordingDevices();
-    for (int i = 0; i < recordingDevices; ++i) {
-        failures |= device.SetRecordingDevice(static_cast<uint16_t>(i));
-        bool available = false;
-        failures |= device.RecordingIsAvailable(available);
-        if (available) {
-            failures |= device.InitMicrophone();
-        } else {
-            failures |= 1;
-        }
-        if (failures) {
-            CA_LOG_STATIC(kIdentity, LS_WARNING) << "AudioDeviceWindowsCore::CoreAudioIsSupported()"
-                                                 << " Failed to use Core Audio Recording for device id=" << i;
-        }
-    }
-    failures |= device.probePlayout();
-    failures |= device.Terminate();
-    return probeResult(kIdentity, failures);
+    return probeSupport<AudioDeviceWindowsCore>(kIdentity, RecordingProbe::EveryCaptureEndpoint);
 }
 
 }  // namespace webrtc

@@ -247,6 +247,43 @@ bool CoreAudioLoopbackDevice::probeResult(const Identity& identity, int32_t fail
     return false;
 }
 
+int32_t CoreAudioLoopbackDevice::probeDevice(RecordingProbe recording)
+{
+    int32_t failures = 0;
+    if (Init() != InitStatus::OK) {
+        failures = -1;
+    }
+    if (recording == RecordingProbe::DefaultLoopback) {
+        // Not the capture endpoints, which refuse loopback.
+        failures = probeRecording(failures, SetRecordingDevice(AudioDeviceModule::kDefaultDevice), 0);
+    } else {
+        const int16_t count = RecordingDevices();
+        for (int i = 0; i < count; ++i) {
+            failures = probeRecording(failures, SetRecordingDevice(static_cast<uint16_t>(i)), i);
+        }
+    }
+    failures |= probePlayout();
+    failures |= Terminate();
+    return failures;
+}
+
+int32_t CoreAudioLoopbackDevice::probeRecording(int32_t failures, int32_t selected, int deviceId)
+{
+    failures |= selected;
+    bool available = false;
+    failures |= RecordingIsAvailable(available);
+    if (available) {
+        failures |= InitMicrophone();
+    } else {
+        failures |= 1;
+    }
+    if (failures) {
+        CA_LOG(LS_WARNING) << _identity.shortName << "::CoreAudioIsSupported()"
+                           << " Failed to use Core Audio Recording for device id=" << deviceId;
+    }
+    return failures;
+}
+
 int32_t CoreAudioLoopbackDevice::probePlayout()
 {
     int32_t failures = 0;
@@ -595,6 +632,124 @@ void CoreAudioLoopbackDevice::_ReleaseCaptureClients()
     SafeRelease(_captureEventClient);
 }
 
+void CoreAudioLoopbackDevice::_ReleaseRenderClients()
+{
+    SafeRelease(_ptrClientOut);
+    SafeRelease(_ptrRenderClient);
+}
+
+bool CoreAudioLoopbackDevice::_ChooseCaptureFormat(WAVEFORMATEXTENSIBLE& extensible, const WAVEFORMATEX* mixFormat,
+                                                   WAVEFORMATEX** closest)
+{
+    std::memset(&extensible, 0, sizeof(extensible));
+    WAVEFORMATEX& format = extensible.Format;
+    format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+    format.wBitsPerSample = 16;
+    format.cbSize = 22;
+    extensible.Samples.wValidBitsPerSample = 16;
+    extensible.dwChannelMask = 0;
+    std::memcpy(&extensible.SubFormat, &KSDATAFORMAT_SUBTYPE_PCM, sizeof(GUID));
+
+    if (_FindFormat(_ptrClientIn, &format, _recChannelsPrioList, 3, "capturing")) {
+        _recAudioFrameSize = format.nBlockAlign;
+        _recSampleRate = format.nSamplesPerSec;
+        _recBlockSize = format.nSamplesPerSec / 100;
+        _recChannels = format.nChannels;
+        _LogFormat("VoE selected this capturing format:", format, 18);
+    } else {
+        CA_LOG(LS_INFO) << "IsFormatSupported() not supported, "
+                        << "using Win32 official recommended value.";
+        CA_LOG(LS_INFO) << "nChannels      : " << format.nChannels;
+        CA_LOG(LS_INFO) << "nSamplesPerSec : " << format.nSamplesPerSec;
+        CA_LOG(LS_INFO) << "nAvgBytesPerSec: " << format.nAvgBytesPerSec;
+        CA_LOG(LS_INFO) << "nBlockAlign    : " << format.nBlockAlign;
+        CA_LOG(LS_INFO) << "wBitsPerSample : " << format.wBitsPerSample;
+        CA_LOG(LS_INFO) << "cbSize         : " << format.cbSize;
+        format.nChannels = 2;
+        format.nSamplesPerSec = 48000;
+        format.nBlockAlign = 4;
+        format.wBitsPerSample = 16;
+        format.nAvgBytesPerSec = 192000;
+        if (mixFormat) {
+            format.cbSize = mixFormat->cbSize;
+        }
+        _LogFormat("find no supported format use the default falue. this capturing format:", format, 15);
+        const HRESULT check = _ptrClientIn->IsFormatSupported(AUDCLNT_SHAREMODE_SHARED, &format, closest);
+        if (check != S_OK && *closest) {
+            CA_LOG(LS_INFO) << "nChannels=" << format.nChannels << ", nSamplesPerSec=" << format.nSamplesPerSec
+                            << " is not supported. Closest match: "
+                            << "nChannels=" << (*closest)->nChannels << ", nSamplesPerSec="
+                            << (*closest)->nSamplesPerSec;
+            format.wFormatTag = (*closest)->wFormatTag;
+            format.nChannels = (*closest)->nChannels;
+            format.nSamplesPerSec = (*closest)->nSamplesPerSec;
+            format.nAvgBytesPerSec = (*closest)->nAvgBytesPerSec;
+            format.nBlockAlign = (*closest)->nBlockAlign;
+            format.wBitsPerSample = (*closest)->wBitsPerSample;
+            format.cbSize = (*closest)->cbSize;
+            if ((*closest)->wFormatTag == WAVE_FORMAT_EXTENSIBLE && (*closest)->cbSize >= 22) {
+                std::memcpy(&extensible.SubFormat, &reinterpret_cast<WAVEFORMATEXTENSIBLE*>(*closest)->SubFormat,
+                            sizeof(GUID));
+            }
+        } else if (check != S_OK) {
+            CA_LOG(LS_INFO) << "nChannels=" << format.nChannels << ", nSamplesPerSec=" << format.nSamplesPerSec
+                            << " is not supported. No closest match.";
+        }
+        // The audio buffer takes 16-bit PCM only: any other sample would reach WebRTC as noise.
+        if (!_UsableCaptureFormat(format)) {
+            CA_LOG(LS_ERROR) << "the closest capturing format is not 16-bit PCM => unable to record";
+            return false;
+        }
+        _recAudioFrameSize = format.nBlockAlign;
+        _recSampleRate = format.nSamplesPerSec;
+        _recBlockSize = format.nSamplesPerSec / 100;
+        _recChannels = format.nChannels;
+    }
+    return true;
+}
+
+bool CoreAudioLoopbackDevice::_InitializeCaptureClients(const WAVEFORMATEX& format, bool eventClient, HRESULT& hr)
+{
+    DWORD flags;
+    if (eventClient) {
+        flags = kLoopbackFlags;
+    } else if (_loopbackCapture) {
+        flags = kLoopbackFlags | kEventFlags;
+    } else {
+        flags = kEventFlags | AUDCLNT_STREAMFLAGS_NOPERSIST;
+    }
+    hr = _ptrClientIn->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, 0, 0, &format, nullptr);
+    if (SUCCEEDED(hr) && eventClient) {
+        hr = _captureEventClient->Initialize(AUDCLNT_SHAREMODE_SHARED, kEventFlags, 0, 0, &format, nullptr);
+    }
+    if (FAILED(hr)) {
+        CA_LOG(LS_ERROR) << "IAudioClient::Initialize() failed:";
+        return false;
+    }
+    if (_ptrAudioBuffer) {
+        _ptrAudioBuffer->SetRecordingSampleRate(_recSampleRate);
+        _ptrAudioBuffer->SetRecordingChannels(_recChannels);
+    } else {
+        CA_LOG(LS_VERBOSE) << "AudioDeviceBuffer must be attached before streaming can start";
+    }
+    UINT32 bufferFrames = 0;
+    if (SUCCEEDED(_ptrClientIn->GetBufferSize(&bufferFrames))) {
+        CA_LOG(LS_VERBOSE) << "IAudioClient::GetBufferSize() => " << bufferFrames << " (<=> "
+                           << bufferFrames * _recAudioFrameSize << " bytes)";
+    }
+    IAudioClient* signalling = eventClient ? _captureEventClient : _ptrClientIn;
+    hr = signalling->SetEventHandle(_hCaptureSamplesReadyEvent);
+    if (FAILED(hr)) {
+        return false;
+    }
+    SafeRelease(_ptrCaptureClient);
+    hr = _ptrClientIn->GetService(IID_IAudioCaptureClient, reinterpret_cast<void**>(&_ptrCaptureClient));
+    if (FAILED(hr)) {
+        return false;
+    }
+    return true;
+}
+
 int32_t CoreAudioLoopbackDevice::InitRecording()
 {
     rtc::CritScope lock(&_critSect);
@@ -648,111 +803,17 @@ int32_t CoreAudioLoopbackDevice::InitRecording()
         }
 
         WAVEFORMATEXTENSIBLE extensible;
-        std::memset(&extensible, 0, sizeof(extensible));
-        WAVEFORMATEX& format = extensible.Format;
-        format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
-        format.wBitsPerSample = 16;
-        format.cbSize = 22;
-        extensible.Samples.wValidBitsPerSample = 16;
-        extensible.dwChannelMask = 0;
-        std::memcpy(&extensible.SubFormat, &KSDATAFORMAT_SUBTYPE_PCM, sizeof(GUID));
-
-        if (_FindFormat(_ptrClientIn, &format, _recChannelsPrioList, 3, "capturing")) {
-            _recAudioFrameSize = format.nBlockAlign;
-            _recSampleRate = format.nSamplesPerSec;
-            _recBlockSize = format.nSamplesPerSec / 100;
-            _recChannels = format.nChannels;
-            _LogFormat("VoE selected this capturing format:", format, 18);
-        } else {
-            CA_LOG(LS_INFO) << "IsFormatSupported() not supported, "
-                            << "using Win32 official recommended value.";
-            CA_LOG(LS_INFO) << "nChannels      : " << format.nChannels;
-            CA_LOG(LS_INFO) << "nSamplesPerSec : " << format.nSamplesPerSec;
-            CA_LOG(LS_INFO) << "nAvgBytesPerSec: " << format.nAvgBytesPerSec;
-            CA_LOG(LS_INFO) << "nBlockAlign    : " << format.nBlockAlign;
-            CA_LOG(LS_INFO) << "wBitsPerSample : " << format.wBitsPerSample;
-            CA_LOG(LS_INFO) << "cbSize         : " << format.cbSize;
-            format.nChannels = 2;
-            format.nSamplesPerSec = 48000;
-            format.nBlockAlign = 4;
-            format.wBitsPerSample = 16;
-            format.nAvgBytesPerSec = 192000;
-            if (mixFormat) {
-                format.cbSize = mixFormat->cbSize;
-            }
-            _LogFormat("find no supported format use the default falue. this capturing format:", format, 15);
-            const HRESULT check = _ptrClientIn->IsFormatSupported(AUDCLNT_SHAREMODE_SHARED, &format, &closest);
-            if (check != S_OK && closest) {
-                CA_LOG(LS_INFO) << "nChannels=" << format.nChannels << ", nSamplesPerSec=" << format.nSamplesPerSec
-                                << " is not supported. Closest match: "
-                                << "nChannels=" << closest->nChannels << ", nSamplesPerSec="
-                                << closest->nSamplesPerSec;
-                format.wFormatTag = closest->wFormatTag;
-                format.nChannels = closest->nChannels;
-                format.nSamplesPerSec = closest->nSamplesPerSec;
-                format.nAvgBytesPerSec = closest->nAvgBytesPerSec;
-                format.nBlockAlign = closest->nBlockAlign;
-                format.wBitsPerSample = closest->wBitsPerSample;
-                format.cbSize = closest->cbSize;
-                if (closest->wFormatTag == WAVE_FORMAT_EXTENSIBLE && closest->cbSize >= 22) {
-                    std::memcpy(&extensible.SubFormat, &reinterpret_cast<WAVEFORMATEXTENSIBLE*>(closest)->SubFormat,
-                                sizeof(GUID));
-                }
-            } else if (check != S_OK) {
-                CA_LOG(LS_INFO) << "nChannels=" << format.nChannels << ", nSamplesPerSec=" << format.nSamplesPerSec
-                                << " is not supported. No closest match.";
-            }
-            // The audio buffer takes 16-bit PCM only: any other sample would reach WebRTC as noise.
-            if (!_UsableCaptureFormat(format)) {
-                CA_LOG(LS_ERROR) << "the closest capturing format is not 16-bit PCM => unable to record";
-                hr = AUDCLNT_E_UNSUPPORTED_FORMAT;
-                break;
-            }
-            _recAudioFrameSize = format.nBlockAlign;
-            _recSampleRate = format.nSamplesPerSec;
-            _recBlockSize = format.nSamplesPerSec / 100;
-            _recChannels = format.nChannels;
+        if (!_ChooseCaptureFormat(extensible, mixFormat, &closest)) {
+            hr = AUDCLNT_E_UNSUPPORTED_FORMAT;
+            break;
         }
+        const WAVEFORMATEX& format = extensible.Format;
         CA_LOG(LS_VERBOSE) << "Additional settings:";
         CA_LOG(LS_VERBOSE) << "_recAudioFrameSize: " << _recAudioFrameSize;
         CA_LOG(LS_VERBOSE) << "_recBlockSize     : " << _recBlockSize;
         CA_LOG(LS_VERBOSE) << "_recChannels      : " << _recChannels;
 
-        DWORD flags;
-        if (eventClient) {
-            flags = kLoopbackFlags;
-        } else if (_loopbackCapture) {
-            flags = kLoopbackFlags | kEventFlags;
-        } else {
-            flags = kEventFlags | AUDCLNT_STREAMFLAGS_NOPERSIST;
-        }
-        hr = _ptrClientIn->Initialize(AUDCLNT_SHAREMODE_SHARED, flags, 0, 0, &format, nullptr);
-        if (SUCCEEDED(hr) && eventClient) {
-            hr = _captureEventClient->Initialize(AUDCLNT_SHAREMODE_SHARED, kEventFlags, 0, 0, &format, nullptr);
-        }
-        if (FAILED(hr)) {
-            CA_LOG(LS_ERROR) << "IAudioClient::Initialize() failed:";
-            break;
-        }
-        if (_ptrAudioBuffer) {
-            _ptrAudioBuffer->SetRecordingSampleRate(_recSampleRate);
-            _ptrAudioBuffer->SetRecordingChannels(_recChannels);
-        } else {
-            CA_LOG(LS_VERBOSE) << "AudioDeviceBuffer must be attached before streaming can start";
-        }
-        UINT32 bufferFrames = 0;
-        if (SUCCEEDED(_ptrClientIn->GetBufferSize(&bufferFrames))) {
-            CA_LOG(LS_VERBOSE) << "IAudioClient::GetBufferSize() => " << bufferFrames << " (<=> "
-                               << bufferFrames * _recAudioFrameSize << " bytes)";
-        }
-        IAudioClient* signalling = eventClient ? _captureEventClient : _ptrClientIn;
-        hr = signalling->SetEventHandle(_hCaptureSamplesReadyEvent);
-        if (FAILED(hr)) {
-            break;
-        }
-        SafeRelease(_ptrCaptureClient);
-        hr = _ptrClientIn->GetService(IID_IAudioCaptureClient, reinterpret_cast<void**>(&_ptrCaptureClient));
-        if (FAILED(hr)) {
+        if (!_InitializeCaptureClients(format, eventClient, hr)) {
             break;
         }
         ok = true;

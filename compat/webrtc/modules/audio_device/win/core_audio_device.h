@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "coreaudio/audioclient.h"
 #include "coreaudio/audiopolicy.h"
@@ -117,19 +118,71 @@ public:
     DWORD renderThreadMain();
 
 protected:
-    // The probe's first steps, the same for both classes: the Windows version, COM and the
-    // endpoint enumerator. False: Core Audio cannot be used at all.
-    static bool probePlatform(const Identity& identity);
-    // The end of a support probe: logs and answers whether nothing failed.
-    static bool probeResult(const Identity& identity, int32_t failures);
-    // The playout half of the probe: every active render endpoint must initialise.
-    int32_t probePlayout();
+    // Which endpoints the recording half of a support probe opens: every active capture endpoint
+    // (each of which, in loopback mode, records the default playback endpoint), or exactly what
+    // recording opens, the default playback endpoint in loopback mode.
+    enum class RecordingProbe { EveryCaptureEndpoint, DefaultLoopback };
+
+    // The support probe of both classes: the Windows version, COM and the endpoint enumerator,
+    // then a device of the class with Init, the recording half, every active render endpoint and
+    // Terminate. Logs its result; true when nothing failed.
+    template <typename Device>
+    static bool probeSupport(const Identity& identity, RecordingProbe recording)
+    {
+        if (!probePlatform(identity)) {
+            return false;
+        }
+        Device device;
+        return probeResult(identity, device.probeDevice(recording));
+    }
 
     const Identity _identity;
 
 private:
+    // The probe's first steps: the Windows version, COM and the endpoint enumerator. False: Core
+    // Audio cannot be used at all.
+    static bool probePlatform(const Identity& identity);
+    // The end of a support probe: logs and answers whether nothing failed.
+    static bool probeResult(const Identity& identity, int32_t failures);
+    // The probe's steps on this device; nonzero when one failed.
+    int32_t probeDevice(RecordingProbe recording);
+    // The recording half: one endpoint selected (selected: what the selection answered) must
+    // record; failures so far come in and go out, and any logs the endpoint's id.
+    int32_t probeRecording(int32_t failures, int32_t selected, int deviceId);
+    // The playout half: every active render endpoint must initialise.
+    int32_t probePlayout();
+
     static DWORD captureThreadEntry(LPVOID context);
     static DWORD renderThreadEntry(LPVOID context);
+
+    // One direction's thread as the starts and stops of recording and playout drive it: its
+    // flags, handle, events and delay, how its clients are let go, and the words of its log lines.
+    struct ThreadSide {
+        std::atomic<bool>& initialized;
+        std::atomic<bool>& running;
+        HANDLE& thread;
+        HANDLE startedEvent;
+        HANDLE shutdownEvent;
+        uint32_t& delay;
+        DWORD (*entry)(LPVOID context);
+        void (CoreAudioLoopbackDevice::*releaseClients)();
+        // The capture thread lets go of its clients itself when it ends.
+        bool threadReleasesClients;
+        const char* threadName;  // "webrtc_core_audio_capture_thread"
+        const char* threadWord;  // "failed to create the <word> thread"
+        const char* streamWord;  // "<word> did not start up properly", "no <word> stream is active"
+        const char* startedLine;
+    };
+    ThreadSide _CaptureSide();
+    ThreadSide _RenderSide();
+    // -1 when the direction is not initialised or its thread cannot be made or does not report
+    // its start within kStartTimeoutMs; 0 when it runs (also when it ran already).
+    int32_t _StartThread(const ThreadSide& side);
+    // Signals the thread to end and waits kStopTimeoutMs for it; without a thread only lets go
+    // of the clients. -1 when the thread did not end: its handle then stays, with the shutdown
+    // event set, so that the next initialisation waits for it rather than release the clients
+    // it still uses.
+    int32_t _StopThread(const ThreadSide& side);
 
     void _Lock() const { _critSect.Enter(); }
     void _UnLock() const { _critSect.Leave(); }
@@ -171,6 +224,55 @@ private:
     // Whether the thread behind the handle has ended; closes the handle when it has.
     bool _ThreadEnded(HANDLE& thread, HANDLE shutdownEvent, const char* name);
     void _ReleaseCaptureClients();
+    void _ReleaseRenderClients();
+
+    // InitRecording's steps, with the lock held. The capture format: the best that the client
+    // takes, else the recommended one or the closest match the client offers (freed by the
+    // caller); false when that is not 16-bit PCM.
+    bool _ChooseCaptureFormat(WAVEFORMATEXTENSIBLE& extensible, const WAVEFORMATEX* mixFormat,
+                              WAVEFORMATEX** closest);
+    // Initialises the clients in the format, sets the event and takes the capture client; false
+    // (hr) when a step failed.
+    bool _InitializeCaptureClients(const WAVEFORMATEX& format, bool eventClient, HRESULT& hr);
+
+    // The capture thread's steps. The sync buffer holds twice the endpoint buffer; index frames
+    // of it wait for a complete 10 ms block.
+    struct CaptureSyncBuffer {
+        std::vector<BYTE> bytes;
+        uint32_t frames = 0;
+        uint32_t index = 0;
+    };
+    enum class CapturePacket { Read, Empty, ClientsGone, Failed };
+    // With the lock held: sizes the sync buffer and starts the stream; false (hr) when a step
+    // failed.
+    bool _StartCaptureStream(CaptureSyncBuffer& sync, HRESULT& hr);
+    // With the lock held, on the shutdown event: stops the stream; true when that failed.
+    bool _StopCaptureStream(HRESULT& hr);
+    // Called with the lock held: reads one packet into the sync buffer and delivers every
+    // complete block. Returns with the lock released, except after Failed (hr).
+    CapturePacket _ReadCapturePacket(CaptureSyncBuffer& sync, HRESULT& hr);
+    CapturePacket _DeliverRecordedBlocks(CaptureSyncBuffer& sync);
+    // With the lock held, as the thread ends: a thread that was not told to end stops and resets
+    // the stream and logs that it ended too early.
+    void _EndCaptureStream(bool endedByShutdown);
+
+    // The render thread's steps.
+    struct RenderStream {
+        UINT32 bufferLength = 0;
+        IAudioClock* clock = nullptr;
+        double endpointBufferSizeMS = 0.0;
+    };
+    enum class RenderStart { Started, ClientsGone, Failed };
+    enum class RenderStep { Rendered, Stopped, Failed };
+    // With the lock held (and still held after): fills the endpoint buffer with silence and
+    // starts the stream; Failed with hr.
+    RenderStart _StartRenderStream(RenderStream& stream, HRESULT& hr);
+    // Called with the lock held, on the samples-ready event: writes as many blocks as there is
+    // room for. Returns with the lock released, except after Failed (hr).
+    RenderStep _RenderBlocks(RenderStream& stream, HRESULT& hr);
+    // With the lock held, as the thread ends: a thread that was not told to end stops and resets
+    // the stream and logs that it ended too early.
+    void _EndRenderStream(bool endedByShutdown);
     bool _KeyPressed() const;
     void _InitThreadPriority(const char* threadName, const char* boostWarning, const char* registeredLine,
                              const char* failedLine, HANDLE& task);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <thread>
 
-#include "scripted_device_fixture.h"
+#include "tests/library/data_plane/webrtc/audio_device/scripted_device_fixture.h"
 
 namespace audio_test {
 namespace {
@@ -133,9 +133,12 @@ TEST_F(ScriptedDeviceTest, DeliversExactBlocksAndCarriesTheRemainder)
         engine->deliver(kSpeakers, ramp(448, 2, p * 448), 448);
     }
     ASSERT_EQ(transport.waitForBlocks(4), 4u);
-    std::this_thread::sleep_for(50ms);
+    // 160 more frames complete the remainder to exactly one more block: the five blocks then run
+    // 0 to 2399 without a gap, which no extra, lost or repeated block allows.
+    engine->deliver(kSpeakers, ramp(160, 2, 2240), 160);
+    ASSERT_EQ(transport.waitForBlocks(5), 5u);
     const auto blocks = transport.blocks();
-    ASSERT_EQ(blocks.size(), 4u);
+    ASSERT_EQ(blocks.size(), 5u);
     for (size_t b = 0; b < blocks.size(); ++b) {
         ASSERT_EQ(blocks[b].frames, 480u);
         for (size_t f = 0; f < 480; f += 479) {
@@ -299,11 +302,18 @@ TEST_F(ScriptedDeviceTest, APacketLargerThanTheBufferIsCutToTheSyncBuffer)
     ASSERT_EQ(startRecording(), 0);
     engine->deliver(kSpeakers, ramp(1440, 2, 0), 1440);
     ASSERT_EQ(transport.waitForBlocks(1), 1u);
-    std::this_thread::sleep_for(50ms);
+    // Of the cut packet 120 frames are left (480 to 599); a marker packet counting from 10000
+    // follows them at once in the next block, so no frame beyond the sync buffer was kept.
+    engine->deliver(kSpeakers, ramp(360, 2, 10000), 360);
+    ASSERT_EQ(transport.waitForBlocks(2), 2u);
     const auto blocks = transport.blocks();
-    ASSERT_EQ(blocks.size(), 1u);
+    ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[0].samples[0], 0);
     EXPECT_EQ(blocks[0].samples[479 * 2], 479);
+    EXPECT_EQ(blocks[1].samples[0], 480);
+    EXPECT_EQ(blocks[1].samples[119 * 2], 599);
+    EXPECT_EQ(blocks[1].samples[120 * 2], 10000);
+    EXPECT_EQ(blocks[1].samples[479 * 2], 10359);
 }
 
 struct StartFailureCase {

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "modules/audio_device/win/audio_device_core_win.h"
-#include "scripted_device_fixture.h"
+#include "tests/library/data_plane/webrtc/audio_device/scripted_device_fixture.h"
 
 namespace audio_test {
 namespace {

@@ -5,10 +5,10 @@
 #include <functional>
 #include <vector>
 
-#include "hlz_audio_device_module_factory.h"
+#include "library/data_plane/webrtc/audio_device/hlz_audio_device_module_factory.h"
 #include "modules/audio_device/audio_device_impl.h"
 #include "rtc_base/refcountedobject.h"
-#include "scripted_device_fixture.h"
+#include "tests/library/data_plane/webrtc/audio_device/scripted_device_fixture.h"
 #include "system_wrappers/include/metrics.h"
 
 namespace audio_test {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "coreaudio/scripted_engine.h"
-#include "log_lines.h"
+#include "tests/library/data_plane/webrtc/audio_device/log_lines.h"
 #include "modules/audio_device/audio_device_buffer.h"
-#include "recording_transport.h"
+#include "tests/library/data_plane/webrtc/audio_device/recording_transport.h"
 #include "win32/keyboard_state.h"
 #include "win32/simulation.h"
-#include "win32/src/hlz_audio_device_core_win.h"
+#include "library/data_plane/webrtc/audio_device/win32/src/hlz_audio_device_core_win.h"
 
 namespace audio_test {
 

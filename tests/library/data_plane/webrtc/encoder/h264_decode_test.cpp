@@ -26,6 +26,11 @@ struct Picture {
     int width;
     int height;
     std::vector<uint8_t> luma;
+    // The colour description of the stream (VUI).
+    AVColorSpace matrix = AVCOL_SPC_UNSPECIFIED;
+    AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+    AVColorPrimaries primaries = AVCOL_PRI_UNSPECIFIED;
+    AVColorTransferCharacteristic transfer = AVCOL_TRC_UNSPECIFIED;
 };
 
 class AvDecoder {
@@ -61,7 +66,9 @@ public:
             return pictures;
         }
         while (avcodec_receive_frame(mContext, mFrame) == 0) {
-            Picture picture{mFrame->width, mFrame->height, {}};
+            Picture picture{mFrame->width,      mFrame->height,          {},
+                            mFrame->colorspace, mFrame->color_range, mFrame->color_primaries,
+                            mFrame->color_trc};
             for (int y = 0; y < mFrame->height; ++y) {
                 const uint8_t* row = mFrame->data[0] + y * mFrame->linesize[0];
                 picture.luma.insert(picture.luma.end(), row, row + mFrame->width);
@@ -164,6 +171,12 @@ TEST(H264DecodeTest, SequenceWithSizeChangesAndKeyFrameRequestDecodesToItsPictur
         EXPECT_EQ(steps[i].width, pictures[0].width);
         EXPECT_EQ(steps[i].height & ~1, pictures[0].height);
         EXPECT_GT(lumaPsnr(sources[i], pictures[0]), 32.0);
+        // The pictures come from RGB through BT.601 in limited range: the stream says so, or
+        // receivers read them as BT.709 and shift the colours.
+        EXPECT_EQ(AVCOL_SPC_SMPTE170M, pictures[0].matrix);
+        EXPECT_EQ(AVCOL_RANGE_MPEG, pictures[0].range);
+        EXPECT_EQ(AVCOL_PRI_BT709, pictures[0].primaries);
+        EXPECT_EQ(AVCOL_TRC_IEC61966_2_1, pictures[0].transfer);
     }
 }
 

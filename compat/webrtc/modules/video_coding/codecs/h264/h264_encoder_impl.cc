@@ -73,6 +73,16 @@ int32_t H264EncoderImpl::InitEncode(const VideoCodec* codec, int32_t number_of_c
     layer.fFrameRate = mMaxFrameRate;
     layer.iSpatialBitrate = param.iTargetBitrate;
     layer.iMaxSpatialBitrate = param.iMaxBitrate;
+    // Pictures come from RGB through the BT.601 matrix in limited range (libyuv): say so in the
+    // VUI, or receivers take them for BT.709 and shift the colours. The primaries and the
+    // transfer are the screen's own (sRGB).
+    layer.bVideoSignalTypePresent = true;
+    layer.uiVideoFormat = VF_UNDEF;
+    layer.bFullRange = false;
+    layer.bColorDescriptionPresent = true;
+    layer.uiColorPrimaries = CP_BT709;
+    layer.uiTransferCharacteristics = TRC_IEC61966_2_1;
+    layer.uiColorMatrix = CM_SMPTE170M;
     if (mPacketizationMode == H264PacketizationMode::SingleNalUnit) {
         // Each NAL unit must fit one RTP packet.
         param.uiMaxNalSize = static_cast<unsigned int>(mMaxPayloadSize);

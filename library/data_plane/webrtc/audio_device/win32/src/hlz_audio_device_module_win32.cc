@@ -1,6 +1,6 @@
-#include "win32/src/hlz_audio_device_module_win32.h"
+#include "library/data_plane/webrtc/audio_device/win32/src/hlz_audio_device_module_win32.h"
 
-#include "win32/src/hlz_audio_device_core_win.h"
+#include "library/data_plane/webrtc/audio_device/win32/src/hlz_audio_device_core_win.h"
 
 namespace HLZAudio {
 

@@ -243,6 +243,29 @@ int32_t MMFH264EncoderImpl::Encode(const webrtc::VideoFrame& frame, const webrtc
     return WEBRTC_VIDEO_CODEC_OK;
 }
 
+HRESULT MMFH264EncoderImpl::takeNv12Buffer(DWORD size, ComPtr<IMFMediaBuffer>* buffer)
+{
+    DWORD maxLength = 0;
+    for (auto it = nv12Pool_.begin(); it != nv12Pool_.end();) {
+        if (FAILED((*it)->GetMaxLength(&maxLength)) || maxLength != size) {
+            it = nv12Pool_.erase(it);  // made for another picture size
+            continue;
+        }
+        // Only the pool holds it once the writer has let go of the sample it went with.
+        (*it)->AddRef();
+        if ((*it)->Release() == 1) {
+            *buffer = *it;
+            return (*buffer)->SetCurrentLength(0);
+        }
+        ++it;
+    }
+    const HRESULT hr = MFCreateMemoryBuffer(size, buffer->ReleaseAndGetAddressOf());
+    if (SUCCEEDED(hr) && nv12Pool_.size() < kNv12PoolSize) {
+        nv12Pool_.push_back(*buffer);
+    }
+    return hr;
+}
+
 ComPtr<IMFSample> MMFH264EncoderImpl::createSampleFromFrame(const webrtc::VideoFrame& frame)
 {
     HRESULT hr = S_OK;
@@ -268,7 +291,7 @@ ComPtr<IMFSample> MMFH264EncoderImpl::createSampleFromFrame(const webrtc::VideoF
     BYTE* destBuffer = nullptr;
     DWORD cbMaxLength = 0;
     DWORD cbCurrentLength = 0;
-    ON_SUCCEEDED(MFCreateMemoryBuffer(totalSize, mediaBuffer.GetAddressOf()));
+    ON_SUCCEEDED(takeNv12Buffer(totalSize, &mediaBuffer));
     ON_SUCCEEDED(mediaBuffer->Lock(
         &destBuffer, &cbMaxLength, &cbCurrentLength));
     const bool locked = SUCCEEDED(hr);

@@ -59,6 +59,9 @@ private:
 
     HRESULT initWriter(const webrtc::VideoCodec* codec_settings);
     Microsoft::WRL::ComPtr<IMFSample> createSampleFromFrame(const webrtc::VideoFrame& frame);
+    // An NV12 buffer of that size from the encoder's small pool (a new one when all are busy).
+    HRESULT takeNv12Buffer(DWORD size, Microsoft::WRL::ComPtr<IMFMediaBuffer>* buffer);
+    static constexpr size_t kNv12PoolSize = 4;
 
     rtc::CriticalSection lock_;
     rtc::CriticalSection callbackLock_;
@@ -78,6 +81,8 @@ private:
     uint32_t target_bps_ = 0;
     rtc::CriticalSection pendingFramesLock_;
     std::deque<PendingFrameInfo> pendingFrames_;
+    // Used by the thread that encodes.
+    std::vector<Microsoft::WRL::ComPtr<IMFMediaBuffer>> nv12Pool_;
     webrtc::VideoCodec codecSettings_;
     // The RTP timestamp of the previous frame and the running timestamp that continues across
     // its 32-bit wrap.
