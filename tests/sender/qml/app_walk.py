@@ -23,6 +23,7 @@ STATES = {"STATE_INIT": 0, "STATE_START_DEVICE_DISCOVERY": 1, "STATE_WAIT_CONNEC
 # ground, are clicked at their place: the windows stand at the top left of the screen (Xvfb has
 # no window manager), laid out at the ratio of a 1920 by 1080 screen.
 PLACES = {"address": (219, 141), "Refresh": (226, 494), "Mirroring": (227, 295), "Share": (581, 610),
+          "Remote View": (227, 459),
           "pause": (38, 90), "audio": (179, 90), "stop": (250, 90), "exit": (26, 59), "close": (434, 13)}
 # The first stream also waits for the peer connection's set-up.
 STREAM_START_TIMEOUT_S = 60
@@ -198,11 +199,19 @@ class Walk:
         self.wait_state(6, mark)
         self.wait_words("Room", "4", name="11_stopped")
 
+        # The receiver's own picture: its window opens over the main window, though nothing
+        # serves the picture here.
+        self.click_at(*PLACES["Remote View"])
+        self.wait_for("remote view window", lambda: any("remoteview link open" in line for line in p.output))
+        self.grab("12_remote_view")
+        # Without a window manager it stays where it opened, over the main window: move it aside.
+        self.xdotool("search", "--name", "^Remote View$", "windowmove", "%@", "700", "300")
+
         # Leave the receiver, then quit.
         mark = len(p.states)
         self.click_at(*PLACES["exit"])
         self.wait_state(1, mark)
-        self.wait_words("Loading", name="12_disconnected")
+        self.wait_words("Loading", name="13_disconnected")
         self.click_at(*PLACES["close"])
         p.process.wait(timeout=STEP_TIMEOUT_S)
         p.pump()
@@ -278,7 +287,7 @@ def main():
         asked = receiver.stdout.read()
         for request in ("Basic.Connect", "Streaming.Start", "Streaming.Control pause",
                         "Streaming.Control resume", "Streaming.Control mute", "Streaming.Control unmute",
-                        "Streaming.Stop",
+                        "Streaming.Stop", "RemoteStreaming.Start", "RemoteStreaming.Stop",
                         "Basic.Disconnect"):
             assert f"asked {request}\n" in asked, f"the receiver was not asked {request}: {asked}"
         assert asked.count("asked Authentication.Verify") == 2, asked
