@@ -255,6 +255,81 @@ management of screen sharing.</source>
     </message>
 </context>
 <context>
+    <name>RemoteViewWindow</name>
+    <message>
+        <source>Remote View</source>
+        <translation>Remote View</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Storage Path: </source>
+        <translation>Storage Path: </translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Your current drawing will be completely erased, do you want to proceed?</source>
+        <translation>Your current drawing will be completely erased, do you want to proceed?</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>CANCEL</translation>
+    </message>
+    <message>
+        <source>Your current drawing will be cleared, save before annotation exit?</source>
+        <translation>Your current drawing will be cleared, save before annotation exit?</translation>
+    </message>
+    <message>
+        <source>NO</source>
+        <translation>NO</translation>
+    </message>
+    <message>
+        <source>YES</source>
+        <translation>YES</translation>
+    </message>
+    <message>
+        <source>Your current drawing will be cleared, save before exit?</source>
+        <translation>Your current drawing will be cleared, save before exit?</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Draw</source>
+        <translation>Draw</translation>
+    </message>
+    <message>
+        <source>Pen</source>
+        <translation>Pen</translation>
+    </message>
+    <message>
+        <source>Mark</source>
+        <translation>Mark</translation>
+    </message>
+    <message>
+        <source>Erase</source>
+        <translation>Erase</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>Redo</translation>
+    </message>
+</context>
+<context>
     <name>SettingsForm2</name>
     <message>
         <source>Settings</source>

@@ -255,6 +255,81 @@ management of screen sharing.</source>
     </message>
 </context>
 <context>
+    <name>RemoteViewWindow</name>
+    <message>
+        <source>Remote View</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Storage Path: </source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Your current drawing will be completely erased, do you want to proceed?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Your current drawing will be cleared, save before annotation exit?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>NO</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>YES</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Your current drawing will be cleared, save before exit?</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Save</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Draw</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Pen</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Mark</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Erase</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation type="unfinished" />
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation type="unfinished" />
+    </message>
+</context>
+<context>
     <name>SettingsForm2</name>
     <message>
         <source>Settings</source>
