@@ -21,6 +21,7 @@ namespace wcpsourceprovider {
 class WCPAuthenticationHandler;
 class WCPBasicHandler;
 class WCPMessageChannel;
+class WCPModerationHandler;
 class WCPRemoteControlHandler;
 class WCPRemoteStreamingHandler;
 class WCPStreamingHandler;
@@ -116,6 +117,14 @@ public:
     int openRemoteControl(int sessionId);
     int setupRemoteControl(int sessionId, std::vector<int> subModules);
     int closeRemoteControl(int sessionId);
+    // Moderation: no id checks; the source's client id goes with each request.
+    int openModeration();
+    int startModeration();
+    int listSyncModeration();
+    int controlModeration(int presenterId, int sessionId, int action, int focus, int position, int permission);
+    int roleChangeModeration(int loginType, std::string password, std::string verification, int role);
+    int passwordChangeModeration(int loginType, std::string password, std::string newPassword);
+    int setupModeration(int sessionId, int type, std::string sdp, std::string ice);
 
     // Started and not yet disconnected by disconnectSource.
     bool isConnected() const { return mConnected; }
@@ -177,8 +186,7 @@ private:
     WCPStreamingHandler* mStreamingHandler = nullptr;
     WCPRemoteStreamingHandler* mRemoteStreamingHandler = nullptr;
     WCPRemoteControlHandler* mRemoteControlHandler = nullptr;
-    // The moderation module that the receiver accepted, for its handler.
-    wirelesscollaborationprotocol::ModerationModule* mModerationModule = nullptr;
+    WCPModerationHandler* mModerationHandler = nullptr;
 
     bool mNoneSupported = true;
     bool mPasswordSupported = false;
