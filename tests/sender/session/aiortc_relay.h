@@ -1,0 +1,37 @@
+// Carries the peer connection's setup between the sender and the independent WebRTC receiver
+// (python3-aiortc) through the fake receiver, as a receiver's own media side would: the sender's
+// offer and candidates ("Streaming.Setup" notifications) go to aiortc, and aiortc's answer comes
+// back to the sender as a "Streaming.Setup" notification with its SDP.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "fake_receiver.h"
+#include "receiver_process.h"
+
+namespace sessiontest {
+
+class AiortcRelay {
+public:
+    AiortcRelay(fakereceiver::FakeReceiver& receiver, testsupport::ReceiverProcess& media);
+    ~AiortcRelay();
+    AiortcRelay(const AiortcRelay&) = delete;
+    AiortcRelay& operator=(const AiortcRelay&) = delete;
+
+    // The answers sent back so far.
+    int answers() const { return mAnswers; }
+
+private:
+    void run();
+
+    fakereceiver::FakeReceiver& mReceiver;
+    testsupport::ReceiverProcess& mMedia;
+    std::atomic<bool> mStop{false};
+    std::atomic<int> mAnswers{0};
+    std::thread mThread;
+};
+
+}  // namespace sessiontest
