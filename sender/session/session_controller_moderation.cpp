@@ -205,13 +205,16 @@ int32_t SessionController::requestThumbnailModeration() {
 void SessionController::startModeratorDataPlane() {
     State& s = *mState;
     CommonDataPlane::DataPlane* dataPlane = s.mDataSourceProvider.get();
-    sp::WCPSource* source = currentSource();
-    if (dataPlane == nullptr || source == nullptr) {
+    if (dataPlane == nullptr) {
         sessionLog("SessionController::moderationRoleChangeResult no data plane for the moderator");
         return;
     }
-    // The source's address is the connection's target and needs no lock.
-    dataPlane->setupTargetIp(source->address());
+    std::string target;
+    {
+        std::lock_guard<std::mutex> lock(s.mWcpSourceMutex);
+        target = s.mTargetIp;
+    }
+    dataPlane->setupTargetIp(target);
     dataPlane->open();
     dataPlane->setupStreaming(kCaptureDataChannelOnly, 0);
     dataPlane->start();
