@@ -271,12 +271,14 @@ void SessionController::moderationStartResult(bool openSecurity, int passwordLen
     sessionLog("SessionController::moderationStartResult open security = %d, password length = %d",
                openSecurity ? 1 : 0, passwordLength);
     State& s = *mState;
+    // Stored before the report: a user interface that asks for a role as soon as it hears of
+    // the settings finds moderation open.
+    s.mModerationOpenSecurity = openSecurity;
+    s.mModerationPasswordLength = passwordLength;
+    s.mModerationOpen = true;
     if (SessionControllerCallbackFunctionHandler* handler = upward()) {
         handler->moderationSettingsNotify(openSecurity, passwordLength);
     }
-    s.mModerationOpen = true;
-    s.mModerationOpenSecurity = openSecurity;
-    s.mModerationPasswordLength = passwordLength;
 }
 
 void SessionController::moderationStopResult(bool ok) {
