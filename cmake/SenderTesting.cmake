@@ -34,6 +34,11 @@ set(SENDER_SANITIZER_ENV
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
+# Reports of ThreadSanitizer fail the test (its exit code); the suppressions name reports that
+# come from uninstrumented libraries, each with its reason.
+set(SENDER_TSAN_ENV
+    "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/tsan.supp:second_deadlock_stack=1:history_size=4")
+
 function(sender_add_gtest name)
     cmake_parse_arguments(T "PRIVATE_NETWORK" "TIMEOUT" "SOURCES;LIBS;LABELS;RESOURCE_LOCK;ENVIRONMENT" ${ARGN})
     if(NOT T_TIMEOUT)
@@ -53,6 +58,9 @@ function(sender_add_gtest name)
     set(env ${T_ENVIRONMENT})
     if(SENDER_SANITIZE)
         list(APPEND env ${SENDER_SANITIZER_ENV})
+    endif()
+    if(SENDER_TSAN)
+        list(APPEND env ${SENDER_TSAN_ENV})
     endif()
     set(props TIMEOUT ${T_TIMEOUT})
     if(T_LABELS)

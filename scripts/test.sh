@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: an optimised build, then a build with AddressSanitizer
-# and UndefinedBehaviorSanitizer. Then builds the libFuzzer targets with clang and runs each
+# and UndefinedBehaviorSanitizer; then the suites of code that threads share (label "threads")
+# with ThreadSanitizer. Then builds the libFuzzer targets with clang and runs each
 # briefly over its seed corpus. Installs what is missing first.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,6 +16,12 @@ run_suite() {
 
 run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DSENDER_SANITIZE=ON
+
+tsan="$root/build-tsan"
+cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSENDER_BUILD_TESTS=ON -DSENDER_BUILD_BENCH=OFF \
+    -DSENDER_TSAN=ON
+cmake --build "$tsan" --target sender_thread_suites -j "$jobs"
+ctest --test-dir "$tsan" -L threads --output-on-failure --no-tests=ignore -j "$jobs"
 
 fuzz="$root/build-fuzz"
 cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSENDER_FUZZ=ON -DSENDER_BUILD_BENCH=OFF \

@@ -127,13 +127,16 @@ TEST_P(ModerationStart, ASuccessfulOpenDrawsStartWhoseAnswerReportsTheSettings) 
     // What the user interface finds when it hears of the settings.
     std::atomic<bool> openAtReport{false};
     std::atomic<bool> openModeAtReport{!c.openMode};
+    std::atomic<bool> reacted{false};
     mModeration.setReaction([&](const std::string& call) {
         if (call.rfind("moderationSettingsNotify(", 0) == 0) {
             openAtReport = mController->isModerationOpen();
             openModeAtReport = mController->isModerationOpenMode();
+            reacted = true;
         }
     });
     ASSERT_TRUE(connectToModeration(c.passwordLength)) << ::testing::PrintToString(mModeration.calls());
+    ASSERT_TRUE(waitUntil([&] { return reacted.load(); }, 10s));
     EXPECT_EQ(reports(), std::vector<std::string>{c.settings});
     EXPECT_TRUE(openAtReport);
     EXPECT_EQ(openModeAtReport, c.openMode);
