@@ -17,6 +17,7 @@ std::vector<wirelesscollaborationprotocol::ModerationClientInfo> moderationListF
     const std::vector<wirelesscollaborationprotocol::ModerationClientInfo>& clients, int ownClientId);
 
 // The id text of the client shown full screen in the list; none when no session has focus.
-std::optional<std::string> fullScreenClientId(const std::vector<wirelesscollaborationprotocol::ModerationClientInfo>& clients);
+std::optional<std::string> fullScreenClientId(
+    const std::vector<wirelesscollaborationprotocol::ModerationClientInfo>& clients);
 
 }  // namespace Sender

@@ -4,7 +4,10 @@
 //
 // The moderator password and a new password are never logged: no log line here carries them.
 #include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "library/data_plane/webrtc/sdp_masking.h"
 #include "sender/session/moderation_list.h"
@@ -137,8 +140,8 @@ int32_t SessionController::releaseModerator() {
     sessionLog("SessionController::releaseModerator");
     State& s = *mState;
     // The checks come before the data plane is touched; the request repeats them.
-    const int32_t allowed = moderationRequest("releaseModerator", true, false,
-                                              [](sp::WCPSource&) -> int32_t { return sp::kStatusOk; });
+    const int32_t allowed =
+        moderationRequest("releaseModerator", true, false, [](sp::WCPSource&) -> int32_t { return sp::kStatusOk; });
     if (allowed != sp::kStatusOk) {
         return allowed;
     }
@@ -165,9 +168,10 @@ int32_t SessionController::listSyncModeration() {
 
 int32_t SessionController::controlModeration(int presenterId, int sessionId, int action, int focus, int position,
                                              int permission) {
-    sessionLog("SessionController::controlModeration presenter = %d, session = %d, action = %d, focus = %d, "
-               "position = %d, permission = %d",
-               presenterId, sessionId, action, focus, position, permission);
+    sessionLog(
+        "SessionController::controlModeration presenter = %d, session = %d, action = %d, focus = %d, "
+        "position = %d, permission = %d",
+        presenterId, sessionId, action, focus, position, permission);
     return moderationRequest("controlModeration", true, false, [&](sp::WCPSource& source) -> int32_t {
         return sentOrFailed("controlModeration",
                             source.controlModeration(presenterId, sessionId, action, focus, position, permission));
@@ -286,7 +290,8 @@ void SessionController::moderationStopResult(bool ok) {
     mState->mRole = kRoleNone;
 }
 
-void SessionController::reportModerationList(const char* function, const std::vector<wcp::ModerationClientInfo>& clients) {
+void SessionController::reportModerationList(const char* function,
+                                             const std::vector<wcp::ModerationClientInfo>& clients) {
     const std::vector<wcp::ModerationClientInfo> shown = moderationListForUi(clients, mState->mClientId);
     const std::optional<std::string> fullScreen = fullScreenClientId(shown);
     sessionLog("SessionController::%s fullSreenClientId  = %s", function, fullScreen ? fullScreen->c_str() : "");
@@ -294,10 +299,11 @@ void SessionController::reportModerationList(const char* function, const std::ve
         sessionLog("SessionController::%s client id  = %s", function, client.clientID.c_str());
         sessionLog("SessionController::%s client name  = %s", function, client.clientName.c_str());
         for (const wcp::ModerationSessionInfo& session : client.sessions) {
-            sessionLog("SessionController::%s session id  = %s, state  = %d, type  = %d, audio  = %d, focus  = %d, "
-                       "position  = %d",
-                       function, session.sessionID.c_str(), session.state, session.sessionType, session.audio,
-                       session.focus, session.position);
+            sessionLog(
+                "SessionController::%s session id  = %s, state  = %d, type  = %d, audio  = %d, focus  = %d, "
+                "position  = %d",
+                function, session.sessionID.c_str(), session.state, session.sessionType, session.audio, session.focus,
+                session.position);
         }
     }
     if (SessionControllerCallbackFunctionHandler* handler = upward()) {

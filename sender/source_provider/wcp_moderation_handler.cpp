@@ -42,8 +42,9 @@ int normaliseAudio(int audio) {
 }
 
 int normaliseEntryPosition(int position) {
-    return position >= wcp::ModerationPosition0 && position <= wcp::ModerationPositionAuto ? position
-                                                                                           : wcp::ModerationPositionNone;
+    return position >= wcp::ModerationPosition0 && position <= wcp::ModerationPositionAuto
+               ? position
+               : wcp::ModerationPositionNone;
 }
 
 int normaliseRequestedAction(int action) {
@@ -60,7 +61,7 @@ int normaliseRequestedAction(int action) {
 
 int normaliseAnnouncedRole(int role) {
     return role == wcp::ModerationRoleModerator || role == wcp::ModerationRolePresenter ? role
-                                                                                         : wcp::ModerationRoleAttendee;
+                                                                                        : wcp::ModerationRoleAttendee;
 }
 
 WCPSource::WCPSourceCallbackFunctionHandler* callbackOf(WCPSource* source) {
@@ -106,7 +107,8 @@ std::vector<wcp::ModerationClientInfo> WCPModerationHandler::normaliseClients(
             entry.state = normaliseState(session.state);
             entry.audio = normaliseAudio(session.audio);
             // The module reads an absent or unknown "Focus" as none (2): only "true" is focus.
-            entry.focus = session.focus == wcp::ModerationFocusTrue ? wcp::ModerationFocusTrue : wcp::ModerationFocusFalse;
+            entry.focus =
+                session.focus == wcp::ModerationFocusTrue ? wcp::ModerationFocusTrue : wcp::ModerationFocusFalse;
             entry.position = normaliseEntryPosition(session.position);
             copy.sessions.push_back(std::move(entry));
         }

@@ -50,8 +50,7 @@ public:
     // "Moderation.RoleChange"; -32757 for a login type other than 0 (none) or 1 (password) or a
     // role other than 0 to 2. The module sends the verification text as the moderator password
     // when the login type is 1.
-    int roleChangeModeration(int clientId, int loginType, std::string password, std::string verification,
-                             int role);
+    int roleChangeModeration(int clientId, int loginType, std::string password, std::string verification, int role);
     // "Moderation.PasswordChange" with the current and the new password; -32757 for a login type
     // other than 0 or 1.
     int passwordChange(int clientId, int loginType, std::string password, std::string newPassword);
@@ -92,8 +91,10 @@ public:
     void controlResponse(wirelesscollaborationprotocol::ModerationControlResponseParm* response) override;
     void passwordChangeResponse(wirelesscollaborationprotocol::ModerationStatusResponseParm* response) override;
     void setupNotification(wirelesscollaborationprotocol::ModerationSetupNotificationParm* notification) override;
-    void listNotifyNotification(wirelesscollaborationprotocol::ModerationListNotifyNotificationParm* notification) override;
-    void roleNotifyNotification(wirelesscollaborationprotocol::ModerationRoleNotifyNotificationParm* notification) override;
+    void listNotifyNotification(
+        wirelesscollaborationprotocol::ModerationListNotifyNotificationParm* notification) override;
+    void roleNotifyNotification(
+        wirelesscollaborationprotocol::ModerationRoleNotifyNotificationParm* notification) override;
     void requestControlNotification(
         wirelesscollaborationprotocol::ModerationRequestControlNotificationParm* notification) override;
     void passwordChangeNotification(

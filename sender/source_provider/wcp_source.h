@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -161,6 +162,13 @@ private:
     Module* findModule(const char* function, const char* name, const char* failure);
     template <typename Handler>
     void replaceHandler(Handler*& slot, Handler* handler);
+    // Under the handler lock: -32765 with the missing-handler message when the handler is absent,
+    // else the call's result.
+    template <typename Handler, typename Call>
+    int callHandler(const char* function, Handler* const& handler, const char* missing, Call&& call);
+    // callHandler for the moderation handler, whose operations live in a file of their own.
+    int callModerationHandler(const char* function, const char* missing,
+                              const std::function<int(WCPModerationHandler&)>& call);
     // The end of the link that the engine itself caused (a refusal, a failed login, a protocol
     // failure) is reported at once, as if the link had failed.
     void reportEngineEnd();

@@ -19,81 +19,88 @@ constexpr const char* kModerationSetupMissing = "WCPSource::%s Moderation module
 
 }  // namespace
 
-// The pattern of every moderation operation: under the handler lock, the missing-handler check
-// and the handler's call, so that the end of the connection cannot delete the handler meanwhile.
-#define WCP_SOURCE_MODERATION_CALL(function, missing, call)     \
-    do {                                                        \
-        std::lock_guard<std::mutex> lock(mHandlerMutex);        \
-        if (mModerationHandler == nullptr) {                    \
-            providerLog(2, (missing), (function));              \
-            return kStatusNotInitialised;                       \
-        }                                                       \
-        call;                                                   \
-    } while (false)
+int WCPSource::callModerationHandler(const char* function, const char* missing,
+                                     const std::function<int(WCPModerationHandler&)>& call) {
+    // Under the handler lock, so that the end of the connection cannot delete the handler meanwhile.
+    std::lock_guard<std::mutex> lock(mHandlerMutex);
+    if (mModerationHandler == nullptr) {
+        providerLog(2, missing, function);
+        return kStatusNotInitialised;
+    }
+    return call(*mModerationHandler);
+}
 
 int WCPSource::openModeration() {
     trace("openModeration", true);
-    int result = kStatusOk;
-    WCP_SOURCE_MODERATION_CALL("openModeration", kModerationNotInit,
-                               result = mModerationHandler->openModeration(mClientId));
+    const int result = callModerationHandler("openModeration", kModerationNotInit, [&](WCPModerationHandler& handler) {
+        return handler.openModeration(mClientId);
+    });
     trace("openModeration", false);
     return result;
 }
 
 int WCPSource::startModeration() {
     trace("startModeration", true);
-    int result = kStatusOk;
-    WCP_SOURCE_MODERATION_CALL("startModeration", kModerationNotSetup,
-                               result = mModerationHandler->startModeration(mClientId));
+    const int result =
+        callModerationHandler("startModeration", kModerationNotSetup,
+                              [&](WCPModerationHandler& handler) { return handler.startModeration(mClientId); });
     trace("startModeration", false);
     return result;
 }
 
 int WCPSource::listSyncModeration() {
     trace("listSyncModeration", true);
-    int result = kStatusOk;
-    WCP_SOURCE_MODERATION_CALL("listSyncModeration", kModerationNotStarted,
-                               result = mModerationHandler->listSyncModeration(mClientId));
+    const int result =
+        callModerationHandler("listSyncModeration", kModerationNotStarted,
+                              [&](WCPModerationHandler& handler) { return handler.listSyncModeration(mClientId); });
     trace("listSyncModeration", false);
     return result;
 }
 
-int WCPSource::controlModeration(int presenterId, int sessionId, int action, int focus, int position,
-                                 int permission) {
+// The handler's refusal of a value is logged there; the operations below report only a missing
+// handler.
+int WCPSource::controlModeration(int presenterId, int sessionId, int action, int focus, int position, int permission) {
     trace("controlModeration", true);
-    WCP_SOURCE_MODERATION_CALL("controlModeration", kModerationNotStarted,
-                               mModerationHandler->controlModeration(mClientId, presenterId, sessionId, action, focus,
-                                                                     position, permission));
+    const int result =
+        callModerationHandler("controlModeration", kModerationNotStarted, [&](WCPModerationHandler& handler) {
+            handler.controlModeration(mClientId, presenterId, sessionId, action, focus, position, permission);
+            return kStatusOk;
+        });
     trace("controlModeration", false);
-    return kStatusOk;
+    return result;
 }
 
 int WCPSource::roleChangeModeration(int loginType, std::string password, std::string verification, int role) {
     trace("roleChangeModeration", true);
-    WCP_SOURCE_MODERATION_CALL("roleChangeModeration", kModerationNotStarted,
-                               mModerationHandler->roleChangeModeration(mClientId, loginType, std::move(password),
-                                                                        std::move(verification), role));
+    const int result =
+        callModerationHandler("roleChangeModeration", kModerationNotStarted, [&](WCPModerationHandler& handler) {
+            handler.roleChangeModeration(mClientId, loginType, std::move(password), std::move(verification), role);
+            return kStatusOk;
+        });
     trace("roleChangeModeration", false);
-    return kStatusOk;
+    return result;
 }
 
 int WCPSource::passwordChangeModeration(int loginType, std::string password, std::string newPassword) {
     trace("passwordChangeModeration", true);
-    WCP_SOURCE_MODERATION_CALL("passwordChangeModeration", kModerationNotStarted,
-                               mModerationHandler->passwordChange(mClientId, loginType, std::move(password),
-                                                                  std::move(newPassword)));
+    const int result =
+        callModerationHandler("passwordChangeModeration", kModerationNotStarted, [&](WCPModerationHandler& handler) {
+            handler.passwordChange(mClientId, loginType, std::move(password), std::move(newPassword));
+            return kStatusOk;
+        });
     trace("passwordChangeModeration", false);
-    return kStatusOk;
+    return result;
 }
 
 int WCPSource::setupModeration(int sessionId, int type, std::string sdp, std::string ice) {
     trace("setupModeration", true);
-    WCP_SOURCE_MODERATION_CALL("setupModeration", kModerationSetupMissing,
-                               mModerationHandler->setupModeration(sessionId, type, std::move(sdp), std::move(ice)));
+    const int result =
+        callModerationHandler("setupModeration", kModerationSetupMissing, [&](WCPModerationHandler& handler) {
+            handler.setupModeration(sessionId, type, std::move(sdp), std::move(ice));
+            return kStatusOk;
+        });
     trace("setupModeration", false);
-    return kStatusOk;
+    return result;
 }
-
-#undef WCP_SOURCE_MODERATION_CALL
 
 }  // namespace wcpsourceprovider

@@ -116,26 +116,23 @@ int refuseId(const char* function, int id) {
 
 }  // namespace
 
-// The pattern of every module operation: the id checks, then, under the handler lock, the
-// missing-handler check and the handler's call.
-#define WCP_SOURCE_MODULE_CALL(function, handler, missing, call)   \
-    do {                                                          \
-        std::lock_guard<std::mutex> lock(mHandlerMutex);          \
-        if ((handler) == nullptr) {                               \
-            providerLog(2, (missing), (function));                \
-            return kStatusNotInitialised;                         \
-        }                                                         \
-        call;                                                     \
-    } while (false)
+template <typename Handler, typename Call>
+int WCPSource::callHandler(const char* function, Handler* const& handler, const char* missing, Call&& call) {
+    std::lock_guard<std::mutex> lock(mHandlerMutex);
+    if (handler == nullptr) {
+        providerLog(2, missing, function);
+        return kStatusNotInitialised;
+    }
+    return call(*handler);
+}
 
 int WCPSource::openStreaming(int sessionId) {
     trace("openStreaming", true);
     if (sessionId <= 0) {
         return refuseId("openStreaming", sessionId);
     }
-    int result = kStatusOk;
-    WCP_SOURCE_MODULE_CALL("openStreaming", mStreamingHandler, kStreamingNotInit,
-                           result = mStreamingHandler->openStreaming(sessionId));
+    const int result = callHandler("openStreaming", mStreamingHandler, kStreamingNotInit,
+                                   [&](WCPStreamingHandler& handler) { return handler.openStreaming(sessionId); });
     trace("openStreaming", false);
     return result;
 }
@@ -145,9 +142,9 @@ int WCPSource::startStreaming(int sessionId, bool focus, int position, int type)
     if (sessionId <= 0) {
         return refuseId("startStreaming", sessionId);
     }
-    int result = kStatusOk;
-    WCP_SOURCE_MODULE_CALL("startStreaming", mStreamingHandler, kStreamingNotSetup,
-                           result = mStreamingHandler->startStreaming(sessionId, focus, position, type));
+    const int result = callHandler("startStreaming", mStreamingHandler, kStreamingNotSetup, [&](WCPStreamingHandler& handler) {
+        return handler.startStreaming(sessionId, focus, position, type);
+    });
     trace("startStreaming", false);
     return result;
 }
@@ -157,9 +154,8 @@ int WCPSource::stopStreaming(int sessionId) {
     if (sessionId <= 0) {
         return refuseId("stopStreaming", sessionId);
     }
-    int result = kStatusOk;
-    WCP_SOURCE_MODULE_CALL("stopStreaming", mStreamingHandler, kStreamingNotSetup,
-                           result = mStreamingHandler->stopStreaming(sessionId));
+    const int result = callHandler("stopStreaming", mStreamingHandler, kStreamingNotSetup,
+                                   [&](WCPStreamingHandler& handler) { return handler.stopStreaming(sessionId); });
     trace("stopStreaming", false);
     return result;
 }
@@ -169,9 +165,8 @@ int WCPSource::closeStreaming(int sessionId) {
     if (sessionId <= 0) {
         return refuseId("closeStreaming", sessionId);
     }
-    int result = kStatusOk;
-    WCP_SOURCE_MODULE_CALL("closeStreaming", mStreamingHandler, kStreamingNotInit,
-                           result = mStreamingHandler->closeStreaming(sessionId));
+    const int result = callHandler("closeStreaming", mStreamingHandler, kStreamingNotInit,
+                                   [&](WCPStreamingHandler& handler) { return handler.closeStreaming(sessionId); });
     trace("closeStreaming", false);
     return result;
 }
@@ -181,14 +176,14 @@ int WCPSource::controlStreaming(int sessionId, int action, int focus, int positi
     if (sessionId <= 0) {
         return refuseId("controlStreaming", sessionId);
     }
-    int result = kStatusOk;
-    WCP_SOURCE_MODULE_CALL("controlStreaming", mStreamingHandler, kStreamingNotSetup, {
-        if (!mConnected) {
-            providerLog(2, "WCPSource::%s streaming not start\n", "controlStreaming");
-            return kStatusNotInitialised;
-        }
-        result = mStreamingHandler->controlStreaming(sessionId, action, focus, position, fileIndex);
-    });
+    const int result =
+        callHandler("controlStreaming", mStreamingHandler, kStreamingNotSetup, [&](WCPStreamingHandler& handler) {
+            if (!mConnected) {
+                providerLog(2, "WCPSource::%s streaming not start\n", "controlStreaming");
+                return kStatusNotInitialised;
+            }
+            return handler.controlStreaming(sessionId, action, focus, position, fileIndex);
+        });
     trace("controlStreaming", false);
     return result;
 }
@@ -198,10 +193,14 @@ int WCPSource::setupStreaming(int sessionId, int type, std::string sdp, std::str
     if (sessionId <= 0) {
         return refuseId("setupStreaming", sessionId);
     }
-    WCP_SOURCE_MODULE_CALL("setupStreaming", mStreamingHandler, kStreamingNotSetup,
-                           mStreamingHandler->setupStreaming(sessionId, type, std::move(sdp), std::move(ice)));
+    // The handler's own refusal is not returned.
+    const int result =
+        callHandler("setupStreaming", mStreamingHandler, kStreamingNotSetup, [&](WCPStreamingHandler& handler) {
+            handler.setupStreaming(sessionId, type, std::move(sdp), std::move(ice));
+            return kStatusOk;
+        });
     trace("setupStreaming", false);
-    return kStatusOk;
+    return result;
 }
 
 int WCPSource::openRemoteStreaming(int clientId) {
@@ -209,9 +208,9 @@ int WCPSource::openRemoteStreaming(int clientId) {
     if (clientId <= 0) {
         return refuseId("openRemoteStreaming", clientId);
     }
-    int result = kStatusOk;
-    WCP_SOURCE_MODULE_CALL("openRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotInit,
-                           result = mRemoteStreamingHandler->openStreaming(clientId));
+    const int result =
+        callHandler("openRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotInit,
+                    [&](WCPRemoteStreamingHandler& handler) { return handler.openStreaming(clientId); });
     trace("openRemoteStreaming", false);
     return result;
 }
@@ -221,9 +220,9 @@ int WCPSource::startRemoteStreaming(int clientId, int remoteId) {
     if (clientId <= 0 || remoteId <= 0) {
         return refuseId("startRemoteStreaming", clientId <= 0 ? clientId : remoteId);
     }
-    int result = kStatusOk;
-    WCP_SOURCE_MODULE_CALL("startRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotSetup,
-                           result = mRemoteStreamingHandler->startStreaming(clientId, remoteId));
+    const int result =
+        callHandler("startRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotSetup,
+                    [&](WCPRemoteStreamingHandler& handler) { return handler.startStreaming(clientId, remoteId); });
     trace("startRemoteStreaming", false);
     return result;
 }
@@ -233,9 +232,9 @@ int WCPSource::stopRemoteStreaming(int clientId, int remoteId) {
     if (clientId <= 0 || remoteId <= 0) {
         return refuseId("stopRemoteStreaming", clientId <= 0 ? clientId : remoteId);
     }
-    int result = kStatusOk;
-    WCP_SOURCE_MODULE_CALL("stopRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotSetup,
-                           result = mRemoteStreamingHandler->stopStreaming(clientId, remoteId));
+    const int result =
+        callHandler("stopRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotSetup,
+                    [&](WCPRemoteStreamingHandler& handler) { return handler.stopStreaming(clientId, remoteId); });
     trace("stopRemoteStreaming", false);
     return result;
 }
@@ -245,9 +244,9 @@ int WCPSource::closeRemoteStreaming(int clientId, int remoteId) {
     if (clientId <= 0 || remoteId <= 0) {
         return refuseId("closeRemoteStreaming", clientId <= 0 ? clientId : remoteId);
     }
-    int result = kStatusOk;
-    WCP_SOURCE_MODULE_CALL("closeRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotInit,
-                           result = mRemoteStreamingHandler->closeStreaming(clientId, remoteId));
+    const int result =
+        callHandler("closeRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotInit,
+                    [&](WCPRemoteStreamingHandler& handler) { return handler.closeStreaming(clientId, remoteId); });
     trace("closeRemoteStreaming", false);
     return result;
 }
@@ -257,9 +256,9 @@ int WCPSource::openRemoteControl(int sessionId) {
     if (sessionId <= 0) {
         return refuseId("openRemoteControl", sessionId);
     }
-    int result = kStatusOk;
-    WCP_SOURCE_MODULE_CALL("openRemoteControl", mRemoteControlHandler, kRemoteControlNotInit,
-                           result = mRemoteControlHandler->openRemoteControl(mClientId, sessionId));
+    const int result =
+        callHandler("openRemoteControl", mRemoteControlHandler, kRemoteControlNotInit,
+                    [&](WCPRemoteControlHandler& handler) { return handler.openRemoteControl(mClientId, sessionId); });
     trace("openRemoteControl", false);
     return result;
 }
@@ -269,10 +268,14 @@ int WCPSource::setupRemoteControl(int sessionId, std::vector<int> subModules) {
     if (sessionId <= 0) {
         return refuseId("setupRemoteControl", sessionId);
     }
-    WCP_SOURCE_MODULE_CALL("setupRemoteControl", mRemoteControlHandler, kRemoteControlNotInit,
-                           mRemoteControlHandler->setupRemoteControl(mClientId, sessionId, subModules));
+    // The handler's own refusal is not returned.
+    const int result = callHandler("setupRemoteControl", mRemoteControlHandler, kRemoteControlNotInit,
+                                   [&](WCPRemoteControlHandler& handler) {
+                                       handler.setupRemoteControl(mClientId, sessionId, subModules);
+                                       return kStatusOk;
+                                   });
     trace("setupRemoteControl", false);
-    return kStatusOk;
+    return result;
 }
 
 int WCPSource::closeRemoteControl(int sessionId) {
@@ -280,13 +283,11 @@ int WCPSource::closeRemoteControl(int sessionId) {
     if (sessionId <= 0) {
         return refuseId("closeRemoteControl", sessionId);
     }
-    int result = kStatusOk;
-    WCP_SOURCE_MODULE_CALL("closeRemoteControl", mRemoteControlHandler, kRemoteControlNotInit,
-                           result = mRemoteControlHandler->closeRemoteControl(mClientId, sessionId));
+    const int result =
+        callHandler("closeRemoteControl", mRemoteControlHandler, kRemoteControlNotInit,
+                    [&](WCPRemoteControlHandler& handler) { return handler.closeRemoteControl(mClientId, sessionId); });
     trace("closeRemoteControl", false);
     return result;
 }
-
-#undef WCP_SOURCE_MODULE_CALL
 
 }  // namespace wcpsourceprovider

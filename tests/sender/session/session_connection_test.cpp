@@ -49,6 +49,26 @@ TEST_F(SessionConnection, ConnectsWithoutACodeAndHandsTheConfigurationToTheFeatu
     const auto remoteOpen = awaitMessage("RemoteStreaming.Open");
     ASSERT_TRUE(remoteOpen);
     EXPECT_EQ((*remoteOpen)["params"]["ClientID"], "5");
+    // A new user name reaches the connected receiver.
+    EXPECT_EQ(mController->setUsername("Bea"), 0);
+    const auto update = awaitMessage("Basic.UpdateInfo");
+    ASSERT_TRUE(update);
+    EXPECT_NE(update->dump().find("Bea"), std::string::npos) << update->dump();
+}
+
+// The end of one connection's link, and a new connection made at once, before the old source
+// has been removed: the removal takes the old source only, and the new connection stays.
+TEST_F(SessionConnection, ANewConnectionRightAfterALinkEndIsNotTakenByTheOldOnesRemoval) {
+    scriptLogin();
+    ASSERT_TRUE(connectAndAwaitAcceptance());
+    mReceiver->closeLink();
+    ASSERT_TRUE(mRecorder.await("sessionDisconnectResult(true)", 10s));
+    mRecorder.clear();
+    scriptLogin();
+    ASSERT_TRUE(connectAndAwaitAcceptance()) << ::testing::PrintToString(mRecorder.calls());
+    EXPECT_FALSE(mRecorder.await("sessionDisconnectResult", 1s)) << ::testing::PrintToString(mRecorder.calls());
+    EXPECT_EQ(mController->disconnect(), 0) << "the new connection's source is still there";
+    ASSERT_TRUE(mRecorder.await("sessionDisconnectResult(true)", 10s));
 }
 
 TEST_F(SessionConnection, AWrongLoginCodeThenTheRightOne) {

@@ -101,8 +101,8 @@ protected:
     void becomeModerator(const std::string& password) {
         mReceiver->answer("Moderation.RoleChange", script::statusAnswer("success"));
         mReceiver->answer("Moderation.ListSync",
-                          script::listSyncAnswer(json::array({script::client("Ana", "5", json::array()),
-                                                              script::client("Ben", "6", json::array())})));
+                          script::listSyncAnswer(json::array(
+                              {script::client("Ana", "5", json::array()), script::client("Ben", "6", json::array())})));
         ASSERT_EQ(mController->requestRole(1, password), 0);
         ASSERT_TRUE(awaitMessage("Moderation.ListSync")) << "the role's answer syncs the list";
         mReceiver->send(script::roleNotify("moderator"));
@@ -207,13 +207,14 @@ TEST_F(SessionModeration, WithoutAPasswordSetTheModeratorRoleIsAskedForWithNone)
     ASSERT_TRUE(mModeration.await("moderationRequestModeratorOccupied"));
     const std::vector<json> roleChanges = sent("Moderation.RoleChange");
     ASSERT_EQ(roleChanges.size(), 1u);
-    EXPECT_EQ(roleChanges[0]["params"], json({{"ClientID", "5"}, {"Role", "moderator"}, {"VerificationOfNone", "none"}}));
+    EXPECT_EQ(roleChanges[0]["params"],
+              json({{"ClientID", "5"}, {"Role", "moderator"}, {"VerificationOfNone", "none"}}));
 }
 
 struct RoleAnswerCase {
     const char* name;
     const char* status;
-    std::vector<std::string> atAnswer;  // reports once the answer is handled
+    std::vector<std::string> atAnswer;        // reports once the answer is handled
     std::vector<std::string> atConfirmation;  // further reports once the receiver names the moderator
     friend void PrintTo(const RoleAnswerCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -324,8 +325,9 @@ TEST_F(SessionModeration, TheModeratorsRequestsAreReported) {
     }
     ASSERT_TRUE(mModeration.await("moderationLockNotify(false)"));
     ASSERT_TRUE(drain());
-    const std::vector<std::string> expected = {"moderationSettingsNotify(true,0)", "moderationControlStreamingNotify(5)",
-                                               "moderationDisconnectNotify", "moderationLockNotify(false)"};
+    const std::vector<std::string> expected = {"moderationSettingsNotify(true,0)",
+                                               "moderationControlStreamingNotify(5)", "moderationDisconnectNotify",
+                                               "moderationLockNotify(false)"};
     EXPECT_EQ(reports(), expected);
     EXPECT_EQ(mModeration.count("moderationLockNotify(true)"), 2u) << "the request's and drain's";
 }

@@ -21,8 +21,12 @@ namespace sim = compat::win32::sim;
 using sessiontest::ModerationRecorder;
 
 wcp::ModerationSessionInfo session(const std::string& id, int state, int audio, bool focus = false) {
-    return {id, wcp::ModerationSessionTypeScreen, state, audio,
-            focus ? wcp::ModerationFocusTrue : wcp::ModerationFocusFalse, wcp::ModerationPosition0};
+    return {id,
+            wcp::ModerationSessionTypeScreen,
+            state,
+            audio,
+            focus ? wcp::ModerationFocusTrue : wcp::ModerationFocusFalse,
+            wcp::ModerationPosition0};
 }
 
 // "id:audio,audio;id:audio" for a list, to compare whole lists at a glance.
@@ -49,7 +53,8 @@ TEST(ModerationList, LeavesThisSenderOutAndTakesAudioControlWhereItCannotApply) 
     };
     const Case cases[] = {
         {"the second of three is this sender",
-         {{"A", "4", {session("1", kPlaying, 0)}}, {"Me", "5", {session("2", kPlaying, 0)}},
+         {{"A", "4", {session("1", kPlaying, 0)}},
+          {"Me", "5", {session("2", kPlaying, 0)}},
           {"C", "6", {session("3", kPlaying, 1)}}},
          "4:0;6:1"},
         {"only the first of two entries with this sender's id",

@@ -96,7 +96,7 @@ struct ControlCase {
     int focus;
     int position;
     int result;
-    json params;  // the keys that must go out; null when nothing is sent
+    json params;         // the keys that must go out; null when nothing is sent
     const char* logged;  // the refusal's log text, or null
     friend void PrintTo(const ControlCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -131,10 +131,15 @@ TEST_P(ModerationControlTest, ChecksTheActionBeforeThePositionAndNormalisesTheFo
 INSTANTIATE_TEST_SUITE_P(
     Requests, ModerationControlTest,
     ::testing::Values(
-        ControlCase{"ThumbnailWithoutPosition", 8, 0, 5, 0,
-                    {{"Action", "thumbnail"}, {"Focus", "false"}, {"Position", nullptr}}, nullptr},
-        ControlCase{"PauseAtPositionThree", 0, 1, 3, 0, {{"Action", "pause"}, {"Focus", "true"}, {"Position", "3"}},
+        ControlCase{"ThumbnailWithoutPosition",
+                    8,
+                    0,
+                    5,
+                    0,
+                    {{"Action", "thumbnail"}, {"Focus", "false"}, {"Position", nullptr}},
                     nullptr},
+        ControlCase{
+            "PauseAtPositionThree", 0, 1, 3, 0, {{"Action", "pause"}, {"Focus", "true"}, {"Position", "3"}}, nullptr},
         ControlCase{"AnUnknownFocusGoesOutAsNone", 5, 7, 0, 0, {{"Action", "stop"}, {"Focus", "none"}}, nullptr},
         ControlCase{"ActionNoneLeavesTheActionOut", 11, 0, 5, 0, {{"Action", nullptr}}, nullptr},
         ControlCase{"PositionAutoIsRefused", 0, 0, 4, kInvalidArgument, nullptr, "not handle this position 4"},
@@ -154,7 +159,8 @@ TEST_F(ModerationHandlerTest, RoleChangesCheckTheirValuesAndSendThePasswordOnlyA
     EXPECT_EQ(mHandler.roleChangeModeration(5, 1, "Secret-Pass", "Secret-Pass", 2), 0);
     const std::vector<json> sent = requests();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[0]["params"], json({{"ClientID", "5"}, {"Role", "moderator"}, {"VerificationOfPinHash", "Secret-Pass"}}));
+    EXPECT_EQ(sent[0]["params"],
+              json({{"ClientID", "5"}, {"Role", "moderator"}, {"VerificationOfPinHash", "Secret-Pass"}}));
     EXPECT_EQ(sent[1]["params"], json({{"ClientID", "5"}, {"Role", "moderator"}, {"VerificationOfNone", "none"}}));
     EXPECT_EQ(sent[2]["params"], json({{"ClientID", "5"}, {"Role", "presenter"}}));
     EXPECT_EQ(mHandler.requestedRole(), 2);
@@ -184,10 +190,10 @@ TEST_F(ModerationHandlerTest, PasswordChangesCheckTheLoginTypeAndNeverLogThePass
     EXPECT_EQ(mHandler.passwordChange(5, 0, "New-Secret", ""), 0);
     const std::vector<json> sent = requests();
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0]["params"], json({{"ClientID", "5"},
-                                       {"Password", "Old-Secret"},
-                                       {"NewPassword", "New-Secret"},
-                                       {"LoginType", "password"}}));
+    EXPECT_EQ(
+        sent[0]["params"],
+        json(
+            {{"ClientID", "5"}, {"Password", "Old-Secret"}, {"NewPassword", "New-Secret"}, {"LoginType", "password"}}));
     EXPECT_EQ(sent[1]["params"], json({{"ClientID", "5"}, {"Password", "New-Secret"}, {"LoginType", "none"}}));
     EXPECT_EQ(log.count("Secret"), 0);
 }
@@ -310,8 +316,8 @@ TEST_F(ModerationHandlerTest, ListsAreNormalisedInOrder) {
     wcp::ModerationClientInfo first{"Ana", "5", {}};
     first.sessions.push_back({"11", wcp::ModerationSessionTypeVideo, wcp::ModerationSessionStatePlaying,
                               wcp::ModerationAudioMuted, wcp::ModerationFocusTrue, wcp::ModerationPositionAuto});
-    first.sessions.push_back({"12", wcp::ModerationSessionTypeUnknown, wcp::ModerationSessionStateUnknown, 7,
-                              wcp::ModerationFocusNone, 9});
+    first.sessions.push_back(
+        {"12", wcp::ModerationSessionTypeUnknown, wcp::ModerationSessionStateUnknown, 7, wcp::ModerationFocusNone, 9});
     wcp::ModerationClientInfo second{"Ben", "6", {}};
     second.sessions.push_back({"21", wcp::ModerationSessionTypeAny2Any, wcp::ModerationSessionStatePaused,
                                wcp::ModerationAudioNotGiven, wcp::ModerationFocusFalse, wcp::ModerationPosition2});
