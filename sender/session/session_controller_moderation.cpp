@@ -213,12 +213,10 @@ void SessionController::startModeratorDataPlane() {
         sessionLog("SessionController::moderationRoleChangeResult no data plane for the moderator");
         return;
     }
-    std::string target;
-    {
-        std::lock_guard<std::mutex> lock(s.mWcpSourceMutex);
-        target = s.mTargetIp;
-    }
-    dataPlane->setupTargetIp(target);
+    // The connection's target is the address of its source, read without the source mutex, which
+    // the session thread's callbacks never take.
+    const sp::WCPSource* source = currentSource();
+    dataPlane->setupTargetIp(source != nullptr ? source->address() : std::string());
     dataPlane->open();
     dataPlane->setupStreaming(kCaptureDataChannelOnly, 0);
     dataPlane->start();
