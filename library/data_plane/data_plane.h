@@ -39,6 +39,10 @@ public:
         virtual void onDataPlaneSdpOfferReady(std::string sdp) = 0;
         virtual void onDataPlaneConnectionStateChange(int state) = 0;
         virtual void onDataPlaneDataChannelStateChange(int state) = 0;
+        // One thumbnail set of the moderator's peer connection. The bytes belong to the peer
+        // connection client's pool and are valid only during the call: the implementer copies what
+        // it keeps and frees nothing. close and deinit wait for a call in progress before the pool
+        // goes, so the implementer must not call them from inside it.
         virtual void onDataPlaneModerationThumbnail(std::vector<ThumbnailBuffer> thumbnails) = 0;
         virtual void onDataPlaneWindowsClosed() = 0;
         virtual ~DataPlaneCallback() = default;

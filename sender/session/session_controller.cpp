@@ -162,6 +162,7 @@ void SessionController::resetConnectionState() {
     s.mModerationOpen = false;
     s.mModerationPasswordLength = -1;
     s.mRequestModerator = false;
+    resetModerationState();
     s.mStreamingType = 0;
     s.mRemoteControlOpened = false;
     s.mRemoteControlSourceScreenWidth = 0;

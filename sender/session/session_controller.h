@@ -216,6 +216,22 @@ private:
     // remote control open; anything else is dropped with one log line.
     bool acceptsRemoteControl(const char* function, int sessionId);
     void injectMouse(int action, int button, int x, int y);
+    // Moderation. The checks every moderation request makes (a source, moderation open, the
+    // moderator role where asked), then the request on the current source: under the source mutex
+    // from the GUI and signaling threads, without it from the session thread's callbacks.
+    int32_t moderationRequest(const char* function, bool moderatorOnly, bool fromCallback,
+                              const std::function<int32_t(wcpsourceprovider::WCPSource&)>& send);
+    int32_t requestRoleFrom(bool fromCallback, int role, std::string password);
+    void startModeratorDataPlane();
+    // Stops the moderator's data-channel-only peer connection if it runs.
+    void endModeratorDataPlane();
+    void reportModerationList(const char* function,
+                              const std::vector<wirelesscollaborationprotocol::ModerationClientInfo>& clients);
+    // The moderation state of a connection, cleared when the connection ends.
+    void resetModerationState();
+    // The data plane's offer, candidates and ICE states belong to the moderator's peer connection
+    // while it runs, and while this sender is moderator.
+    bool isModeratorPeerConnection() const;
 
     std::unique_ptr<State> mState;
 };

@@ -60,7 +60,13 @@ public:
     // True when the receiver confirms this sender as moderator; false for a wrong password.
     virtual void moderationRequestModeratorResult(bool result) = 0;
     virtual void moderationRequestModeratorOccupied() = 0;
-    // One set of presenter thumbnails; the bytes are valid during the call.
+    // One set of presenter thumbnails, on WebRTC's signaling thread. The records point into the
+    // thumbnail pool of the data plane's peer connection, which alone frees the bytes (when the
+    // next set begins or the moderator's peer connection ends, and that end waits for this call to
+    // return): the implementer reads or copies them during the call, never keeps or queues the
+    // pointers, and never frees them. A slow implementer only holds back the thumbnails behind it;
+    // it must not end the moderator's peer connection from inside the call (releaseModerator,
+    // close), which would wait for the call itself.
     virtual void moderationThumbnail(std::vector<ThumbnailBuffer> thumbnails) = 0;
     // The receiver asks this sender to open a stream.
     virtual void sessionOpenActionRequest() = 0;

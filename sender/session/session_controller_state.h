@@ -87,6 +87,12 @@ struct SessionController::State {
     std::atomic<bool> mModerationOpenSecurity{false};
     std::atomic<bool> mRequestModerator{false};
     std::atomic<int32_t> mModerationPasswordLength{-1};
+    // The moderator password last used and a password change in flight. Under their own mutex:
+    // the session thread's callbacks use them too, and those never take the source mutex.
+    std::mutex mModerationTextMutex;
+    std::string mModerationPassword;
+    std::string mModerationNewPassword;
+    int32_t mModerationNewLoginType = 0;
 
     // The threads that remove sources (and wait for an unanswered disconnect); joined by close.
     std::mutex mWorkersMutex;

@@ -32,7 +32,6 @@ constexpr int kSetupTypeScreen = 1;
 // The moderator's "Moderation.Setup" type.
 constexpr int kModerationSetupType = 4;
 constexpr int kIceCompleted = 3;
-constexpr int kRoleModerator = 1;
 
 std::atomic<int32_t> gSessionIds{0};
 
@@ -444,7 +443,7 @@ void SessionController::streamingStateNotifyNotification(int clientId, int sessi
 void SessionController::onDataPlaneSdpOfferReady(std::string sdp) {
     sessionLog("SessionController::onDataPlaneSdpOfferReady");
     State& s = *mState;
-    if (s.mRole == kRoleModerator) {
+    if (isModeratorPeerConnection()) {
         if (setupModeration(0, kModerationSetupType, sdp, std::string()) != sp::kStatusOk) {
             sessionLog("SessionController::onDataPlaneSdpOfferReady Error! moderation setup source fail!");
         }
@@ -460,7 +459,7 @@ void SessionController::onDataPlaneSdpOfferReady(std::string sdp) {
 
 void SessionController::onDataPlaneIceCandidateUpdate(std::string json) {
     State& s = *mState;
-    if (s.mRole == kRoleModerator) {
+    if (isModeratorPeerConnection()) {
         if (setupModeration(0, kModerationSetupType, std::string(), json) != sp::kStatusOk) {
             sessionLog("SessionController::onDataPlaneIceCandidateUpdate Error! moderation setup source fail!");
         }
@@ -481,7 +480,7 @@ void SessionController::onDataPlaneConnectionStateChange(int state) {
         s.mModeratorPeerConnectionReady = false;
         return;
     }
-    if (s.mRole == kRoleModerator) {
+    if (isModeratorPeerConnection()) {
         s.mModeratorPeerConnectionReady = true;
         sessionLog("SessionController::onDataPlaneConnectionStateChange moderator peerconnection ready");
         return;

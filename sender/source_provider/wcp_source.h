@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ namespace wcpsourceprovider {
 class WCPAuthenticationHandler;
 class WCPBasicHandler;
 class WCPMessageChannel;
+class WCPModerationHandler;
 class WCPRemoteControlHandler;
 class WCPRemoteStreamingHandler;
 class WCPStreamingHandler;
@@ -116,6 +118,14 @@ public:
     int openRemoteControl(int sessionId);
     int setupRemoteControl(int sessionId, std::vector<int> subModules);
     int closeRemoteControl(int sessionId);
+    // Moderation: no id checks; the source's client id goes with each request.
+    int openModeration();
+    int startModeration();
+    int listSyncModeration();
+    int controlModeration(int presenterId, int sessionId, int action, int focus, int position, int permission);
+    int roleChangeModeration(int loginType, std::string password, std::string verification, int role);
+    int passwordChangeModeration(int loginType, std::string password, std::string newPassword);
+    int setupModeration(int sessionId, int type, std::string sdp, std::string ice);
 
     // Started and not yet disconnected by disconnectSource.
     bool isConnected() const { return mConnected; }
@@ -156,6 +166,9 @@ private:
     // else the call's result.
     template <typename Handler, typename Call>
     int callHandler(const char* function, Handler* const& handler, const char* missing, Call&& call);
+    // callHandler for the moderation handler, whose operations live in a file of their own.
+    int callModerationHandler(const char* function, const char* missing,
+                              const std::function<int(WCPModerationHandler&)>& call);
     // The end of the link that the engine itself caused (a refusal, a failed login, a protocol
     // failure) is reported at once, as if the link had failed.
     void reportEngineEnd();
@@ -181,8 +194,7 @@ private:
     WCPStreamingHandler* mStreamingHandler = nullptr;
     WCPRemoteStreamingHandler* mRemoteStreamingHandler = nullptr;
     WCPRemoteControlHandler* mRemoteControlHandler = nullptr;
-    // The moderation module that the receiver accepted, for its handler.
-    wirelesscollaborationprotocol::ModerationModule* mModerationModule = nullptr;
+    WCPModerationHandler* mModerationHandler = nullptr;
 
     bool mNoneSupported = true;
     bool mPasswordSupported = false;

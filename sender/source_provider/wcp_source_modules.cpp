@@ -9,6 +9,7 @@
 #include "collaboration_protocol/modules/streaming_module.h"
 #include "sender/source_provider/provider_log.h"
 #include "sender/source_provider/status_codes.h"
+#include "sender/source_provider/wcp_moderation_handler.h"
 #include "sender/source_provider/wcp_remote_control_handler.h"
 #include "sender/source_provider/wcp_remote_streaming_handler.h"
 #include "sender/source_provider/wcp_source.h"
@@ -76,8 +77,7 @@ int WCPSource::addOptionalModuleModerationModuleHandler() {
     if (module == nullptr) {
         return kStatusCreationFailed;
     }
-    std::lock_guard<std::mutex> lock(mHandlerMutex);
-    mModerationModule = module;
+    replaceHandler(mModerationHandler, new WCPModerationHandler(this, module));
     return kStatusOk;
 }
 
@@ -97,8 +97,7 @@ int WCPSource::removeOptionalModuleRemoteControlModuleHandler() {
 }
 
 int WCPSource::removeOptionalModuleModerationModuleHandler() {
-    std::lock_guard<std::mutex> lock(mHandlerMutex);
-    mModerationModule = nullptr;
+    replaceHandler<WCPModerationHandler>(mModerationHandler, nullptr);
     return kStatusOk;
 }
 

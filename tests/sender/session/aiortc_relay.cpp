@@ -1,13 +1,19 @@
 #include "aiortc_relay.h"
 
 #include <chrono>
+#include <utility>
 
 namespace sessiontest {
 
 using nlohmann::json;
 
-AiortcRelay::AiortcRelay(fakereceiver::FakeReceiver& receiver, testsupport::ReceiverProcess& media)
-    : mReceiver(receiver), mMedia(media), mThread([this] { run(); }) {}
+AiortcRelay::AiortcRelay(fakereceiver::FakeReceiver& receiver, testsupport::ReceiverProcess& media,
+                         std::string method, std::string type)
+    : mReceiver(receiver),
+      mMedia(media),
+      mMethod(std::move(method)),
+      mType(std::move(type)),
+      mThread([this] { run(); }) {}
 
 AiortcRelay::~AiortcRelay() {
     mStop = true;
@@ -21,7 +27,7 @@ void AiortcRelay::run() {
         const std::vector<json> messages = mReceiver.messages();
         for (; seen < messages.size(); ++seen) {
             const json& message = messages[seen];
-            if (message.value("method", "") != "Streaming.Setup" || !message.contains("params")) {
+            if (message.value("method", "") != mMethod || !message.contains("params")) {
                 continue;
             }
             const json& params = message["params"];
@@ -42,11 +48,11 @@ void AiortcRelay::run() {
         if (!pendingOffer.is_null()) {
             if (const auto answer = mMedia.waitFor("answer", std::chrono::milliseconds(5))) {
                 mReceiver.send(json{{"jsonrpc", "2.0"},
-                                    {"method", "Streaming.Setup"},
+                                    {"method", mMethod},
                                     {"params",
                                      {{"ClientID", pendingOffer.value("ClientID", "5")},
                                       {"SessionID", pendingOffer.value("SessionID", "1")},
-                                      {"Type", "screen"},
+                                      {"Type", mType},
                                       {"SDP", (*answer)["sdp"]}}}}
                                    .dump());
                 pendingOffer = json();

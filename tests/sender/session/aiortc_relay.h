@@ -16,7 +16,10 @@ namespace sessiontest {
 
 class AiortcRelay {
 public:
-    AiortcRelay(fakereceiver::FakeReceiver& receiver, testsupport::ReceiverProcess& media);
+    // method: the notification that carries the setup both ways ("Moderation.Setup" for the
+    // moderator's peer connection); type: the "Type" of the answer sent back.
+    AiortcRelay(fakereceiver::FakeReceiver& receiver, testsupport::ReceiverProcess& media,
+                std::string method = "Streaming.Setup", std::string type = "screen");
     ~AiortcRelay();
     AiortcRelay(const AiortcRelay&) = delete;
     AiortcRelay& operator=(const AiortcRelay&) = delete;
@@ -29,6 +32,8 @@ private:
 
     fakereceiver::FakeReceiver& mReceiver;
     testsupport::ReceiverProcess& mMedia;
+    const std::string mMethod;
+    const std::string mType;
     std::atomic<bool> mStop{false};
     std::atomic<int> mAnswers{0};
     std::thread mThread;
