@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "library/data_plane/webrtc/sdp_masking.h"
 #include "sender/session/session_controller.h"
 #include "sender/session/session_controller_callback.h"
 #include "sender/session/session_controller_state.h"
@@ -346,7 +347,7 @@ void SessionController::streamingSetupNotification(int clientId, int sessionId, 
     }
     if (!sdp.empty() && !dataPlane->setup(CommonDataPlane::DataPlane::kSetupSdp, &sdp)) {
         sessionLog("SessionController::streamingSetupNotification Error! data plane setup fail, type = %d,sdp = %s",
-                   type, sdp.c_str());
+                   type, DataPlaneWebrtc::maskIcePasswords(sdp).c_str());
     }
     if (!ice.empty() && !dataPlane->setup(CommonDataPlane::DataPlane::kSetupIce, &ice)) {
         sessionLog("SessionController::streamingSetupNotification Error! data plane setup fail, type = %d,ice = %s",

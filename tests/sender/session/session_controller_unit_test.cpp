@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "gui_application.h"
+#include "log_capture.h"
 #include "session_recorder.h"
 #include "win32/simulation.h"
 
@@ -265,3 +266,15 @@ TEST_F(SessionControllerUnitTest, InputIsInjectedOnlyForThisConnectionsStartedSc
 }
 
 }  // namespace
+
+TEST_F(SessionControllerUnitTest, ARefusedAnswerIsLoggedWithoutItsIcePassword) {
+    makeController();
+    sourceprovidertest::LogCapture log;
+    // No stream is open, so the data plane refuses the answer and the controller logs it.
+    controller->streamingSetupNotification(5, 1, 1, "v=0\r\na=ice-ufrag:abcd\r\na=ice-pwd:Secret0123456789abcdefgh\r\n",
+                                           "");
+    EXPECT_EQ(log.count("data plane setup fail"), 1);
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find("Secret0123456789abcdefgh"), std::string::npos) << line;
+    }
+}
