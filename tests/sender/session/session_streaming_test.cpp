@@ -5,6 +5,8 @@
 // simulated desktop.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -234,6 +236,7 @@ protected:
     SessionOnXvfb() : mXvfb("1024x768x24"), mPulse(48000, 2) {}
 
     void SetUp() override {
+        mThreadsBefore = threadCount();
         ASSERT_TRUE(mXvfb.running()) << "Xvfb did not start";
         ASSERT_TRUE(mPulse.running()) << mPulse.error();
         compat::win32::setX11DisplayName(mXvfb.displayName());
@@ -247,6 +250,9 @@ protected:
 
     void TearDown() override {
         SessionStreaming::TearDown();
+        // The stream's media threads wind down after the controller has closed (DTLS and the
+        // pipeline end on their own threads): the process must not end under them.
+        waitUntil([this] { return threadCount() <= mThreadsBefore; }, 10s);
         mClient.reset();
         mScene.reset();
         compat::coreaudio::setPulseServer("");
@@ -259,6 +265,11 @@ protected:
     audio_test::PulseServer mPulse;
     std::unique_ptr<capturetest::X11Scene> mScene;
     std::unique_ptr<testsupport::X11Client> mClient;
+    int mThreadsBefore = 0;
+
+    static int threadCount() {
+        return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    }
 };
 
 TEST_F(SessionOnXvfb, TheReceiverSeesAndHearsTheScreenAndDrivesItsPointerAndKeys) {

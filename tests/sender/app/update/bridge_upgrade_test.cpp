@@ -110,7 +110,8 @@ TEST(BridgeUpgrade, CheckDownloadAndProgressReachQmlAsTheBridgesSignals)
     // goes away and the download fails once.
     results.clear();
     bridge.startUpgradeSW();
-    ASSERT_TRUE(updatetest::spinUntil([&] { return !percentages.empty() && percentages.back() > 0; },
+    // Progress comes in the chunks the network delivers: wait until a quarter has arrived.
+    ASSERT_TRUE(updatetest::spinUntil([&] { return !percentages.empty() && percentages.back() >= 25; },
                                       kResultTimeoutMs));
     EXPECT_GE(bridge.getDownloadPercentage(), 0.25);
     EXPECT_LE(percentages.back(), 50);
