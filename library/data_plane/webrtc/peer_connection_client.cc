@@ -313,11 +313,11 @@ void PeerConnectionClient::setupIce(std::string text)
     RTC_LOG(LS_INFO) << "AddIceCandidate sdpMLineIndex = " << json["sdpMLineIndex"].dump();
     RTC_LOG(LS_INFO) << "AddIceCandidate sdpMid = " << json["sdpMid"].dump();
     if (candidate.find("tcptype") != std::string::npos) {
-        RTC_LOG(LS_ERROR) << "retrun by tcptype";
+        RTC_LOG(LS_INFO) << "A TCP candidate is not used";
         return;
     }
     if (candidate.find(mTargetIp) == std::string::npos) {
-        RTC_LOG(LS_ERROR) << "retrun by not target ip";
+        RTC_LOG(LS_INFO) << "A candidate not on the receiver's address is not used";
         return;
     }
     webrtc::SdpParseError error;
@@ -498,8 +498,8 @@ void PeerConnectionClient::SetLocalSessionDescriptionObserver::OnSuccess()
 void PeerConnectionClient::SetLocalSessionDescriptionObserver::OnFailure(webrtc::RTCError error)
 {
     RTC_LOG(LS_INFO) << "OnFailure++";
-    RTC_LOG(LS_INFO) << "OnFailure" << " Set SDP Fail, ERROR:(" << webrtc::ToString(error.type()) << ") "
-                     << error.message();
+    RTC_LOG(LS_ERROR) << "OnFailure" << " Set SDP Fail, ERROR:(" << webrtc::ToString(error.type()) << ") "
+                      << error.message();
     RTC_LOG(LS_INFO) << "OnFailure--";
 }
 
