@@ -30,7 +30,13 @@ void DataPlane::log(const char* file, int line, const char* message) const
     }
 }
 
-int DataPlane::mapCaptureType(int type) { return type == 0 || type == 2 || type == 6 ? type : 1; }
+int DataPlane::mapCaptureType(int type)
+{
+    using namespace DataPlaneWebrtc;
+    return type == StreamType::kNone || type == StreamType::kWindow || type == StreamType::kThumbnails
+               ? type
+               : StreamType::kScreen;
+}
 
 void DataPlane::registercallback(DataPlaneCallback* callback)
 {
