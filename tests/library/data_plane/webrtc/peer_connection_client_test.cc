@@ -139,7 +139,9 @@ TEST_F(PeerConnectionClientTest, LoopModeReportsNoOfferAndNoCandidate)
     client->setupStreaming(6, 0, true);
     client->startStreaming();
     EXPECT_TRUE(testlog::contains("createPeerConnectionForLoop--"));
-    EXPECT_TRUE(callback.recorder.waitUntil([] { return false; }, std::chrono::milliseconds(1500)) == false);
+    // The offer is made and a candidate gathered, and the loop keeps both to itself.
+    ASSERT_TRUE(testlog::waitFor("OnSuccess loop mode"));
+    ASSERT_TRUE(testlog::waitFor("OnIceCandidate--"));
     std::lock_guard<std::mutex> lock(callback.recorder.mutex);
     EXPECT_TRUE(callback.recorder.offers.empty());
     EXPECT_TRUE(callback.recorder.candidates.empty());
