@@ -1,10 +1,10 @@
-#include "data_plane.h"
+#include "library/data_plane/data_plane.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "webrtc/peer_connection_client.h"
-#include "webrtc/peer_connection_client_factory.h"
+#include "library/data_plane/webrtc/peer_connection_client.h"
+#include "library/data_plane/webrtc/peer_connection_client_factory.h"
 
 #define DP_LOG(message) log(__FILE__, __LINE__, message)
 

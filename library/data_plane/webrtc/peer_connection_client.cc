@@ -1,11 +1,11 @@
-#include "webrtc/peer_connection_client.h"
+#include "library/data_plane/webrtc/peer_connection_client.h"
 
 #include <nlohmann/json.hpp>
 
 #include "rtc_base/logging.h"
 #include "rtc_base/refcountedobject.h"
-#include "webrtc/sdp_masking.h"
-#include "webrtc/stream_type.h"
+#include "library/data_plane/webrtc/sdp_masking.h"
+#include "library/data_plane/webrtc/stream_type.h"
 
 namespace DataPlaneWebrtc {
 namespace {

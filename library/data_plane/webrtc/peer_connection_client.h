@@ -14,10 +14,10 @@
 #include "media/base/videocapturer.h"
 #include "modules/desktop_capture/desktop_capture_options.h"
 #include "modules/desktop_capture/desktop_capturer.h"
-#include "webrtc/desktop_capturer/win32/win32_desktop_capturer.h"
-#include "webrtc/peer_connection_client_callback.h"
-#include "webrtc/stream_type.h"
-#include "webrtc/thumbnail_channel.h"
+#include "library/data_plane/webrtc/desktop_capturer/win32/win32_desktop_capturer.h"
+#include "library/data_plane/webrtc/peer_connection_client_callback.h"
+#include "library/data_plane/webrtc/stream_type.h"
+#include "library/data_plane/webrtc/thumbnail_channel.h"
 
 namespace DataPlaneWebrtc {
 

@@ -1,4 +1,4 @@
-#include "webrtc/thumbnail_channel.h"
+#include "library/data_plane/webrtc/thumbnail_channel.h"
 
 #include <cmath>
 #include <cstring>

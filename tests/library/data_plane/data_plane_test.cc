@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <regex>
 
-#include "data_plane.h"
-#include "recording_callback.h"
-#include "test_log.h"
+#include "library/data_plane/data_plane.h"
+#include "tests/library/data_plane/recording_callback.h"
+#include "tests/library/data_plane/test_log.h"
 #include "win32/simulation.h"
 
 namespace {

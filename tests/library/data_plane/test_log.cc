@@ -1,4 +1,4 @@
-#include "test_log.h"
+#include "tests/library/data_plane/test_log.h"
 
 #include <condition_variable>
 #include <cstdarg>

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "modules/desktop_capture/scripted/scripted_desktop.h"
-#include "recording_callback.h"
-#include "test_log.h"
-#include "webrtc/peer_connection_client_factory.h"
+#include "tests/library/data_plane/recording_callback.h"
+#include "tests/library/data_plane/test_log.h"
+#include "library/data_plane/webrtc/peer_connection_client_factory.h"
 #include "win32/backend.h"
 #include "win32/simulation.h"
 
