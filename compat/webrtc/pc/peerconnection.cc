@@ -233,27 +233,27 @@ bool PeerConnection::initialize()
         return false;
     }
     gst_bin_add(GST_BIN(mPipeline.get()), mWebrtc.get());
-    GstElement* const webrtc = mWebrtc.get();
-    g_object_set(webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
+    GstElement* const webrtcbin = mWebrtc.get();
+    g_object_set(webrtcbin, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
     for (const IceServer& server : mConfiguration.servers) {
         for (const std::string& url : server.urls) {
             if (url.compare(0, 5, "stun:") == 0) {
-                g_object_set(webrtc, "stun-server", ("stun://" + url.substr(5)).c_str(), nullptr);
+                g_object_set(webrtcbin, "stun-server", ("stun://" + url.substr(5)).c_str(), nullptr);
             } else if (url.compare(0, 5, "turn:") == 0) {
                 gboolean added = FALSE;
                 const std::string uri = "turn://" + server.username + ":" + server.password + "@" + url.substr(5);
-                g_signal_emit_by_name(webrtc, "add-turn-server", uri.c_str(), &added);
+                g_signal_emit_by_name(webrtcbin, "add-turn-server", uri.c_str(), &added);
             }
         }
     }
     configureIce();
 
-    gstsupport::connectSignal(webrtc, "on-negotiation-needed", G_CALLBACK(&PeerConnection::onNegotiationNeeded), mTarget);
-    gstsupport::connectSignal(webrtc, "on-ice-candidate", G_CALLBACK(&PeerConnection::onIceCandidate), mTarget);
-    gstsupport::connectSignal(webrtc, "on-data-channel", G_CALLBACK(&PeerConnection::onDataChannel), mTarget);
-    gstsupport::connectSignal(webrtc, "notify::ice-gathering-state", G_CALLBACK(&PeerConnection::onGatheringState), mTarget);
-    gstsupport::connectSignal(webrtc, "notify::signaling-state", G_CALLBACK(&PeerConnection::onSignalingState), mTarget);
-    gstsupport::connectSignal(webrtc, "notify::connection-state", G_CALLBACK(&PeerConnection::onConnectionState), mTarget);
+    gstsupport::connectSignal(webrtcbin, "on-negotiation-needed", G_CALLBACK(&PeerConnection::onNegotiationNeeded), mTarget);
+    gstsupport::connectSignal(webrtcbin, "on-ice-candidate", G_CALLBACK(&PeerConnection::onIceCandidate), mTarget);
+    gstsupport::connectSignal(webrtcbin, "on-data-channel", G_CALLBACK(&PeerConnection::onDataChannel), mTarget);
+    gstsupport::connectSignal(webrtcbin, "notify::ice-gathering-state", G_CALLBACK(&PeerConnection::onGatheringState), mTarget);
+    gstsupport::connectSignal(webrtcbin, "notify::signaling-state", G_CALLBACK(&PeerConnection::onSignalingState), mTarget);
+    gstsupport::connectSignal(webrtcbin, "notify::connection-state", G_CALLBACK(&PeerConnection::onConnectionState), mTarget);
     if (mNiceAgent) {
         gstsupport::connectSignal(mNiceAgent.get(), "component-state-changed",
                                   G_CALLBACK(&PeerConnection::onComponentState), mTarget);
