@@ -35,7 +35,10 @@ struct SdpMessageFree {
     void operator()(GstSDPMessage* message) const { gst_sdp_message_free(message); }
 };
 struct SessionDescriptionFree {
-    void operator()(GstWebRTCSessionDescription* description) const { gst_webrtc_session_description_free(description); }
+    void operator()(GstWebRTCSessionDescription* description) const
+    {
+        gst_webrtc_session_description_free(description);
+    }
 };
 struct TextFree {
     void operator()(gchar* text) const { g_free(text); }
