@@ -308,7 +308,7 @@ void PeerConnectionClient::setupIce(std::string text)
         }
         sdpMLineIndex = index.get<int>();
     } catch (const nlohmann::json::exception& error) {
-        RTC_LOG(LS_INFO) << "invalid ice =  " << text << " error = " << error.what();
+        RTC_LOG(LS_WARNING) << "invalid ice =  " << text << " error = " << error.what();
         return;
     }
     RTC_LOG(LS_INFO) << "AddIceCandidate mTargetIp = " << mTargetIp;

@@ -81,7 +81,7 @@ bool PeerConnectionClientFactory::init()
         webrtc::CreateBuiltinAudioEncoderFactory(), webrtc::CreateBuiltinAudioDecoderFactory(),
         HLZCodec::CreateBuiltinVideoEncoderFactory(), webrtc::CreateBuiltinVideoDecoderFactory(), nullptr, nullptr);
     if (!mPeerConnectionFactory) {
-        RTC_LOG(LS_INFO) << "init" << "Failed to initialize PeerConnectionFactory";
+        RTC_LOG(LS_ERROR) << "init" << "Failed to initialize PeerConnectionFactory";
         return false;
     }
     mInitialized = true;
