@@ -29,12 +29,12 @@
 #include <thread>
 #include <vector>
 
-#include "capture_test_support.h"
-#include "data_plane.h"
-#include "network_namespace.h"
-#include "receiver_process.h"
+#include "tests/support/capture_test_support.h"
+#include "library/data_plane/data_plane.h"
+#include "tests/support/network_namespace.h"
+#include "tests/support/receiver_process.h"
 #include "win32/backend.h"
-#include "x11_test_display.h"
+#include "tests/support/x11_test_display.h"
 
 // Last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>

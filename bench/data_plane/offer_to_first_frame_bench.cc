@@ -10,11 +10,11 @@
 #include <memory>
 #include <mutex>
 
-#include "capture_test_support.h"
-#include "data_plane.h"
-#include "receiver_process.h"
+#include "tests/support/capture_test_support.h"
+#include "library/data_plane/data_plane.h"
+#include "tests/support/receiver_process.h"
 #include "win32/backend.h"
-#include "x11_test_display.h"
+#include "tests/support/x11_test_display.h"
 
 namespace {
 

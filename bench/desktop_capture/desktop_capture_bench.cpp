@@ -4,10 +4,10 @@
 // give the median and the 99th percentile in milliseconds. Argument 0: a still screen (only
 // what changed is copied, which is nothing); 1: the whole screen repainted before every step
 // (untimed), so that every pixel is copied. The screen read alone is measured beside it.
-#include "webrtc/desktop_capturer/win32/win32_desktop_capturer.h"
+#include "library/data_plane/webrtc/desktop_capturer/win32/win32_desktop_capturer.h"
 
-#include "capture_test_support.h"
-#include "x11_test_display.h"
+#include "tests/support/capture_test_support.h"
+#include "tests/support/x11_test_display.h"
 
 #include "modules/desktop_capture/desktop_capture_options.h"
 #include "win32/backend.h"

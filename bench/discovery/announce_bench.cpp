@@ -17,11 +17,11 @@
 // --samples=N (default 9) sets the samples per case; the test build runs it with one.
 #include <benchmark/benchmark.h>
 
-#include "avahi_responder.h"
-#include "child_process.h"
-#include "fake_responder.h"
-#include "network_namespace.h"
-#include "recording_handler.h"
+#include "tests/sender/discovery/avahi_responder.h"
+#include "tests/sender/discovery/child_process.h"
+#include "tests/sender/discovery/fake_responder.h"
+#include "tests/support/network_namespace.h"
+#include "tests/sender/discovery/recording_handler.h"
 #include "sender/discovery/device_discovery.h"
 
 #include <QtGlobal>

@@ -19,7 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <mediafoundation/h264_encoder_options.h>
 
-#include "H264Encoder.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/H264Encoder.h"
 #include "api/video/i420_buffer.h"
 
 namespace {

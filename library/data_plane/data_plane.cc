@@ -1,10 +1,10 @@
-#include "data_plane.h"
+#include "library/data_plane/data_plane.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "webrtc/peer_connection_client.h"
-#include "webrtc/peer_connection_client_factory.h"
+#include "library/data_plane/webrtc/peer_connection_client.h"
+#include "library/data_plane/webrtc/peer_connection_client_factory.h"
 
 #define DP_LOG(message) log(__FILE__, __LINE__, message)
 
@@ -30,7 +30,13 @@ void DataPlane::log(const char* file, int line, const char* message) const
     }
 }
 
-int DataPlane::mapCaptureType(int type) { return type == 0 || type == 2 || type == 6 ? type : 1; }
+int DataPlane::mapCaptureType(int type)
+{
+    using namespace DataPlaneWebrtc;
+    return type == StreamType::kNone || type == StreamType::kWindow || type == StreamType::kThumbnails
+               ? type
+               : StreamType::kScreen;
+}
 
 void DataPlane::registercallback(DataPlaneCallback* callback)
 {

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "log_callback.h"
-#include "thumbnail_buffer.h"
-#include "webrtc/peer_connection_client_callback.h"
+#include "library/data_plane/log_callback.h"
+#include "library/data_plane/thumbnail_buffer.h"
+#include "library/data_plane/webrtc/peer_connection_client_callback.h"
 
 namespace DataPlaneWebrtc {
 class PeerConnectionClient;

@@ -1,4 +1,4 @@
-#include "network_namespace.h"
+#include "tests/support/network_namespace.h"
 
 #include <fcntl.h>
 #include <net/if.h>

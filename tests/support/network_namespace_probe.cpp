@@ -1,6 +1,6 @@
 // Run when the build is configured: exits with 0 when this process could enter a network namespace
 // of its own, else prints why not and exits with 1.
-#include "network_namespace.h"
+#include "tests/support/network_namespace.h"
 
 #include <iostream>
 

@@ -2,7 +2,7 @@
 // test and before any of its threads start, so that its tests may listen on fixed ports of
 // 127.0.0.1 whatever else runs on the machine. Linked as object code: it registers itself.
 // Where no namespace can be made, the tests run in the machine's namespace and say so.
-#include "network_namespace.h"
+#include "tests/support/network_namespace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "receiver_process.h"
+#include "tests/support/receiver_process.h"
 
 #include <fcntl.h>
 #include <signal.h>

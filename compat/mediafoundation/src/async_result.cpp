@@ -1,7 +1,7 @@
 #include <atomic>
 
 #include "mfapi.h"
-#include "platform.h"
+#include "compat/mediafoundation/src/platform.h"
 #include "wrl/implements.h"
 
 namespace compat::mediafoundation {

@@ -1,4 +1,4 @@
-#include "h264_encoder.h"
+#include "compat/mediafoundation/src/h264_encoder.h"
 
 #include <wels/codec_api.h>
 #include <wels/codec_app_def.h>

@@ -1,4 +1,4 @@
-#include "attribute_store.h"
+#include "compat/mediafoundation/src/attribute_store.h"
 #include "mfapi.h"
 
 namespace compat::mediafoundation {

@@ -2,7 +2,7 @@
 #include <optional>
 #include <vector>
 
-#include "attribute_store.h"
+#include "compat/mediafoundation/src/attribute_store.h"
 #include "mfapi.h"
 
 namespace compat::mediafoundation {

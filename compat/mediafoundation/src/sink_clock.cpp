@@ -1,4 +1,4 @@
-#include "sink_clock.h"
+#include "compat/mediafoundation/src/sink_clock.h"
 
 #include "mfapi.h"
 

@@ -6,9 +6,9 @@
 #include "mfapi.h"
 #include "mferror.h"
 #include "mfreadwrite.h"
-#include "sim/simulation_state.h"
-#include "sink_clock.h"
-#include "sink_writer_stream.h"
+#include "compat/mediafoundation/src/sim/simulation_state.h"
+#include "compat/mediafoundation/src/sink_clock.h"
+#include "compat/mediafoundation/src/sink_writer_stream.h"
 #include "wrl/implements.h"
 
 using Microsoft::WRL::ComPtr;

@@ -1,4 +1,4 @@
-#include "sink_writer_stream.h"
+#include "compat/mediafoundation/src/sink_writer_stream.h"
 
 #include <cstring>
 #include <utility>

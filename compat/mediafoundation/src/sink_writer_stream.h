@@ -8,9 +8,9 @@
 #include <mutex>
 #include <thread>
 
-#include "h264_encoder.h"
+#include "compat/mediafoundation/src/h264_encoder.h"
 #include "mfidl.h"
-#include "stream_sink_feeder.h"
+#include "compat/mediafoundation/src/stream_sink_feeder.h"
 #include "wrl/client.h"
 
 namespace compat::mediafoundation {

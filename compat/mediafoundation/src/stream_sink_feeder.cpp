@@ -1,4 +1,4 @@
-#include "stream_sink_feeder.h"
+#include "compat/mediafoundation/src/stream_sink_feeder.h"
 
 #include <utility>
 

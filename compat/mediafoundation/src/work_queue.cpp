@@ -10,7 +10,7 @@
 
 #include "mfapi.h"
 #include "mferror.h"
-#include "platform.h"
+#include "compat/mediafoundation/src/platform.h"
 #include "wrl/client.h"
 
 using Microsoft::WRL::ComPtr;

@@ -6,13 +6,10 @@
 #include <memory>
 #include <sstream>
 
+#include "pc/gstsupport.h"
+
 namespace webrtc {
 namespace {
-
-struct SdpMessageDeleter {
-    void operator()(GstSDPMessage* message) const { gst_sdp_message_free(message); }
-};
-using SdpMessagePtr = std::unique_ptr<GstSDPMessage, SdpMessageDeleter>;
 
 const char* const kTransportAttributes[] = {"ice-ufrag", "ice-pwd", "fingerprint", "setup"};
 const char* const kDirections[] = {"sendrecv", "sendonly", "recvonly", "inactive"};
@@ -55,11 +52,10 @@ void removeAttribute(GstSDPMedia* media, const char* key)
 
 bool bundleAnswer(const std::string& answer, BundledAnswer* result)
 {
-    GstSDPMessage* parsed = nullptr;
-    if (gst_sdp_message_new_from_text(answer.c_str(), &parsed) != GST_SDP_OK || !parsed) {
+    const gstsupport::SdpMessagePtr message = gstsupport::parseSdp(answer);
+    if (!message) {
         return false;
     }
-    SdpMessagePtr message(parsed);
     *result = BundledAnswer();
     result->sdp = answer;
     guint groupIndex = 0;
@@ -110,9 +106,7 @@ bool bundleAnswer(const std::string& answer, BundledAnswer* result)
     GstSDPAttribute attribute;
     gst_sdp_attribute_set(&attribute, "group", groupValue.c_str());
     gst_sdp_message_replace_attribute(message.get(), groupIndex, &attribute);
-    gchar* text = gst_sdp_message_as_text(message.get());
-    result->sdp = text;
-    g_free(text);
+    result->sdp = gstsupport::sdpText(message.get()).get();
     return true;
 }
 

@@ -75,11 +75,8 @@ rtc::scoped_refptr<GstDataChannel> GstDataChannel::Create(rtc::Thread* signaling
 
 static std::string channelLabel(GstWebRTCDataChannel* channel)
 {
-    gchar* label = nullptr;
-    g_object_get(channel, "label", &label, nullptr);
-    std::string result = label ? label : "";
-    g_free(label);
-    return result;
+    const gstsupport::TextPtr label = gstsupport::getText(channel, "label");
+    return label ? label.get() : "";
 }
 
 GstDataChannel::GstDataChannel(rtc::Thread* signalingThread, GstWebRTCDataChannel* channel)
@@ -88,22 +85,22 @@ GstDataChannel::GstDataChannel(rtc::Thread* signalingThread, GstWebRTCDataChanne
       mLabel(channelLabel(channel)),
       mTarget(std::make_shared<Target>(signalingThread, mLabel))
 {
-    gstsupport::connectSignal(mChannel, "notify::ready-state", G_CALLBACK(&GstDataChannel::onStateNotify), mTarget);
-    gstsupport::connectSignal(mChannel, "on-message-data", G_CALLBACK(&GstDataChannel::onMessageData), mTarget);
-    gstsupport::connectSignal(mChannel, "on-message-string", G_CALLBACK(&GstDataChannel::onMessageString), mTarget);
+    GstWebRTCDataChannel* const gstChannel = mChannel.get();
+    gstsupport::connectSignal(gstChannel, "notify::ready-state", G_CALLBACK(&GstDataChannel::onStateNotify), mTarget);
+    gstsupport::connectSignal(gstChannel, "on-message-data", G_CALLBACK(&GstDataChannel::onMessageData), mTarget);
+    gstsupport::connectSignal(gstChannel, "on-message-string", G_CALLBACK(&GstDataChannel::onMessageString), mTarget);
 }
 
 GstDataChannel::~GstDataChannel()
 {
-    g_signal_handlers_disconnect_matched(mChannel, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+    g_signal_handlers_disconnect_matched(mChannel.get(), G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
                                          reinterpret_cast<gpointer>(&GstDataChannel::onStateNotify), nullptr);
-    g_signal_handlers_disconnect_matched(mChannel, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+    g_signal_handlers_disconnect_matched(mChannel.get(), G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
                                          reinterpret_cast<gpointer>(&GstDataChannel::onMessageData), nullptr);
-    g_signal_handlers_disconnect_matched(mChannel, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+    g_signal_handlers_disconnect_matched(mChannel.get(), G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
                                          reinterpret_cast<gpointer>(&GstDataChannel::onMessageString), nullptr);
     // Reports already posted find the channel detached; nothing here waits for another thread.
     detach();
-    g_object_unref(mChannel);
 }
 
 void GstDataChannel::detach()
@@ -172,44 +169,41 @@ bool GstDataChannel::reliable() const
 {
     gint maxRetransmits = -1;
     gint maxLifetime = -1;
-    g_object_get(mChannel, "max-retransmits", &maxRetransmits, "max-packet-lifetime", &maxLifetime, nullptr);
+    g_object_get(mChannel.get(), "max-retransmits", &maxRetransmits, "max-packet-lifetime", &maxLifetime, nullptr);
     return ordered() && maxRetransmits < 0 && maxLifetime < 0;
 }
 
 bool GstDataChannel::ordered() const
 {
     gboolean value = TRUE;
-    g_object_get(mChannel, "ordered", &value, nullptr);
+    g_object_get(mChannel.get(), "ordered", &value, nullptr);
     return value;
 }
 
 std::string GstDataChannel::protocol() const
 {
-    gchar* value = nullptr;
-    g_object_get(mChannel, "protocol", &value, nullptr);
-    std::string result = value ? value : "";
-    g_free(value);
-    return result;
+    const gstsupport::TextPtr value = gstsupport::getText(mChannel.get(), "protocol");
+    return value ? value.get() : "";
 }
 
 bool GstDataChannel::negotiated() const
 {
     gboolean value = FALSE;
-    g_object_get(mChannel, "negotiated", &value, nullptr);
+    g_object_get(mChannel.get(), "negotiated", &value, nullptr);
     return value;
 }
 
 int GstDataChannel::id() const
 {
     gint value = -1;
-    g_object_get(mChannel, "id", &value, nullptr);
+    g_object_get(mChannel.get(), "id", &value, nullptr);
     return value;
 }
 
 DataChannelInterface::DataState GstDataChannel::state() const
 {
     GstWebRTCDataChannelState value = GST_WEBRTC_DATA_CHANNEL_STATE_CONNECTING;
-    g_object_get(mChannel, "ready-state", &value, nullptr);
+    g_object_get(mChannel.get(), "ready-state", &value, nullptr);
     switch (value) {
     case GST_WEBRTC_DATA_CHANNEL_STATE_OPEN:
         return kOpen;
@@ -225,11 +219,11 @@ DataChannelInterface::DataState GstDataChannel::state() const
 uint64_t GstDataChannel::buffered_amount() const
 {
     guint64 value = 0;
-    g_object_get(mChannel, "buffered-amount", &value, nullptr);
+    g_object_get(mChannel.get(), "buffered-amount", &value, nullptr);
     return value;
 }
 
-void GstDataChannel::Close() { gst_webrtc_data_channel_close(mChannel); }
+void GstDataChannel::Close() { gst_webrtc_data_channel_close(mChannel.get()); }
 
 bool GstDataChannel::Send(const DataBuffer& buffer)
 {
@@ -243,12 +237,11 @@ bool GstDataChannel::Send(const DataBuffer& buffer)
         return false;
     }
     if (buffer.binary) {
-        GBytes* bytes = g_bytes_new(buffer.data.data(), buffer.size());
-        gst_webrtc_data_channel_send_data(mChannel, bytes);
-        g_bytes_unref(bytes);
+        const gstsupport::BytesPtr bytes(g_bytes_new(buffer.data.data(), buffer.size()));
+        gst_webrtc_data_channel_send_data(mChannel.get(), bytes.get());
     } else {
         const std::string text(buffer.data.data<char>() ? buffer.data.data<char>() : "", buffer.size());
-        gst_webrtc_data_channel_send_string(mChannel, text.c_str());
+        gst_webrtc_data_channel_send_string(mChannel.get(), text.c_str());
     }
     return true;
 }

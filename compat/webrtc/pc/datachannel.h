@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "api/datachannelinterface.h"
+#include "pc/gstsupport.h"
 #include "rtc_base/thread.h"
 
 namespace webrtc {
@@ -59,7 +60,7 @@ private:
     static void onMessageString(GstWebRTCDataChannel*, const gchar* text, gpointer data);
 
     rtc::Thread* const mSignalingThread;
-    GstWebRTCDataChannel* const mChannel;
+    const gstsupport::GObjectPtr<GstWebRTCDataChannel> mChannel;
     const std::string mLabel;
     const std::shared_ptr<Target> mTarget;
 };

@@ -12,35 +12,54 @@ bool ensureInitialized()
     static std::once_flag once;
     static bool ready = false;
     std::call_once(once, [] {
-        GError* error = nullptr;
-        if (!gst_init_check(nullptr, nullptr, &error)) {
+        GError* failure = nullptr;
+        if (!gst_init_check(nullptr, nullptr, &failure)) {
+            const ErrorPtr error(failure);
             RTC_LOG(LS_ERROR) << "GStreamer cannot start: " << (error ? error->message : "unknown error");
-            g_clear_error(&error);
             return;
         }
         static const char* const required[] = {"webrtcbin",     "nicesrc", "dtlssrtpenc", "appsrc", "rtph264pay",
                                                "rtpopuspay",    "opusenc", "audioconvert", "audioresample",
                                                "sctpenc"};
         for (const char* factory : required) {
-            GstElementFactory* found = gst_element_factory_find(factory);
-            if (!found) {
+            if (!ObjectPtr<GstElementFactory>(gst_element_factory_find(factory))) {
                 RTC_LOG(LS_ERROR) << "GStreamer element missing: " << factory;
                 return;
             }
-            gst_object_unref(found);
         }
         ready = true;
     });
     return ready;
 }
 
-GstElement* makeElement(const char* factory, const char* name)
+TextPtr getText(gpointer object, const char* property)
+{
+    gchar* text = nullptr;
+    g_object_get(object, property, &text, nullptr);
+    return TextPtr(text);
+}
+
+TextPtr sdpText(const GstSDPMessage* message) { return TextPtr(gst_sdp_message_as_text(message)); }
+
+SdpMessagePtr parseSdp(const std::string& text)
+{
+    GstSDPMessage* message = nullptr;
+    const GstSDPResult result = gst_sdp_message_new_from_text(text.c_str(), &message);
+    SdpMessagePtr parsed(message);  // a failed parse still leaves the message it began
+    if (result != GST_SDP_OK) {
+        parsed.reset();
+    }
+    return parsed;
+}
+
+ObjectPtr<GstElement> makeElement(const char* factory, const char* name)
 {
     GstElement* element = gst_element_factory_make(factory, name);
     if (!element) {
         RTC_LOG(LS_ERROR) << "Cannot create GStreamer element " << factory;
+        return nullptr;
     }
-    return element;
+    return ObjectPtr<GstElement>(GST_ELEMENT(gst_object_ref_sink(element)));
 }
 
 void setIfPresent(GObject* object, const char* property, int value)

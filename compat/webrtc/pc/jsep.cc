@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "api/jsep.h"
+#include "pc/gstsupport.h"
 #include "pc/jsepicecandidate.h"
 #include "pc/jsepsessiondescription.h"
 
@@ -57,24 +58,22 @@ bool JsepSessionDescription::Parse(const std::string& sdp, std::string* sessionI
     if (sdp.compare(0, 4, "v=0\n") != 0 && sdp.compare(0, 5, "v=0\r\n") != 0) {
         return fail(sdp.substr(0, sdp.find('\n')), "Expect line: v=0");
     }
-    GstSDPMessage* message = nullptr;
-    if (gst_sdp_message_new_from_text(sdp.c_str(), &message) != GST_SDP_OK || message == nullptr) {
+    const gstsupport::SdpMessagePtr message = gstsupport::parseSdp(sdp);
+    if (!message) {
         return fail(std::string(), "Failed to parse SDP");
     }
-    const GstSDPOrigin* origin = gst_sdp_message_get_origin(message);
+    const GstSDPOrigin* origin = gst_sdp_message_get_origin(message.get());
     if (origin == nullptr || origin->sess_id == nullptr) {
-        gst_sdp_message_free(message);
         return fail(std::string(), "Expect line: o=");
     }
     *sessionId = origin->sess_id;
     *sessionVersion = origin->sess_version ? origin->sess_version : "";
     mids->clear();
-    for (guint i = 0; i < gst_sdp_message_medias_len(message); ++i) {
-        const GstSDPMedia* media = gst_sdp_message_get_media(message, i);
+    for (guint i = 0; i < gst_sdp_message_medias_len(message.get()); ++i) {
+        const GstSDPMedia* media = gst_sdp_message_get_media(message.get(), i);
         const gchar* mid = gst_sdp_media_get_attribute_val(media, "mid");
         mids->push_back(mid ? mid : "");
     }
-    gst_sdp_message_free(message);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <gst/sdp/sdp.h>
 #include <nice/nice.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -21,6 +22,9 @@ namespace {
 
 const int kFirstVideoPayloadType = 96;
 const int kAudioPayloadType = 111;
+// The video's bit rates, in bit/s, until SetBitrate gives others.
+const int kDefaultStartBitrateBps = 10000000;
+const int kDefaultMaxBitrateBps = 20000000;
 // The environment variable that restricts ICE to the listed local addresses (comma-separated).
 const char kIceAddressesVariable[] = "SENDER_ICE_ADDRESSES";
 
@@ -159,34 +163,29 @@ public:
         : mSender(std::move(sender)), mTransceiver(GST_WEBRTC_RTP_TRANSCEIVER(gst_object_ref(transceiver)))
     {
     }
-    ~Transceiver() override { gst_object_unref(mTransceiver); }
 
     cricket::MediaType media_type() const override { return mSender->media_type(); }
     std::optional<std::string> mid() const override
     {
-        gchar* mid = nullptr;
-        g_object_get(mTransceiver, "mid", &mid, nullptr);
+        const gstsupport::TextPtr mid = gstsupport::getText(mTransceiver.get(), "mid");
         std::optional<std::string> result;
         if (mid) {
-            result = mid;
+            result = mid.get();
         }
-        g_free(mid);
         return result;
     }
     rtc::scoped_refptr<RtpSenderInterface> sender() const override { return mSender; }
     std::string name() const
     {
-        gchar* name = gst_object_get_name(GST_OBJECT(mTransceiver));
-        std::string result = name ? name : "";
-        g_free(name);
-        return result;
+        const gstsupport::TextPtr name(gst_object_get_name(GST_OBJECT(mTransceiver.get())));
+        return name ? name.get() : "";
     }
     rtc::scoped_refptr<RtpReceiverInterface> receiver() const override { return nullptr; }
     RtpTransceiverDirection direction() const override { return RtpTransceiverDirection::kSendOnly; }
 
 private:
     const rtc::scoped_refptr<Sender> mSender;
-    GstWebRTCRTPTransceiver* const mTransceiver;
+    const gstsupport::ObjectPtr<GstWebRTCRTPTransceiver> mTransceiver;
 };
 
 rtc::scoped_refptr<PeerConnectionInterface> PeerConnection::Create(PeerConnectionFactory* factory,
@@ -228,46 +227,41 @@ bool PeerConnection::initialize()
     if (mConfiguration.enable_dtls_srtp.has_value() && !*mConfiguration.enable_dtls_srtp) {
         RTC_LOG(LS_WARNING) << "Media is always sent with DTLS-SRTP here";
     }
-    mPipeline = gst_pipeline_new(nullptr);
+    mPipeline.reset(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr))));
     mWebrtc = gstsupport::makeElement("webrtcbin");
-    if (!mPipeline || !mWebrtc) {
-        if (mWebrtc) {
-            gst_object_unref(mWebrtc);
-            mWebrtc = nullptr;
-        }
+    if (!mWebrtc) {
         return false;
     }
-    gst_object_ref(mWebrtc);  // kept beside the pipeline's own reference
-    gst_bin_add(GST_BIN(mPipeline), mWebrtc);
-    g_object_set(mWebrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
+    gst_bin_add(GST_BIN(mPipeline.get()), mWebrtc.get());
+    GstElement* const webrtcbin = mWebrtc.get();
+    g_object_set(webrtcbin, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
     for (const IceServer& server : mConfiguration.servers) {
         for (const std::string& url : server.urls) {
             if (url.compare(0, 5, "stun:") == 0) {
-                g_object_set(mWebrtc, "stun-server", ("stun://" + url.substr(5)).c_str(), nullptr);
+                g_object_set(webrtcbin, "stun-server", ("stun://" + url.substr(5)).c_str(), nullptr);
             } else if (url.compare(0, 5, "turn:") == 0) {
                 gboolean added = FALSE;
                 const std::string uri = "turn://" + server.username + ":" + server.password + "@" + url.substr(5);
-                g_signal_emit_by_name(mWebrtc, "add-turn-server", uri.c_str(), &added);
+                g_signal_emit_by_name(webrtcbin, "add-turn-server", uri.c_str(), &added);
             }
         }
     }
     configureIce();
 
-    gstsupport::connectSignal(mWebrtc, "on-negotiation-needed", G_CALLBACK(&PeerConnection::onNegotiationNeeded), mTarget);
-    gstsupport::connectSignal(mWebrtc, "on-ice-candidate", G_CALLBACK(&PeerConnection::onIceCandidate), mTarget);
-    gstsupport::connectSignal(mWebrtc, "on-data-channel", G_CALLBACK(&PeerConnection::onDataChannel), mTarget);
-    gstsupport::connectSignal(mWebrtc, "notify::ice-gathering-state", G_CALLBACK(&PeerConnection::onGatheringState), mTarget);
-    gstsupport::connectSignal(mWebrtc, "notify::signaling-state", G_CALLBACK(&PeerConnection::onSignalingState), mTarget);
-    gstsupport::connectSignal(mWebrtc, "notify::connection-state", G_CALLBACK(&PeerConnection::onConnectionState), mTarget);
+    gstsupport::connectSignal(webrtcbin, "on-negotiation-needed", G_CALLBACK(&PeerConnection::onNegotiationNeeded), mTarget);
+    gstsupport::connectSignal(webrtcbin, "on-ice-candidate", G_CALLBACK(&PeerConnection::onIceCandidate), mTarget);
+    gstsupport::connectSignal(webrtcbin, "on-data-channel", G_CALLBACK(&PeerConnection::onDataChannel), mTarget);
+    gstsupport::connectSignal(webrtcbin, "notify::ice-gathering-state", G_CALLBACK(&PeerConnection::onGatheringState), mTarget);
+    gstsupport::connectSignal(webrtcbin, "notify::signaling-state", G_CALLBACK(&PeerConnection::onSignalingState), mTarget);
+    gstsupport::connectSignal(webrtcbin, "notify::connection-state", G_CALLBACK(&PeerConnection::onConnectionState), mTarget);
     if (mNiceAgent) {
-        gstsupport::connectSignal(mNiceAgent, "component-state-changed", G_CALLBACK(&PeerConnection::onComponentState),
-                                  mTarget);
+        gstsupport::connectSignal(mNiceAgent.get(), "component-state-changed",
+                                  G_CALLBACK(&PeerConnection::onComponentState), mTarget);
     }
-    GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(mPipeline));
-    gst_bus_set_sync_handler(bus, &PeerConnection::onBusMessage, nullptr, nullptr);
-    gst_object_unref(bus);
+    const gstsupport::ObjectPtr<GstBus> bus(gst_pipeline_get_bus(GST_PIPELINE(mPipeline.get())));
+    gst_bus_set_sync_handler(bus.get(), &PeerConnection::onBusMessage, nullptr, nullptr);
 
-    if (gst_element_set_state(mPipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    if (gst_element_set_state(mPipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         RTC_LOG(LS_ERROR) << "The peer connection's pipeline does not start";
         return false;
     }
@@ -276,24 +270,22 @@ bool PeerConnection::initialize()
 
 void PeerConnection::configureIce()
 {
-    GObject* ice = nullptr;
-    g_object_get(mWebrtc, "ice-agent", &ice, nullptr);
+    const auto ice = gstsupport::getObject<gstsupport::GObjectPtr<GObject>>(mWebrtc.get(), "ice-agent");
     if (!ice) {
         RTC_LOG(LS_WARNING) << "webrtcbin has no ICE agent";
         return;
     }
-    gstsupport::setIfPresent(ice, "ice-tcp",
+    gstsupport::setIfPresent(ice.get(), "ice-tcp",
                              mConfiguration.tcp_candidate_policy == PeerConnectionInterface::kTcpCandidatePolicyEnabled);
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice), "agent")) {
-        g_object_get(ice, "agent", &mNiceAgent, nullptr);
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice.get()), "agent")) {
+        mNiceAgent = gstsupport::getObject<gstsupport::GObjectPtr<GObject>>(ice.get(), "agent");
     }
-    g_object_unref(ice);
     if (!mNiceAgent) {
         RTC_LOG(LS_WARNING) << "No libnice agent: ICE states cannot be followed";
         return;
     }
     // No UPnP: it would multicast SSDP requests on every interface.
-    g_object_set(mNiceAgent, "upnp", FALSE, nullptr);
+    g_object_set(mNiceAgent.get(), "upnp", FALSE, nullptr);
 
     std::vector<std::string> addresses;
     const char* restricted = std::getenv(kIceAddressesVariable);
@@ -314,27 +306,27 @@ void PeerConnection::configureIce()
             RTC_LOG(LS_WARNING) << "Not an IP address for ICE: " << text;
             continue;
         }
-        nice_agent_add_local_address(NICE_AGENT(mNiceAgent), &address);
+        nice_agent_add_local_address(NICE_AGENT(mNiceAgent.get()), &address);
     }
 }
 
 GstBusSyncReply PeerConnection::onBusMessage(GstBus*, GstMessage* message, gpointer)
 {
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR || GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING) {
-        GError* error = nullptr;
-        gchar* debug = nullptr;
+        GError* parsedError = nullptr;
+        gchar* parsedDebug = nullptr;
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-            gst_message_parse_error(message, &error, &debug);
+            gst_message_parse_error(message, &parsedError, &parsedDebug);
         } else {
-            gst_message_parse_warning(message, &error, &debug);
+            gst_message_parse_warning(message, &parsedError, &parsedDebug);
         }
+        const gstsupport::ErrorPtr error(parsedError);
+        const gstsupport::TextPtr debug(parsedDebug);
         // Errors of single elements (an SCTP association ending at tear-down, for one) do not
         // end the connection; ICE and DTLS report what does.
         RTC_LOG(LS_WARNING) << "GStreamer " << (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR ? "error" : "warning")
                             << " from " << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << ": "
-                            << (error ? error->message : "") << " (" << (debug ? debug : "") << ")";
-        g_clear_error(&error);
-        g_free(debug);
+                            << (error ? error->message : "") << " (" << (debug ? debug.get() : "") << ")";
     }
     // A sync handler that drops a message owns it: kept, each message would keep its source
     // (the pipeline, webrtcbin and with them the ICE agent's thread and sockets) alive.
@@ -356,7 +348,7 @@ void PeerConnection::closeInternal(bool notify)
         channel->detach();
     }
     if (mPipeline) {
-        gst_element_set_state(mPipeline, GST_STATE_NULL);
+        gst_element_set_state(mPipeline.get(), GST_STATE_NULL);
     }
     mStreamTransceivers.clear();
     mVideoPayloads.clear();
@@ -365,19 +357,12 @@ void PeerConnection::closeInternal(bool notify)
     mDataChannels.clear();
     mTransceivers.clear();
     if (mNiceAgent) {
-        g_signal_handlers_disconnect_matched(mNiceAgent, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+        g_signal_handlers_disconnect_matched(mNiceAgent.get(), G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
                                              reinterpret_cast<gpointer>(&PeerConnection::onComponentState), nullptr);
-        g_object_unref(mNiceAgent);
-        mNiceAgent = nullptr;
+        mNiceAgent.reset();
     }
-    if (mWebrtc) {
-        gst_object_unref(mWebrtc);
-        mWebrtc = nullptr;
-    }
-    if (mPipeline) {
-        gst_object_unref(mPipeline);
-        mPipeline = nullptr;
-    }
+    mWebrtc.reset();
+    mPipeline.reset();
     const bool iceChanged = mIceState != kIceConnectionClosed;
     const bool signalingChanged = mSignalingState != kClosed;
     mIceState = kIceConnectionClosed;
@@ -402,96 +387,31 @@ void PeerConnection::Close()
     closeInternal(true);
 }
 
+bool PeerConnection::MediaBranch::complete() const
+{
+    return std::all_of(chain.begin(), chain.end(), [](const auto& element) { return element != nullptr; });
+}
+
 bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<Sender>& sender, bool video)
 {
     const rtc::scoped_refptr<MediaStreamTrackInterface> track = sender->track();
-    const std::vector<std::string> streamIds = sender->stream_ids();
     const int index = mBranchCount++;
-    const std::string suffix = std::to_string(index);
     // A fixed SSRC known before any packet: webrtcbin writes "a=ssrc" lines with the stream id
     // ("msid") into the offer only for caps that carry it.
     const guint ssrc = g_random_int_range(1, G_MAXINT32);
-    GstElement* appsrc = gstsupport::makeElement("appsrc", ("src_" + suffix).c_str());
-    std::vector<GstElement*> chain{appsrc};
-    GstCaps* codecCaps = nullptr;
-    SdpVideoFormat videoFormat("H264");
+    MediaBranch branch;
+    branch.chain.push_back(gstsupport::makeElement("appsrc", ("src_" + std::to_string(index)).c_str()));
     if (video) {
-        // Every format the factory lists, in its order, one payload type each; the stream
-        // starts with the first and follows the answer's choice.
-        const std::vector<SdpVideoFormat> formats = mFactory->videoEncoderFactory()->GetSupportedFormats();
-        if (formats.empty()) {
-            RTC_LOG(LS_ERROR) << "The video encoder factory offers no format";
-            gst_object_unref(appsrc);
+        if (!makeVideoChain(ssrc, &branch)) {
             return false;
         }
-        videoFormat = formats.front();
-        GstElement* pay = gstsupport::makeElement("rtph264pay");
-        if (pay) {
-            g_object_set(pay, "config-interval", -1, "ssrc", ssrc, nullptr);
-        }
-        chain.push_back(pay);
-        codecCaps = gst_caps_new_empty();
-        std::vector<VideoPayload> payloads;
-        int payloadType = kFirstVideoPayloadType;
-        for (const SdpVideoFormat& format : formats) {
-            if (payloadType == kAudioPayloadType) {
-                ++payloadType;
-            }
-            const auto param = [&format](const char* name, const char* fallback) {
-                const auto it = format.parameters.find(name);
-                return it == format.parameters.end() ? std::string(fallback) : it->second;
-            };
-            gst_caps_append_structure(
-                codecCaps,
-                gst_structure_new("application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name", G_TYPE_STRING,
-                                  "H264", "payload", G_TYPE_INT, payloadType, "clock-rate", G_TYPE_INT, 90000,
-                                  "packetization-mode", G_TYPE_STRING,
-                                  param(cricket::kH264FmtpPacketizationMode, "0").c_str(), "profile-level-id",
-                                  G_TYPE_STRING, param(cricket::kH264FmtpProfileLevelId, "42e01f").c_str(),
-                                  "level-asymmetry-allowed", G_TYPE_STRING,
-                                  param(cricket::kH264FmtpLevelAsymmetryAllowed, "1").c_str(), "rtcp-fb-nack",
-                                  G_TYPE_BOOLEAN, TRUE, "rtcp-fb-nack-pli", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-ccm-fir",
-                                  G_TYPE_BOOLEAN, TRUE, "ssrc", G_TYPE_UINT, ssrc, nullptr));
-            payloads.push_back({payloadType, format});
-            ++payloadType;
-        }
-        mVideoPayloads[appsrc] = payloads;
-        applyVideoPayload(appsrc, pay, payloads.front());
     } else {
-        chain.push_back(gstsupport::makeElement("audioconvert"));
-        chain.push_back(gstsupport::makeElement("audioresample"));
-        GstElement* opus = gstsupport::makeElement("opusenc");
-        if (opus) {
-            g_object_set(opus, "bitrate", 96000, nullptr);
-        }
-        chain.push_back(opus);
-        GstElement* pay = gstsupport::makeElement("rtpopuspay");
-        if (pay) {
-            g_object_set(pay, "pt", kAudioPayloadType, "ssrc", ssrc, nullptr);
-        }
-        chain.push_back(pay);
-        // Opus is always described with two channels ("opus/48000/2"); receivers read a
-        // section without a channel count as mono and refuse it.
-        codecCaps = gst_caps_new_simple("application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name",
-                                        G_TYPE_STRING, "OPUS", "payload", G_TYPE_INT, kAudioPayloadType, "clock-rate",
-                                        G_TYPE_INT, 48000, "encoding-params", G_TYPE_STRING, "2", "minptime",
-                                        G_TYPE_STRING, "10", "useinbandfec", G_TYPE_STRING, "1", "ssrc", G_TYPE_UINT,
-                                        ssrc, nullptr);
+        makeAudioChain(ssrc, &branch);
     }
-    bool complete = true;
-    for (GstElement* element : chain) {
-        complete = complete && element != nullptr;
-    }
-    if (!complete) {
-        for (GstElement* element : chain) {
-            if (element) {
-                gst_object_unref(element);
-            }
-        }
-        gst_caps_unref(codecCaps);
-        mVideoPayloads.erase(appsrc);
+    if (!branch.complete()) {
         return false;
     }
+    GstElement* const appsrc = branch.chain.front().get();
     // The streams stamp each buffer themselves: audio by its sample count, video by the
     // frame's capture time.
     g_object_set(appsrc, "format", GST_FORMAT_TIME, "is-live", TRUE, "do-timestamp", FALSE, nullptr);
@@ -499,51 +419,29 @@ bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<Sender>& sender, bo
     gstsupport::setIfPresent(G_OBJECT(appsrc), "max-bytes", video ? 8 * 1024 * 1024 : 256 * 1024);
     gstsupport::setIfPresent(G_OBJECT(appsrc), "leaky-type", 2);
 
-    for (GstElement* element : chain) {
-        gst_bin_add(GST_BIN(mPipeline), element);
-    }
-    for (size_t i = 0; i + 1 < chain.size(); ++i) {
-        gst_element_link(chain[i], chain[i + 1]);
-    }
-    GstPadTemplate* templ = gst_element_class_get_pad_template(GST_ELEMENT_GET_CLASS(mWebrtc), "sink_%u");
-    GstPad* sinkPad = gst_element_request_pad(mWebrtc, templ, nullptr, codecCaps);
-    GstPad* srcPad = gst_element_get_static_pad(chain.back(), "src");
-    const bool linked = sinkPad && gst_pad_link(srcPad, sinkPad) == GST_PAD_LINK_OK;
-    gst_object_unref(srcPad);
-    GstWebRTCRTPTransceiver* transceiver = nullptr;
-    if (linked && !streamIds.empty() && g_object_class_find_property(G_OBJECT_GET_CLASS(sinkPad), "msid")) {
-        g_object_set(sinkPad, "msid", streamIds.front().c_str(), nullptr);  // "a=msid:" of the section
-    }
-    if (linked) {
-        g_object_get(sinkPad, "transceiver", &transceiver, nullptr);
-    }
-    if (sinkPad) {
-        gst_object_unref(sinkPad);
-    }
+    const gstsupport::ObjectPtr<GstWebRTCRTPTransceiver> transceiver = linkBranch(branch, sender->stream_ids());
     if (!transceiver) {
         RTC_LOG(LS_ERROR) << "webrtcbin refused the " << (video ? "video" : "audio") << " track";
-        gst_caps_unref(codecCaps);
-        mVideoPayloads.erase(appsrc);
         return false;
     }
-    g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, "codec-preferences",
-                 codecCaps, nullptr);
+    g_object_set(transceiver.get(), "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, "codec-preferences",
+                 branch.codecCaps.get(), nullptr);
     if (video) {
         // Lost packets are asked for again (NACK) and resent on a stream of their own (RTX).
-        gstsupport::setIfPresent(G_OBJECT(transceiver), "do-nack", TRUE);
+        gstsupport::setIfPresent(G_OBJECT(transceiver.get()), "do-nack", TRUE);
+        mVideoPayloads[appsrc] = branch.payloads;
     }
-    gst_caps_unref(codecCaps);
-    for (GstElement* element : chain) {
-        gst_element_sync_state_with_parent(element);
+    for (const auto& element : branch.chain) {
+        gst_element_sync_state_with_parent(element.get());
     }
 
-    rtc::scoped_refptr<Transceiver> wrapped = new rtc::RefCountedObject<Transceiver>(sender, transceiver);
+    rtc::scoped_refptr<Transceiver> wrapped = new rtc::RefCountedObject<Transceiver>(sender, transceiver.get());
     mTransceivers.push_back(wrapped);
-    gst_object_unref(transceiver);
     if (video) {
-        auto stream = std::make_unique<VideoSendStream>(mFactory->videoEncoderFactory(), videoFormat, appsrc,
+        auto stream = std::make_unique<VideoSendStream>(mFactory->videoEncoderFactory(), branch.videoFormat, appsrc,
                                                         static_cast<VideoTrackInterface*>(track.get()));
-        stream->setBitrate(mBitrate.current_bitrate_bps.value_or(10000000), mBitrate.max_bitrate_bps.value_or(20000000));
+        stream->setBitrate(mBitrate.current_bitrate_bps.value_or(kDefaultStartBitrateBps),
+                           mBitrate.max_bitrate_bps.value_or(kDefaultMaxBitrateBps));
         mStreamTransceivers[stream.get()] = wrapped;
         mVideoStreams.push_back(std::move(stream));
     } else {
@@ -559,6 +457,95 @@ bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<Sender>& sender, bo
         }
     }
     return true;
+}
+
+bool PeerConnection::makeVideoChain(guint ssrc, MediaBranch* branch)
+{
+    // Every format the factory lists, in its order, one payload type each; the stream starts
+    // with the first and follows the answer's choice.
+    const std::vector<SdpVideoFormat> formats = mFactory->videoEncoderFactory()->GetSupportedFormats();
+    if (formats.empty()) {
+        RTC_LOG(LS_ERROR) << "The video encoder factory offers no format";
+        return false;
+    }
+    branch->videoFormat = formats.front();
+    gstsupport::ObjectPtr<GstElement> pay = gstsupport::makeElement("rtph264pay");
+    if (pay) {
+        g_object_set(pay.get(), "config-interval", -1, "ssrc", ssrc, nullptr);
+    }
+    branch->codecCaps.reset(gst_caps_new_empty());
+    int payloadType = kFirstVideoPayloadType;
+    for (const SdpVideoFormat& format : formats) {
+        if (payloadType == kAudioPayloadType) {
+            ++payloadType;
+        }
+        const auto param = [&format](const char* name, const char* fallback) {
+            const auto it = format.parameters.find(name);
+            return it == format.parameters.end() ? std::string(fallback) : it->second;
+        };
+        gst_caps_append_structure(
+            branch->codecCaps.get(),
+            gst_structure_new("application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name", G_TYPE_STRING,
+                              "H264", "payload", G_TYPE_INT, payloadType, "clock-rate", G_TYPE_INT, 90000,
+                              "packetization-mode", G_TYPE_STRING,
+                              param(cricket::kH264FmtpPacketizationMode, "0").c_str(), "profile-level-id",
+                              G_TYPE_STRING, param(cricket::kH264FmtpProfileLevelId, "42e01f").c_str(),
+                              "level-asymmetry-allowed", G_TYPE_STRING,
+                              param(cricket::kH264FmtpLevelAsymmetryAllowed, "1").c_str(), "rtcp-fb-nack",
+                              G_TYPE_BOOLEAN, TRUE, "rtcp-fb-nack-pli", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-ccm-fir",
+                              G_TYPE_BOOLEAN, TRUE, "ssrc", G_TYPE_UINT, ssrc, nullptr));
+        branch->payloads.push_back({payloadType, format});
+        ++payloadType;
+    }
+    if (GstElement* appsrc = branch->chain.front().get()) {
+        applyVideoPayload(appsrc, pay.get(), branch->payloads.front());
+    }
+    branch->chain.push_back(std::move(pay));
+    return true;
+}
+
+void PeerConnection::makeAudioChain(guint ssrc, MediaBranch* branch)
+{
+    branch->chain.push_back(gstsupport::makeElement("audioconvert"));
+    branch->chain.push_back(gstsupport::makeElement("audioresample"));
+    gstsupport::ObjectPtr<GstElement> opus = gstsupport::makeElement("opusenc");
+    if (opus) {
+        g_object_set(opus.get(), "bitrate", 96000, nullptr);
+    }
+    branch->chain.push_back(std::move(opus));
+    gstsupport::ObjectPtr<GstElement> pay = gstsupport::makeElement("rtpopuspay");
+    if (pay) {
+        g_object_set(pay.get(), "pt", kAudioPayloadType, "ssrc", ssrc, nullptr);
+    }
+    branch->chain.push_back(std::move(pay));
+    // Opus is always described with two channels ("opus/48000/2"); receivers read a section
+    // without a channel count as mono and refuse it.
+    branch->codecCaps.reset(gst_caps_new_simple(
+        "application/x-rtp", "media", G_TYPE_STRING, "audio", "encoding-name", G_TYPE_STRING, "OPUS", "payload",
+        G_TYPE_INT, kAudioPayloadType, "clock-rate", G_TYPE_INT, 48000, "encoding-params", G_TYPE_STRING, "2",
+        "minptime", G_TYPE_STRING, "10", "useinbandfec", G_TYPE_STRING, "1", "ssrc", G_TYPE_UINT, ssrc, nullptr));
+}
+
+gstsupport::ObjectPtr<GstWebRTCRTPTransceiver> PeerConnection::linkBranch(const MediaBranch& branch,
+                                                                          const std::vector<std::string>& streamIds)
+{
+    for (const auto& element : branch.chain) {
+        gst_bin_add(GST_BIN(mPipeline.get()), element.get());
+    }
+    for (size_t i = 0; i + 1 < branch.chain.size(); ++i) {
+        gst_element_link(branch.chain[i].get(), branch.chain[i + 1].get());
+    }
+    GstPadTemplate* templ = gst_element_class_get_pad_template(GST_ELEMENT_GET_CLASS(mWebrtc.get()), "sink_%u");
+    const gstsupport::ObjectPtr<GstPad> sinkPad(
+        gst_element_request_pad(mWebrtc.get(), templ, nullptr, branch.codecCaps.get()));
+    const gstsupport::ObjectPtr<GstPad> srcPad(gst_element_get_static_pad(branch.chain.back().get(), "src"));
+    if (!sinkPad || gst_pad_link(srcPad.get(), sinkPad.get()) != GST_PAD_LINK_OK) {
+        return nullptr;
+    }
+    if (!streamIds.empty() && g_object_class_find_property(G_OBJECT_GET_CLASS(sinkPad.get()), "msid")) {
+        g_object_set(sinkPad.get(), "msid", streamIds.front().c_str(), nullptr);  // "a=msid:" of the section
+    }
+    return gstsupport::getObject<gstsupport::ObjectPtr<GstWebRTCRTPTransceiver>>(sinkPad.get(), "transceiver");
 }
 
 RTCErrorOr<rtc::scoped_refptr<RtpSenderInterface>> PeerConnection::AddTrack(
@@ -625,27 +612,26 @@ rtc::scoped_refptr<DataChannelInterface> PeerConnection::CreateDataChannel(const
         return nullptr;
     }
     const DataChannelInit init = config ? *config : DataChannelInit();
-    GstStructure* options = gst_structure_new("options", "ordered", G_TYPE_BOOLEAN, init.ordered, "protocol",
-                                              G_TYPE_STRING, init.protocol.c_str(), "negotiated", G_TYPE_BOOLEAN,
-                                              init.negotiated, nullptr);
+    const gstsupport::StructurePtr options(gst_structure_new("options", "ordered", G_TYPE_BOOLEAN, init.ordered,
+                                                             "protocol", G_TYPE_STRING, init.protocol.c_str(),
+                                                             "negotiated", G_TYPE_BOOLEAN, init.negotiated, nullptr));
     if (init.maxRetransmits >= 0) {
-        gst_structure_set(options, "max-retransmits", G_TYPE_INT, init.maxRetransmits, nullptr);
+        gst_structure_set(options.get(), "max-retransmits", G_TYPE_INT, init.maxRetransmits, nullptr);
     }
     if (init.maxRetransmitTime >= 0) {
-        gst_structure_set(options, "max-packet-lifetime", G_TYPE_INT, init.maxRetransmitTime, nullptr);
+        gst_structure_set(options.get(), "max-packet-lifetime", G_TYPE_INT, init.maxRetransmitTime, nullptr);
     }
     if (init.id >= 0) {
-        gst_structure_set(options, "id", G_TYPE_INT, init.id, nullptr);
+        gst_structure_set(options.get(), "id", G_TYPE_INT, init.id, nullptr);
     }
-    GstWebRTCDataChannel* channel = nullptr;
-    g_signal_emit_by_name(mWebrtc, "create-data-channel", label.c_str(), options, &channel);
-    gst_structure_free(options);
+    GstWebRTCDataChannel* created = nullptr;
+    g_signal_emit_by_name(mWebrtc.get(), "create-data-channel", label.c_str(), options.get(), &created);
+    const gstsupport::GObjectPtr<GstWebRTCDataChannel> channel(created);
     if (!channel) {
         RTC_LOG(LS_ERROR) << "webrtcbin refused the data channel \"" << label << "\"";
         return nullptr;
     }
-    rtc::scoped_refptr<GstDataChannel> wrapped = GstDataChannel::Create(mSignalingThread, channel);
-    g_object_unref(channel);
+    rtc::scoped_refptr<GstDataChannel> wrapped = GstDataChannel::Create(mSignalingThread, channel.get());
     mDataChannels.push_back(wrapped);
     return wrapped;
 }
@@ -688,27 +674,25 @@ void PeerConnection::CreateOffer(CreateSessionDescriptionObserver* observer, con
         rtc::scoped_refptr<CreateSessionDescriptionObserver> observer;
     };
     auto* request = new Request{mTarget, observer};
-    GstPromise* promise = gst_promise_new_with_change_func(
+    const gstsupport::PromisePtr promise(gst_promise_new_with_change_func(
         [](GstPromise* promise, gpointer data) {
             auto* request = static_cast<Request*>(data);
             std::string sdp;
             std::string error = "webrtcbin made no offer";
             if (gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED) {
                 const GstStructure* reply = gst_promise_get_reply(promise);
-                GstWebRTCSessionDescription* offer = nullptr;
-                GError* gerror = nullptr;
+                GstWebRTCSessionDescription* made = nullptr;
                 if (reply && gst_structure_has_field(reply, "error")) {
-                    gst_structure_get(reply, "error", G_TYPE_ERROR, &gerror, nullptr);
+                    GError* replied = nullptr;
+                    gst_structure_get(reply, "error", G_TYPE_ERROR, &replied, nullptr);
+                    const gstsupport::ErrorPtr gerror(replied);
                     error = gerror ? gerror->message : error;
-                    g_clear_error(&gerror);
                 } else if (reply) {
-                    gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
+                    gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &made, nullptr);
                 }
+                const gstsupport::SessionDescriptionPtr offer(made);
                 if (offer) {
-                    gchar* text = gst_sdp_message_as_text(offer->sdp);
-                    sdp = withoutMidExtension(text);
-                    g_free(text);
-                    gst_webrtc_session_description_free(offer);
+                    sdp = withoutMidExtension(gstsupport::sdpText(offer->sdp).get());
                 }
             }
             rtc::scoped_refptr<CreateSessionDescriptionObserver> observer = request->observer;
@@ -727,9 +711,8 @@ void PeerConnection::CreateOffer(CreateSessionDescriptionObserver* observer, con
                 observer->OnSuccess(desc.release());
             });
         },
-        request, [](gpointer data) { delete static_cast<Request*>(data); });
-    g_signal_emit_by_name(mWebrtc, "create-offer", nullptr, promise);
-    gst_promise_unref(promise);
+        request, [](gpointer data) { delete static_cast<Request*>(data); }));
+    g_signal_emit_by_name(mWebrtc.get(), "create-offer", nullptr, promise.get());
 }
 
 std::string PeerConnection::withTrackIds(const std::string& sdp) const
@@ -814,8 +797,8 @@ void PeerConnection::setDescription(bool local, SetSessionDescriptionObserver* o
     }
     std::string sdp;
     desc->ToString(&sdp);
-    GstSDPMessage* message = nullptr;
-    if (gst_sdp_message_new_from_text(sdp.c_str(), &message) != GST_SDP_OK) {
+    gstsupport::SdpMessagePtr message = gstsupport::parseSdp(sdp);
+    if (!message) {
         fail(RTCErrorType::SYNTAX_ERROR, "Failed to parse SessionDescription.");
         return;
     }
@@ -827,13 +810,11 @@ void PeerConnection::setDescription(bool local, SetSessionDescriptionObserver* o
         mCandidateIndex = 0;
     } else if (desc->GetType() != SdpType::kOffer) {
         BundledAnswer bundled;
-        GstSDPMessage* rebundled = nullptr;
-        if (bundleAnswer(sdp, &bundled) && bundled.sdp != sdp &&
-            gst_sdp_message_new_from_text(bundled.sdp.c_str(), &rebundled) == GST_SDP_OK && rebundled) {
+        gstsupport::SdpMessagePtr rebundled;
+        if (bundleAnswer(sdp, &bundled) && bundled.sdp != sdp && (rebundled = gstsupport::parseSdp(bundled.sdp))) {
             RTC_LOG(LS_INFO) << "The answer refused " << bundled.rejectedMids.size()
                              << " section(s): the others stay on the offer's transport";
-            gst_sdp_message_free(message);
-            message = rebundled;
+            message = std::move(rebundled);
         }
         mRejectedMids = bundled.rejectedMids;
         followAnswer(sdp);
@@ -843,7 +824,9 @@ void PeerConnection::setDescription(bool local, SetSessionDescriptionObserver* o
             resignalLocalCandidates();
         }
     }
-    GstWebRTCSessionDescription* gstDesc = gst_webrtc_session_description_new(toGstType(desc->GetType()), message);
+    // The description takes the message over.
+    const gstsupport::SessionDescriptionPtr gstDesc(
+        gst_webrtc_session_description_new(toGstType(desc->GetType()), message.release()));
     // As in the native library, a remote description holds from this call on: candidates that
     // follow it at once are taken, and webrtcbin applies both in the order given.
     std::shared_ptr<SessionDescriptionInterface> previousRemote;
@@ -862,7 +845,7 @@ void PeerConnection::setDescription(bool local, SetSessionDescriptionObserver* o
         std::shared_ptr<SessionDescriptionInterface> previousRemote;
     };
     auto* request = new Request{mTarget, observer, std::move(desc), local, std::move(previousRemote)};
-    GstPromise* promise = gst_promise_new_with_change_func(
+    const gstsupport::PromisePtr promise(gst_promise_new_with_change_func(
         [](GstPromise* promise, gpointer data) {
             auto* request = static_cast<Request*>(data);
             std::string error;
@@ -870,10 +853,10 @@ void PeerConnection::setDescription(bool local, SetSessionDescriptionObserver* o
                 error = "the description was not applied";
             } else if (const GstStructure* reply = gst_promise_get_reply(promise)) {
                 if (gst_structure_has_field(reply, "error")) {
-                    GError* gerror = nullptr;
-                    gst_structure_get(reply, "error", G_TYPE_ERROR, &gerror, nullptr);
+                    GError* replied = nullptr;
+                    gst_structure_get(reply, "error", G_TYPE_ERROR, &replied, nullptr);
+                    const gstsupport::ErrorPtr gerror(replied);
                     error = gerror ? gerror->message : "unknown error";
-                    g_clear_error(&gerror);
                 }
             }
             std::shared_ptr<SessionDescriptionInterface> desc(request->desc.release());
@@ -910,10 +893,9 @@ void PeerConnection::setDescription(bool local, SetSessionDescriptionObserver* o
                 }
             });
         },
-        request, [](gpointer data) { delete static_cast<Request*>(data); });
-    g_signal_emit_by_name(mWebrtc, local ? "set-local-description" : "set-remote-description", gstDesc, promise);
-    gst_promise_unref(promise);
-    gst_webrtc_session_description_free(gstDesc);
+        request, [](gpointer data) { delete static_cast<Request*>(data); }));
+    g_signal_emit_by_name(mWebrtc.get(), local ? "set-local-description" : "set-remote-description", gstDesc.get(),
+                          promise.get());
 }
 
 bool PeerConnection::AddIceCandidate(const IceCandidateInterface* candidate)
@@ -944,7 +926,7 @@ bool PeerConnection::AddIceCandidate(const IceCandidateInterface* candidate)
     }
     std::string line;
     candidate->ToString(&line);
-    g_signal_emit_by_name(mWebrtc, "add-ice-candidate", static_cast<guint>(mline), line.c_str());
+    g_signal_emit_by_name(mWebrtc.get(), "add-ice-candidate", static_cast<guint>(mline), line.c_str());
     return true;
 }
 
@@ -961,7 +943,8 @@ RTCError PeerConnection::SetBitrate(const BitrateParameters& bitrate)
     }
     mBitrate = bitrate;
     for (const auto& stream : mVideoStreams) {
-        stream->setBitrate(bitrate.current_bitrate_bps.value_or(10000000), bitrate.max_bitrate_bps.value_or(20000000));
+        stream->setBitrate(bitrate.current_bitrate_bps.value_or(kDefaultStartBitrateBps),
+                           bitrate.max_bitrate_bps.value_or(kDefaultMaxBitrateBps));
     }
     return RTCError::OK();
 }
@@ -1150,12 +1133,11 @@ void PeerConnection::applyVideoPayload(GstElement* appsrc, GstElement* pay, cons
     // The payloader only takes a stream whose profile and level fit the chosen format.
     const std::optional<H264::ProfileLevelId> profileLevel = H264::ParseSdpProfileLevelId(payload.format.parameters);
     const H264::ProfileLevelId fallback(H264::kProfileConstrainedBaseline, H264::kLevel3_1);
-    GstCaps* srcCaps = gst_caps_new_simple(
+    const gstsupport::CapsPtr srcCaps(gst_caps_new_simple(
         "video/x-h264", "stream-format", G_TYPE_STRING, "byte-stream", "alignment", G_TYPE_STRING, "au", "profile",
         G_TYPE_STRING, h264ProfileName(profileLevel.value_or(fallback).profile), "level", G_TYPE_STRING,
-        h264LevelName(profileLevel.value_or(fallback).level).c_str(), nullptr);
-    g_object_set(appsrc, "caps", srcCaps, nullptr);
-    gst_caps_unref(srcCaps);
+        h264LevelName(profileLevel.value_or(fallback).level).c_str(), nullptr));
+    g_object_set(appsrc, "caps", srcCaps.get(), nullptr);
     if (pay) {
         g_object_set(pay, "pt", payload.payloadType, nullptr);
         // Aggregation (STAP-A) only where packetization mode 1 allows it.
@@ -1166,8 +1148,8 @@ void PeerConnection::applyVideoPayload(GstElement* appsrc, GstElement* pay, cons
 void PeerConnection::followAnswer(const std::string& answer)
 {
     // The stream sends the format of the answer's first payload type.
-    GstSDPMessage* message = nullptr;
-    if (gst_sdp_message_new_from_text(answer.c_str(), &message) != GST_SDP_OK || !message) {
+    const gstsupport::SdpMessagePtr message = gstsupport::parseSdp(answer);
+    if (!message) {
         return;
     }
     for (const auto& stream : mVideoStreams) {
@@ -1177,8 +1159,8 @@ void PeerConnection::followAnswer(const std::string& answer)
             continue;
         }
         const std::optional<std::string> mid = transceiver->second->mid();
-        for (guint i = 0; mid && i < gst_sdp_message_medias_len(message); ++i) {
-            const GstSDPMedia* media = gst_sdp_message_get_media(message, i);
+        for (guint i = 0; mid && i < gst_sdp_message_medias_len(message.get()); ++i) {
+            const GstSDPMedia* media = gst_sdp_message_get_media(message.get(), i);
             if (g_strcmp0(gst_sdp_media_get_attribute_val(media, "mid"), mid->c_str()) != 0 ||
                 gst_sdp_media_formats_len(media) == 0) {
                 continue;
@@ -1188,24 +1170,16 @@ void PeerConnection::followAnswer(const std::string& answer)
                 if (payload.payloadType != chosen) {
                     continue;
                 }
-                GstPad* src = gst_element_get_static_pad(stream->appsrc(), "src");
-                GstPad* peer = gst_pad_get_peer(src);
-                GstElement* pay = peer ? gst_pad_get_parent_element(peer) : nullptr;
-                applyVideoPayload(stream->appsrc(), pay, payload);
+                const gstsupport::ObjectPtr<GstPad> src(gst_element_get_static_pad(stream->appsrc(), "src"));
+                const gstsupport::ObjectPtr<GstPad> peer(gst_pad_get_peer(src.get()));
+                const gstsupport::ObjectPtr<GstElement> pay(peer ? gst_pad_get_parent_element(peer.get()) : nullptr);
+                applyVideoPayload(stream->appsrc(), pay.get(), payload);
                 stream->setFormat(payload.format);
                 RTC_LOG(LS_INFO) << "Video is sent as " << payload.format.ToString() << " (payload type " << chosen
                                  << ")";
-                if (pay) {
-                    gst_object_unref(pay);
-                }
-                if (peer) {
-                    gst_object_unref(peer);
-                }
-                gst_object_unref(src);
             }
         }
     }
-    gst_sdp_message_free(message);
 }
 
 void PeerConnection::handleComponentState(unsigned state)
@@ -1258,35 +1232,28 @@ void PeerConnection::setIceConnectionState(IceConnectionState state)
 
 std::string PeerConnection::remoteCertificate() const
 {
+    using DtlsTransportPtr = gstsupport::ObjectPtr<GstWebRTCDTLSTransport>;
     // Everything is bundled: one DTLS transport, reached through the association or the first
     // transceiver.
-    GstWebRTCDTLSTransport* dtls = nullptr;
-    GObject* sctp = nullptr;
-    g_object_get(mWebrtc, "sctp-transport", &sctp, nullptr);
-    if (sctp) {
-        g_object_get(sctp, "transport", &dtls, nullptr);
-        g_object_unref(sctp);
+    DtlsTransportPtr dtls;
+    if (const auto sctp = gstsupport::getObject<gstsupport::GObjectPtr<GObject>>(mWebrtc.get(), "sctp-transport")) {
+        dtls = gstsupport::getObject<DtlsTransportPtr>(sctp.get(), "transport");
     }
     if (!dtls) {
-        GstWebRTCRTPTransceiver* transceiver = nullptr;
-        g_signal_emit_by_name(mWebrtc, "get-transceiver", 0, &transceiver);
+        GstWebRTCRTPTransceiver* first = nullptr;
+        g_signal_emit_by_name(mWebrtc.get(), "get-transceiver", 0, &first);
+        const gstsupport::ObjectPtr<GstWebRTCRTPTransceiver> transceiver(first);
         if (transceiver) {
-            GstWebRTCRTPSender* sender = nullptr;
-            g_object_get(transceiver, "sender", &sender, nullptr);
-            if (sender) {
-                g_object_get(sender, "transport", &dtls, nullptr);
-                gst_object_unref(sender);
+            if (const auto sender =
+                    gstsupport::getObject<gstsupport::ObjectPtr<GstWebRTCRTPSender>>(transceiver.get(), "sender")) {
+                dtls = gstsupport::getObject<DtlsTransportPtr>(sender.get(), "transport");
             }
-            gst_object_unref(transceiver);
         }
     }
     std::string pem;
     if (dtls) {
-        gchar* text = nullptr;
-        g_object_get(dtls, "remote-certificate", &text, nullptr);
-        pem = text ? text : "";
-        g_free(text);
-        gst_object_unref(dtls);
+        const gstsupport::TextPtr text = gstsupport::getText(dtls.get(), "remote-certificate");
+        pem = text ? text.get() : "";
     }
     return pem;
 }

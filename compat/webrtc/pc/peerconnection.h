@@ -16,6 +16,7 @@
 
 #include "api/peerconnectioninterface.h"
 #include "pc/datachannel.h"
+#include "pc/gstsupport.h"
 #include "pc/jsepsessiondescription.h"
 #include "pc/peerconnectionfactory.h"
 #include "pc/videosendstream.h"
@@ -76,6 +77,23 @@ private:
         int payloadType;
         SdpVideoFormat format;
     };
+    // One track's sending branch before it joins the pipeline: its elements from the appsrc to
+    // the payloader, and the caps that its webrtcbin pad and transceiver take.
+    struct MediaBranch {
+        std::vector<gstsupport::ObjectPtr<GstElement>> chain;
+        gstsupport::CapsPtr codecCaps;
+        std::vector<VideoPayload> payloads;  // video only, in the order offered
+        SdpVideoFormat videoFormat{"H264"};
+        bool complete() const;
+    };
+    // Append the payloading elements behind the branch's appsrc; false (video) when the encoder
+    // factory offers no format.
+    bool makeVideoChain(guint ssrc, MediaBranch* branch);
+    void makeAudioChain(guint ssrc, MediaBranch* branch);
+    // Adds the branch to the pipeline and links it to a new webrtcbin pad; the pad's transceiver,
+    // or null when webrtcbin refuses the branch.
+    gstsupport::ObjectPtr<GstWebRTCRTPTransceiver> linkBranch(const MediaBranch& branch,
+                                                              const std::vector<std::string>& streamIds);
     static void applyVideoPayload(GstElement* appsrc, GstElement* pay, const VideoPayload& payload);
     void followAnswer(const std::string& answer);
     void resignalLocalCandidates();
@@ -108,9 +126,10 @@ private:
     std::shared_ptr<Target> mTarget;
     std::unique_ptr<TimeoutHandler> mTimeoutHandler;
 
-    GstElement* mPipeline = nullptr;
-    GstElement* mWebrtc = nullptr;
-    GObject* mNiceAgent = nullptr;
+    gstsupport::ObjectPtr<GstElement> mPipeline;
+    // Held beside the pipeline's own reference.
+    gstsupport::ObjectPtr<GstElement> mWebrtc;
+    gstsupport::GObjectPtr<GObject> mNiceAgent;
 
     std::vector<rtc::scoped_refptr<Sender>> mSenders;
     std::vector<rtc::scoped_refptr<Transceiver>> mTransceivers;

@@ -29,20 +29,17 @@ VideoSendStream::VideoSendStream(VideoEncoderFactory* encoderFactory, const SdpV
 {
     mEncoderThread->SetName("EncoderQueue", nullptr);
     mEncoderThread->Start();
-    GstPad* pad = gst_element_get_static_pad(mAppSrc, "src");
-    mProbeId = gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, &VideoSendStream::onUpstreamEvent, this,
+    const gstsupport::ObjectPtr<GstPad> pad(gst_element_get_static_pad(mAppSrc.get(), "src"));
+    mProbeId = gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, &VideoSendStream::onUpstreamEvent, this,
                                  nullptr);
-    gst_object_unref(pad);
 }
 
 VideoSendStream::~VideoSendStream()
 {
     stop();
-    GstPad* pad = gst_element_get_static_pad(mAppSrc, "src");
-    gst_pad_remove_probe(pad, mProbeId);
-    gst_object_unref(pad);
+    const gstsupport::ObjectPtr<GstPad> pad(gst_element_get_static_pad(mAppSrc.get(), "src"));
+    gst_pad_remove_probe(pad.get(), mProbeId);
     mEncoderThread->Stop();
-    gst_object_unref(mAppSrc);
 }
 
 GstPadProbeReturn VideoSendStream::onUpstreamEvent(GstPad*, GstPadProbeInfo* info, gpointer self)
@@ -208,13 +205,12 @@ void VideoSendStream::encodePending()
 GstClockTime VideoSendStream::captureRunningTime(int64_t captureUs) const
 {
     // The pipeline's running time now, less the frame's age.
-    GstClock* clock = gst_element_get_clock(mAppSrc);
+    const gstsupport::ObjectPtr<GstClock> clock(gst_element_get_clock(mAppSrc.get()));
     if (!clock) {
         return GST_CLOCK_TIME_NONE;
     }
-    const GstClockTime now = gst_clock_get_time(clock);
-    gst_object_unref(clock);
-    const GstClockTime base = gst_element_get_base_time(mAppSrc);
+    const GstClockTime now = gst_clock_get_time(clock.get());
+    const GstClockTime base = gst_element_get_base_time(mAppSrc.get());
     if (now < base) {
         return 0;
     }
@@ -247,7 +243,7 @@ EncodedImageCallback::Result VideoSendStream::OnEncodedImage(const EncodedImage&
     if (image._frameType != kVideoFrameKey) {
         GST_BUFFER_FLAG_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
     }
-    const GstFlowReturn flow = gst_app_src_push_buffer(GST_APP_SRC(mAppSrc), buffer);
+    const GstFlowReturn flow = gst_app_src_push_buffer(GST_APP_SRC(mAppSrc.get()), buffer);
     return Result(flow == GST_FLOW_OK ? Result::OK : Result::ERROR_SEND_FAILED, image._timeStamp);
 }
 

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "api/mediastreaminterface.h"
+#include "pc/gstsupport.h"
 #include "api/video_codecs/video_encoder_factory.h"
 #include "common_video/include/i420_buffer_pool.h"
 #include "rtc_base/thread.h"
@@ -38,7 +39,7 @@ public:
     void setBitrate(int startBps, int maxBps);
     // The format that the next encoder is made for (before start; any thread).
     void setFormat(const SdpVideoFormat& format);
-    GstElement* appsrc() const { return mAppSrc; }
+    GstElement* appsrc() const { return mAppSrc.get(); }
     void requestKeyFrame() { mKeyFrameRequested = true; }
 
     void OnFrame(const VideoFrame& frame) override;
@@ -55,7 +56,7 @@ private:
     VideoEncoderFactory* const mEncoderFactory;
     std::mutex mFormatMutex;
     SdpVideoFormat mFormat;
-    GstElement* const mAppSrc;
+    const gstsupport::ObjectPtr<GstElement> mAppSrc;
     const rtc::scoped_refptr<VideoTrackInterface> mTrack;
     gulong mProbeId = 0;
     std::unique_ptr<rtc::Thread> mEncoderThread;

@@ -20,7 +20,7 @@ AudioSendStream::AudioSendStream(GstElement* appsrc, rtc::scoped_refptr<AudioTra
 {
 }
 
-AudioSendStream::~AudioSendStream() { gst_object_unref(mAppSrc); }
+AudioSendStream::~AudioSendStream() = default;
 
 void AudioSendStream::onRecorded(const int16_t* samples, size_t frames, size_t channels, uint32_t sampleRate)
 {
@@ -28,20 +28,19 @@ void AudioSendStream::onRecorded(const int16_t* samples, size_t frames, size_t c
         return;
     }
     if (sampleRate != mCapsRate || channels != mCapsChannels) {
-        GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING,
-                                            "interleaved", "rate", G_TYPE_INT, static_cast<int>(sampleRate),
-                                            "channels", G_TYPE_INT, static_cast<int>(channels), nullptr);
-        gst_app_src_set_caps(GST_APP_SRC(mAppSrc), caps);
-        gst_caps_unref(caps);
+        const gstsupport::CapsPtr caps(gst_caps_new_simple(
+            "audio/x-raw", "format", G_TYPE_STRING, "S16LE", "layout", G_TYPE_STRING, "interleaved", "rate", G_TYPE_INT,
+            static_cast<int>(sampleRate), "channels", G_TYPE_INT, static_cast<int>(channels), nullptr));
+        gst_app_src_set_caps(GST_APP_SRC(mAppSrc.get()), caps.get());
         mCapsRate = sampleRate;
         mCapsChannels = channels;
         mAnchor = GST_CLOCK_TIME_NONE;
     }
     const size_t bytes = frames * channels * sizeof(int16_t);
-    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, bytes, nullptr);
+    gstsupport::BufferPtr owned(gst_buffer_new_allocate(nullptr, bytes, nullptr));
+    GstBuffer* const buffer = owned.get();
     GstMapInfo map;
     if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
-        gst_buffer_unref(buffer);
         return;
     }
     if (mTrack->enabled()) {
@@ -74,18 +73,17 @@ void AudioSendStream::onRecorded(const int16_t* samples, size_t frames, size_t c
         GST_BUFFER_PTS(buffer) = counted;
         mSamplesSinceAnchor += frames;
     }
-    gst_app_src_push_buffer(GST_APP_SRC(mAppSrc), buffer);
+    gst_app_src_push_buffer(GST_APP_SRC(mAppSrc.get()), owned.release());
 }
 
 GstClockTime AudioSendStream::runningTimeNow() const
 {
-    GstClock* clock = gst_element_get_clock(mAppSrc);
+    const gstsupport::ObjectPtr<GstClock> clock(gst_element_get_clock(mAppSrc.get()));
     if (!clock) {
         return GST_CLOCK_TIME_NONE;
     }
-    const GstClockTime now = gst_clock_get_time(clock);
-    gst_object_unref(clock);
-    const GstClockTime base = gst_element_get_base_time(mAppSrc);
+    const GstClockTime now = gst_clock_get_time(clock.get());
+    const GstClockTime base = gst_element_get_base_time(mAppSrc.get());
     return now >= base ? now - base : 0;
 }
 

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "api/mediastreaminterface.h"
+#include "pc/gstsupport.h"
 #include "modules/audio_device/include/audio_device_defines.h"
 
 namespace webrtc {
@@ -28,7 +29,7 @@ public:
     const rtc::scoped_refptr<AudioTrackInterface>& track() const { return mTrack; }
 
 private:
-    GstElement* const mAppSrc;
+    const gstsupport::ObjectPtr<GstElement> mAppSrc;
     const rtc::scoped_refptr<AudioTrackInterface> mTrack;
     GstClockTime runningTimeNow() const;
 

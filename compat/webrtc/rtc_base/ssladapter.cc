@@ -13,12 +13,7 @@ bool InitializeSSL()
     }
     // The DTLS elements share one certificate per process, made by the first decoder that is
     // created: make it now rather than during the first connection.
-    GstElement* dtls = gst_element_factory_make("dtlsdec", nullptr);
-    if (!dtls) {
-        return false;
-    }
-    gst_object_unref(dtls);
-    return true;
+    return webrtc::gstsupport::ObjectPtr<GstElement>(gst_element_factory_make("dtlsdec", nullptr)) != nullptr;
 }
 
 bool CleanupSSL() { return true; }

@@ -2,7 +2,7 @@
 #include "win32/display.h"
 #include "win32/performance_counter.h"
 
-#include "display_backends.h"
+#include "compat/win32/src/display_backends.h"
 #include "win32/backend.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "win32/gdi.h"
 
-#include "backends.h"
-#include "gdi_objects.h"
+#include "compat/win32/src/backends.h"
+#include "compat/win32/src/gdi_objects.h"
 #include "win32/pixels.h"
 
 namespace compat::win32 {

@@ -1,7 +1,7 @@
 // The objects behind HDC, HBITMAP and HICON values.
 #pragma once
 
-#include "handle_table.h"
+#include "compat/win32/src/handle_table.h"
 #include "win32/base.h"
 #include "win32/pixels.h"
 

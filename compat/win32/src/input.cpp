@@ -1,6 +1,6 @@
 #include "win32/input.h"
 
-#include "backends.h"
+#include "compat/win32/src/backends.h"
 
 #include <map>
 

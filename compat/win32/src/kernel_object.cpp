@@ -1,6 +1,6 @@
 #include "win32/kernel_object.h"
 
-#include "handle_table.h"
+#include "compat/win32/src/handle_table.h"
 
 namespace compat::win32 {
 namespace {

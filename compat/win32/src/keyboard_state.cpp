@@ -1,6 +1,6 @@
 #include "win32/keyboard_state.h"
 
-#include "keyboard_backend.h"
+#include "compat/win32/src/keyboard_backend.h"
 #include "win32/backend.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "win32/lmwksta.h"
 
-#include "backends.h"
+#include "compat/win32/src/backends.h"
 
 #include <cstring>
 #include <new>

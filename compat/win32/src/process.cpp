@@ -2,7 +2,7 @@
 #include "win32/process.h"
 #include "win32/toolhelp.h"
 
-#include "backends.h"
+#include "compat/win32/src/backends.h"
 
 #include <algorithm>
 #include <cstring>

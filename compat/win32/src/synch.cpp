@@ -1,6 +1,6 @@
 #include "win32/synch.h"
 
-#include "waitable.h"
+#include "compat/win32/src/waitable.h"
 
 #include <chrono>
 #include <memory>

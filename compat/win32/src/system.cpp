@@ -4,7 +4,7 @@
 #include "win32/shell.h"
 #include "win32/version.h"
 
-#include "backends.h"
+#include "compat/win32/src/backends.h"
 #include "win32/backend.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "win32/thread.h"
 
-#include "waitable.h"
+#include "compat/win32/src/waitable.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "win32/verify_version.h"
 
-#include "backends.h"
+#include "compat/win32/src/backends.h"
 
 #include <tuple>
 

@@ -1,6 +1,6 @@
 #include "win32/window.h"
 
-#include "backends.h"
+#include "compat/win32/src/backends.h"
 #include "win32/dwm.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The calls of wlanapi.h, served by the simulated service.
-#include "service_state.h"
+#include "compat/wlanapi/src/service_state.h"
 #include "wlanapi.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "notifier.h"
+#include "compat/wlanapi/src/notifier.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 // its events send. Every member but the notifier is guarded by `mutex`.
 #pragma once
 
-#include "notifier.h"
+#include "compat/wlanapi/src/notifier.h"
 #include "wlanapi.h"
 #include "wlanapi/simulation.h"
 

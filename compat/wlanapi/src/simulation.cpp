@@ -1,4 +1,4 @@
-#include "service_state.h"
+#include "compat/wlanapi/src/service_state.h"
 #include "wlanapi/simulation.h"
 
 #include <algorithm>

@@ -1,10 +1,11 @@
-#include "webrtc/peer_connection_client.h"
+#include "library/data_plane/webrtc/peer_connection_client.h"
 
 #include <nlohmann/json.hpp>
 
 #include "rtc_base/logging.h"
 #include "rtc_base/refcountedobject.h"
-#include "webrtc/sdp_masking.h"
+#include "library/data_plane/webrtc/sdp_masking.h"
+#include "library/data_plane/webrtc/stream_type.h"
 
 namespace DataPlaneWebrtc {
 namespace {
@@ -13,6 +14,7 @@ const char kAudioLabel[] = "audio_label";
 const char kVideoLabel[] = "video_label";
 const char kStreamId[] = "stream_id";
 const char kDataChannelLabel[] = "FileSharing";
+// The video's bit rate at the start and its ceiling, in bit/s; the connection adapts in between.
 const int kStartBitrateBps = 10000000;
 const int kMaxBitrateBps = 20000000;
 // No offer here has more media sections than this.
@@ -74,7 +76,7 @@ void PeerConnectionClient::startStreaming()
     if (mLoopMode) {
         createPeerConnectionForLoop();
     } else {
-        createPeerConnection(mStreamType != 6);
+        createPeerConnection(mStreamType != StreamType::kThumbnails);
     }
     RTC_LOG(LS_INFO) << "startStreaming--";
 }
@@ -85,17 +87,10 @@ bool PeerConnectionClient::createPeerConnection(bool withMedia)
     webrtc::PeerConnectionInterface::RTCConfiguration config;
     config.enable_dtls_srtp = true;
     config.tcp_candidate_policy = webrtc::PeerConnectionInterface::kTcpCandidatePolicyDisabled;
-    config.sdp_semantics = webrtc::SdpSemantics::kUnifiedPlan;
-    mPeerConnection = mPeerConnectionFactory->CreatePeerConnection(config, nullptr, nullptr, this);
-    if (!mPeerConnection) {
+    if (!openPeerConnection(config)) {
         RTC_LOG(LS_ERROR) << "createPeerConnection failed";
         return false;
     }
-    webrtc::PeerConnectionInterface::BitrateParameters bitrate;
-    bitrate.current_bitrate_bps = kStartBitrateBps;
-    bitrate.max_bitrate_bps = kMaxBitrateBps;
-    mPeerConnection->SetBitrate(bitrate);
-
     if (withMedia) {
         addTrack(mStreamType);
     } else {
@@ -122,25 +117,33 @@ bool PeerConnectionClient::createPeerConnectionForLoop()
     mLoopMode = true;
     webrtc::PeerConnectionInterface::RTCConfiguration config;
     config.enable_dtls_srtp = false;
-    config.sdp_semantics = webrtc::SdpSemantics::kUnifiedPlan;
-    mPeerConnection = mPeerConnectionFactory->CreatePeerConnection(config, nullptr, nullptr, this);
-    if (!mPeerConnection) {
+    if (!openPeerConnection(config)) {
         RTC_LOG(LS_ERROR) << "createPeerConnectionForLoop failed";
         return false;
     }
-    webrtc::PeerConnectionInterface::BitrateParameters bitrate;
-    bitrate.current_bitrate_bps = kStartBitrateBps;
-    bitrate.max_bitrate_bps = kMaxBitrateBps;
-    mPeerConnection->SetBitrate(bitrate);
     addTrack(mStreamType);
     mPeerConnection->CreateOffer(this, webrtc::PeerConnectionInterface::RTCOfferAnswerOptions());
     RTC_LOG(LS_INFO) << "createPeerConnectionForLoop--";
     return true;
 }
 
+bool PeerConnectionClient::openPeerConnection(webrtc::PeerConnectionInterface::RTCConfiguration config)
+{
+    config.sdp_semantics = webrtc::SdpSemantics::kUnifiedPlan;
+    mPeerConnection = mPeerConnectionFactory->CreatePeerConnection(config, nullptr, nullptr, this);
+    if (!mPeerConnection) {
+        return false;
+    }
+    webrtc::PeerConnectionInterface::BitrateParameters bitrate;
+    bitrate.current_bitrate_bps = kStartBitrateBps;
+    bitrate.max_bitrate_bps = kMaxBitrateBps;
+    mPeerConnection->SetBitrate(bitrate);
+    return true;
+}
+
 void PeerConnectionClient::createDesktopCapturer(int type, const webrtc::DesktopCaptureOptions& options)
 {
-    if (type == 1) {
+    if (type == StreamType::kScreen) {
         mDesktopCapturer = webrtc::DesktopCapturer::CreateScreenCapturer(options);
         mWindowId = 0;
         if (mDesktopCapturer) {
@@ -152,7 +155,7 @@ void PeerConnectionClient::createDesktopCapturer(int type, const webrtc::Desktop
             }
             mDesktopCapturer->FocusOnSelectedSource();
         }
-    } else if (type == 2) {
+    } else if (type == StreamType::kWindow) {
         mDesktopCapturer = webrtc::DesktopCapturer::CreateWindowCapturer(options);
         if (mDesktopCapturer) {
             mDesktopCapturer->SelectSource(mWindowId);
@@ -305,7 +308,7 @@ void PeerConnectionClient::setupIce(std::string text)
         }
         sdpMLineIndex = index.get<int>();
     } catch (const nlohmann::json::exception& error) {
-        RTC_LOG(LS_INFO) << "invalid ice =  " << text << " error = " << error.what();
+        RTC_LOG(LS_WARNING) << "invalid ice =  " << text << " error = " << error.what();
         return;
     }
     RTC_LOG(LS_INFO) << "AddIceCandidate mTargetIp = " << mTargetIp;
@@ -313,11 +316,11 @@ void PeerConnectionClient::setupIce(std::string text)
     RTC_LOG(LS_INFO) << "AddIceCandidate sdpMLineIndex = " << json["sdpMLineIndex"].dump();
     RTC_LOG(LS_INFO) << "AddIceCandidate sdpMid = " << json["sdpMid"].dump();
     if (candidate.find("tcptype") != std::string::npos) {
-        RTC_LOG(LS_ERROR) << "retrun by tcptype";
+        RTC_LOG(LS_INFO) << "A TCP candidate is not used";
         return;
     }
     if (candidate.find(mTargetIp) == std::string::npos) {
-        RTC_LOG(LS_ERROR) << "retrun by not target ip";
+        RTC_LOG(LS_INFO) << "A candidate not on the receiver's address is not used";
         return;
     }
     webrtc::SdpParseError error;
@@ -353,7 +356,7 @@ void PeerConnectionClient::stopStreaming()
     RTC_LOG(LS_INFO) << "stopStreaming++";
     mLoopMode = false;
     mWindowId = 0;
-    mStreamType = 0;
+    mStreamType = StreamType::kNone;
     deletePeerConnection();
     RTC_LOG(LS_INFO) << "stopStreaming--";
 }
@@ -498,8 +501,8 @@ void PeerConnectionClient::SetLocalSessionDescriptionObserver::OnSuccess()
 void PeerConnectionClient::SetLocalSessionDescriptionObserver::OnFailure(webrtc::RTCError error)
 {
     RTC_LOG(LS_INFO) << "OnFailure++";
-    RTC_LOG(LS_INFO) << "OnFailure" << " Set SDP Fail, ERROR:(" << webrtc::ToString(error.type()) << ") "
-                     << error.message();
+    RTC_LOG(LS_ERROR) << "OnFailure" << " Set SDP Fail, ERROR:(" << webrtc::ToString(error.type()) << ") "
+                      << error.message();
     RTC_LOG(LS_INFO) << "OnFailure--";
 }
 

@@ -14,9 +14,10 @@
 #include "media/base/videocapturer.h"
 #include "modules/desktop_capture/desktop_capture_options.h"
 #include "modules/desktop_capture/desktop_capturer.h"
-#include "webrtc/desktop_capturer/win32/win32_desktop_capturer.h"
-#include "webrtc/peer_connection_client_callback.h"
-#include "webrtc/thumbnail_channel.h"
+#include "library/data_plane/webrtc/desktop_capturer/win32/win32_desktop_capturer.h"
+#include "library/data_plane/webrtc/peer_connection_client_callback.h"
+#include "library/data_plane/webrtc/stream_type.h"
+#include "library/data_plane/webrtc/thumbnail_channel.h"
 
 namespace DataPlaneWebrtc {
 
@@ -76,6 +77,9 @@ public:
 private:
     bool createPeerConnection(bool withMedia);
     bool createPeerConnectionForLoop();
+    // The settings both forms share (Unified Plan, the start and maximum bit rates) over config;
+    // false when no connection could be made.
+    bool openPeerConnection(webrtc::PeerConnectionInterface::RTCConfiguration config);
     void addTrack(int type);
     // Makes WebRTC's screen (type 1) or window (type 2) capturer with its source selected into
     // mDesktopCapturer; any other type, or a capturer that cannot be made, leaves it empty.
@@ -86,7 +90,7 @@ private:
 
     bool mLoopMode = false;
     int32_t mWindowId = 0;
-    int32_t mStreamType = 0;
+    int32_t mStreamType = StreamType::kNone;
     PeerConnectionClientCallback* mCallback = nullptr;
     rtc::scoped_refptr<webrtc::PeerConnectionInterface> mPeerConnection;
     rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> mPeerConnectionFactory;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "thumbnail_buffer.h"
+#include "library/data_plane/thumbnail_buffer.h"
 
 namespace DataPlaneWebrtc {
 

@@ -1,4 +1,4 @@
-#include "webrtc/peer_connection_client_factory.h"
+#include "library/data_plane/webrtc/peer_connection_client_factory.h"
 
 #include <cstdio>
 
@@ -9,7 +9,7 @@
 #include "api/audio_codecs/builtin_audio_decoder_factory.h"
 #include "api/audio_codecs/builtin_audio_encoder_factory.h"
 #include "api/video_codecs/builtin_video_decoder_factory.h"
-#include "hlz_encoder_factory.h"
+#include "library/data_plane/webrtc/encoder/src/hlz_encoder_factory.h"
 #include "rtc_base/checks.h"
 #include "rtc_base/refcountedobject.h"
 #include "rtc_base/ssladapter.h"
@@ -81,7 +81,7 @@ bool PeerConnectionClientFactory::init()
         webrtc::CreateBuiltinAudioEncoderFactory(), webrtc::CreateBuiltinAudioDecoderFactory(),
         HLZCodec::CreateBuiltinVideoEncoderFactory(), webrtc::CreateBuiltinVideoDecoderFactory(), nullptr, nullptr);
     if (!mPeerConnectionFactory) {
-        RTC_LOG(LS_INFO) << "init" << "Failed to initialize PeerConnectionFactory";
+        RTC_LOG(LS_ERROR) << "init" << "Failed to initialize PeerConnectionFactory";
         return false;
     }
     mInitialized = true;

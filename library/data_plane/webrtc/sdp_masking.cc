@@ -1,4 +1,4 @@
-#include "webrtc/sdp_masking.h"
+#include "library/data_plane/webrtc/sdp_masking.h"
 
 namespace DataPlaneWebrtc {
 

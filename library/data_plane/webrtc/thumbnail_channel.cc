@@ -1,4 +1,4 @@
-#include "webrtc/thumbnail_channel.h"
+#include "library/data_plane/webrtc/thumbnail_channel.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,6 +10,12 @@
 
 namespace DataPlaneWebrtc {
 namespace {
+
+// The header's "messageType": a notice, or a thumbnail whose bytes follow.
+constexpr int64_t kMessageTypeNotice = 2;
+constexpr int64_t kMessageTypeThumbnail = 3;
+// A notice's "notification" that the receiver has all the files.
+constexpr int64_t kNotificationFilesReceived = 1;
 
 // A JSON number (integer, unsigned, floating point truncated towards zero) or boolean, within
 // [min, max]; nothing for any other value.
@@ -66,7 +72,7 @@ ThumbnailChannel::Header ThumbnailChannel::parseHeader(const uint8_t* data, size
         return header;
     }
     header.messageType = *messageType;
-    if (header.messageType == 2) {
+    if (header.messageType == kMessageTypeNotice) {
         const nlohmann::json* notification = member("notification");
         const std::optional<int64_t> value =
             notification ? readNumber(*notification, std::numeric_limits<int32_t>::min(),
@@ -77,7 +83,7 @@ ThumbnailChannel::Header ThumbnailChannel::parseHeader(const uint8_t* data, size
             return header;
         }
         header.notification = *value;
-    } else if (header.messageType == 3) {
+    } else if (header.messageType == kMessageTypeThumbnail) {
         const nlohmann::json* index = member("index");
         const nlohmann::json* sizeMember = member("size");
         const nlohmann::json* extension = member("extension");
@@ -138,11 +144,11 @@ std::optional<std::vector<ThumbnailBuffer>> ThumbnailChannel::onMessage(const ui
             return completedSet;
         }
         RTC_LOG(LS_VERBOSE) << " messageType = " << header.messageType;
-        if (header.messageType == 2) {
-            if (header.notification == 1) {
+        if (header.messageType == kMessageTypeNotice) {
+            if (header.notification == kNotificationFilesReceived) {
                 RTC_LOG(LS_VERBOSE) << " rx receives files done";
             }
-        } else if (header.messageType == 3) {
+        } else if (header.messageType == kMessageTypeThumbnail) {
             mThumbnailIndex = header.index;
             mThumbnailSize = header.size;
             mThumbnailExtension = header.extension;

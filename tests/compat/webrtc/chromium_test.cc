@@ -23,11 +23,11 @@
 #include "api/video_codecs/builtin_video_encoder_factory.h"
 #include "media/base/testpatterncapturer.h"
 #include "modules/audio_device/dummy/synthetic_audio_device_module.h"
-#include "receiver_process.h"
+#include "tests/support/receiver_process.h"
 #include "rtc_base/logging.h"
 #include "rtc_base/refcountedobject.h"
 #include "rtc_base/ssladapter.h"
-#include "test_observer.h"
+#include "tests/compat/webrtc/test_observer.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Displays, cursor and performance counter: the simulation and the X11 backend on Xvfb.
-#include "x11_fixture.h"
+#include "tests/support/x11_fixture.h"
 
 #include "win32/cursor.h"
 #include "win32/display.h"

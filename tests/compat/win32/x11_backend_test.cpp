@@ -1,5 +1,5 @@
 // The Linux backend against a real X server (Xvfb) and the real /proc.
-#include "x11_fixture.h"
+#include "tests/support/x11_fixture.h"
 
 #include "win32/backend.h"
 #include "win32/gdi.h"

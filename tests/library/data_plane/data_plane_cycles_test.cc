@@ -11,14 +11,14 @@
 #include <fstream>
 #include <iostream>
 
-#include "capture_test_support.h"
+#include "tests/support/capture_test_support.h"
 #include "coreaudio/backend.h"
-#include "data_plane.h"
-#include "pulse_server.h"
-#include "receiver_process.h"
-#include "recording_callback.h"
-#include "test_log.h"
-#include "tone_player.h"
+#include "library/data_plane/data_plane.h"
+#include "tests/library/data_plane/webrtc/audio_device/pulse_server.h"
+#include "tests/support/receiver_process.h"
+#include "tests/library/data_plane/recording_callback.h"
+#include "tests/library/data_plane/test_log.h"
+#include "tests/library/data_plane/webrtc/audio_device/tone_player.h"
 #include "win32/backend.h"
 
 namespace {

@@ -2,12 +2,13 @@
 // calls that find no client. No receiver is involved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <regex>
 
-#include "data_plane.h"
-#include "recording_callback.h"
-#include "test_log.h"
+#include "library/data_plane/data_plane.h"
+#include "tests/library/data_plane/recording_callback.h"
+#include "tests/library/data_plane/test_log.h"
 #include "win32/simulation.h"
 
 namespace {
@@ -121,15 +122,29 @@ TEST_F(DataPlaneTest, LogLinesCarryFileAndLineAndPassPercentSignsAsData)
 {
     {
         CommonDataPlane::DataPlane dataPlane(&testlog::logLine);
+        dataPlane.init();
         dataPlane.setupTargetIp("10.0.0.%s%n");
+        ASSERT_TRUE(dataPlane.open());
+        // The client logs the target address as it checks a candidate against it.
+        const std::string ice =
+            R"({"sdpMid":"0","sdpMLineIndex":0,"candidate":"candidate:1 1 udp 1 10.0.0.5 5000 typ host"})";
+        EXPECT_TRUE(dataPlane.setup(0, &ice));
     }
     const std::vector<std::string> lines = testlog::lines();
     ASSERT_GE(lines.size(), 4u);
     const std::regex prefix(R"(\(data_plane\.cc:[0-9]+\): dataplane_interface\(\))");
     EXPECT_TRUE(std::regex_match(lines[0], prefix)) << lines[0];
+    EXPECT_TRUE(testlog::contains("(data_plane.cc:"));
     EXPECT_TRUE(testlog::contains("): setupTargetIp++"));
-    EXPECT_TRUE(testlog::contains("): ~dataplane_interface()"));
-    EXPECT_TRUE(testlog::contains(" deinit already deinitialized") || testlog::contains("deinit--"));
+    EXPECT_TRUE(testlog::contains("): AddIceCandidate mTargetIp = 10.0.0.%s%n"));
+    // The destructor deinitialises: its lines follow the destructor's own.
+    const auto destructor = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("): ~dataplane_interface()") != std::string::npos;
+    });
+    ASSERT_NE(destructor, lines.end());
+    EXPECT_NE(std::find_if(destructor, lines.end(),
+                           [](const std::string& line) { return line.find("): deinit--") != std::string::npos; }),
+              lines.end());
 
     testing::internal::CaptureStdout();
     {
@@ -137,7 +152,8 @@ TEST_F(DataPlaneTest, LogLinesCarryFileAndLineAndPassPercentSignsAsData)
         EXPECT_FALSE(quiet.open());
     }
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\(/[^:]*data_plane\.cc:[0-9]+\) open\+\+\n)"))) << out;
+    // The path is the one the compiler was given, absolute or relative.
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\([^:()\n]*data_plane\.cc:[0-9]+\) open\+\+\n)"))) << out;
 }
 
 TEST_F(DataPlaneTest, ReportsAreForwardedUntilDeinit)

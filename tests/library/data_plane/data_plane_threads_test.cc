@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "data_plane.h"
-#include "recording_callback.h"
-#include "test_log.h"
+#include "library/data_plane/data_plane.h"
+#include "tests/library/data_plane/recording_callback.h"
+#include "tests/library/data_plane/test_log.h"
 #include "win32/simulation.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data_plane.h"
+#include "library/data_plane/data_plane.h"
 
 class RecordingCallback : public CommonDataPlane::DataPlane::DataPlaneCallback {
 public:

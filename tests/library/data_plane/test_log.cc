@@ -1,5 +1,6 @@
-#include "test_log.h"
+#include "tests/library/data_plane/test_log.h"
 
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -19,6 +20,22 @@ std::vector<std::string>& store()
     return s;
 }
 
+std::condition_variable& added()
+{
+    static std::condition_variable c;
+    return c;
+}
+
+bool containsLocked(const std::string& text)
+{
+    for (const std::string& line : store()) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void logLine(const char* format, ...)
@@ -34,8 +51,11 @@ void logLine(const char* format, ...)
         std::vsnprintf(text.data(), text.size() + 1, format, args);
     }
     va_end(args);
-    std::lock_guard<std::mutex> lock(mutex());
-    store().push_back(text);
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        store().push_back(text);
+    }
+    added().notify_all();
 }
 
 std::vector<std::string> lines()
@@ -47,12 +67,13 @@ std::vector<std::string> lines()
 bool contains(const std::string& text)
 {
     std::lock_guard<std::mutex> lock(mutex());
-    for (const std::string& line : store()) {
-        if (line.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+    return containsLocked(text);
+}
+
+bool waitFor(const std::string& text, std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(mutex());
+    return added().wait_for(lock, timeout, [&text] { return containsLocked(text); });
 }
 
 void clear()

@@ -1,4 +1,4 @@
-#include "sondrik_fixture.h"
+#include "tests/library/sondrik/sondrik_fixture.h"
 
 #include "library/sondrik/ip.h"
 

@@ -3,10 +3,10 @@
 // an address on its link, and refuses TXT strings over 255 bytes.
 #include "sender/discovery/device_discovery.h"
 
-#include "avahi_responder.h"
-#include "network_namespace.h"
-#include "qt_log_capture.h"
-#include "recording_handler.h"
+#include "tests/sender/discovery/avahi_responder.h"
+#include "tests/support/network_namespace.h"
+#include "tests/sender/discovery/qt_log_capture.h"
+#include "tests/sender/discovery/recording_handler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "avahi_responder.h"
+#include "tests/sender/discovery/avahi_responder.h"
 
-#include "network_namespace.h"
+#include "tests/support/network_namespace.h"
 
 #include <sched.h>
 #include <stdlib.h>

@@ -1,10 +1,10 @@
 #include "sender/discovery/device_discovery.h"
 #include "sender/discovery/mdns_recent_queries.h"
 
-#include "dns_message.h"
-#include "fake_responder.h"
-#include "network_namespace.h"
-#include "recording_handler.h"
+#include "tests/sender/discovery/dns_message.h"
+#include "tests/sender/discovery/fake_responder.h"
+#include "tests/support/network_namespace.h"
+#include "tests/sender/discovery/recording_handler.h"
 
 #include <gtest/gtest.h>
 

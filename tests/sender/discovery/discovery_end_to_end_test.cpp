@@ -2,9 +2,9 @@
 // again, inside a network namespace of the test's own.
 #include "sender/discovery/device_discovery.h"
 
-#include "child_process.h"
-#include "network_namespace.h"
-#include "recording_handler.h"
+#include "tests/sender/discovery/child_process.h"
+#include "tests/support/network_namespace.h"
+#include "tests/sender/discovery/recording_handler.h"
 
 #include <gtest/gtest.h>
 

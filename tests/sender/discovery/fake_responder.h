@@ -2,8 +2,8 @@
 
 #include "sender/discovery/mdns.h"
 
-#include "dns_message.h"
-#include "network_namespace.h"
+#include "tests/sender/discovery/dns_message.h"
+#include "tests/support/network_namespace.h"
 
 #include <arpa/inet.h>
 #include <poll.h>

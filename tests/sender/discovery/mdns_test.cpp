@@ -1,7 +1,7 @@
 #include "sender/discovery/mdns.h"
 #include "sender/discovery/mdns_recent_queries.h"
 
-#include "dns_message.h"
+#include "tests/sender/discovery/dns_message.h"
 
 #include <gtest/gtest.h>
 

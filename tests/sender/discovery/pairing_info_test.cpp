@@ -1,8 +1,8 @@
 #include "sender/discovery/mdns_txt.h"
 #include "sender/discovery/pairing_info.h"
 
-#include "dns_message.h"
-#include "qt_log_capture.h"
+#include "tests/sender/discovery/dns_message.h"
+#include "tests/sender/discovery/qt_log_capture.h"
 
 #include <gtest/gtest.h>
 

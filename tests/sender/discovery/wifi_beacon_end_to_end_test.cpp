@@ -8,9 +8,9 @@
 #include "sender/platform/wifi_device_controller_factory.h"
 #include "wlanapi/simulation.h"
 
-#include "child_process.h"
-#include "network_namespace.h"
-#include "recording_handler.h"
+#include "tests/sender/discovery/child_process.h"
+#include "tests/support/network_namespace.h"
+#include "tests/sender/discovery/recording_handler.h"
 
 #include <gtest/gtest.h>
 

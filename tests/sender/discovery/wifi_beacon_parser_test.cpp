@@ -1,6 +1,6 @@
 #include "sender/discovery/wifi_beacon_parser.h"
 
-#include "qt_log_capture.h"
+#include "tests/sender/discovery/qt_log_capture.h"
 
 #include <gtest/gtest.h>
 

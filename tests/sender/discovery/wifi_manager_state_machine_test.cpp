@@ -3,8 +3,8 @@
 #include "sender/discovery/wifi_manager.h"
 #include "sender/discovery/wifi_manager_state_machine.h"
 
-#include "fake_wifi_device_controller.h"
-#include "qt_log_capture.h"
+#include "tests/sender/discovery/fake_wifi_device_controller.h"
+#include "tests/sender/discovery/qt_log_capture.h"
 
 #include <gtest/gtest.h>
 

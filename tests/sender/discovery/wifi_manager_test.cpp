@@ -4,8 +4,8 @@
 #include "sender/platform/win32/win32_wlan_manager.h"
 #include "wlanapi/simulation.h"
 
-#include "fake_wifi_device_controller.h"
-#include "qt_log_capture.h"
+#include "tests/sender/discovery/fake_wifi_device_controller.h"
+#include "tests/sender/discovery/qt_log_capture.h"
 
 #include <gtest/gtest.h>
 

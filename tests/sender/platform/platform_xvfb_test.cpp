@@ -1,6 +1,6 @@
 // The platform controllers on a real X server: windows listed with their titles and pictures,
 // pointer and keys really moved and pressed.
-#include "x11_fixture.h"
+#include "tests/support/x11_fixture.h"
 
 #include "sender/platform/win32/keyboard_controller_win32.h"
 #include "sender/platform/win32/mouse_controller_win32.h"

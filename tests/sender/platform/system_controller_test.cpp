@@ -1,4 +1,4 @@
-#include "test_log.h"
+#include "tests/sender/platform/test_log.h"
 
 #include "sender/platform/input_controller_factory.h"
 #include "sender/platform/platform_log.h"

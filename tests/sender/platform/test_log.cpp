@@ -1,4 +1,4 @@
-#include "test_log.h"
+#include "tests/sender/platform/test_log.h"
 
 #include <cstdarg>
 #include <cstdio>

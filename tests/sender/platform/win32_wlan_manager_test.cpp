@@ -2,7 +2,7 @@
 #include "sender/platform/platform_log.h"
 #include "sender/platform/wifi_device_controller_factory.h"
 #include "sender/platform/win32/win32_wlan_manager.h"
-#include "test_log.h"
+#include "tests/sender/platform/test_log.h"
 #include "wlanapi/simulation.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "../unknwn.h"
+#include "unknwn.h"
 
 namespace Microsoft::WRL {
 

@@ -22,11 +22,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "../winrt_base_interface.h"
-#include "../objidl.h"
-#include "../weakreference.h"
-#include "../winstring.h"
-#include "client.h"
+#include "winrt_base_interface.h"
+#include "objidl.h"
+#include "weakreference.h"
+#include "winstring.h"
+#include "wrl/client.h"
 
 namespace Microsoft::WRL {
 

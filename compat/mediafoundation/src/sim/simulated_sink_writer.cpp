@@ -5,9 +5,9 @@
 
 #include "mfapi.h"
 #include "mferror.h"
-#include "sink_clock.h"
-#include "sim/simulation_state.h"
-#include "stream_sink_feeder.h"
+#include "compat/mediafoundation/src/sink_clock.h"
+#include "compat/mediafoundation/src/sim/simulation_state.h"
+#include "compat/mediafoundation/src/stream_sink_feeder.h"
 #include "wrl/implements.h"
 
 using Microsoft::WRL::ComPtr;

@@ -2,7 +2,7 @@
 #include <mutex>
 #include <utility>
 
-#include "sim/simulation_state.h"
+#include "compat/mediafoundation/src/sim/simulation_state.h"
 
 namespace compat::mediafoundation::sim {
 

@@ -1,6 +1,6 @@
 // Version, profile folder and keep-awake on Linux.
-#include "../backends.h"
-#include "x11_connection.h"
+#include "compat/win32/src/backends.h"
+#include "compat/win32/src/linux/x11_connection.h"
 
 #include <X11/extensions/scrnsaver.h>
 

@@ -1,6 +1,6 @@
 // Processes as /proc shows them.
-#include "../backends.h"
-#include "text.h"
+#include "compat/win32/src/backends.h"
+#include "compat/win32/src/linux/text.h"
 
 #include <cctype>
 #include <dirent.h>

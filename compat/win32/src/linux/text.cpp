@@ -1,4 +1,4 @@
-#include "text.h"
+#include "compat/win32/src/linux/text.h"
 
 namespace compat::win32::linux_backend {
 

@@ -1,4 +1,4 @@
-#include "x11_connection.h"
+#include "compat/win32/src/linux/x11_connection.h"
 
 #include "win32/backend.h"
 

@@ -1,7 +1,7 @@
 // Displays, cursor and clock of the Linux backend: RandR monitors for the displays, XFixes for
 // the cursor's image and position, the monotonic clock for the performance counter.
-#include "../display_backends.h"
-#include "x11_connection.h"
+#include "compat/win32/src/display_backends.h"
+#include "compat/win32/src/linux/x11_connection.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xfixes.h>

@@ -1,6 +1,6 @@
-#include "../keyboard_backend.h"
+#include "compat/win32/src/keyboard_backend.h"
 
-#include "x11_connection.h"
+#include "compat/win32/src/linux/x11_connection.h"
 
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>

@@ -1,9 +1,9 @@
 // Top-level windows of the X server as the window interfaces see them: the window id is the
 // HWND, the EWMH properties give the process, title, type and icon, WM_TRANSIENT_FOR the owner
 // and WM_STATE the minimised state.
-#include "../backends.h"
-#include "text.h"
-#include "x11_connection.h"
+#include "compat/win32/src/backends.h"
+#include "compat/win32/src/linux/text.h"
+#include "compat/win32/src/linux/x11_connection.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

@@ -1,8 +1,8 @@
 // Mouse and keyboard input through the XTest extension. Touch injection has no counterpart
 // here: its functions are reported absent.
-#include "../backends.h"
+#include "compat/win32/src/backends.h"
 #include "win32/input.h"
-#include "x11_connection.h"
+#include "compat/win32/src/linux/x11_connection.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>

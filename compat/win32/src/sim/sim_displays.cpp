@@ -1,7 +1,7 @@
 // The simulation's displays, cursor and performance counter.
 #include "win32/simulation.h"
 
-#include "../display_backends.h"
+#include "compat/win32/src/display_backends.h"
 
 #include <map>
 #include <mutex>

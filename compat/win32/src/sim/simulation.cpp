@@ -1,7 +1,7 @@
 #include "win32/simulation.h"
 
-#include "../backends.h"
-#include "../display_backends.h"
+#include "compat/win32/src/backends.h"
+#include "compat/win32/src/display_backends.h"
 
 #include <algorithm>
 #include <mutex>

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "coreaudio/backend.h"
-#include "pulse_server.h"
+#include "tests/library/data_plane/webrtc/audio_device/pulse_server.h"
 #include "rtc_base/logging.h"
-#include "test_log.h"
-#include "webrtc/peer_connection_client_factory.h"
+#include "tests/library/data_plane/test_log.h"
+#include "library/data_plane/webrtc/peer_connection_client_factory.h"
 #include "win32/simulation.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "modules/desktop_capture/scripted/scripted_desktop.h"
-#include "recording_callback.h"
-#include "test_log.h"
-#include "webrtc/peer_connection_client_factory.h"
+#include "tests/library/data_plane/recording_callback.h"
+#include "tests/library/data_plane/test_log.h"
+#include "library/data_plane/webrtc/peer_connection_client_factory.h"
 #include "win32/backend.h"
 #include "win32/simulation.h"
 
@@ -73,30 +73,33 @@ TEST_F(PeerConnectionClientTest, RemoteCandidatesAreFilteredByTcpTypeAndTargetAd
         const char* target;
         std::string json;
         const char* expectedLog;
+        bool dropped;  // refused before any attempt to apply it
     };
     const auto candidate = [](const std::string& line) {
         return R"({"sdpMid":"application0","sdpMLineIndex":0,"candidate":")" + line + "\"}";
     };
     const Case cases[] = {
         {"192.168.1.1", candidate("candidate:1 1 tcp 1518280447 192.168.1.1 9 typ host tcptype active"),
-         "retrun by tcptype"},
-        {"192.168.1.1", candidate("candidate:1 1 udp 2130706431 10.0.0.5 5000 typ host"), "retrun by not target ip"},
+         "A TCP candidate is not used", true},
+        {"192.168.1.1", candidate("candidate:1 1 udp 2130706431 10.0.0.5 5000 typ host"),
+         "A candidate not on the receiver's address is not used", true},
         // A substring test: 192.168.1.10 contains 192.168.1.1.
-        {"192.168.1.1", candidate("candidate:1 1 udp 2130706431 192.168.1.10 5000 typ host"), "AddIceCandidate candidate"},
-        {"", candidate("candidate:1 1 udp 2130706431 10.0.0.5 5000 typ host"), "AddIceCandidate candidate"},
-        {"", "not json", "invalid ice =  not json error = "},
-        {"", R"({"candidate":"candidate:1 1 udp 1 1.2.3.4 5 typ host","sdpMLineIndex":0})", "invalid ice =  "},
+        {"192.168.1.1", candidate("candidate:1 1 udp 2130706431 192.168.1.10 5000 typ host"),
+         "AddIceCandidate candidate", false},
+        {"", candidate("candidate:1 1 udp 2130706431 10.0.0.5 5000 typ host"), "AddIceCandidate candidate", false},
+        {"", "not json", "invalid ice =  not json error = ", true},
+        {"", R"({"candidate":"candidate:1 1 udp 1 1.2.3.4 5 typ host","sdpMLineIndex":0})", "invalid ice =  ", true},
         {"", R"({"candidate":"candidate:1 1 udp 1 1.2.3.4 5 typ host","sdpMLineIndex":"0","sdpMid":"0"})",
-         "invalid ice =  "},
+         "invalid ice =  ", true},
         // An index that no int holds, or no m-line has, is refused before any conversion.
         {"", R"({"candidate":"candidate:1 1 udp 1 1.2.3.4 5 typ host","sdpMLineIndex":1e300,"sdpMid":"0"})",
-         "invalid ice =  "},
+         "invalid ice =  ", true},
         {"", R"({"candidate":"candidate:1 1 udp 1 1.2.3.4 5 typ host","sdpMLineIndex":-1,"sdpMid":"0"})",
-         "invalid ice =  "},
+         "invalid ice =  ", true},
         {"", R"({"candidate":"candidate:1 1 udp 1 1.2.3.4 5 typ host","sdpMLineIndex":0.5,"sdpMid":"0"})",
-         "invalid ice =  "},
+         "invalid ice =  ", true},
         {"", R"({"candidate":"candidate:1 1 udp 1 1.2.3.4 5 typ host","sdpMLineIndex":18446744073709551615,"sdpMid":"0"})",
-         "invalid ice =  "},
+         "invalid ice =  ", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -104,10 +107,8 @@ TEST_F(PeerConnectionClientTest, RemoteCandidatesAreFilteredByTcpTypeAndTargetAd
         client->setupTargetIp(c.target);
         client->setupIce(c.json);
         EXPECT_TRUE(testlog::contains(c.expectedLog));
-        const bool dropped = std::string(c.expectedLog).find("retrun") == 0 ||
-                             std::string(c.expectedLog).find("invalid") == 0;
         // Without a connection a candidate that passes the filter fails to apply.
-        EXPECT_EQ(testlog::contains("Failed to apply the received candidate"), !dropped);
+        EXPECT_EQ(testlog::contains("Failed to apply the received candidate"), !c.dropped);
     }
 }
 
@@ -138,7 +139,9 @@ TEST_F(PeerConnectionClientTest, LoopModeReportsNoOfferAndNoCandidate)
     client->setupStreaming(6, 0, true);
     client->startStreaming();
     EXPECT_TRUE(testlog::contains("createPeerConnectionForLoop--"));
-    EXPECT_TRUE(callback.recorder.waitUntil([] { return false; }, std::chrono::milliseconds(1500)) == false);
+    // The offer is made and a candidate gathered, and the loop keeps both to itself.
+    ASSERT_TRUE(testlog::waitFor("OnSuccess loop mode"));
+    ASSERT_TRUE(testlog::waitFor("OnIceCandidate--"));
     std::lock_guard<std::mutex> lock(callback.recorder.mutex);
     EXPECT_TRUE(callback.recorder.offers.empty());
     EXPECT_TRUE(callback.recorder.candidates.empty());

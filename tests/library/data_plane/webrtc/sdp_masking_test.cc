@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "webrtc/sdp_masking.h"
+#include "library/data_plane/webrtc/sdp_masking.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "webrtc/thumbnail_channel.h"
+#include "library/data_plane/webrtc/thumbnail_channel.h"
 
 namespace {
 

@@ -83,7 +83,7 @@ int32_t CoreAudioLoopbackDevice::_StartThread(const ThreadSide& side)
         SetThreadPriority(side.thread, THREAD_PRIORITY_TIME_CRITICAL);
     }
     if (WaitForSingleObject(side.startedEvent, kStartTimeoutMs) != WAIT_OBJECT_0) {
-        CA_LOG(LS_VERBOSE) << side.streamWord << " did not start up properly";
+        CA_LOG(LS_ERROR) << side.streamWord << " did not start up properly";
         return -1;
     }
     CA_LOG(LS_VERBOSE) << side.startedLine;

@@ -1,6 +1,6 @@
-#include "win32_desktop_capturer.h"
+#include "library/data_plane/webrtc/desktop_capturer/win32/win32_desktop_capturer.h"
 
-#include "win32_desktop_frame.h"
+#include "library/data_plane/webrtc/desktop_capturer/win32/win32_desktop_frame.h"
 
 #include "api/video/video_frame.h"
 #include "rtc_base/logging.h"

@@ -16,7 +16,7 @@
 #include "modules/desktop_capture/win/window_capture_utils.h"
 #include "rtc_base/messagehandler.h"
 #include "rtc_base/scoped_ref_ptr.h"
-#include "win32_mouse_cursor_monitor.h"
+#include "library/data_plane/webrtc/desktop_capturer/win32/win32_mouse_cursor_monitor.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "win32_desktop_frame.h"
+#include "library/data_plane/webrtc/desktop_capturer/win32/win32_desktop_frame.h"
 
 #include <utility>
 

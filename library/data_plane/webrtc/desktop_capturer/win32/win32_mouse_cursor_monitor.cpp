@@ -1,4 +1,4 @@
-#include "win32_mouse_cursor_monitor.h"
+#include "library/data_plane/webrtc/desktop_capturer/win32/win32_mouse_cursor_monitor.h"
 
 #include "modules/desktop_capture/desktop_frame.h"
 #include "modules/desktop_capture/mouse_cursor.h"

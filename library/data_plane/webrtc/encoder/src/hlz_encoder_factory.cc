@@ -1,8 +1,8 @@
-#include "hlz_encoder_factory.h"
+#include "library/data_plane/webrtc/encoder/src/hlz_encoder_factory.h"
 
 #include <strings.h>
 
-#include "hlz_h264.h"
+#include "library/data_plane/webrtc/encoder/src/hlz_h264.h"
 #include "media/base/codec.h"
 #include "media/base/mediaconstants.h"
 #include "modules/video_coding/codecs/h264/include/h264.h"

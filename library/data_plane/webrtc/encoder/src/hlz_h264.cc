@@ -1,6 +1,6 @@
-#include "hlz_h264.h"
+#include "library/data_plane/webrtc/encoder/src/hlz_h264.h"
 
-#include "H264Encoder.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/H264Encoder.h"
 #include "rtc_base/logging.h"
 
 namespace HLZCodec {

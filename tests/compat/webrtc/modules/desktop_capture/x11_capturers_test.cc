@@ -1,5 +1,5 @@
 // The X11 screen and window capturers against a private Xvfb.
-#include "capture_test_support.h"
+#include "tests/support/capture_test_support.h"
 
 #include "modules/desktop_capture/desktop_capture_options.h"
 #include "modules/desktop_capture/desktop_capturer.h"

@@ -14,13 +14,13 @@
 #include <memory>
 
 #include "coreaudio/backend.h"
-#include "hlz_audio_device_module_factory.h"
-#include "log_lines.h"
+#include "library/data_plane/webrtc/audio_device/hlz_audio_device_module_factory.h"
+#include "tests/library/data_plane/webrtc/audio_device/log_lines.h"
 #include "modules/audio_device/include/audio_device.h"
-#include "pulse_server.h"
-#include "recording_transport.h"
+#include "tests/library/data_plane/webrtc/audio_device/pulse_server.h"
+#include "tests/library/data_plane/webrtc/audio_device/recording_transport.h"
 #include "rtc_base/refcountedobject.h"
-#include "tone_player.h"
+#include "tests/library/data_plane/webrtc/audio_device/tone_player.h"
 #include "win32/simulation.h"
 
 namespace audio_test {

@@ -1,4 +1,4 @@
-#include "pulse_server.h"
+#include "tests/library/data_plane/webrtc/audio_device/pulse_server.h"
 
 #include <pulse/simple.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "tone_player.h"
+#include "tests/library/data_plane/webrtc/audio_device/tone_player.h"
 
 #include <pulse/simple.h>
 

@@ -1,4 +1,4 @@
-#include "encoder_test_support.h"
+#include "tests/library/data_plane/webrtc/encoder/encoder_test_support.h"
 
 #include <algorithm>
 

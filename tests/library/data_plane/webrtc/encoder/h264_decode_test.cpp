@@ -12,9 +12,9 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
-#include "H264Encoder.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/H264Encoder.h"
 #include "api/video/i420_buffer.h"
-#include "encoder_test_support.h"
+#include "tests/library/data_plane/webrtc/encoder/encoder_test_support.h"
 
 namespace {
 

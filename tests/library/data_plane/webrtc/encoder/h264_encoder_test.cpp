@@ -12,8 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "H264Encoder.h"
-#include "encoder_test_support.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/H264Encoder.h"
+#include "tests/library/data_plane/webrtc/encoder/encoder_test_support.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "AsyncStreamSinkOperation.h"
-#include "H264MediaSink.h"
-#include "H264StreamSink.h"
-#include "encoder_test_support.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/AsyncStreamSinkOperation.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/H264MediaSink.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/H264StreamSink.h"
+#include "tests/library/data_plane/webrtc/encoder/encoder_test_support.h"
 
 namespace {
 

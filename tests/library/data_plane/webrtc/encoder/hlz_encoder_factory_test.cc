@@ -2,8 +2,8 @@
 // format, and nothing for any other codec.
 #include <gtest/gtest.h>
 
-#include "encoder_test_support.h"
-#include "hlz_encoder_factory.h"
+#include "tests/library/data_plane/webrtc/encoder/encoder_test_support.h"
+#include "library/data_plane/webrtc/encoder/src/hlz_encoder_factory.h"
 
 namespace {
 

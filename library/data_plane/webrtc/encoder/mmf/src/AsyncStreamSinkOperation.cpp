@@ -1,4 +1,4 @@
-#include "AsyncStreamSinkOperation.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/AsyncStreamSinkOperation.h"
 
 namespace HLZCodec {
 

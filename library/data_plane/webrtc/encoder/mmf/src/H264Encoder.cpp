@@ -1,4 +1,4 @@
-#include "H264Encoder.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/H264Encoder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,8 +7,8 @@
 #include <libyuv/convert_from.h>
 #include <wrl/implements.h>
 
-#include "H264MediaSink.h"
-#include "MFCheck.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/H264MediaSink.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/MFCheck.h"
 #include "api/video/i420_buffer.h"
 #include "modules/include/module_common_types.h"
 #include "modules/video_coding/include/video_codec_interface.h"

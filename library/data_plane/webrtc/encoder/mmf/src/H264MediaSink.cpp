@@ -1,9 +1,9 @@
-#include "H264MediaSink.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/H264MediaSink.h"
 
 #include <mferror.h>
 #include <win32/debug.h>
 
-#include "H264StreamSink.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/H264StreamSink.h"
 
 using Microsoft::WRL::ComPtr;
 

@@ -8,7 +8,7 @@
 #include <wrl/implements.h>
 #include <wrl/wrappers/corewrappers.h>
 
-#include "IH264EncodingCallback.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/IH264EncodingCallback.h"
 
 namespace HLZCodec {
 

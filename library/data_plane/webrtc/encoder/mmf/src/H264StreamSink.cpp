@@ -1,10 +1,10 @@
-#include "H264StreamSink.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/H264StreamSink.h"
 
 #include <mferror.h>
 #include <win32/debug.h>
 
-#include "AsyncStreamSinkOperation.h"
-#include "MFCheck.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/AsyncStreamSinkOperation.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/MFCheck.h"
 
 using Microsoft::WRL::ComPtr;
 

@@ -12,8 +12,8 @@
 #include <wrl/implements.h>
 #include <wrl/wrappers/corewrappers.h>
 
-#include "AsyncCallback.h"
-#include "IH264EncodingCallback.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/AsyncCallback.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/IH264EncodingCallback.h"
 
 namespace HLZCodec {
 

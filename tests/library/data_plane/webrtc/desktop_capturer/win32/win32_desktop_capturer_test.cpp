@@ -1,8 +1,8 @@
 // The capturer of the video track over the scripted desktop: the fit to 1920 by 1080, rows read
 // by their stride, the cursor, the frame-rate adaptation and the windows-closed report.
-#include "webrtc/desktop_capturer/win32/win32_desktop_capturer.h"
+#include "library/data_plane/webrtc/desktop_capturer/win32/win32_desktop_capturer.h"
 
-#include "capture_test_support.h"
+#include "tests/support/capture_test_support.h"
 
 #include "modules/desktop_capture/scripted/scripted_desktop.h"
 #include "rtc_base/thread.h"

@@ -1,14 +1,14 @@
 // The capturer of the video track on a private Xvfb: the screen and one window, captured by
 // the X11 backend, arrive as I420 frames that show what was drawn, with the cursor in them; a
 // window being resized goes on arriving, and a server that goes away is reported at every step.
-#include "webrtc/desktop_capturer/win32/win32_desktop_capturer.h"
+#include "library/data_plane/webrtc/desktop_capturer/win32/win32_desktop_capturer.h"
 
-#include "capture_test_support.h"
+#include "tests/support/capture_test_support.h"
 
 #include "rtc_base/logging.h"
 #include "rtc_base/thread.h"
 #include "win32/backend.h"
-#include "x11_test_display.h"
+#include "tests/support/x11_test_display.h"
 
 #include <gtest/gtest.h>
 

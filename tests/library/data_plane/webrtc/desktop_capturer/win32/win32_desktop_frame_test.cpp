@@ -1,5 +1,5 @@
 // Drawing the cursor into a frame and putting the covered pixels back.
-#include "webrtc/desktop_capturer/win32/win32_desktop_frame.h"
+#include "library/data_plane/webrtc/desktop_capturer/win32/win32_desktop_frame.h"
 
 #include <gtest/gtest.h>
 

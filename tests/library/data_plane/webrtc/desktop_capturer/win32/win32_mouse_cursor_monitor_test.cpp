@@ -1,5 +1,5 @@
 // The cursor monitor over the simulation: which shapes it reports, and where the cursor is.
-#include "webrtc/desktop_capturer/win32/win32_mouse_cursor_monitor.h"
+#include "library/data_plane/webrtc/desktop_capturer/win32/win32_mouse_cursor_monitor.h"
 
 #include "modules/desktop_capture/mouse_cursor.h"
 #include "rtc_base/logging.h"

@@ -6,7 +6,7 @@
 #include "api/video/i420_buffer.h"
 #include "api/video/video_frame.h"
 #include "api/video/video_sink_interface.h"
-#include "x11_test_display.h"
+#include "tests/support/x11_test_display.h"
 
 #include <gtest/gtest.h>
 

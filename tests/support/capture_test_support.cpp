@@ -1,4 +1,4 @@
-#include "capture_test_support.h"
+#include "tests/support/capture_test_support.h"
 
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>

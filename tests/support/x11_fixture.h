@@ -2,7 +2,7 @@
 // makes windows on it and reads the pointer and the keyboard.
 #pragma once
 
-#include "x11_test_display.h"
+#include "tests/support/x11_test_display.h"
 
 #include "win32/backend.h"
 
