@@ -113,20 +113,9 @@ bool ModerationModule::passwordChange(int clientId, int loginType, std::string p
 
 bool ModerationModule::setupNotify(int clientId, int sessionId, int type, std::string sdp, std::string ice) {
     const ScopeTrace scope = trace("setupNotify");
-    const std::string* typeText = moderationSessionTypeText(type);
-    if (typeText == nullptr) {
-        platform->log(LogLevel::Error, "ModerationModule::%s not handle type, type = %d\n", "setupNotify", type);
-        return false;
-    }
-    const Json params = {{Text::KeyClientID, std::to_string(clientId)},
-                         {Text::KeySessionID, std::to_string(sessionId)},
-                         {Text::KeySDP, std::move(sdp)},
-                         {Text::KeyICE, std::move(ice)},
-                         {Text::KeyType, *typeText}};
-    if (!sendNotification(Text::MethodSetup, params)) {
-        return false;
-    }
-    return true;
+    return sendSetupNotification({Text::MethodSetup, Text::KeyClientID, Text::KeySessionID, Text::KeySDP, Text::KeyICE,
+                                  Text::KeyType},
+                                 moderationSessionTypeText(type), "not handle type", type, clientId, sessionId, std::move(sdp), std::move(ice));
 }
 
 }  // namespace wirelesscollaborationprotocol

@@ -23,6 +23,21 @@ protected:
     // Sends the request with the engine's next id; false when it cannot be written.
     bool sendClientRequest(const std::string& method, const jsonrpcpp::Json& params);
 
+    // The method and key names of a set-up notification, from the module's own table of texts.
+    struct SetupTexts {
+        const std::string& method;
+        const std::string& clientId;
+        const std::string& sessionId;
+        const std::string& sdp;
+        const std::string& ice;
+        const std::string& type;
+    };
+
+    // Sends a set-up notification (an SDP or an ICE candidate) of the type named by typeText; a
+    // type the module does not name (null) is refused with one error line "<unknownType>, type = N".
+    bool sendSetupNotification(const SetupTexts& texts, const std::string* typeText, const char* unknownType,
+                               int type, int clientId, int sessionId, std::string sdp, std::string ice);
+
     // Traces the operation and runs handle, which reads a received message and reports it. A
     // member of the wrong type or range (ReadError) logs one line and refuses the message; handle
     // refuses it by returning false, after logging why.

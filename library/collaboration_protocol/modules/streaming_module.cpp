@@ -120,20 +120,9 @@ int StreamingModule::control(int sessionId, int action, int focus, int position,
 
 bool StreamingModule::setupNotify(int clientId, int sessionId, int type, std::string sdp, std::string ice) {
     const ScopeTrace scope = trace("setupNotify");
-    const std::string* typeText = streamingTypeText(type);
-    if (typeText == nullptr) {
-        platform->log(LogLevel::Error, "StreamingModule::%s not handle streaming type, type = %d\n", "setupNotify", type);
-        return false;
-    }
-    const Json params = {{Text::KeyClientID, std::to_string(clientId)},
-                         {Text::KeySessionID, std::to_string(sessionId)},
-                         {Text::KeySDP, std::move(sdp)},
-                         {Text::KeyICE, std::move(ice)},
-                         {Text::KeyType, *typeText}};
-    if (!sendNotification(Text::MethodSetup, params)) {
-        return false;
-    }
-    return true;
+    return sendSetupNotification({Text::MethodSetup, Text::KeyClientID, Text::KeySessionID, Text::KeySDP, Text::KeyICE,
+                                  Text::KeyType},
+                                 streamingTypeText(type), "not handle streaming type", type, clientId, sessionId, std::move(sdp), std::move(ice));
 }
 
 // Notifications. Every member is read before the handler is called, so a malformed
