@@ -36,8 +36,11 @@ set(SENDER_SANITIZER_ENV
 
 # Reports of ThreadSanitizer fail the test (its exit code); the suppressions name reports that
 # come from uninstrumented libraries, each with its reason.
+# GLib's slice allocator reuses memory (GStreamer's buffers among it) through free lists that
+# ThreadSanitizer cannot see, so a buffer recycled to another thread would look raced: plain malloc.
 set(SENDER_TSAN_ENV
-    "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/tsan.supp:second_deadlock_stack=1:history_size=4")
+    "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizer/tsan.supp:second_deadlock_stack=1:history_size=4"
+    "G_SLICE=always-malloc")
 
 function(sender_add_gtest name)
     cmake_parse_arguments(T "PRIVATE_NETWORK" "TIMEOUT" "SOURCES;LIBS;LABELS;RESOURCE_LOCK;ENVIRONMENT" ${ARGN})

@@ -5,6 +5,7 @@
 #define MEDIA_BASE_VIDEOCAPTURER_H_
 
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -77,7 +78,8 @@ private:
     std::vector<VideoFormat> mSupportedFormats;
     std::unique_ptr<VideoFormat> mCaptureFormat;
     CaptureState mCaptureState = CS_STOPPED;
-    bool mApplyRotation = false;
+    // Written by the sink side (signaling thread), read by the capture thread for every frame.
+    std::atomic<bool> mApplyRotation{false};
     std::mutex mInputSizeMutex;
     int mInputWidth = 0;
     int mInputHeight = 0;
