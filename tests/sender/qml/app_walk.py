@@ -41,6 +41,12 @@ COLOUR_BARS = [(1, 1, 1), (1, 1, 0), (0, 1, 1), (0, 1, 0), (1, 0, 1), (1, 0, 0),
 # Channel levels on either side of the middle, wide enough for the stream's compression.
 CHANNEL_ON_FROM = 150
 CHANNEL_OFF_BELOW = 70
+# The remote view's menu (the advanced remote view's save and draw buttons) in design pixels of
+# its 1280 by 720 window: the left button's centre, and a point inside it beside its label.
+REMOTE_VIEW_DESIGN = (1280, 720)
+MENU_BUTTON_CENTRE = (30 + 8 + 24, 720 - 30 - 8 - 24)
+MENU_BUTTON_LEFT_OF_LABEL = 17
+MENU_BUTTON_COLOUR = (0x40, 0x4a, 0x5b)
 # Plain ground of the "Mirroring" and "Remote View" buttons, beside their icons and words: the
 # buttons are dimmed while the remote view is open.
 BUTTON_GROUNDS = [(120, 295), (120, 459)]
@@ -318,6 +324,12 @@ class Walk:
             self.wait_for("the colour bars", bars_shown)
         except AssertionError:
             raise AssertionError(f"the receiver's picture is not shown: {bars_shown.failure}")
+        # The advanced remote view's menu stands at the lower left, over the picture.
+        x, y = MENU_BUTTON_CENTRE
+        point = (left + (x - MENU_BUTTON_LEFT_OF_LABEL) * width // REMOTE_VIEW_DESIGN[0],
+                 top + y * height // REMOTE_VIEW_DESIGN[1])
+        menu = self.colours(shot, [point])
+        assert same(menu, [MENU_BUTTON_COLOUR]), f"no menu button at {point}: {menu}"
         # Beside it the main window shows the receiver, its buttons dimmed.
         self.wait_words("Room", "4")
         dimmed = self.colours(shot, BUTTON_GROUNDS)
