@@ -124,6 +124,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("Incorrect Login Code. Please try again.")
             color: "#e5484d"
+            font.family: smManager.avenirNextMedium.name
             font.pixelSize: 15 / mainWindow.font_ratio
         }
         PrimaryButton {

@@ -5,8 +5,12 @@ import NativeRtspVideo 1.0
 Item {
     id: rtspVideo
 
+    // The pictures shown since the last open.
+    property int framesShown: 0
+
     function open(url) {
         console.log("RtspVideo open")
+        framesShown = 0
         return nativeVideo.open(url)
     }
 
@@ -22,6 +26,13 @@ Item {
 
     NativeRtspVideo {
         id: nativeVideo
+        objectName: "nativeVideo"
         anchors.fill: parent
+        // Logged for the first picture only: the stream brings dozens a second.
+        onFrameShown: {
+            rtspVideo.framesShown += 1
+            if (rtspVideo.framesShown === 1)
+                console.log("RtspVideo onFrameShown first picture")
+        }
     }
 }

@@ -109,6 +109,7 @@ Window {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: qsTr("Desktop")
                 color: "#ffffff"
+                font.family: smManager.avenirNextMedium.name
                 font.pixelSize: 15 / mainWindow.font_ratio
             }
             Timer {
@@ -194,6 +195,7 @@ Window {
                     text: model.name
                     elide: Text.ElideRight
                     color: "#ffffff"
+                    font.family: smManager.avenirNextMedium.name
                     font.pixelSize: 13 / mainWindow.font_ratio
                 }
                 Timer {

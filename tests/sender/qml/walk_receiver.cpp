@@ -1,6 +1,7 @@
 // The receiver of the application walk: the project's fake receiver on 127.0.0.1:3140, scripted
 // for a login with a code (the first code wrong, the second right) and a connection to "Room 4"
-// with window projection offered, and a remote view whose picture nothing serves; its media side is the independent WebRTC receiver
+// with window projection offered, and an advanced remote view whose picture the walk serves with GStreamer's
+// RTSP server at rtsp://127.0.0.1:8554/stream; its media side is the independent WebRTC receiver
 // (python3-aiortc), reached through the relay of the session tests. It answers the stream's
 // pause, resume, mute and unmute controls with the matching state reports. Prints "ready" once it
 // listens (or "no media: " and why), and lists the methods it was asked for, with the control
@@ -28,9 +29,9 @@ const char* const kConnectAccepted =
     R"({"jsonrpc":"2.0","id":$id,"result":{"IsAccept":true,"ClientID":"5","ReceiverUUID":"3f6c1a2e-77b0",)"
     R"("OS":"Linux","ReceiverName":"Room 4","ReceiverVersion":"2.1.0","SupportProtocolsVersion":["1.0"],)"
     R"("ModelName":"R1","VenderName":"Maker"}})";
-// Window projection (205) on.
+// The remote view (205) and its advanced controls (211) on; window projection is on unless sent.
 const char* const kConfigSync =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"Features":[{"Name":"205","Value":"1"}]}})";
+    R"({"jsonrpc":"2.0","id":$id,"result":{"Features":[{"Name":"205","Value":"1"},{"Name":"211","Value":"1"}]}})";
 const char* const kModuleSyncEmpty = R"({"jsonrpc":"2.0","id":$id,"result":{"Modules":[]}})";
 const char* const kModuleSetupAll =
     R"({"jsonrpc":"2.0","id":$id,"result":{"Modules":[{"Name":"Streaming","Version":"1.0","Type":["client"]},)"
@@ -43,7 +44,7 @@ const char* const kStreamingClosed = R"({"jsonrpc":"2.0","id":$id,"result":{"Cli
 const char* const kRemoteStreamingOpened = R"({"jsonrpc":"2.0","id":$id,"result":{"RemoteID":"9"}})";
 // The receiver's own picture at an address where nothing answers: the window opens, its video not.
 const char* const kRemoteStreamingStarted =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"StreamingURL":"rtsp://127.0.0.1:8554/view"}})";
+    R"({"jsonrpc":"2.0","id":$id,"result":{"StreamingURL":"rtsp://127.0.0.1:8554/stream"}})";
 const char* const kRemoteStreamingClosed = R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","RemoteID":"9"}})";
 const char* const kRemoteControlSetup =
     R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","SessionID":"1","Modules":["mouse","keyboard","touch"],)"
