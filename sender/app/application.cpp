@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QFont>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -86,6 +87,10 @@ int runApplication(int argc, char* argv[])
 
     auto application = std::make_unique<QApplication>(gQtArgumentCount, gQtArguments);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/logo.ico")));
+    // The interface names its faces "Avenir Next" and "Avenir Light"; the program ships Lato in
+    // their place, so those names resolve to it instead of the system's fallback face.
+    QFont::insertSubstitution(QStringLiteral("Avenir Next"), QStringLiteral("Lato"));
+    QFont::insertSubstitutions(QStringLiteral("Avenir Light"), {QStringLiteral("Lato Light"), QStringLiteral("Lato")});
     auto translator = std::make_unique<QTranslator>();
     if (translator->load(translationFileForLocale(), QString(), QString(), QString()))
         QCoreApplication::installTranslator(translator.get());
