@@ -192,7 +192,8 @@ void BridgeEndToEndTest::connectsByAddressLogsInAndOpensTheRemoteView()
     QCOMPARE(methodCount("Basic.Disconnect"), 1);
 
     // Neither login code is in the log, wherever it was written.
-    for (const QString& line : log.lines()) {
+    for (const std::string& text : log.lines()) {
+        const QString line = QString::fromStdString(text);
         QVERIFY2(!line.contains(QStringLiteral("482913")), qPrintable(line));
         QVERIFY2(!line.contains(QStringLiteral("135790")), qPrintable(line));
     }

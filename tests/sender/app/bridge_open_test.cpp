@@ -188,7 +188,8 @@ void BridgeOpenTest::loginCodeAndModeratorPasswordsAreNeverLogged()
     QVERIFY(hasCall("passwordChangeModeration 1 New-Secret-7730"));
     QVERIFY(hasCall("passwordChangeModeration 0 "));
     QVERIFY(log.contains(QStringLiteral("sendLoginCode")));
-    for (const QString& line : log.lines()) {
+    for (const std::string& text : log.lines()) {
+        const QString line = QString::fromStdString(text);
         QVERIFY2(!line.contains(QStringLiteral("135790")), qPrintable(line));
         QVERIFY2(!line.contains(QStringLiteral("Secret")), qPrintable(line));
     }

@@ -11,47 +11,6 @@
 
 namespace bridgetest {
 
-namespace {
-
-std::mutex gLogMutex;
-QStringList gLogLines;
-
-} // namespace
-
-LogCapture::LogCapture()
-{
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    gLogLines.clear();
-    mPrevious = qInstallMessageHandler(handler);
-}
-
-LogCapture::~LogCapture()
-{
-    qInstallMessageHandler(mPrevious);
-}
-
-void LogCapture::handler(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    gLogLines.append(message);
-}
-
-QStringList LogCapture::lines() const
-{
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    return gLogLines;
-}
-
-bool LogCapture::contains(const QString& text) const
-{
-    std::lock_guard<std::mutex> lock(gLogMutex);
-    for (const QString& line : gLogLines) {
-        if (line.contains(text))
-            return true;
-    }
-    return false;
-}
-
 template <typename... Args>
 void SignalRecorder::track(const char* name, void (Sender::NativeUiManager::*signal)(Args...))
 {

@@ -14,20 +14,12 @@
 #include <mutex>
 #include <vector>
 
+#include "tests/support/qt_log_capture.h"
+
 namespace bridgetest {
 
 // Every Qt message while it exists, from any thread.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    QStringList lines() const;
-    bool contains(const QString& text) const;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& message);
-    QtMessageHandler mPrevious;
-};
+using LogCapture = testsupport::QtLogCapture;
 
 struct Emission {
     QString name;

@@ -5,7 +5,7 @@
 
 #include "tests/sender/discovery/avahi_responder.h"
 #include "tests/support/network_namespace.h"
-#include "tests/sender/discovery/qt_log_capture.h"
+#include "tests/support/qt_log_capture.h"
 #include "tests/sender/discovery/recording_handler.h"
 
 #include <gtest/gtest.h>
@@ -105,7 +105,7 @@ TEST_F(AvahiEndToEnd, ADescriptionTooLongForOneTxtStringIsLoggedAndRefused)
     const std::string error = mAvahi.start(20s);
     ASSERT_EQ(error, "");
 
-    discovery_test::QtLogCapture log;
+    testsupport::QtLogCapture log;
     search();
     EXPECT_TRUE(log.awaitCount("mDNS Json string parse exception. error = ", 2, 5s))
         << "the unfinished description was not refused on two passes";

@@ -2,7 +2,7 @@
 #include "sender/discovery/pairing_info.h"
 
 #include "tests/sender/discovery/dns_message.h"
-#include "tests/sender/discovery/qt_log_capture.h"
+#include "tests/support/qt_log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ TEST(PairingInfo, DescriptionsAsStored)
 
 TEST(PairingInfo, AnUnreadableDescriptionIsLoggedAsRefused)
 {
-    discovery_test::QtLogCapture log;
+    testsupport::QtLogCapture log;
     for (const char* value : {"{\"hostname\":", "[1,2]", "\"text\""}) {
         OneRecord one(txtData({std::string("PAIRING_INFO=") + value}));
         EXPECT_TRUE(Sender::pairingDescriptionsFromRecord(one.record).empty()) << value;

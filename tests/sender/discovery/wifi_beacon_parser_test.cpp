@@ -1,6 +1,6 @@
 #include "sender/discovery/wifi_beacon_parser.h"
 
-#include "tests/sender/discovery/qt_log_capture.h"
+#include "tests/support/qt_log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ TEST(WifiBeaconParser, DescriptionsFromMatchingVendorElements)
 
 TEST(WifiBeaconParser, AnUnreadableDescriptionIsLoggedAsRefused)
 {
-    discovery_test::QtLogCapture log;
+    testsupport::QtLogCapture log;
     const auto elements = join({element(221, vendor("{\"a\":")), element(221, vendor("[1]"))});
     EXPECT_TRUE(Sender::wifiBeaconDescriptions(elements.data(), elements.size(), -57, kOui).empty());
     EXPECT_EQ(log.count("Wifi Beacon Json string parse exception. error = "), 2);

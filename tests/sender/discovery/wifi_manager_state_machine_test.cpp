@@ -4,7 +4,7 @@
 #include "sender/discovery/wifi_manager_state_machine.h"
 
 #include "tests/sender/discovery/fake_wifi_device_controller.h"
-#include "tests/sender/discovery/qt_log_capture.h"
+#include "tests/support/qt_log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(mMachine.waitForIdle(5s));
     }
 
-    discovery_test::QtLogCapture mLog;
+    testsupport::QtLogCapture mLog;
     FakeWifiDeviceController* mController;
     Sender::WifiManager mManager;
     Sender::WifiManagerStateMachine mMachine{&mManager};

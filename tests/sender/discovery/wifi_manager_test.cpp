@@ -5,7 +5,7 @@
 #include "wlanapi/simulation.h"
 
 #include "tests/sender/discovery/fake_wifi_device_controller.h"
-#include "tests/sender/discovery/qt_log_capture.h"
+#include "tests/support/qt_log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +124,7 @@ protected:
 
     compat::wlanapi::sim::Scope mSim;
     const GUID mItf = Service::defaultInterface();
-    discovery_test::QtLogCapture mLog;
+    testsupport::QtLogCapture mLog;
     Owner mOwner;
     std::unique_ptr<Sender::WifiManager> mManager;
 };
@@ -437,7 +437,7 @@ public:
 
 TEST(WifiManagerStop, StoppingWhileARefusedRequestIsReportedEnds)
 {
-    discovery_test::QtLogCapture log;
+    testsupport::QtLogCapture log;
     auto* controller = new HeldRefusal;
     controller->systemState = SenderPlatform::kSystemWifiStateDisconnected;
     Sender::WifiManager manager{std::unique_ptr<SenderPlatform::WifiDeviceController>(controller)};

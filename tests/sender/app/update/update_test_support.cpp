@@ -20,17 +20,6 @@ constexpr int kToolTimeoutMs = 60000;
 constexpr int kServiceStartTimeoutMs = 20000;
 constexpr int kServiceStopTimeoutMs = 5000;
 
-std::mutex gLogMutex;
-std::vector<std::string>* gLogLines = nullptr;
-
-void captureLine(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    const std::lock_guard<std::mutex> lock(gLogMutex);
-    if (gLogLines != nullptr) {
-        gLogLines->push_back(text.toStdString());
-    }
-}
-
 // Replaces the file whole, so that the service never reads half a scenario.
 bool writeText(const QString& path, const QByteArray& text)
 {
@@ -138,37 +127,6 @@ QByteArray SigningKey::sign(const QString& filePath) const
             : QStringList{"dgst", "-sha256", "-sign", privateKeyPath, filePath};
     const std::optional<QByteArray> signature = runTool("openssl", arguments);
     return signature ? signature->toBase64() : QByteArray();
-}
-
-LogCapture::LogCapture()
-{
-    const std::lock_guard<std::mutex> lock(gLogMutex);
-    gLogLines = new std::vector<std::string>;
-    qInstallMessageHandler(captureLine);
-}
-
-LogCapture::~LogCapture()
-{
-    qInstallMessageHandler(nullptr);
-    const std::lock_guard<std::mutex> lock(gLogMutex);
-    delete gLogLines;
-    gLogLines = nullptr;
-}
-
-std::vector<std::string> LogCapture::lines() const
-{
-    const std::lock_guard<std::mutex> lock(gLogMutex);
-    return *gLogLines;
-}
-
-bool LogCapture::contains(const std::string& text) const
-{
-    for (const std::string& line : lines()) {
-        if (line.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::unique_ptr<UpdateService> UpdateService::start(const QString& folder, const TestPki& pki)

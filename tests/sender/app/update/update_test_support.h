@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/qt_log_capture.h"
+
 namespace updatetest {
 
 // Makes the program's QCoreApplication the first time; it lives until the process ends.
@@ -52,16 +54,7 @@ struct SigningKey {
 };
 
 // Every Qt log line written while it lives. One capture at a time.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> lines() const;
-    bool contains(const std::string& text) const;
-};
+using LogCapture = testsupport::QtLogCapture;
 
 // One route of the stand-in service.
 struct Route {
