@@ -9,10 +9,12 @@
 
 namespace wcpsourceprovider {
 
-const char* providerLogTag(int level) {
+const char* providerLogTag(ProviderLogLevel level) {
     static const char* const tags[] = {"[PROVIDER][F]", "[PROVIDER][E]", "[PROVIDER][W]",
                                        "[PROVIDER][I]", "[PROVIDER][D]", "[PROVIDER][V]"};
-    return level >= 1 && level <= 6 ? tags[level - 1] : nullptr;
+    const int first = static_cast<int>(ProviderLogLevel::Fatal);
+    const int number = static_cast<int>(level);
+    return number >= first && number <= static_cast<int>(ProviderLogLevel::Verbose) ? tags[number - first] : nullptr;
 }
 
 void writeTaggedLogLine(const char* tag, const char* format, va_list args) noexcept {
@@ -31,7 +33,7 @@ void writeTaggedLogLine(const char* tag, const char* format, va_list args) noexc
     }
 }
 
-void providerLog(int level, const char* format, ...) {
+void providerLog(ProviderLogLevel level, const char* format, ...) {
     const char* tag = providerLogTag(level);
     if (tag == nullptr) {
         return;

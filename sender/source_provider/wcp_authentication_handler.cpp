@@ -38,7 +38,7 @@ WCPAuthenticationHandler::~WCPAuthenticationHandler() {
 }
 
 void WCPAuthenticationHandler::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPAuthenticationHandler::%s++\n" : "WCPAuthenticationHandler::%s--\n", function);
+    providerLog(ProviderLogLevel::Debug, entry ? "WCPAuthenticationHandler::%s++\n" : "WCPAuthenticationHandler::%s--\n", function);
 }
 
 void WCPAuthenticationHandler::setPasswordToServer(std::string code) {
@@ -70,7 +70,7 @@ void WCPAuthenticationHandler::openResponse(wcp::AuthenticationOpenResponseParm*
         return;
     }
     for (const std::int32_t type : response->loginTypes) {
-        providerLog(5, "WCPAuthenticationHandler::%s type = %d\n", "openResponse", static_cast<int>(type));
+        providerLog(ProviderLogLevel::Debug, "WCPAuthenticationHandler::%s type = %d\n", "openResponse", static_cast<int>(type));
         if (type == wcp::LoginTypeNone) {
             mModule->verify(wcp::LoginTypeNone, std::string(), std::string());
             break;
@@ -118,7 +118,7 @@ void WCPAuthenticationHandler::verifyResponse(wcp::AuthenticationVerifyResponseP
         } else if (verdict == Auth::ValueForbidden) {
             reportAuthResult(kAuthRefused);
         } else {
-            providerLog(2, "WCPAuthenticationHandler::%s unknown verification result: %s\n", "verifyResponse",
+            providerLog(ProviderLogLevel::Error, "WCPAuthenticationHandler::%s unknown verification result: %s\n", "verifyResponse",
                         verdict.c_str());
         }
     } else if (mTokenSupported && !response->verificationOfServer.empty()) {

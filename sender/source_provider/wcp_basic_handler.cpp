@@ -50,7 +50,7 @@ WCPBasicHandler::~WCPBasicHandler() {
 }
 
 void WCPBasicHandler::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPBasicHandler::%s++\n" : "WCPBasicHandler::%s--\n", function);
+    providerLog(ProviderLogLevel::Debug, entry ? "WCPBasicHandler::%s++\n" : "WCPBasicHandler::%s--\n", function);
 }
 
 void WCPBasicHandler::configSyncToServer(int type) {
@@ -94,17 +94,17 @@ void WCPBasicHandler::moduleSyncResponse(wcp::BasicModuleSyncResponseParm* respo
     trace(function, true);
     if (response != nullptr) {
         for (const wcp::ModuleInfo& module : response->modules) {
-            providerLog(5, "WCPBasicHandler::%s sender support module begin\n", function);
-            providerLog(5, "WCPBasicHandler::%s module name = %s\n", function, module.name.c_str());
-            providerLog(5, "WCPBasicHandler::%s support version ... \n", function);
+            providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s sender support module begin\n", function);
+            providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s module name = %s\n", function, module.name.c_str());
+            providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s support version ... \n", function);
             for (const std::string& version : module.versions) {
-                providerLog(5, "WCPBasicHandler::%s version = %s \n", function, version.c_str());
+                providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s version = %s \n", function, version.c_str());
             }
-            providerLog(5, "WCPBasicHandler::%s support type ... \n", function);
+            providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s support type ... \n", function);
             for (const std::int32_t type : module.types) {
-                providerLog(5, "WCPBasicHandler::%s typs = %s \n", function, type != 0 ? "server" : "client");
+                providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s typs = %s \n", function, type != 0 ? "server" : "client");
             }
-            providerLog(5, "WCPBasicHandler::%s sender support module end\n", function);
+            providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s sender support module end\n", function);
         }
     }
     // The sender sets up its own four modules whatever the receiver listed.
@@ -157,12 +157,12 @@ void WCPBasicHandler::requestModuleNotification(wcp::BasicRequestModuleNotificat
     }
     const int action = notification->action;
     if (action < wcp::BasicRequestModuleOpen || action > wcp::BasicRequestModuleStop) {
-        providerLog(2, "WCPBasicHandler::%s not support this module action %d\n", function, action);
+        providerLog(ProviderLogLevel::Error, "WCPBasicHandler::%s not support this module action %d\n", function, action);
         return;
     }
     const std::optional<int> clientId = parseDecimalId(notification->clientId);
     if (!clientId) {
-        providerLog(2, "WCPBasicHandler::%s the ClientID is not a number: %s\n", function,
+        providerLog(ProviderLogLevel::Error, "WCPBasicHandler::%s the ClientID is not a number: %s\n", function,
                     notification->clientId.c_str());
         return;
     }

@@ -88,7 +88,7 @@ WCPModerationHandler::~WCPModerationHandler() {
 }
 
 void WCPModerationHandler::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPModerationHandler::%s++\n" : "WCPModerationHandler::%s--\n", function);
+    providerLog(ProviderLogLevel::Debug, entry ? "WCPModerationHandler::%s++\n" : "WCPModerationHandler::%s--\n", function);
 }
 
 std::vector<wcp::ModerationClientInfo> WCPModerationHandler::normaliseClients(
@@ -149,14 +149,14 @@ int WCPModerationHandler::controlModeration(int clientId, int presenterId, int s
     const char* const function = "controlModeration";
     trace(function, true);
     if (action < wcp::ModerationActionPause || action > wcp::ModerationActionNone) {
-        providerLog(2, "WCPModerationHandler::%s not handle this action %d\n", function, action);
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s not handle this action %d\n", function, action);
         return kStatusInvalidArgument;
     }
     if (focus != wcp::ModerationFocusFalse && focus != wcp::ModerationFocusTrue) {
         focus = wcp::ModerationFocusNone;
     }
     if (!knownPosition(position)) {
-        providerLog(2, "WCPModerationHandler::%s not handle this position %d\n", function, position);
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s not handle this position %d\n", function, position);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
@@ -171,11 +171,11 @@ int WCPModerationHandler::roleChangeModeration(int clientId, int loginType, std:
     const char* const function = "roleChangeModeration";
     trace(function, true);
     if (loginType != wcp::ModerationLoginTypeNone && loginType != wcp::ModerationLoginTypePassword) {
-        providerLog(2, "WCPModerationHandler::%s not handle this type %d\n", function, loginType);
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s not handle this type %d\n", function, loginType);
         return kStatusInvalidArgument;
     }
     if (role < wcp::ModerationRoleAttendee || role > wcp::ModerationRolePresenter) {
-        providerLog(2, "WCPModerationHandler::%s not handle this role %d\n", function, role);
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s not handle this role %d\n", function, role);
         return kStatusInvalidArgument;
     }
     mRequestedRole = role;
@@ -190,7 +190,7 @@ int WCPModerationHandler::passwordChange(int clientId, int loginType, std::strin
     const char* const function = "passwordChange";
     trace(function, true);
     if (loginType != wcp::ModerationLoginTypeNone && loginType != wcp::ModerationLoginTypePassword) {
-        providerLog(2, "WCPModerationHandler::%s not handle this login type %d\n", function, loginType);
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s not handle this login type %d\n", function, loginType);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
@@ -204,11 +204,11 @@ int WCPModerationHandler::setupModeration(int sessionId, int type, std::string s
     const char* const function = "setupModeration";
     trace(function, true);
     if (type < kFirstSetupType || type > kLastSetupType) {
-        providerLog(2, "WCPModerationHandler::%s not handle this type %d\n", function, type);
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s not handle this type %d\n", function, type);
         return kStatusInvalidArgument;
     }
     if (sessionId < 0) {
-        providerLog(2, "WCPModerationHandler::%s Invalid session ID = %d\n", function, sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s Invalid session ID = %d\n", function, sessionId);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
@@ -363,7 +363,7 @@ void WCPModerationHandler::setupNotification(wcp::ModerationSetupNotificationPar
     const std::optional<int> clientId = parseDecimalId(notification->clientID);
     const std::optional<int> sessionId = parseDecimalId(notification->sessionID);
     if (!clientId || !sessionId) {
-        providerLog(2, "WCPModerationHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
                     notification->clientID.c_str(), notification->sessionID.c_str());
         return;
     }

@@ -37,7 +37,7 @@ WCPPlatform::~WCPPlatform() {
 }
 
 void WCPPlatform::trace(const char* function, bool entry) {
-    providerLog(5, entry ? "WCPPlatform::%s++\n" : "WCPPlatform::%s--\n", function);
+    providerLog(ProviderLogLevel::Debug, entry ? "WCPPlatform::%s++\n" : "WCPPlatform::%s--\n", function);
 }
 
 void WCPPlatform::log(int level, const char* format, ...) {

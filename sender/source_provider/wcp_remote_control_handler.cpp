@@ -20,7 +20,7 @@ bool readIds(const char* function, const std::string& clientText, const std::str
     const std::optional<int> client = parseDecimalId(clientText);
     const std::optional<int> session = parseDecimalId(sessionText);
     if (!client || !session) {
-        providerLog(2, "WCPRemoteControlHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
+        providerLog(ProviderLogLevel::Error, "WCPRemoteControlHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
                     clientText.c_str(), sessionText.c_str());
         return false;
     }
@@ -58,7 +58,7 @@ WCPRemoteControlHandler::~WCPRemoteControlHandler() {
 }
 
 void WCPRemoteControlHandler::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPRemoteControlHandler::%s++\n" : "WCPRemoteControlHandler::%s--\n", function);
+    providerLog(ProviderLogLevel::Debug, entry ? "WCPRemoteControlHandler::%s++\n" : "WCPRemoteControlHandler::%s--\n", function);
 }
 
 int WCPRemoteControlHandler::openRemoteControl(int clientId, int sessionId) {
@@ -75,12 +75,12 @@ int WCPRemoteControlHandler::setupRemoteControl(int clientId, int sessionId, con
     const char* const function = "setupRemoteControl";
     trace(function, true);
     if (sessionId < 0) {
-        providerLog(2, "WCPRemoteControlHandler::%s Invalid session ID = %d\n", function, sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPRemoteControlHandler::%s Invalid session ID = %d\n", function, sessionId);
         return kStatusInvalidArgument;
     }
     for (const int subModule : subModules) {
         if (subModule < wcp::RemoteControlSubModuleMouse || subModule > wcp::RemoteControlSubModuleTouch) {
-            providerLog(2, "WCPRemoteControlHandler::%s not support this remote control sub module %d\n", function,
+            providerLog(ProviderLogLevel::Error, "WCPRemoteControlHandler::%s not support this remote control sub module %d\n", function,
                         subModule);
             return kStatusInvalidArgument;
         }
@@ -173,7 +173,7 @@ void WCPRemoteControlHandler::setupResponse(wcp::RemoteControlSetupResponseParm*
             touch = true;
             break;
         default:
-            providerLog(2, "WCPRemoteControlHandler::%s not parser this remote control sub module %d\n", function,
+            providerLog(ProviderLogLevel::Error, "WCPRemoteControlHandler::%s not parser this remote control sub module %d\n", function,
                         static_cast<int>(subModule));
             break;
         }
@@ -196,7 +196,7 @@ void WCPRemoteControlHandler::controlEventFromNotification(wcp::RemoteControlEve
     case wcp::RemoteControlSubModuleMouse: {
         const wcp::RemoteControlMouseEvent& mouse = event->mouseEvent;
         if (!isUpDownOrMove(mouse.action) || !isMouseButton(mouse.key)) {
-            providerLog(5, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function, mouse.action);
+            providerLog(ProviderLogLevel::Debug, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function, mouse.action);
             return;
         }
         if (!readIds(function, event->clientID, event->sessionID, clientId, sessionId)) {
@@ -208,7 +208,7 @@ void WCPRemoteControlHandler::controlEventFromNotification(wcp::RemoteControlEve
     case wcp::RemoteControlSubModuleKeyboard: {
         const wcp::RemoteControlKeyboardEvent& keyboard = event->keyboardEvent;
         if (keyboard.action != wcp::RemoteControlActionUp && keyboard.action != wcp::RemoteControlActionDown) {
-            providerLog(5, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function, keyboard.action);
+            providerLog(ProviderLogLevel::Debug, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function, keyboard.action);
             return;
         }
         if (!readIds(function, event->clientID, event->sessionID, clientId, sessionId)) {
@@ -220,7 +220,7 @@ void WCPRemoteControlHandler::controlEventFromNotification(wcp::RemoteControlEve
     case wcp::RemoteControlSubModuleTouch: {
         const wcp::RemoteControlTouchEvent& touch = event->touchEvent;
         if (!isUpDownOrMove(touch.action)) {
-            providerLog(5, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function, touch.action);
+            providerLog(ProviderLogLevel::Debug, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function, touch.action);
             return;
         }
         if (!readIds(function, event->clientID, event->sessionID, clientId, sessionId)) {
@@ -231,7 +231,7 @@ void WCPRemoteControlHandler::controlEventFromNotification(wcp::RemoteControlEve
         break;
     }
     default:
-        providerLog(2, "WCPRemoteControlHandler::%s unexpected remote control event = %d\n", function,
+        providerLog(ProviderLogLevel::Error, "WCPRemoteControlHandler::%s unexpected remote control event = %d\n", function,
                     static_cast<int>(event->eventType));
         return;
     }

@@ -21,7 +21,7 @@ bool readIds(const char* function, const std::string& clientText, const std::str
     const std::optional<int> client = parseDecimalId(clientText);
     const std::optional<int> remote = parseDecimalId(remoteText);
     if (!client || !remote) {
-        providerLog(2, "WCPRemoteStreamingHandler::%s an id is not a number: ClientID %s, RemoteID %s\n", function,
+        providerLog(ProviderLogLevel::Error, "WCPRemoteStreamingHandler::%s an id is not a number: ClientID %s, RemoteID %s\n", function,
                     clientText.c_str(), remoteText.c_str());
         return false;
     }
@@ -50,7 +50,7 @@ WCPRemoteStreamingHandler::~WCPRemoteStreamingHandler() {
 }
 
 void WCPRemoteStreamingHandler::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPRemoteStreamingHandler::%s++\n" : "WCPRemoteStreamingHandler::%s--\n", function);
+    providerLog(ProviderLogLevel::Debug, entry ? "WCPRemoteStreamingHandler::%s++\n" : "WCPRemoteStreamingHandler::%s--\n", function);
 }
 
 int WCPRemoteStreamingHandler::normaliseRequestedControl(int action) {
@@ -67,7 +67,7 @@ int WCPRemoteStreamingHandler::normaliseState(int state) {
 
 int WCPRemoteStreamingHandler::refuseNegativeIds(const char* function, int clientId, int remoteId) const {
     if (clientId < 0 || remoteId < 0) {
-        providerLog(2, "WCPRemoteStreamingHandler::%s invalid client id (%d) or remote id (%d).\n", function, clientId,
+        providerLog(ProviderLogLevel::Error, "WCPRemoteStreamingHandler::%s invalid client id (%d) or remote id (%d).\n", function, clientId,
                     remoteId);
         return kStatusInvalidArgument;
     }
@@ -77,7 +77,7 @@ int WCPRemoteStreamingHandler::refuseNegativeIds(const char* function, int clien
 int WCPRemoteStreamingHandler::openStreaming(int clientId) {
     trace("openStreaming", true);
     if (mSource == nullptr || mSource->clientId() == -1) {
-        providerLog(2, "WCPRemoteStreamingHandler::%s invalid client id.\n", "openStreaming");
+        providerLog(ProviderLogLevel::Error, "WCPRemoteStreamingHandler::%s invalid client id.\n", "openStreaming");
         return kStatusNotInitialised;
     }
     if (mModule != nullptr) {
@@ -157,7 +157,7 @@ void WCPRemoteStreamingHandler::openResponse(wcp::RemoteStreamingOpenResponsePar
     }
     const std::optional<int> remoteId = parseDecimalId(response->remoteID);
     if (!remoteId) {
-        providerLog(2, "WCPRemoteStreamingHandler::%s the RemoteID is not a number: %s\n", function,
+        providerLog(ProviderLogLevel::Error, "WCPRemoteStreamingHandler::%s the RemoteID is not a number: %s\n", function,
                     response->remoteID.c_str());
         return;
     }

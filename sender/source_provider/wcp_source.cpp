@@ -44,7 +44,7 @@ WCPSource::~WCPSource() {
 }
 
 void WCPSource::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPSource::%s++\n" : "WCPSource::%s--\n", function);
+    providerLog(ProviderLogLevel::Debug, entry ? "WCPSource::%s++\n" : "WCPSource::%s--\n", function);
 }
 
 int WCPSource::setMessageChannel(WCPMessageChannel* channel) {
@@ -66,11 +66,11 @@ int WCPSource::start() {
     {
         std::lock_guard<std::mutex> lock(mStartMutex);
         if (mStopped) {
-            providerLog(2, "WCPSource::%s the source was stopped\n", "start");
+            providerLog(ProviderLogLevel::Error, "WCPSource::%s the source was stopped\n", "start");
             return kStatusNotInitialised;
         }
         if (mStartRunning || mProtocol != nullptr) {
-            providerLog(2, "WCPSource::%s the source has started already\n", "start");
+            providerLog(ProviderLogLevel::Error, "WCPSource::%s the source has started already\n", "start");
             return kStatusAlreadySet;
         }
         mStartRunning = true;
@@ -84,7 +84,7 @@ int WCPSource::start() {
 
 int WCPSource::runStart() {
     if (mChannel == nullptr) {
-        providerLog(2, "WCPSource::%s no message channel\n", "start");
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s no message channel\n", "start");
         return kStatusNotInitialised;
     }
     int code = kStatusOk;
@@ -92,7 +92,7 @@ int WCPSource::runStart() {
     const PortProbe::Result probe = mPortProbe.run(QString::fromStdString(mAddress), kProbePort, kProbeTimeoutMs);
     trace("checkIPAddress", false);
     if (probe != PortProbe::Result::Connected || mPortProbe.isCancelled()) {
-        providerLog(2, "WCPSource::%s port %d of %s %s\n", "start", int(kProbePort), mAddress.c_str(),
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s port %d of %s %s\n", "start", int(kProbePort), mAddress.c_str(),
                     probe == PortProbe::Result::Cancelled || probe == PortProbe::Result::Connected
                         ? "was not probed: the start was cancelled"
                         : "did not accept a connection");
@@ -100,10 +100,10 @@ int WCPSource::runStart() {
     } else {
         auto* engine = new wcp::Protocol(mPlatform, wcp::Protocol::RoleClient);
         mProtocol = engine;
-        providerLog(4, "WCPSource::%s WCP Version : %s\n", "start", engine->getVersion().c_str());
+        providerLog(ProviderLogLevel::Info, "WCPSource::%s WCP Version : %s\n", "start", engine->getVersion().c_str());
         engine->setCallbackFunctionHandler(this);
         if (!engine->start(mChannel, kKeepAliveIntervalMs, kLinkTimeoutMs, false)) {
-            providerLog(2, "WCPSource::%s the protocol engine did not start\n", "start");
+            providerLog(ProviderLogLevel::Error, "WCPSource::%s the protocol engine did not start\n", "start");
             code = kStatusCreationFailed;
         } else {
             code = mChannel->start(mAddress, mPort);
@@ -148,7 +148,7 @@ void WCPSource::awaitStart() {
             return;
         }
     }
-    providerLog(4, "WCPSource::%s a start is running: its port probe is cancelled\n", "stop");
+    providerLog(ProviderLogLevel::Info, "WCPSource::%s a start is running: its port probe is cancelled\n", "stop");
     mPortProbe.cancel();
     // Once the probe is cancelled, start cannot block any more; the source must not be released
     // under it, so the wait ends only with start, whatever it takes.
@@ -163,7 +163,7 @@ void WCPSource::awaitStart() {
         mStartCondition.waitFor(kStartWaitSliceMs);
         waitedMs += kStartWaitSliceMs;
         if (waitedMs == kStartWaitMs) {
-            providerLog(2, "WCPSource::%s the start has not ended after %u ms; still waiting\n", "stop",
+            providerLog(ProviderLogLevel::Error, "WCPSource::%s the start has not ended after %u ms; still waiting\n", "stop",
                         static_cast<unsigned>(kStartWaitMs));
         }
     }
@@ -215,7 +215,7 @@ int WCPSource::startAuth() {
     trace("startAuth", true);
     wcp::Protocol* engine = mProtocol;
     if (engine == nullptr || engine->getAuthenticationModule() == nullptr) {
-        providerLog(2, "WCPSource::%s the protocol engine is not running\n", "startAuth");
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s the protocol engine is not running\n", "startAuth");
         return kStatusNotInitialised;
     }
     engine->getAuthenticationModule()->open(wcp::LoginTypeNone);
@@ -227,7 +227,7 @@ int WCPSource::setPassword(std::string code) {
     trace("setPassword", true);
     std::lock_guard<std::mutex> lock(mHandlerMutex);
     if (mAuthenticationHandler == nullptr) {
-        providerLog(2, "WCPSource::%s authentication module not init\n", "setPassword");
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s authentication module not init\n", "setPassword");
         return kStatusNotInitialised;
     }
     mAuthenticationHandler->setPasswordToServer(std::move(code));
@@ -239,7 +239,7 @@ int WCPSource::connectToSink() {
     trace("connectToSink", true);
     wcp::Protocol* engine = mProtocol;
     if (engine == nullptr) {
-        providerLog(2, "WCPSource::%s the protocol engine is not running\n", "connectToSink");
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s the protocol engine is not running\n", "connectToSink");
         return kStatusNotInitialised;
     }
     engine->connect();
@@ -262,7 +262,7 @@ int WCPSource::configSync(int type) {
     trace("configSync", true);
     std::lock_guard<std::mutex> lock(mHandlerMutex);
     if (mBasicHandler == nullptr) {
-        providerLog(2, "WCPSource::%s basic module not init\n", "configSync");
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s basic module not init\n", "configSync");
         return kStatusNotInitialised;
     }
     mBasicHandler->configSyncToServer(type);
@@ -273,12 +273,12 @@ int WCPSource::configSync(int type) {
 int WCPSource::updateInfo(int mode, std::string userName) {
     trace("updateInfo", true);
     if (mClientId <= 0) {
-        providerLog(2, "WCPSource::%s no client id yet\n", "updateInfo");
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s no client id yet\n", "updateInfo");
         return kStatusInvalidArgument;
     }
     std::lock_guard<std::mutex> lock(mHandlerMutex);
     if (mBasicHandler == nullptr) {
-        providerLog(2, "WCPSource::%s basic module not init\n", "updateInfo");
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s basic module not init\n", "updateInfo");
         return kStatusNotInitialised;
     }
     mBasicHandler->updateInfoToServer(mClientId, mode, std::move(userName));
@@ -307,7 +307,7 @@ void WCPSource::closeChannel() {
     trace("closeChannel", true);
     WCPMessageChannel* channel = mChannel;
     if (channel == nullptr || !channel->isChannelEnabled()) {
-        providerLog(5, "WCPSource::%s The channel is not enabled.\n", "closeChannel");
+        providerLog(ProviderLogLevel::Debug, "WCPSource::%s The channel is not enabled.\n", "closeChannel");
         return;
     }
     channel->stop();
@@ -328,7 +328,7 @@ void WCPSource::reportEngineEnd() {
     if (channel == nullptr || !channel->claimLinkEndReport()) {
         return;
     }
-    providerLog(4, "WCPSource::%s the session ended without the link ending; reported now\n", "closeChannel");
+    providerLog(ProviderLogLevel::Info, "WCPSource::%s the session ended without the link ending; reported now\n", "closeChannel");
     if (WCPSourceCallbackFunctionHandler* callback = mCallback) {
         callback->disconnectResult(false);
     }
@@ -368,7 +368,7 @@ void WCPSource::connectReply(wcp::BasicConnectResponseParm* reply) {
     if (reply == nullptr) {
         return;
     }
-    providerLog(5, "WCPSource::%s isAccept = %s\n", "connectReply", reply->isAccept ? "true" : "false");
+    providerLog(ProviderLogLevel::Debug, "WCPSource::%s isAccept = %s\n", "connectReply", reply->isAccept ? "true" : "false");
     WCPSourceCallbackFunctionHandler* callback = mCallback;
     if (!reply->isAccept) {
         if (callback != nullptr) {
@@ -380,7 +380,7 @@ void WCPSource::connectReply(wcp::BasicConnectResponseParm* reply) {
     const std::optional<int> clientId = parseDecimalId(reply->clientId);
     if (!clientId) {
         // A connection without a usable id cannot go on; the controller sees a refusal.
-        providerLog(2, "WCPSource::%s the receiver's ClientID is not a number: %s\n", "connectReply",
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s the receiver's ClientID is not a number: %s\n", "connectReply",
                     reply->clientId.c_str());
         if (callback != nullptr) {
             callback->connectResult(false, -1, reply->receiverName);

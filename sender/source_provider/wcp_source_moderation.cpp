@@ -24,7 +24,7 @@ int WCPSource::callModerationHandler(const char* function, const char* missing,
     // Under the handler lock, so that the end of the connection cannot delete the handler meanwhile.
     std::lock_guard<std::mutex> lock(mHandlerMutex);
     if (mModerationHandler == nullptr) {
-        providerLog(2, missing, function);
+        providerLog(ProviderLogLevel::Error, missing, function);
         return kStatusNotInitialised;
     }
     return call(*mModerationHandler);

@@ -25,7 +25,7 @@ Module* WCPSource::findModule(const char* function, const char* name, const char
     wcp::Module* module = engine != nullptr ? engine->getOptionModule(name, wcp::Protocol::RoleClient) : nullptr;
     auto* typed = dynamic_cast<Module*>(module);
     if (typed == nullptr) {
-        providerLog(2, failure, function);
+        providerLog(ProviderLogLevel::Error, failure, function);
     }
     return typed;
 }
@@ -110,7 +110,7 @@ constexpr const char* kRemoteStreamingNotSetup = "WCPSource::%s remote streaming
 constexpr const char* kRemoteControlNotInit = "WCPSource::%s remote control module not init\n";
 
 int refuseId(const char* function, int id) {
-    providerLog(2, "WCPSource::%s invalid id %d\n", function, id);
+    providerLog(ProviderLogLevel::Error, "WCPSource::%s invalid id %d\n", function, id);
     return kStatusInvalidArgument;
 }
 
@@ -120,7 +120,7 @@ template <typename Handler, typename Call>
 int WCPSource::callHandler(const char* function, Handler* const& handler, const char* missing, Call&& call) {
     std::lock_guard<std::mutex> lock(mHandlerMutex);
     if (handler == nullptr) {
-        providerLog(2, missing, function);
+        providerLog(ProviderLogLevel::Error, missing, function);
         return kStatusNotInitialised;
     }
     return call(*handler);
@@ -179,7 +179,7 @@ int WCPSource::controlStreaming(int sessionId, int action, int focus, int positi
     const int result =
         callHandler("controlStreaming", mStreamingHandler, kStreamingNotSetup, [&](WCPStreamingHandler& handler) {
             if (!mConnected) {
-                providerLog(2, "WCPSource::%s streaming not start\n", "controlStreaming");
+                providerLog(ProviderLogLevel::Error, "WCPSource::%s streaming not start\n", "controlStreaming");
                 return kStatusNotInitialised;
             }
             return handler.controlStreaming(sessionId, action, focus, position, fileIndex);

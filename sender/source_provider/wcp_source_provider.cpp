@@ -23,7 +23,7 @@ WCPSourceProvider::~WCPSourceProvider() {
 }
 
 void WCPSourceProvider::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPSourceProvider::%s++\n" : "WCPSourceProvider::%s--\n", function);
+    providerLog(ProviderLogLevel::Debug, entry ? "WCPSourceProvider::%s++\n" : "WCPSourceProvider::%s--\n", function);
 }
 
 int WCPSourceProvider::open() {
@@ -32,8 +32,8 @@ int WCPSourceProvider::open() {
         try {
             mPlatform = new WCPPlatform();
         } catch (const std::exception& e) {
-            providerLog(1, "WCPSinkProvider::%s Platform init fail.\n", "open");
-            providerLog(1, "WCPSourceProvider::%s %s\n", "open", e.what());
+            providerLog(ProviderLogLevel::Fatal, "WCPSinkProvider::%s Platform init fail.\n", "open");
+            providerLog(ProviderLogLevel::Fatal, "WCPSourceProvider::%s %s\n", "open", e.what());
             return kStatusCreationFailed;
         }
     }
@@ -52,7 +52,7 @@ int WCPSourceProvider::close() {
 WCPSource* WCPSourceProvider::createSource(std::string address, int port) {
     trace("createSource", true);
     if (mPlatform == nullptr) {
-        providerLog(2, "WCPSourceProvider::%s no platform\n", "createSource");
+        providerLog(ProviderLogLevel::Error, "WCPSourceProvider::%s no platform\n", "createSource");
         return nullptr;
     }
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::Version13, nullptr);

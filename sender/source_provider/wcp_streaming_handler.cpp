@@ -22,7 +22,7 @@ bool readIds(const char* function, const std::string& clientText, const std::str
     const std::optional<int> client = parseDecimalId(clientText);
     const std::optional<int> session = parseDecimalId(sessionText);
     if (!client || !session) {
-        providerLog(2, "WCPStreamingHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
+        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
                     clientText.c_str(), sessionText.c_str());
         return false;
     }
@@ -51,7 +51,7 @@ WCPStreamingHandler::~WCPStreamingHandler() {
 }
 
 void WCPStreamingHandler::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPStreamingHandler::%s++\n" : "WCPStreamingHandler::%s--\n", function);
+    providerLog(ProviderLogLevel::Debug, entry ? "WCPStreamingHandler::%s++\n" : "WCPStreamingHandler::%s--\n", function);
 }
 
 int WCPStreamingHandler::normaliseRequestAction(int action) {
@@ -103,7 +103,7 @@ int WCPStreamingHandler::startStreaming(int sessionId, bool, int position, int t
     position = normalisePosition(position);
     type = normaliseType(type);
     if (sessionId < 0) {
-        providerLog(2, "WCPStreamingHandler::%s Invalid session ID = %d\n", "startStreaming", sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "startStreaming", sessionId);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
@@ -116,7 +116,7 @@ int WCPStreamingHandler::startStreaming(int sessionId, bool, int position, int t
 int WCPStreamingHandler::stopStreaming(int sessionId) {
     trace("stopStreaming", true);
     if (sessionId < 0) {
-        providerLog(2, "WCPStreamingHandler::%s Invalid session ID = %d\n", "stopStreaming", sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "stopStreaming", sessionId);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
@@ -141,7 +141,7 @@ int WCPStreamingHandler::controlStreaming(int sessionId, int action, int focus, 
     focus = normaliseFocus(focus);
     position = normalisePosition(position);
     if (sessionId < 0) {
-        providerLog(2, "WCPStreamingHandler::%s Invalid session ID = %d\n", "controlStreaming", sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "controlStreaming", sessionId);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
@@ -154,11 +154,11 @@ int WCPStreamingHandler::controlStreaming(int sessionId, int action, int focus, 
 int WCPStreamingHandler::setupStreaming(int sessionId, int type, std::string sdp, std::string ice) {
     trace("setupStreaming", true);
     if (type < wcp::StreamingTypeScreen || type > wcp::StreamingTypeText) {
-        providerLog(2, "WCPStreamingHandler::%s not handle this type %d\n", "setupStreaming", type);
+        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s not handle this type %d\n", "setupStreaming", type);
         return kStatusInvalidArgument;
     }
     if (sessionId < 0) {
-        providerLog(2, "WCPStreamingHandler::%s Invalid session ID = %d\n", "setupStreaming", sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "setupStreaming", sessionId);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
