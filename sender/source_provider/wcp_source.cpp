@@ -1,5 +1,6 @@
 #include "sender/source_provider/wcp_source.h"
 
+#include <memory>
 #include <utility>
 
 #include "collaboration_protocol/authentication_module.h"
@@ -98,7 +99,8 @@ int WCPSource::runStart() {
                         : "did not accept a connection");
         code = kStatusPortProbeFailed;
     } else {
-        auto* engine = new wcp::Protocol(mPlatform, wcp::Protocol::RoleClient);
+        mEngine = std::make_unique<wcp::Protocol>(mPlatform, wcp::Protocol::RoleClient);
+        wcp::Protocol* engine = mEngine.get();
         mProtocol = engine;
         providerLog(ProviderLogLevel::Info, "WCPSource::%s WCP Version : %s\n", "start", engine->getVersion().c_str());
         engine->setCallbackFunctionHandler(this);
@@ -118,9 +120,9 @@ int WCPSource::runStart() {
         mChannel->detach();
     }
     // The engine's timers still point at the channel: they stop before it goes.
-    if (wcp::Protocol* engine = mProtocol.exchange(nullptr)) {
+    mProtocol = nullptr;
+    if (std::unique_ptr<wcp::Protocol> engine = std::move(mEngine)) {
         engine->stop();
-        delete engine;
     }
     delete std::exchange(mChannel, nullptr);
     return code;
@@ -179,14 +181,14 @@ void WCPSource::release() {
     // Cleared only now: a delivery that detach awaited may still have read it.
     mChannel = nullptr;
     deleteHandlers();
-    if (wcp::Protocol* engine = mProtocol.exchange(nullptr)) {
+    mProtocol = nullptr;
+    if (std::unique_ptr<wcp::Protocol> engine = std::move(mEngine)) {
         const std::int32_t state = engine->getState();
         if (state != wcp::SessionState::ConnectionInit && state != wcp::SessionState::AuthenticationVerify) {
             engine->setEvent(wcp::SessionEvent::Success, nullptr);
         }
         // Stops the timers and waits for one that runs, so that none reaches the channel later.
         engine->stop();
-        delete engine;
     }
     if (channel != nullptr) {
         channel->close();

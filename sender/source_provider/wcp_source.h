@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -176,7 +177,11 @@ private:
 
     std::atomic<bool> mConnected{false};
     WCPPlatform* const mPlatform;
-    // Written by start and stop, read by the login and module operations on other threads.
+    // The engine, made by start and released by start's failure or by release. These never
+    // overlap (stop awaits start before it releases), so the owner itself needs no lock.
+    std::unique_ptr<wirelesscollaborationprotocol::Protocol> mEngine;
+    // The engine while it may be used: set by start, cleared before the engine is released, and
+    // read by the login and module operations on other threads.
     std::atomic<wirelesscollaborationprotocol::Protocol*> mProtocol{nullptr};
     WCPMessageChannel* mChannel = nullptr;
     WCPSourceProvider* mProvider = nullptr;
