@@ -44,4 +44,12 @@ void providerLog(ProviderLogLevel level, const char* format, ...) {
     va_end(args);
 }
 
+ProviderScopeTrace::ProviderScopeTrace(const char* owner, const char* function) : mOwner(owner), mFunction(function) {
+    providerLog(ProviderLogLevel::Debug, "%s::%s++\n", mOwner, mFunction);
+}
+
+ProviderScopeTrace::~ProviderScopeTrace() {
+    providerLog(ProviderLogLevel::Debug, "%s::%s--\n", mOwner, mFunction);
+}
+
 }  // namespace wcpsourceprovider

@@ -19,6 +19,22 @@ void providerLog(ProviderLogLevel level, const char* format, ...) __attribute__(
 // The tag of a providerLog level; null for a value outside the six.
 const char* providerLogTag(ProviderLogLevel level);
 
+// The entry and exit lines of one operation at ProviderLogLevel::Debug: "<owner>::<function>++"
+// when made and "<owner>::<function>--" when it goes out of scope, so that every way out of the
+// operation writes the exit line. Both texts must outlive the object.
+class ProviderScopeTrace {
+public:
+    ProviderScopeTrace(const char* owner, const char* function);
+    ~ProviderScopeTrace();
+
+    ProviderScopeTrace(const ProviderScopeTrace&) = delete;
+    ProviderScopeTrace& operator=(const ProviderScopeTrace&) = delete;
+
+private:
+    const char* const mOwner;
+    const char* const mFunction;
+};
+
 // Formats the arguments, masks every login code and password in the text, and hands
 // "<tag> <text>" to Qt's debug stream, without the text's own line end. Writes nothing when the
 // format cannot be applied. Never throws.

@@ -22,50 +22,40 @@ constexpr int kAuthRefused = 2;
 
 WCPAuthenticationHandler::WCPAuthenticationHandler(WCPSource* source, wcp::AuthenticationModule* module)
     : mSource(source), mModule(module) {
-    trace("WCPAuthenticationHandler", true);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "WCPAuthenticationHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(this);
     }
-    trace("WCPAuthenticationHandler", false);
 }
 
 WCPAuthenticationHandler::~WCPAuthenticationHandler() {
-    trace("~WCPAuthenticationHandler", true);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "~WCPAuthenticationHandler");
     if (mModule != nullptr && mModule->getModuleFunctionHandler() == this) {
         mModule->setModuleFunctionHandler(nullptr);
     }
-    trace("~WCPAuthenticationHandler", false);
-}
-
-void WCPAuthenticationHandler::trace(const char* function, bool entry) const {
-    providerLog(ProviderLogLevel::Debug, entry ? "WCPAuthenticationHandler::%s++\n" : "WCPAuthenticationHandler::%s--\n", function);
 }
 
 void WCPAuthenticationHandler::setPasswordToServer(std::string code) {
-    trace("setPasswordToServer", true);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "setPasswordToServer");
     if (mModule != nullptr) {
         mModule->verify(wcp::LoginTypePassword, std::string(), std::move(code));
     }
-    trace("setPasswordToServer", false);
 }
 
 void WCPAuthenticationHandler::openRequest(wcp::AuthenticationOpenRequestRecord*) {
-    trace("openRequest", true);
-    trace("openRequest", false);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "openRequest");
 }
 
 void WCPAuthenticationHandler::syncRequest(wcp::AuthenticationSyncRequestParm*) {
-    trace("syncRequest", true);
-    trace("syncRequest", false);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "syncRequest");
 }
 
 void WCPAuthenticationHandler::verifyRequest(wcp::AuthenticationVerifyRequestParm*) {
-    trace("verifyRequest", true);
-    trace("verifyRequest", false);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "verifyRequest");
 }
 
 void WCPAuthenticationHandler::openResponse(wcp::AuthenticationOpenResponseParm* response) {
-    trace("openResponse", true);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "openResponse");
     if (response == nullptr || mModule == nullptr) {
         return;
     }
@@ -82,11 +72,10 @@ void WCPAuthenticationHandler::openResponse(wcp::AuthenticationOpenResponseParm*
     }
     const std::int64_t length = response->passwordLength;
     mPasswordLength = length < 0 ? 0 : length > INT_MAX ? INT_MAX : static_cast<int>(length);
-    trace("openResponse", false);
 }
 
 void WCPAuthenticationHandler::syncResponse(wcp::AuthenticationSyncResponseParm* response) {
-    trace("syncResponse", true);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "syncResponse");
     if (response == nullptr) {
         return;
     }
@@ -98,11 +87,10 @@ void WCPAuthenticationHandler::syncResponse(wcp::AuthenticationSyncResponseParm*
             callback->authResult(kAuthRefused);
         }
     }
-    trace("syncResponse", false);
 }
 
 void WCPAuthenticationHandler::verifyResponse(wcp::AuthenticationVerifyResponseParm* response) {
-    trace("verifyResponse", true);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "verifyResponse");
     if (response == nullptr) {
         return;
     }
@@ -126,7 +114,6 @@ void WCPAuthenticationHandler::verifyResponse(wcp::AuthenticationVerifyResponseP
     } else {
         reportAuthResult(kAuthWrongCode);
     }
-    trace("verifyResponse", false);
 }
 
 void WCPAuthenticationHandler::reportAuthResult(int result) {

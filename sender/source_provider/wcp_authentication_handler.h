@@ -44,7 +44,6 @@ public:
 
 private:
     void reportAuthResult(int result);
-    void trace(const char* function, bool entry) const;
 
     WCPSource* const mSource;
     wirelesscollaborationprotocol::AuthenticationModule* const mModule;

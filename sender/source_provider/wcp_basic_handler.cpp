@@ -28,15 +28,14 @@ const std::vector<wcp::ModuleSetupInfo>& senderModules() {
 }  // namespace
 
 WCPBasicHandler::WCPBasicHandler(WCPSource* source, wcp::BasicModule* module) : mSource(source), mModule(module) {
-    trace("WCPBasicHandler", true);
+    const ProviderScopeTrace scope("WCPBasicHandler", "WCPBasicHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(this);
     }
-    trace("WCPBasicHandler", false);
 }
 
 WCPBasicHandler::~WCPBasicHandler() {
-    trace("~WCPBasicHandler", true);
+    const ProviderScopeTrace scope("WCPBasicHandler", "~WCPBasicHandler");
     if (mSource != nullptr) {
         mSource->removeOptionalModuleRemoteControlModuleHandler();
         mSource->removeOptionalModuleRemoteStreamingModuleHandler();
@@ -46,24 +45,18 @@ WCPBasicHandler::~WCPBasicHandler() {
     if (mModule != nullptr && mModule->getModuleFunctionHandler() == this) {
         mModule->setModuleFunctionHandler(nullptr);
     }
-    trace("~WCPBasicHandler", false);
-}
-
-void WCPBasicHandler::trace(const char* function, bool entry) const {
-    providerLog(ProviderLogLevel::Debug, entry ? "WCPBasicHandler::%s++\n" : "WCPBasicHandler::%s--\n", function);
 }
 
 void WCPBasicHandler::configSyncToServer(int type) {
-    trace("configSyncToServer", true);
+    const ProviderScopeTrace scope("WCPBasicHandler", "configSyncToServer");
     if (type == wcp::BasicConfigTypeFeature && mModule != nullptr) {
         int requestId = 0;
         mModule->configSync(requestId, type);
     }
-    trace("configSyncToServer", false);
 }
 
 void WCPBasicHandler::updateInfoToServer(int clientId, int mode, std::string userName) {
-    trace("updateInfoToServer", true);
+    const ProviderScopeTrace scope("WCPBasicHandler", "updateInfoToServer");
     if (mode == wcp::BasicUpdateInfoUserName && mModule != nullptr) {
         wcp::BasicUpdateInfoNotificationParm record;
         record.clientId = std::to_string(clientId);
@@ -71,27 +64,23 @@ void WCPBasicHandler::updateInfoToServer(int clientId, int mode, std::string use
         record.userName = std::move(userName);
         mModule->updateInfoNotify(record);
     }
-    trace("updateInfoToServer", false);
 }
 
 void WCPBasicHandler::moduleSyncRequest(wcp::BasicModuleSyncRequestParm*) {
-    trace("moduleSyncRequest", true);
-    trace("moduleSyncRequest", false);
+    const ProviderScopeTrace scope("WCPBasicHandler", "moduleSyncRequest");
 }
 
 void WCPBasicHandler::moduleSetupRequest(wcp::BasicModuleSetupRequestParm*) {
-    trace("moduleSetupRequest", true);
-    trace("moduleSetupRequest", false);
+    const ProviderScopeTrace scope("WCPBasicHandler", "moduleSetupRequest");
 }
 
 void WCPBasicHandler::configSyncRequest(wcp::BasicConfigSyncRequestParm*) {
-    trace("configSyncRequest", true);
-    trace("configSyncRequest", false);
+    const ProviderScopeTrace scope("WCPBasicHandler", "configSyncRequest");
 }
 
 void WCPBasicHandler::moduleSyncResponse(wcp::BasicModuleSyncResponseParm* response) {
     const char* const function = "moduleSyncResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPBasicHandler", function);
     if (response != nullptr) {
         for (const wcp::ModuleInfo& module : response->modules) {
             providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s sender support module begin\n", function);
@@ -111,11 +100,10 @@ void WCPBasicHandler::moduleSyncResponse(wcp::BasicModuleSyncResponseParm* respo
     if (mModule != nullptr) {
         mModule->setup(senderModules());
     }
-    trace(function, false);
 }
 
 void WCPBasicHandler::moduleSetupResponse(wcp::BasicModuleSetupResponseParm* response) {
-    trace("moduleSetupResponse", true);
+    const ProviderScopeTrace scope("WCPBasicHandler", "moduleSetupResponse");
     if (response == nullptr || mSource == nullptr) {
         return;
     }
@@ -137,21 +125,19 @@ void WCPBasicHandler::moduleSetupResponse(wcp::BasicModuleSetupResponseParm* res
             }
         }
     }
-    trace("moduleSetupResponse", false);
 }
 
 void WCPBasicHandler::configSyncResponse(wcp::BasicConfigSyncResponseParm* response) {
-    trace("configSyncResponse", true);
+    const ProviderScopeTrace scope("WCPBasicHandler", "configSyncResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource != nullptr ? mSource->sourceCallback() : nullptr;
     if (response != nullptr && callback != nullptr) {
         callback->configSyncResult(response->features);
     }
-    trace("configSyncResponse", false);
 }
 
 void WCPBasicHandler::requestModuleNotification(wcp::BasicRequestModuleNotificationParm* notification) {
     const char* const function = "requestModuleNotification";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPBasicHandler", function);
     if (notification == nullptr) {
         return;
     }
@@ -169,27 +155,22 @@ void WCPBasicHandler::requestModuleNotification(wcp::BasicRequestModuleNotificat
     if (WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource != nullptr ? mSource->sourceCallback() : nullptr) {
         callback->requestModuleAction(*clientId, notification->moduleName, action);
     }
-    trace(function, false);
 }
 
 void WCPBasicHandler::updateInfoNotification(wcp::BasicUpdateInfoNotificationParm*) {
-    trace("updateInfoNotification", true);
-    trace("updateInfoNotification", false);
+    const ProviderScopeTrace scope("WCPBasicHandler", "updateInfoNotification");
 }
 
 void WCPBasicHandler::optionalModulesConfiguration() {
-    trace("optionalModulesConfiguration", true);
-    trace("optionalModulesConfiguration", false);
+    const ProviderScopeTrace scope("WCPBasicHandler", "optionalModulesConfiguration");
 }
 
 void WCPBasicHandler::optionalModulesAdd() {
-    trace("optionalModulesAdd", true);
-    trace("optionalModulesAdd", false);
+    const ProviderScopeTrace scope("WCPBasicHandler", "optionalModulesAdd");
 }
 
 void WCPBasicHandler::optionalModulesRemove() {
-    trace("optionalModulesRemove", true);
-    trace("optionalModulesRemove", false);
+    const ProviderScopeTrace scope("WCPBasicHandler", "optionalModulesRemove");
 }
 
 }  // namespace wcpsourceprovider

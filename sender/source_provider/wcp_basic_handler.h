@@ -44,7 +44,6 @@ public:
     void optionalModulesRemove() override;
 
 private:
-    void trace(const char* function, bool entry) const;
 
     WCPSource* const mSource;
     wirelesscollaborationprotocol::BasicModule* const mModule;

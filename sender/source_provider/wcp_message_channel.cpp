@@ -15,23 +15,17 @@
 namespace wcpsourceprovider {
 
 WCPMessageChannel::WCPMessageChannel(QObject* parent) : QObject(parent) {
-    trace("WCPMessageChannel", true);
-    trace("WCPMessageChannel", false);
+    const ProviderScopeTrace scope("WCPMessageChannel", "WCPMessageChannel");
 }
 
 WCPMessageChannel::~WCPMessageChannel() {
-    trace("~WCPMessageChannel", true);
+    const ProviderScopeTrace scope("WCPMessageChannel", "~WCPMessageChannel");
     stop();
     // A socket that close() released may be gone already.
     if (mWebSocket != nullptr && !mSocketReleased) {
         QObject::disconnect(mWebSocket, nullptr, this, nullptr);
         close();
     }
-    trace("~WCPMessageChannel", false);
-}
-
-void WCPMessageChannel::trace(const char* function, bool entry) const {
-    providerLog(ProviderLogLevel::Debug, entry ? "WCPMessageChannel::%s++\n" : "WCPMessageChannel::%s--\n", function);
 }
 
 int WCPMessageChannel::open(QWebSocket* socket) {
@@ -71,7 +65,7 @@ QUrl WCPMessageChannel::receiverUrl(const std::string& host, int port) {
 }
 
 int WCPMessageChannel::start(std::string host, int port) {
-    trace("start", true);
+    const ProviderScopeTrace scope("WCPMessageChannel", "start");
     if (mWebSocket == nullptr) {
         providerLog(ProviderLogLevel::Error, "WCPMessageChannel::%s no websocket\n", "start");
         return kStatusNotInitialised;
@@ -99,7 +93,6 @@ int WCPMessageChannel::start(std::string host, int port) {
     providerLog(ProviderLogLevel::Info, "WCPMessageChannel::%s full ws path = %s\n", "start", text.constData());
     mWebSocket->open(url);
     mChannelEnabled = true;
-    trace("start", false);
     return kStatusOk;
 }
 
@@ -107,12 +100,11 @@ void WCPMessageChannel::stop() {
     if (!mChannelEnabled.exchange(false)) {
         return;
     }
-    trace("stop", true);
+    const ProviderScopeTrace scope("WCPMessageChannel", "stop");
     if (QWebSocket* socket = mWebSocket) {
         QObject::disconnect(socket, nullptr, this, nullptr);
         QMetaObject::invokeMethod(socket, [socket] { socket->close(); }, Qt::AutoConnection);
     }
-    trace("stop", false);
 }
 
 void WCPMessageChannel::close() {
@@ -202,7 +194,7 @@ void WCPMessageChannel::onChannelKeepAliveTimeout() {
 }
 
 void WCPMessageChannel::onWebSocketConnected() {
-    trace("onWebSocketConnected", true);
+    const ProviderScopeTrace scope("WCPMessageChannel", "onWebSocketConnected");
     std::lock_guard<std::mutex> lock(mDeliveryMutex);
     // A handshake that raised no certificate errors skipped the check above (an authority the
     // system trusts vouched for the certificate): the remembered key decides here, before
@@ -216,14 +208,12 @@ void WCPMessageChannel::onWebSocketConnected() {
     mLinkOpened = true;
     connect(mWebSocket, &QWebSocket::binaryMessageReceived, this, &WCPMessageChannel::onWebSocketReceivedMessage);
     notifyChannelConnect();
-    trace("onWebSocketConnected", false);
 }
 
 void WCPMessageChannel::onWebSocketDisconnected() {
-    trace("onWebSocketDisconnected", true);
+    const ProviderScopeTrace scope("WCPMessageChannel", "onWebSocketDisconnected");
     std::lock_guard<std::mutex> lock(mDeliveryMutex);
     reportLinkEnd(mLinkOpened && !mLinkFailed);
-    trace("onWebSocketDisconnected", false);
 }
 
 void WCPMessageChannel::onWebSocketReceivedMessage(QByteArray message) {

@@ -101,7 +101,6 @@ public:
         wirelesscollaborationprotocol::ModerationPasswordChangeNotificationParm* notification) override;
 
 private:
-    void trace(const char* function, bool entry) const;
     // Open security and the password length from an announced length (0: no password).
     void announcePasswordLength(bool withPassword, std::uint64_t length);
 

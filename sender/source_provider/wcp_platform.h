@@ -42,7 +42,6 @@ public:
     void setUserName(std::string name);
 
 private:
-    void trace(const char* function, bool entry);
 
     TimerService mTimers;
     const std::string mOsName;

@@ -42,38 +42,31 @@ bool isMouseButton(int button) {
 
 WCPRemoteControlHandler::WCPRemoteControlHandler(WCPSource* source, wcp::RemoteControlModule* module)
     : mSource(source), mModule(module) {
-    trace("WCPRemoteControlHandler", true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", "WCPRemoteControlHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(this);
     }
-    trace("WCPRemoteControlHandler", false);
 }
 
 WCPRemoteControlHandler::~WCPRemoteControlHandler() {
-    trace("~WCPRemoteControlHandler", true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", "~WCPRemoteControlHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(nullptr);
     }
-    trace("~WCPRemoteControlHandler", false);
-}
-
-void WCPRemoteControlHandler::trace(const char* function, bool entry) const {
-    providerLog(ProviderLogLevel::Debug, entry ? "WCPRemoteControlHandler::%s++\n" : "WCPRemoteControlHandler::%s--\n", function);
 }
 
 int WCPRemoteControlHandler::openRemoteControl(int clientId, int sessionId) {
-    trace("openRemoteControl", true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", "openRemoteControl");
     int expected = -1;
     if (mSessionId.compare_exchange_strong(expected, sessionId) && mModule != nullptr) {
         mModule->open(clientId, sessionId);
     }
-    trace("openRemoteControl", false);
     return kStatusOk;
 }
 
 int WCPRemoteControlHandler::setupRemoteControl(int clientId, int sessionId, const std::vector<int>& subModules) {
     const char* const function = "setupRemoteControl";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", function);
     if (sessionId < 0) {
         providerLog(ProviderLogLevel::Error, "WCPRemoteControlHandler::%s Invalid session ID = %d\n", function, sessionId);
         return kStatusInvalidArgument;
@@ -88,40 +81,35 @@ int WCPRemoteControlHandler::setupRemoteControl(int clientId, int sessionId, con
     if (mModule != nullptr) {
         mModule->setup(clientId, sessionId, subModules);
     }
-    trace(function, false);
     return kStatusOk;
 }
 
 int WCPRemoteControlHandler::closeRemoteControl(int clientId, int sessionId) {
-    trace("closeRemoteControl", true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", "closeRemoteControl");
     if (sessionId >= 0) {
         if (mModule != nullptr) {
             mModule->close(clientId, sessionId);
         }
         mSessionId = -1;
     }
-    trace("closeRemoteControl", false);
     return kStatusOk;
 }
 
 void WCPRemoteControlHandler::openRequest(wcp::RemoteControlOpenRequestParm*) {
-    trace("openRequest", true);
-    trace("openRequest", false);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", "openRequest");
 }
 
 void WCPRemoteControlHandler::closeRequest(wcp::RemoteControlCloseRequestParm*) {
-    trace("closeRequest", true);
-    trace("closeRequest", false);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", "closeRequest");
 }
 
 void WCPRemoteControlHandler::setupRequest(wcp::RemoteControlSetupRequestParm*) {
-    trace("setupRequest", true);
-    trace("setupRequest", false);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", "setupRequest");
 }
 
 void WCPRemoteControlHandler::openResponse(wcp::RemoteControlOpenResponseParm* response) {
     const char* const function = "openResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int sessionId = 0;
@@ -130,12 +118,11 @@ void WCPRemoteControlHandler::openResponse(wcp::RemoteControlOpenResponseParm* r
         return;
     }
     callback->remoteControlOpenResult(clientId, sessionId, response->ok);
-    trace(function, false);
 }
 
 void WCPRemoteControlHandler::closeResponse(wcp::RemoteControlCloseResponseParm* response) {
     const char* const function = "closeResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", function);
     mSessionId = -1;
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
@@ -145,12 +132,11 @@ void WCPRemoteControlHandler::closeResponse(wcp::RemoteControlCloseResponseParm*
         return;
     }
     callback->remoteControlClosed(clientId, sessionId);
-    trace(function, false);
 }
 
 void WCPRemoteControlHandler::setupResponse(wcp::RemoteControlSetupResponseParm* response) {
     const char* const function = "setupResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int sessionId = 0;
@@ -180,12 +166,11 @@ void WCPRemoteControlHandler::setupResponse(wcp::RemoteControlSetupResponseParm*
     }
     callback->remoteControlSetupResult(clientId, sessionId, mouse, keyboard, touch, response->sourceScreenHeight,
                                        response->sourceScreenWidth);
-    trace(function, false);
 }
 
 void WCPRemoteControlHandler::controlEventFromNotification(wcp::RemoteControlEvent* event) {
     const char* const function = "controlEventFromNotification";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     if (event == nullptr || callback == nullptr) {
         return;
@@ -235,7 +220,6 @@ void WCPRemoteControlHandler::controlEventFromNotification(wcp::RemoteControlEve
                     static_cast<int>(event->eventType));
         return;
     }
-    trace(function, false);
 }
 
 }  // namespace wcpsourceprovider

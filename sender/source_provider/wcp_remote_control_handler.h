@@ -46,7 +46,6 @@ public:
     void controlEventFromNotification(wirelesscollaborationprotocol::RemoteControlEvent* event) override;
 
 private:
-    void trace(const char* function, bool entry) const;
 
     WCPSource* const mSource;
     wirelesscollaborationprotocol::RemoteControlModule* const mModule;

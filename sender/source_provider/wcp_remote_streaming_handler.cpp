@@ -34,23 +34,17 @@ bool readIds(const char* function, const std::string& clientText, const std::str
 
 WCPRemoteStreamingHandler::WCPRemoteStreamingHandler(WCPSource* source, wcp::RemoteStreamingModule* module)
     : mSource(source), mModule(module) {
-    trace("WCPRemoteStreamingHandler", true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "WCPRemoteStreamingHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(this);
     }
-    trace("WCPRemoteStreamingHandler", false);
 }
 
 WCPRemoteStreamingHandler::~WCPRemoteStreamingHandler() {
-    trace("~WCPRemoteStreamingHandler", true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "~WCPRemoteStreamingHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(nullptr);
     }
-    trace("~WCPRemoteStreamingHandler", false);
-}
-
-void WCPRemoteStreamingHandler::trace(const char* function, bool entry) const {
-    providerLog(ProviderLogLevel::Debug, entry ? "WCPRemoteStreamingHandler::%s++\n" : "WCPRemoteStreamingHandler::%s--\n", function);
 }
 
 int WCPRemoteStreamingHandler::normaliseRequestedControl(int action) {
@@ -75,7 +69,7 @@ int WCPRemoteStreamingHandler::refuseNegativeIds(const char* function, int clien
 }
 
 int WCPRemoteStreamingHandler::openStreaming(int clientId) {
-    trace("openStreaming", true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "openStreaming");
     if (mSource == nullptr || mSource->clientId() == -1) {
         providerLog(ProviderLogLevel::Error, "WCPRemoteStreamingHandler::%s invalid client id.\n", "openStreaming");
         return kStatusNotInitialised;
@@ -83,74 +77,65 @@ int WCPRemoteStreamingHandler::openStreaming(int clientId) {
     if (mModule != nullptr) {
         mModule->open(clientId);
     }
-    trace("openStreaming", false);
     return kStatusOk;
 }
 
 int WCPRemoteStreamingHandler::startStreaming(int clientId, int remoteId) {
-    trace("startStreaming", true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "startStreaming");
     if (const int refused = refuseNegativeIds("startStreaming", clientId, remoteId); refused != kStatusOk) {
         return refused;
     }
     if (mModule != nullptr) {
         mModule->start(clientId, remoteId);
     }
-    trace("startStreaming", false);
     return kStatusOk;
 }
 
 int WCPRemoteStreamingHandler::stopStreaming(int clientId, int remoteId) {
-    trace("stopStreaming", true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "stopStreaming");
     if (const int refused = refuseNegativeIds("stopStreaming", clientId, remoteId); refused != kStatusOk) {
         return refused;
     }
     if (mModule != nullptr) {
         mModule->stop(clientId, remoteId);
     }
-    trace("stopStreaming", false);
     return kStatusOk;
 }
 
 int WCPRemoteStreamingHandler::closeStreaming(int clientId, int remoteId) {
-    trace("closeStreaming", true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "closeStreaming");
     if (const int refused = refuseNegativeIds("closeStreaming", clientId, remoteId); refused != kStatusOk) {
         return refused;
     }
     if (mModule != nullptr) {
         mModule->close(clientId, remoteId);
     }
-    trace("closeStreaming", false);
     return kStatusOk;
 }
 
 void WCPRemoteStreamingHandler::openRequest(wcp::RemoteStreamingOpenRequestParm*) {
-    trace("openRequest", true);
-    trace("openRequest", false);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "openRequest");
 }
 
 void WCPRemoteStreamingHandler::closeRequest(wcp::RemoteStreamingCloseRequestParm*) {
-    trace("closeRequest", true);
-    trace("closeRequest", false);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "closeRequest");
 }
 
 void WCPRemoteStreamingHandler::startRequest(wcp::RemoteStreamingStartRequestParm*) {
-    trace("startRequest", true);
-    trace("startRequest", false);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "startRequest");
 }
 
 void WCPRemoteStreamingHandler::stopRequest(wcp::RemoteStreamingStopRequestParm*) {
-    trace("stopRequest", true);
-    trace("stopRequest", false);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "stopRequest");
 }
 
 void WCPRemoteStreamingHandler::controlRequest(wcp::RemoteStreamingControlRequestParm*) {
-    trace("controlRequest", true);
-    trace("controlRequest", false);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "controlRequest");
 }
 
 void WCPRemoteStreamingHandler::openResponse(wcp::RemoteStreamingOpenResponseParm* response) {
     const char* const function = "openResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     if (response == nullptr || callback == nullptr) {
         return;
@@ -162,12 +147,11 @@ void WCPRemoteStreamingHandler::openResponse(wcp::RemoteStreamingOpenResponsePar
         return;
     }
     callback->remoteStreamingOpenSuccess(*remoteId);
-    trace(function, false);
 }
 
 void WCPRemoteStreamingHandler::closeResponse(wcp::RemoteStreamingCloseResponseParm* response) {
     const char* const function = "closeResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int remoteId = 0;
@@ -176,12 +160,11 @@ void WCPRemoteStreamingHandler::closeResponse(wcp::RemoteStreamingCloseResponseP
         return;
     }
     callback->remoteStreamingClosed(clientId, remoteId);
-    trace(function, false);
 }
 
 void WCPRemoteStreamingHandler::startResponse(wcp::RemoteStreamingStartResponseParm* response) {
     const char* const function = "startResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int remoteId = 0;
@@ -190,12 +173,11 @@ void WCPRemoteStreamingHandler::startResponse(wcp::RemoteStreamingStartResponseP
         return;
     }
     callback->remoteStreamingStartResult(clientId, remoteId, response->streamingURL, response->result);
-    trace(function, false);
 }
 
 void WCPRemoteStreamingHandler::stopResponse(wcp::RemoteStreamingResultResponseParm* response) {
     const char* const function = "stopResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int remoteId = 0;
@@ -204,12 +186,11 @@ void WCPRemoteStreamingHandler::stopResponse(wcp::RemoteStreamingResultResponseP
         return;
     }
     callback->remoteStreamingStopResult(clientId, remoteId, response->ok);
-    trace(function, false);
 }
 
 void WCPRemoteStreamingHandler::controlResponse(wcp::RemoteStreamingResultResponseParm* response) {
     const char* const function = "controlResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int remoteId = 0;
@@ -218,12 +199,11 @@ void WCPRemoteStreamingHandler::controlResponse(wcp::RemoteStreamingResultRespon
         return;
     }
     callback->remoteStreamingControlResult(clientId, remoteId, response->ok);
-    trace(function, false);
 }
 
 void WCPRemoteStreamingHandler::requestControlNotification(wcp::RemoteStreamingNotificationParm* notification) {
     const char* const function = "requestControlNotification";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int remoteId = 0;
@@ -233,12 +213,11 @@ void WCPRemoteStreamingHandler::requestControlNotification(wcp::RemoteStreamingN
     }
     callback->remoteStreamingRequestControlNotification(clientId, remoteId,
                                                         normaliseRequestedControl(notification->value));
-    trace(function, false);
 }
 
 void WCPRemoteStreamingHandler::stateNotifyNotification(wcp::RemoteStreamingNotificationParm* notification) {
     const char* const function = "stateNotifyNotification";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int remoteId = 0;
@@ -247,7 +226,6 @@ void WCPRemoteStreamingHandler::stateNotifyNotification(wcp::RemoteStreamingNoti
         return;
     }
     callback->remoteStreamingStateNotifyNotification(clientId, remoteId, normaliseState(notification->value));
-    trace(function, false);
 }
 
 }  // namespace wcpsourceprovider

@@ -49,7 +49,6 @@ public:
 
 private:
     int refuseNegativeIds(const char* function, int clientId, int remoteId) const;
-    void trace(const char* function, bool entry) const;
 
     WCPSource* const mSource;
     wirelesscollaborationprotocol::RemoteStreamingModule* const mModule;

@@ -34,18 +34,12 @@ constexpr std::uint32_t kStartWaitSliceMs = 50;
 
 WCPSource::WCPSource(WCPPlatform* platform, std::string address, int port)
     : mPlatform(platform), mAddress(std::move(address)), mPort(port) {
-    trace("WCPSource", true);
-    trace("WCPSource", false);
+    const ProviderScopeTrace scope("WCPSource", "WCPSource");
 }
 
 WCPSource::~WCPSource() {
-    trace("~WCPSource", true);
+    const ProviderScopeTrace scope("WCPSource", "~WCPSource");
     release();
-    trace("~WCPSource", false);
-}
-
-void WCPSource::trace(const char* function, bool entry) const {
-    providerLog(ProviderLogLevel::Debug, entry ? "WCPSource::%s++\n" : "WCPSource::%s--\n", function);
 }
 
 int WCPSource::setMessageChannel(WCPMessageChannel* channel) {
@@ -63,24 +57,36 @@ int WCPSource::setSourceCallbackFunctionHandler(WCPSourceCallbackFunctionHandler
 }
 
 int WCPSource::start() {
-    trace("start", true);
+    int code = kStatusOk;
+    bool running = false;
     {
-        std::lock_guard<std::mutex> lock(mStartMutex);
-        if (mStopped) {
-            providerLog(ProviderLogLevel::Error, "WCPSource::%s the source was stopped\n", "start");
-            return kStatusNotInitialised;
+        // Ends before finishStart, so that the exit line is written while stop still waits.
+        const ProviderScopeTrace scope("WCPSource", "start");
+        code = beginStart();
+        running = code == kStatusOk;
+        if (running) {
+            code = runStart();
         }
-        if (mStartRunning || mProtocol != nullptr) {
-            providerLog(ProviderLogLevel::Error, "WCPSource::%s the source has started already\n", "start");
-            return kStatusAlreadySet;
-        }
-        mStartRunning = true;
     }
-    const int code = runStart();
-    trace("start", false);
-    // The last touch of this object: once stop sees the end, the source may be deleted.
-    finishStart();
+    if (running) {
+        // The last touch of this object: once stop sees the end, the source may be deleted.
+        finishStart();
+    }
     return code;
+}
+
+int WCPSource::beginStart() {
+    std::lock_guard<std::mutex> lock(mStartMutex);
+    if (mStopped) {
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s the source was stopped\n", "start");
+        return kStatusNotInitialised;
+    }
+    if (mStartRunning || mProtocol != nullptr) {
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s the source has started already\n", "start");
+        return kStatusAlreadySet;
+    }
+    mStartRunning = true;
+    return kStatusOk;
 }
 
 int WCPSource::runStart() {
@@ -89,9 +95,7 @@ int WCPSource::runStart() {
         return kStatusNotInitialised;
     }
     int code = kStatusOk;
-    trace("checkIPAddress", true);
-    const PortProbe::Result probe = mPortProbe.run(QString::fromStdString(mAddress), kProbePort, kProbeTimeoutMs);
-    trace("checkIPAddress", false);
+    const PortProbe::Result probe = probePort();
     if (probe != PortProbe::Result::Connected || mPortProbe.isCancelled()) {
         providerLog(ProviderLogLevel::Error, "WCPSource::%s port %d of %s %s\n", "start", int(kProbePort), mAddress.c_str(),
                     probe == PortProbe::Result::Cancelled || probe == PortProbe::Result::Connected
@@ -128,6 +132,11 @@ int WCPSource::runStart() {
     return code;
 }
 
+PortProbe::Result WCPSource::probePort() {
+    const ProviderScopeTrace scope("WCPSource", "checkIPAddress");
+    return mPortProbe.run(QString::fromStdString(mAddress), kProbePort, kProbeTimeoutMs);
+}
+
 void WCPSource::finishStart() {
     std::lock_guard<std::mutex> lock(mStartMutex);
     mStartRunning = false;
@@ -135,10 +144,9 @@ void WCPSource::finishStart() {
 }
 
 int WCPSource::stop() {
-    trace("stop", true);
+    const ProviderScopeTrace scope("WCPSource", "stop");
     awaitStart();
     release();
-    trace("stop", false);
     return kStatusOk;
 }
 
@@ -214,66 +222,61 @@ void WCPSource::deleteHandlers() {
 }
 
 int WCPSource::startAuth() {
-    trace("startAuth", true);
+    const ProviderScopeTrace scope("WCPSource", "startAuth");
     wcp::Protocol* engine = mProtocol;
     if (engine == nullptr || engine->getAuthenticationModule() == nullptr) {
         providerLog(ProviderLogLevel::Error, "WCPSource::%s the protocol engine is not running\n", "startAuth");
         return kStatusNotInitialised;
     }
     engine->getAuthenticationModule()->open(wcp::LoginTypeNone);
-    trace("startAuth", false);
     return kStatusOk;
 }
 
 int WCPSource::setPassword(std::string code) {
-    trace("setPassword", true);
+    const ProviderScopeTrace scope("WCPSource", "setPassword");
     std::lock_guard<std::mutex> lock(mHandlerMutex);
     if (mAuthenticationHandler == nullptr) {
         providerLog(ProviderLogLevel::Error, "WCPSource::%s authentication module not init\n", "setPassword");
         return kStatusNotInitialised;
     }
     mAuthenticationHandler->setPasswordToServer(std::move(code));
-    trace("setPassword", false);
     return kStatusOk;
 }
 
 int WCPSource::connectToSink() {
-    trace("connectToSink", true);
+    const ProviderScopeTrace scope("WCPSource", "connectToSink");
     wcp::Protocol* engine = mProtocol;
     if (engine == nullptr) {
         providerLog(ProviderLogLevel::Error, "WCPSource::%s the protocol engine is not running\n", "connectToSink");
         return kStatusNotInitialised;
     }
     engine->connect();
-    trace("connectToSink", false);
     return kStatusOk;
 }
 
 int WCPSource::disconnectSource() {
-    trace("disconnectSource", true);
+    const ProviderScopeTrace scope("WCPSource", "disconnectSource");
     wcp::Protocol* engine = mProtocol;
     if (engine != nullptr && mConnected) {
         engine->disconnect(mClientId);
         mConnected = false;
     }
-    trace("disconnectSource", false);
     return kStatusOk;
 }
 
 int WCPSource::configSync(int type) {
-    trace("configSync", true);
+    const ProviderScopeTrace scope("WCPSource", "configSync");
     std::lock_guard<std::mutex> lock(mHandlerMutex);
     if (mBasicHandler == nullptr) {
         providerLog(ProviderLogLevel::Error, "WCPSource::%s basic module not init\n", "configSync");
         return kStatusNotInitialised;
     }
     mBasicHandler->configSyncToServer(type);
-    trace("configSync", false);
     return kStatusOk;
 }
 
 int WCPSource::updateInfo(int mode, std::string userName) {
-    trace("updateInfo", true);
+    const ProviderScopeTrace scope("WCPSource", "updateInfo");
     if (mClientId <= 0) {
         providerLog(ProviderLogLevel::Error, "WCPSource::%s no client id yet\n", "updateInfo");
         return kStatusInvalidArgument;
@@ -284,12 +287,11 @@ int WCPSource::updateInfo(int mode, std::string userName) {
         return kStatusNotInitialised;
     }
     mBasicHandler->updateInfoToServer(mClientId, mode, std::move(userName));
-    trace("updateInfo", false);
     return kStatusOk;
 }
 
 void WCPSource::createChannel() {
-    trace("createChannel", true);
+    const ProviderScopeTrace scope("WCPSource", "createChannel");
     {
         std::lock_guard<std::mutex> lock(mHandlerMutex);
         delete mAuthenticationHandler;
@@ -302,11 +304,10 @@ void WCPSource::createChannel() {
     if (WCPSourceCallbackFunctionHandler* callback = mCallback) {
         callback->channelEstablished();
     }
-    trace("createChannel", false);
 }
 
 void WCPSource::closeChannel() {
-    trace("closeChannel", true);
+    const ProviderScopeTrace scope("WCPSource", "closeChannel");
     WCPMessageChannel* channel = mChannel;
     if (channel == nullptr || !channel->isChannelEnabled()) {
         providerLog(ProviderLogLevel::Debug, "WCPSource::%s The channel is not enabled.\n", "closeChannel");
@@ -320,7 +321,6 @@ void WCPSource::closeChannel() {
     }
     mChannelClosed = true;
     reportEngineEnd();
-    trace("closeChannel", false);
 }
 
 void WCPSource::reportEngineEnd() {
@@ -337,18 +337,15 @@ void WCPSource::reportEngineEnd() {
 }
 
 void WCPSource::connectRequest(wcp::BasicConnectRequestParm*) {
-    trace("connectRequest", true);
-    trace("connectRequest", false);
+    const ProviderScopeTrace scope("WCPSource", "connectRequest");
 }
 
 void WCPSource::disconnectRequest(wcp::BasicDisconnectRequestParm*) {
-    trace("disconnectRequest", true);
-    trace("disconnectRequest", false);
+    const ProviderScopeTrace scope("WCPSource", "disconnectRequest");
 }
 
 void WCPSource::verifyResult(int) {
-    trace("verifyResult", true);
-    trace("verifyResult", false);
+    const ProviderScopeTrace scope("WCPSource", "verifyResult");
 }
 
 bool WCPSource::isBlockedSender() {
@@ -356,17 +353,15 @@ bool WCPSource::isBlockedSender() {
 }
 
 void WCPSource::createChannelReply() {
-    trace("createChannelReply", true);
-    trace("createChannelReply", false);
+    const ProviderScopeTrace scope("WCPSource", "createChannelReply");
 }
 
 void WCPSource::closeChannelReply() {
-    trace("closeChannelReply", true);
-    trace("closeChannelReply", false);
+    const ProviderScopeTrace scope("WCPSource", "closeChannelReply");
 }
 
 void WCPSource::connectReply(wcp::BasicConnectResponseParm* reply) {
-    trace("connectReply", true);
+    const ProviderScopeTrace scope("WCPSource", "connectReply");
     if (reply == nullptr) {
         return;
     }
@@ -376,7 +371,6 @@ void WCPSource::connectReply(wcp::BasicConnectResponseParm* reply) {
         if (callback != nullptr) {
             callback->connectResult(false, -1, reply->receiverName);
         }
-        trace("connectReply", false);
         return;
     }
     const std::optional<int> clientId = parseDecimalId(reply->clientId);
@@ -402,11 +396,10 @@ void WCPSource::connectReply(wcp::BasicConnectResponseParm* reply) {
     if (wcp::BasicModule* basic = engine != nullptr ? engine->getBasicModule() : nullptr) {
         basic->sync();
     }
-    trace("connectReply", false);
 }
 
 void WCPSource::disconnectReply(wcp::BasicDisconnectResponseParm* reply) {
-    trace("disconnectReply", true);
+    const ProviderScopeTrace scope("WCPSource", "disconnectReply");
     WCPSourceCallbackFunctionHandler* callback = mCallback;
     if (callback != nullptr && reply != nullptr) {
         // The answer is the end's report; the channel's close that follows reports nothing more.
@@ -415,11 +408,10 @@ void WCPSource::disconnectReply(wcp::BasicDisconnectResponseParm* reply) {
             callback->disconnectResult(reply->ok);
         }
     }
-    trace("disconnectReply", false);
 }
 
 void WCPSource::creatBasicModule() {
-    trace("creatBasicModule", true);
+    const ProviderScopeTrace scope("WCPSource", "creatBasicModule");
     WCPBasicHandler* previous;
     {
         std::lock_guard<std::mutex> lock(mHandlerMutex);
@@ -432,18 +424,16 @@ void WCPSource::creatBasicModule() {
         std::lock_guard<std::mutex> lock(mHandlerMutex);
         mBasicHandler = handler;
     }
-    trace("creatBasicModule", false);
 }
 
 void WCPSource::destroyBasicModule() {
-    trace("destroyBasicModule", true);
+    const ProviderScopeTrace scope("WCPSource", "destroyBasicModule");
     WCPBasicHandler* handler;
     {
         std::lock_guard<std::mutex> lock(mHandlerMutex);
         handler = std::exchange(mBasicHandler, nullptr);
     }
     delete handler;
-    trace("destroyBasicModule", false);
 }
 
 }  // namespace wcpsourceprovider

@@ -152,7 +152,11 @@ public:
     void destroyBasicModule() override;
 
 private:
+    // Marks a start as running: 0, or the refusal of a stopped or started source.
+    int beginStart();
     int runStart();
+    // The probe of the receiver's port, traced as "checkIPAddress".
+    PortProbe::Result probePort();
     void finishStart();
     void awaitStart();
     // Stops the engine and the channel and releases them with the handlers, in an order that
@@ -173,7 +177,6 @@ private:
     // The end of the link that the engine itself caused (a refusal, a failed login, a protocol
     // failure) is reported at once, as if the link had failed.
     void reportEngineEnd();
-    void trace(const char* function, bool entry) const;
 
     std::atomic<bool> mConnected{false};
     WCPPlatform* const mPlatform;

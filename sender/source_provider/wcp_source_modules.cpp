@@ -127,52 +127,48 @@ int WCPSource::callHandler(const char* function, Handler* const& handler, const 
 }
 
 int WCPSource::openStreaming(int sessionId) {
-    trace("openStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "openStreaming");
     if (sessionId <= 0) {
         return refuseId("openStreaming", sessionId);
     }
     const int result = callHandler("openStreaming", mStreamingHandler, kStreamingNotInit,
                                    [&](WCPStreamingHandler& handler) { return handler.openStreaming(sessionId); });
-    trace("openStreaming", false);
     return result;
 }
 
 int WCPSource::startStreaming(int sessionId, bool focus, int position, int type) {
-    trace("startStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "startStreaming");
     if (sessionId <= 0) {
         return refuseId("startStreaming", sessionId);
     }
     const int result = callHandler("startStreaming", mStreamingHandler, kStreamingNotSetup, [&](WCPStreamingHandler& handler) {
         return handler.startStreaming(sessionId, focus, position, type);
     });
-    trace("startStreaming", false);
     return result;
 }
 
 int WCPSource::stopStreaming(int sessionId) {
-    trace("stopStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "stopStreaming");
     if (sessionId <= 0) {
         return refuseId("stopStreaming", sessionId);
     }
     const int result = callHandler("stopStreaming", mStreamingHandler, kStreamingNotSetup,
                                    [&](WCPStreamingHandler& handler) { return handler.stopStreaming(sessionId); });
-    trace("stopStreaming", false);
     return result;
 }
 
 int WCPSource::closeStreaming(int sessionId) {
-    trace("closeStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "closeStreaming");
     if (sessionId <= 0) {
         return refuseId("closeStreaming", sessionId);
     }
     const int result = callHandler("closeStreaming", mStreamingHandler, kStreamingNotInit,
                                    [&](WCPStreamingHandler& handler) { return handler.closeStreaming(sessionId); });
-    trace("closeStreaming", false);
     return result;
 }
 
 int WCPSource::controlStreaming(int sessionId, int action, int focus, int position, int fileIndex) {
-    trace("controlStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "controlStreaming");
     if (sessionId <= 0) {
         return refuseId("controlStreaming", sessionId);
     }
@@ -184,12 +180,11 @@ int WCPSource::controlStreaming(int sessionId, int action, int focus, int positi
             }
             return handler.controlStreaming(sessionId, action, focus, position, fileIndex);
         });
-    trace("controlStreaming", false);
     return result;
 }
 
 int WCPSource::setupStreaming(int sessionId, int type, std::string sdp, std::string ice) {
-    trace("setupStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "setupStreaming");
     if (sessionId <= 0) {
         return refuseId("setupStreaming", sessionId);
     }
@@ -199,72 +194,66 @@ int WCPSource::setupStreaming(int sessionId, int type, std::string sdp, std::str
             handler.setupStreaming(sessionId, type, std::move(sdp), std::move(ice));
             return kStatusOk;
         });
-    trace("setupStreaming", false);
     return result;
 }
 
 int WCPSource::openRemoteStreaming(int clientId) {
-    trace("openRemoteStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "openRemoteStreaming");
     if (clientId <= 0) {
         return refuseId("openRemoteStreaming", clientId);
     }
     const int result =
         callHandler("openRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotInit,
                     [&](WCPRemoteStreamingHandler& handler) { return handler.openStreaming(clientId); });
-    trace("openRemoteStreaming", false);
     return result;
 }
 
 int WCPSource::startRemoteStreaming(int clientId, int remoteId) {
-    trace("startRemoteStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "startRemoteStreaming");
     if (clientId <= 0 || remoteId <= 0) {
         return refuseId("startRemoteStreaming", clientId <= 0 ? clientId : remoteId);
     }
     const int result =
         callHandler("startRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotSetup,
                     [&](WCPRemoteStreamingHandler& handler) { return handler.startStreaming(clientId, remoteId); });
-    trace("startRemoteStreaming", false);
     return result;
 }
 
 int WCPSource::stopRemoteStreaming(int clientId, int remoteId) {
-    trace("stopRemoteStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "stopRemoteStreaming");
     if (clientId <= 0 || remoteId <= 0) {
         return refuseId("stopRemoteStreaming", clientId <= 0 ? clientId : remoteId);
     }
     const int result =
         callHandler("stopRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotSetup,
                     [&](WCPRemoteStreamingHandler& handler) { return handler.stopStreaming(clientId, remoteId); });
-    trace("stopRemoteStreaming", false);
     return result;
 }
 
 int WCPSource::closeRemoteStreaming(int clientId, int remoteId) {
-    trace("closeRemoteStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "closeRemoteStreaming");
     if (clientId <= 0 || remoteId <= 0) {
         return refuseId("closeRemoteStreaming", clientId <= 0 ? clientId : remoteId);
     }
     const int result =
         callHandler("closeRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotInit,
                     [&](WCPRemoteStreamingHandler& handler) { return handler.closeStreaming(clientId, remoteId); });
-    trace("closeRemoteStreaming", false);
     return result;
 }
 
 int WCPSource::openRemoteControl(int sessionId) {
-    trace("openRemoteControl", true);
+    const ProviderScopeTrace scope("WCPSource", "openRemoteControl");
     if (sessionId <= 0) {
         return refuseId("openRemoteControl", sessionId);
     }
     const int result =
         callHandler("openRemoteControl", mRemoteControlHandler, kRemoteControlNotInit,
                     [&](WCPRemoteControlHandler& handler) { return handler.openRemoteControl(mClientId, sessionId); });
-    trace("openRemoteControl", false);
     return result;
 }
 
 int WCPSource::setupRemoteControl(int sessionId, std::vector<int> subModules) {
-    trace("setupRemoteControl", true);
+    const ProviderScopeTrace scope("WCPSource", "setupRemoteControl");
     if (sessionId <= 0) {
         return refuseId("setupRemoteControl", sessionId);
     }
@@ -274,19 +263,17 @@ int WCPSource::setupRemoteControl(int sessionId, std::vector<int> subModules) {
                                        handler.setupRemoteControl(mClientId, sessionId, subModules);
                                        return kStatusOk;
                                    });
-    trace("setupRemoteControl", false);
     return result;
 }
 
 int WCPSource::closeRemoteControl(int sessionId) {
-    trace("closeRemoteControl", true);
+    const ProviderScopeTrace scope("WCPSource", "closeRemoteControl");
     if (sessionId <= 0) {
         return refuseId("closeRemoteControl", sessionId);
     }
     const int result =
         callHandler("closeRemoteControl", mRemoteControlHandler, kRemoteControlNotInit,
                     [&](WCPRemoteControlHandler& handler) { return handler.closeRemoteControl(mClientId, sessionId); });
-    trace("closeRemoteControl", false);
     return result;
 }
 

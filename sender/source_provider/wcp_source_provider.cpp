@@ -13,21 +13,15 @@
 namespace wcpsourceprovider {
 
 WCPSourceProvider::WCPSourceProvider() {
-    trace("WCPSourceProvider", true);
-    trace("WCPSourceProvider", false);
+    const ProviderScopeTrace scope("WCPSourceProvider", "WCPSourceProvider");
 }
 
 WCPSourceProvider::~WCPSourceProvider() {
-    trace("~WCPSourceProvider", true);
-    trace("~WCPSourceProvider", false);
-}
-
-void WCPSourceProvider::trace(const char* function, bool entry) const {
-    providerLog(ProviderLogLevel::Debug, entry ? "WCPSourceProvider::%s++\n" : "WCPSourceProvider::%s--\n", function);
+    const ProviderScopeTrace scope("WCPSourceProvider", "~WCPSourceProvider");
 }
 
 int WCPSourceProvider::open() {
-    trace("open", true);
+    const ProviderScopeTrace scope("WCPSourceProvider", "open");
     if (mPlatform == nullptr) {
         try {
             mPlatform = new WCPPlatform();
@@ -37,20 +31,18 @@ int WCPSourceProvider::open() {
             return kStatusCreationFailed;
         }
     }
-    trace("open", false);
     return kStatusOk;
 }
 
 int WCPSourceProvider::close() {
-    trace("close", true);
+    const ProviderScopeTrace scope("WCPSourceProvider", "close");
     delete mPlatform;
     mPlatform = nullptr;
-    trace("close", false);
     return kStatusOk;
 }
 
 WCPSource* WCPSourceProvider::createSource(std::string address, int port) {
-    trace("createSource", true);
+    const ProviderScopeTrace scope("WCPSourceProvider", "createSource");
     if (mPlatform == nullptr) {
         providerLog(ProviderLogLevel::Error, "WCPSourceProvider::%s no platform\n", "createSource");
         return nullptr;
@@ -70,7 +62,6 @@ WCPSource* WCPSourceProvider::createSource(std::string address, int port) {
     }
     source->setSourceProvider(this);
     mSource = source;
-    trace("createSource", false);
     return source;
 }
 
@@ -79,11 +70,10 @@ void WCPSourceProvider::forgetSource(WCPSource* source) {
 }
 
 int WCPSourceProvider::destroySource() {
-    trace("destroySource", true);
+    const ProviderScopeTrace scope("WCPSourceProvider", "destroySource");
     if (mCallback != nullptr) {
         mCallback->providerRemoveSource();
     }
-    trace("destroySource", false);
     return kStatusOk;
 }
 

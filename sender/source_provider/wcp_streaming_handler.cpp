@@ -35,23 +35,17 @@ bool readIds(const char* function, const std::string& clientText, const std::str
 
 WCPStreamingHandler::WCPStreamingHandler(WCPSource* source, wcp::StreamingModule* module)
     : mSource(source), mModule(module) {
-    trace("WCPStreamingHandler", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "WCPStreamingHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(this);
     }
-    trace("WCPStreamingHandler", false);
 }
 
 WCPStreamingHandler::~WCPStreamingHandler() {
-    trace("~WCPStreamingHandler", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "~WCPStreamingHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(nullptr);
     }
-    trace("~WCPStreamingHandler", false);
-}
-
-void WCPStreamingHandler::trace(const char* function, bool entry) const {
-    providerLog(ProviderLogLevel::Debug, entry ? "WCPStreamingHandler::%s++\n" : "WCPStreamingHandler::%s--\n", function);
 }
 
 int WCPStreamingHandler::normaliseRequestAction(int action) {
@@ -88,18 +82,17 @@ int WCPStreamingHandler::normaliseRequestedControl(int action) {
 }
 
 int WCPStreamingHandler::openStreaming(int sessionId) {
-    trace("openStreaming", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "openStreaming");
     int expected = -1;
     mSessionId.compare_exchange_strong(expected, sessionId);
     if (mModule != nullptr) {
         mModule->open(mSessionId);
     }
-    trace("openStreaming", false);
     return kStatusOk;
 }
 
 int WCPStreamingHandler::startStreaming(int sessionId, bool, int position, int type) {
-    trace("startStreaming", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "startStreaming");
     position = normalisePosition(position);
     type = normaliseType(type);
     if (sessionId < 0) {
@@ -109,12 +102,11 @@ int WCPStreamingHandler::startStreaming(int sessionId, bool, int position, int t
     if (mModule != nullptr) {
         mModule->start(sessionId, false, position, type);
     }
-    trace("startStreaming", false);
     return kStatusOk;
 }
 
 int WCPStreamingHandler::stopStreaming(int sessionId) {
-    trace("stopStreaming", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "stopStreaming");
     if (sessionId < 0) {
         providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "stopStreaming", sessionId);
         return kStatusInvalidArgument;
@@ -122,21 +114,19 @@ int WCPStreamingHandler::stopStreaming(int sessionId) {
     if (mModule != nullptr) {
         mModule->stop(sessionId);
     }
-    trace("stopStreaming", false);
     return kStatusOk;
 }
 
 int WCPStreamingHandler::closeStreaming(int sessionId) {
-    trace("closeStreaming", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "closeStreaming");
     if (sessionId >= 0 && mModule != nullptr) {
         mModule->close(sessionId);
     }
-    trace("closeStreaming", false);
     return kStatusOk;
 }
 
 int WCPStreamingHandler::controlStreaming(int sessionId, int action, int focus, int position, int fileIndex) {
-    trace("controlStreaming", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "controlStreaming");
     action = normaliseRequestAction(action);
     focus = normaliseFocus(focus);
     position = normalisePosition(position);
@@ -147,12 +137,11 @@ int WCPStreamingHandler::controlStreaming(int sessionId, int action, int focus, 
     if (mModule != nullptr) {
         mModule->control(sessionId, action, focus, position, fileIndex, std::string());
     }
-    trace("controlStreaming", false);
     return kStatusOk;
 }
 
 int WCPStreamingHandler::setupStreaming(int sessionId, int type, std::string sdp, std::string ice) {
-    trace("setupStreaming", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "setupStreaming");
     if (type < wcp::StreamingTypeScreen || type > wcp::StreamingTypeText) {
         providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s not handle this type %d\n", "setupStreaming", type);
         return kStatusInvalidArgument;
@@ -165,42 +154,35 @@ int WCPStreamingHandler::setupStreaming(int sessionId, int type, std::string sdp
         mModule->setupNotify(mSource != nullptr ? mSource->clientId() : -1, sessionId, type, std::move(sdp),
                              std::move(ice));
     }
-    trace("setupStreaming", false);
     return kStatusOk;
 }
 
 void WCPStreamingHandler::openRequest(wcp::StreamingOpenRequestParm*) {
-    trace("openRequest", true);
-    trace("openRequest", false);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "openRequest");
 }
 
 void WCPStreamingHandler::closeRequest(wcp::StreamingCloseRequestParm*) {
-    trace("closeRequest", true);
-    trace("closeRequest", false);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "closeRequest");
 }
 
 void WCPStreamingHandler::startRequest(wcp::StreamingStartRequestParm*) {
-    trace("startRequest", true);
-    trace("startRequest", false);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "startRequest");
 }
 
 void WCPStreamingHandler::stopRequest(wcp::StreamingStopRequestParm*) {
-    trace("stopRequest", true);
-    trace("stopRequest", false);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "stopRequest");
 }
 
 void WCPStreamingHandler::controlRequest(wcp::StreamingControlRequestParm*) {
-    trace("controlRequest", true);
-    trace("controlRequest", false);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "controlRequest");
 }
 
 void WCPStreamingHandler::requestSetupNotification() {
-    trace("requestSetupNotification", true);
-    trace("requestSetupNotification", false);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "requestSetupNotification");
 }
 
 void WCPStreamingHandler::openResponse(wcp::StreamingOpenResponseParm* response) {
-    trace("openResponse", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "openResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     if (response == nullptr || callback == nullptr) {
         return;
@@ -212,49 +194,44 @@ void WCPStreamingHandler::openResponse(wcp::StreamingOpenResponseParm* response)
     } else {
         callback->streamingOpenFailure(clientId);
     }
-    trace("openResponse", false);
 }
 
 void WCPStreamingHandler::closeResponse(wcp::StreamingCloseResponseParm* response) {
-    trace("closeResponse", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "closeResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     if (response != nullptr && callback != nullptr) {
         callback->streamingClosed(parseDecimalId(response->clientID).value_or(-1));
     }
     mSessionId = -1;
-    trace("closeResponse", false);
 }
 
 void WCPStreamingHandler::startResponse(wcp::StreamingResultResponseParm* response) {
-    trace("startResponse", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "startResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     if (response != nullptr && callback != nullptr) {
         callback->streamingStartResult(parseDecimalId(response->sessionID).value_or(-1), response->ok);
     }
-    trace("startResponse", false);
 }
 
 void WCPStreamingHandler::stopResponse(wcp::StreamingResultResponseParm* response) {
-    trace("stopResponse", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "stopResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     if (response != nullptr && callback != nullptr) {
         callback->streamingStopResult(parseDecimalId(response->sessionID).value_or(-1), response->ok);
     }
-    trace("stopResponse", false);
 }
 
 void WCPStreamingHandler::controlResponse(wcp::StreamingResultResponseParm* response) {
-    trace("controlResponse", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "controlResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     if (response != nullptr && callback != nullptr) {
         callback->streamingControlResult(parseDecimalId(response->sessionID).value_or(-1), response->ok);
     }
-    trace("controlResponse", false);
 }
 
 void WCPStreamingHandler::setupNotification(wcp::StreamingSetupNotificationParm* notification) {
     const char* const function = "setupNotification";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int sessionId = 0;
@@ -267,12 +244,11 @@ void WCPStreamingHandler::setupNotification(wcp::StreamingSetupNotificationParm*
                          ? notification->type
                          : wcp::StreamingTypeNone;
     callback->streamingSetupNotification(clientId, sessionId, type, notification->sdp, notification->ice);
-    trace(function, false);
 }
 
 void WCPStreamingHandler::requestControlNotification(wcp::StreamingRequestControlNotificationParm* notification) {
     const char* const function = "requestControlNotification";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int sessionId = 0;
@@ -282,12 +258,11 @@ void WCPStreamingHandler::requestControlNotification(wcp::StreamingRequestContro
     }
     callback->streamingRequestControlNotification(clientId, sessionId,
                                                   normaliseRequestedControl(notification->action));
-    trace(function, false);
 }
 
 void WCPStreamingHandler::stateNotifyNotification(wcp::StreamingStateNotifyNotificationParm* notification) {
     const char* const function = "stateNotifyNotification";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int sessionId = 0;
@@ -299,7 +274,6 @@ void WCPStreamingHandler::stateNotifyNotification(wcp::StreamingStateNotifyNotif
                                                normaliseFocus(notification->focus),
                                                normalisePosition(notification->position),
                                                normaliseReason(notification->reason));
-    trace(function, false);
 }
 
 }  // namespace wcpsourceprovider

@@ -70,7 +70,6 @@ public:
     void stateNotifyNotification(wirelesscollaborationprotocol::StreamingStateNotifyNotificationParm* notification) override;
 
 private:
-    void trace(const char* function, bool entry) const;
 
     WCPSource* const mSource;
     wirelesscollaborationprotocol::StreamingModule* const mModule;
