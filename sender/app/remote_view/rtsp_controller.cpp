@@ -61,15 +61,12 @@ int RtspController::readSdp(void* opaque, uint8_t* buffer, int size) {
 }
 
 int RtspController::open(const QString& url) {
-    qDebug() << "RtspController::" << "open" << "++";
+    const ScopeTrace trace("RtspController::", "open");
     close();
     mInterrupt.abort = false;
     mInterrupt.deadlineUs = av_gettime_relative() + kOpenLimitUs;
     const int result = openStream(url);
     mInterrupt.deadlineUs = 0;
-    if (result == 0) {
-        qDebug() << "RtspController::" << "open" << "--";
-    }
     return result;
 }
 
