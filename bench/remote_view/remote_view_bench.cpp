@@ -21,7 +21,7 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
-#include "rtsp_server_process.h"
+#include "tests/sender/app/remote_view/rtsp_server_process.h"
 #include "sender/app/remote_view/native_rtsp_video.h"
 #include "sender/app/remote_view/rtsp_controller.h"
 

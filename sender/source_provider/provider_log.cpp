@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "collaboration_protocol/message_log_mask.h"
-#include "collaboration_protocol/platform_log.h"
+#include "library/collaboration_protocol/message_log_mask.h"
+#include "library/collaboration_protocol/platform_log.h"
 
 namespace wcpsourceprovider {
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "collaboration_protocol/authentication_keys.h"
+#include "library/collaboration_protocol/authentication_keys.h"
 #include "sender/source_provider/provider_log.h"
 #include "sender/source_provider/wcp_source.h"
 #include "sender/source_provider/wcp_source_callback.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "collaboration_protocol/authentication_module.h"
+#include "library/collaboration_protocol/authentication_module.h"
 
 namespace wcpsourceprovider {
 

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "collaboration_protocol/message_channel.h"
+#include "library/collaboration_protocol/message_channel.h"
 #include "sender/source_provider/known_receivers.h"
 
 class QWebSocket;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/modules/moderation_module.h"
+#include "library/collaboration_protocol/modules/moderation_module.h"
 
 namespace wcpsourceprovider {
 

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <ctime>
 
-#include "collaboration_protocol/platform_log.h"
+#include "library/collaboration_protocol/platform_log.h"
 #include "sender/source_provider/provider_log.h"
 
 namespace wcpsourceprovider {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/platform.h"
 #include "sender/source_provider/timer_service.h"
 
 namespace wcpsourceprovider {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <vector>
 
-#include "collaboration_protocol/modules/remote_control_module.h"
+#include "library/collaboration_protocol/modules/remote_control_module.h"
 
 namespace wcpsourceprovider {
 

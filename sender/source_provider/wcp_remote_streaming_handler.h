@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collaboration_protocol/modules/remote_streaming_module.h"
+#include "library/collaboration_protocol/modules/remote_streaming_module.h"
 
 namespace wcpsourceprovider {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <utility>
 
-#include "collaboration_protocol/authentication_module.h"
-#include "collaboration_protocol/basic_module.h"
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/authentication_module.h"
+#include "library/collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/state_machine.h"
 #include "sender/source_provider/decimal_id.h"
 #include "sender/source_provider/provider_log.h"
 #include "sender/source_provider/status_codes.h"

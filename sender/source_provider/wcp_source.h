@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/protocol.h"
 #include "sender/session/condition.h"
 #include "sender/source_provider/port_probe.h"
 

@@ -3,10 +3,10 @@
 
 #include <utility>
 
-#include "collaboration_protocol/modules/moderation_module.h"
-#include "collaboration_protocol/modules/remote_control_module.h"
-#include "collaboration_protocol/modules/remote_streaming_module.h"
-#include "collaboration_protocol/modules/streaming_module.h"
+#include "library/collaboration_protocol/modules/moderation_module.h"
+#include "library/collaboration_protocol/modules/remote_control_module.h"
+#include "library/collaboration_protocol/modules/remote_streaming_module.h"
+#include "library/collaboration_protocol/modules/streaming_module.h"
 #include "sender/source_provider/provider_log.h"
 #include "sender/source_provider/status_codes.h"
 #include "sender/source_provider/wcp_moderation_handler.h"

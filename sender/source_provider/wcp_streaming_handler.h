@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "collaboration_protocol/modules/streaming_module.h"
+#include "library/collaboration_protocol/modules/streaming_module.h"
 
 namespace wcpsourceprovider {
 

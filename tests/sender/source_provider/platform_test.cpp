@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "log_capture.h"
-#include "qt_test_application.h"
+#include "tests/sender/source_provider/support/log_capture.h"
+#include "tests/sender/source_provider/support/qt_test_application.h"
 
 namespace {
 

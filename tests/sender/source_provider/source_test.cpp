@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
-#include "qt_test_application.h"
-#include "source_callback_recorder.h"
+#include "tests/sender/source_provider/support/log_capture.h"
+#include "tests/sender/source_provider/support/qt_test_application.h"
+#include "tests/sender/source_provider/support/source_callback_recorder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "rtsp_server_process.h"
+#include "tests/sender/app/remote_view/rtsp_server_process.h"
 #include "sender/app/remote_view/native_rtsp_video.h"
 
 namespace {

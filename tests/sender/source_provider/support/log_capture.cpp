@@ -1,4 +1,4 @@
-#include "log_capture.h"
+#include "tests/sender/source_provider/support/log_capture.h"
 
 #include <QString>
 #include <QtGlobal>
