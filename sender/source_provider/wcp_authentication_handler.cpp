@@ -60,7 +60,8 @@ void WCPAuthenticationHandler::openResponse(wcp::AuthenticationOpenResponseParm*
         return;
     }
     for (const std::int32_t type : response->loginTypes) {
-        providerLog(ProviderLogLevel::Debug, "WCPAuthenticationHandler::%s type = %d\n", "openResponse", static_cast<int>(type));
+        providerLog(ProviderLogLevel::Debug, "WCPAuthenticationHandler::%s type = %d\n", "openResponse",
+                    static_cast<int>(type));
         if (type == wcp::LoginTypeNone) {
             mModule->verify(wcp::LoginTypeNone, std::string(), std::string());
             break;
@@ -106,8 +107,8 @@ void WCPAuthenticationHandler::verifyResponse(wcp::AuthenticationVerifyResponseP
         } else if (verdict == Auth::ValueForbidden) {
             reportAuthResult(kAuthRefused);
         } else {
-            providerLog(ProviderLogLevel::Error, "WCPAuthenticationHandler::%s unknown verification result: %s\n", "verifyResponse",
-                        verdict.c_str());
+            providerLog(ProviderLogLevel::Error, "WCPAuthenticationHandler::%s unknown verification result: %s\n",
+                        "verifyResponse", verdict.c_str());
         }
     } else if (mTokenSupported && !response->verificationOfServer.empty()) {
         reportAuthResult(kAuthAccepted);

@@ -84,14 +84,16 @@ void WCPBasicHandler::moduleSyncResponse(wcp::BasicModuleSyncResponseParm* respo
     if (response != nullptr) {
         for (const wcp::ModuleInfo& module : response->modules) {
             providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s sender support module begin\n", function);
-            providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s module name = %s\n", function, module.name.c_str());
+            providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s module name = %s\n", function,
+                        module.name.c_str());
             providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s support version ... \n", function);
             for (const std::string& version : module.versions) {
                 providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s version = %s \n", function, version.c_str());
             }
             providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s support type ... \n", function);
             for (const std::int32_t type : module.types) {
-                providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s typs = %s \n", function, type != 0 ? "server" : "client");
+                providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s typs = %s \n", function,
+                            type != 0 ? "server" : "client");
             }
             providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s sender support module end\n", function);
         }
@@ -143,7 +145,8 @@ void WCPBasicHandler::requestModuleNotification(wcp::BasicRequestModuleNotificat
     }
     const int action = notification->action;
     if (action < wcp::BasicRequestModuleOpen || action > wcp::BasicRequestModuleStop) {
-        providerLog(ProviderLogLevel::Error, "WCPBasicHandler::%s not support this module action %d\n", function, action);
+        providerLog(ProviderLogLevel::Error, "WCPBasicHandler::%s not support this module action %d\n", function,
+                    action);
         return;
     }
     const std::optional<int> clientId = parseDecimalId(notification->clientId);

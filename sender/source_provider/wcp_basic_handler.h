@@ -44,7 +44,6 @@ public:
     void optionalModulesRemove() override;
 
 private:
-
     WCPSource* const mSource;
     wirelesscollaborationprotocol::BasicModule* const mModule;
 };

@@ -72,7 +72,8 @@ int WCPMessageChannel::start(std::string host, int port) {
     }
     const QUrl url = receiverUrl(host, port);
     if (!url.isValid()) {
-        providerLog(ProviderLogLevel::Error, "WCPMessageChannel::%s not a receiver address: %s\n", "start", host.c_str());
+        providerLog(ProviderLogLevel::Error, "WCPMessageChannel::%s not a receiver address: %s\n", "start",
+                    host.c_str());
         return kStatusInvalidArgument;
     }
     mHost = std::move(host);
@@ -132,7 +133,8 @@ void WCPMessageChannel::postEngineFailure() {
             if (mDetached) {
                 return;
             }
-            providerLog(ProviderLogLevel::Warning, "WCPMessageChannel::%s the session is ended as a failed link\n", "postEngineFailure");
+            providerLog(ProviderLogLevel::Warning, "WCPMessageChannel::%s the session is ended as a failed link\n",
+                        "postEngineFailure");
             notifyChannelReadError();
         },
         Qt::QueuedConnection);
@@ -140,7 +142,8 @@ void WCPMessageChannel::postEngineFailure() {
 
 bool WCPMessageChannel::isChannelEnabled() {
     const bool enabled = mChannelEnabled;
-    providerLog(ProviderLogLevel::Debug, "WCPMessageChannel::%s mChannelEnabled = %d \n", "isChannelEnabled", enabled ? 1 : 0);
+    providerLog(ProviderLogLevel::Debug, "WCPMessageChannel::%s mChannelEnabled = %d \n", "isChannelEnabled",
+                enabled ? 1 : 0);
     return enabled;
 }
 
@@ -155,7 +158,8 @@ void WCPMessageChannel::sendData(const char* data, std::size_t length) {
     QByteArray frame(data, static_cast<int>(length));
     // The keep-alive's closing NUL is sent, not logged.
     const std::string text(data, length - (data[length - 1] == '\0' ? 1 : 0));
-    providerLog(ProviderLogLevel::Debug, "WCPMessageChannel::%s data = %s(%d)\n", "sendData", text.c_str(), static_cast<int>(length));
+    providerLog(ProviderLogLevel::Debug, "WCPMessageChannel::%s data = %s(%d)\n", "sendData", text.c_str(),
+                static_cast<int>(length));
     // The socket is written on its own thread: at once from there, queued from any other.
     QMetaObject::invokeMethod(
         this,
@@ -165,7 +169,8 @@ void WCPMessageChannel::sendData(const char* data, std::size_t length) {
                 return;
             }
             if (socket->state() != QAbstractSocket::ConnectedState) {
-                providerLog(ProviderLogLevel::Warning, "WCPMessageChannel::%s the link is not open; a frame is dropped\n", "sendData");
+                providerLog(ProviderLogLevel::Warning,
+                            "WCPMessageChannel::%s the link is not open; a frame is dropped\n", "sendData");
                 return;
             }
             socket->sendBinaryMessage(frame);
@@ -181,7 +186,8 @@ void WCPMessageChannel::onChannelKeepAliveTimeout() {
     if (mDisconnectReported || mTimeoutPosted.exchange(true)) {
         return;
     }
-    providerLog(ProviderLogLevel::Warning, "WCPMessageChannel::%s the receiver has been silent too long\n", "onChannelKeepAliveTimeout");
+    providerLog(ProviderLogLevel::Warning, "WCPMessageChannel::%s the receiver has been silent too long\n",
+                "onChannelKeepAliveTimeout");
     // Called on the timer thread: the report runs on the session thread, after any delivery
     // in progress, so that the handlers are never deleted under a received message.
     QMetaObject::invokeMethod(
@@ -219,7 +225,8 @@ void WCPMessageChannel::onWebSocketDisconnected() {
 void WCPMessageChannel::onWebSocketReceivedMessage(QByteArray message) {
     std::lock_guard<std::mutex> lock(mDeliveryMutex);
     if (!mChannelEnabled) {
-        providerLog(ProviderLogLevel::Debug, "WCPMessageChannel::%s The channel was disabled!\n", "onWebSocketReceivedMessage");
+        providerLog(ProviderLogLevel::Debug, "WCPMessageChannel::%s The channel was disabled!\n",
+                    "onWebSocketReceivedMessage");
         return;
     }
     notifyMessageReceived(message.constData(), static_cast<std::size_t>(message.size()));
@@ -227,7 +234,8 @@ void WCPMessageChannel::onWebSocketReceivedMessage(QByteArray message) {
 
 void WCPMessageChannel::onWebSocketError(QAbstractSocket::SocketError error) {
     std::lock_guard<std::mutex> lock(mDeliveryMutex);
-    providerLog(ProviderLogLevel::Error, "WCPMessageChannel::%s error = %d\n", "onWebSocketError", static_cast<int>(error));
+    providerLog(ProviderLogLevel::Error, "WCPMessageChannel::%s error = %d\n", "onWebSocketError",
+                static_cast<int>(error));
     if (error == QAbstractSocket::RemoteHostClosedError && mLinkOpened) {
         // The receiver closed an open link; the disconnection that follows reports it.
         return;
@@ -258,7 +266,8 @@ bool WCPMessageChannel::isTrustedReceiver(const char* function) {
     const QSslCertificate certificate = tls != nullptr ? tls->peerCertificate() : QSslCertificate();
     const QByteArray fingerprint = publicKeyFingerprint(certificate);
     if (fingerprint.isEmpty()) {
-        providerLog(ProviderLogLevel::Error, "WCPMessageChannel::%s the receiver %s presented no readable certificate; connection refused\n",
+        providerLog(ProviderLogLevel::Error,
+                    "WCPMessageChannel::%s the receiver %s presented no readable certificate; connection refused\n",
                     function, mHost.c_str());
         return false;
     }
@@ -268,14 +277,17 @@ bool WCPMessageChannel::isTrustedReceiver(const char* function) {
     const QByteArray path = mKnownReceivers.path().toUtf8();
     switch (mKnownReceivers.check(address, fingerprint, &remembered, &problem)) {
     case KnownReceivers::Verdict::Known:
-        providerLog(ProviderLogLevel::Info, "WCPMessageChannel::%s the receiver %s presented its known key\n", function, mHost.c_str());
+        providerLog(ProviderLogLevel::Info, "WCPMessageChannel::%s the receiver %s presented its known key\n", function,
+                    mHost.c_str());
         return true;
     case KnownReceivers::Verdict::Learned:
-        providerLog(ProviderLogLevel::Warning, "WCPMessageChannel::%s first connection to the receiver %s: its key sha256:%s is remembered\n",
+        providerLog(ProviderLogLevel::Warning,
+                    "WCPMessageChannel::%s first connection to the receiver %s: its key sha256:%s is remembered\n",
                     function, mHost.c_str(), fingerprint.constData());
         return true;
     case KnownReceivers::Verdict::NotRemembered:
-        providerLog(ProviderLogLevel::Error, "WCPMessageChannel::%s first connection to the receiver %s: its key sha256:%s could not be "
+        providerLog(ProviderLogLevel::Error,
+                    "WCPMessageChannel::%s first connection to the receiver %s: its key sha256:%s could not be "
                     "remembered in %s\n",
                     function, mHost.c_str(), fingerprint.constData(), path.constData());
         return true;
@@ -304,8 +316,8 @@ void WCPMessageChannel::reportLinkEnd(bool orderly) {
     if (source == nullptr) {
         return;
     }
-    providerLog(ProviderLogLevel::Info, "WCPMessageChannel::%s the link to %s ended (%s)\n", "reportLinkEnd", mHost.c_str(),
-                orderly ? "closed" : "failed");
+    providerLog(ProviderLogLevel::Info, "WCPMessageChannel::%s the link to %s ended (%s)\n", "reportLinkEnd",
+                mHost.c_str(), orderly ? "closed" : "failed");
     notifyChannelDisconnect();
     source->closeChannel();
     if (WCPSource::WCPSourceCallbackFunctionHandler* sourceCallback = source->sourceCallback()) {

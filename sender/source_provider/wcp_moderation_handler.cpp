@@ -147,7 +147,8 @@ int WCPModerationHandler::controlModeration(int clientId, int presenterId, int s
         focus = wcp::ModerationFocusNone;
     }
     if (!knownPosition(position)) {
-        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s not handle this position %d\n", function, position);
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s not handle this position %d\n", function,
+                    position);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
@@ -179,7 +180,8 @@ int WCPModerationHandler::passwordChange(int clientId, int loginType, std::strin
     const char* const function = "passwordChange";
     const ProviderScopeTrace scope("WCPModerationHandler", function);
     if (loginType != wcp::ModerationLoginTypeNone && loginType != wcp::ModerationLoginTypePassword) {
-        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s not handle this login type %d\n", function, loginType);
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s not handle this login type %d\n", function,
+                    loginType);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
@@ -334,7 +336,8 @@ void WCPModerationHandler::setupNotification(wcp::ModerationSetupNotificationPar
     const std::optional<int> clientId = parseDecimalId(notification->clientID);
     const std::optional<int> sessionId = parseDecimalId(notification->sessionID);
     if (!clientId || !sessionId) {
-        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
+        providerLog(ProviderLogLevel::Error,
+                    "WCPModerationHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
                     notification->clientID.c_str(), notification->sessionID.c_str());
         return;
     }

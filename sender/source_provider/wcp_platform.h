@@ -42,7 +42,6 @@ public:
     void setUserName(std::string name);
 
 private:
-
     TimerService mTimers;
     const std::string mOsName;
     const std::string mVenderName;

@@ -20,7 +20,8 @@ bool readIds(const char* function, const std::string& clientText, const std::str
     const std::optional<int> client = parseDecimalId(clientText);
     const std::optional<int> session = parseDecimalId(sessionText);
     if (!client || !session) {
-        providerLog(ProviderLogLevel::Error, "WCPRemoteControlHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
+        providerLog(ProviderLogLevel::Error,
+                    "WCPRemoteControlHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
                     clientText.c_str(), sessionText.c_str());
         return false;
     }
@@ -68,12 +69,14 @@ int WCPRemoteControlHandler::setupRemoteControl(int clientId, int sessionId, con
     const char* const function = "setupRemoteControl";
     const ProviderScopeTrace scope("WCPRemoteControlHandler", function);
     if (sessionId < 0) {
-        providerLog(ProviderLogLevel::Error, "WCPRemoteControlHandler::%s Invalid session ID = %d\n", function, sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPRemoteControlHandler::%s Invalid session ID = %d\n", function,
+                    sessionId);
         return kStatusInvalidArgument;
     }
     for (const int subModule : subModules) {
         if (subModule < wcp::RemoteControlSubModuleMouse || subModule > wcp::RemoteControlSubModuleTouch) {
-            providerLog(ProviderLogLevel::Error, "WCPRemoteControlHandler::%s not support this remote control sub module %d\n", function,
+            providerLog(ProviderLogLevel::Error,
+                        "WCPRemoteControlHandler::%s not support this remote control sub module %d\n", function,
                         subModule);
             return kStatusInvalidArgument;
         }
@@ -159,7 +162,8 @@ void WCPRemoteControlHandler::setupResponse(wcp::RemoteControlSetupResponseParm*
             touch = true;
             break;
         default:
-            providerLog(ProviderLogLevel::Error, "WCPRemoteControlHandler::%s not parser this remote control sub module %d\n", function,
+            providerLog(ProviderLogLevel::Error,
+                        "WCPRemoteControlHandler::%s not parser this remote control sub module %d\n", function,
                         static_cast<int>(subModule));
             break;
         }
@@ -181,7 +185,8 @@ void WCPRemoteControlHandler::controlEventFromNotification(wcp::RemoteControlEve
     case wcp::RemoteControlSubModuleMouse: {
         const wcp::RemoteControlMouseEvent& mouse = event->mouseEvent;
         if (!isUpDownOrMove(mouse.action) || !isMouseButton(mouse.key)) {
-            providerLog(ProviderLogLevel::Debug, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function, mouse.action);
+            providerLog(ProviderLogLevel::Debug, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function,
+                        mouse.action);
             return;
         }
         if (!readIds(function, event->clientID, event->sessionID, clientId, sessionId)) {
@@ -193,7 +198,8 @@ void WCPRemoteControlHandler::controlEventFromNotification(wcp::RemoteControlEve
     case wcp::RemoteControlSubModuleKeyboard: {
         const wcp::RemoteControlKeyboardEvent& keyboard = event->keyboardEvent;
         if (keyboard.action != wcp::RemoteControlActionUp && keyboard.action != wcp::RemoteControlActionDown) {
-            providerLog(ProviderLogLevel::Debug, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function, keyboard.action);
+            providerLog(ProviderLogLevel::Debug, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function,
+                        keyboard.action);
             return;
         }
         if (!readIds(function, event->clientID, event->sessionID, clientId, sessionId)) {
@@ -205,7 +211,8 @@ void WCPRemoteControlHandler::controlEventFromNotification(wcp::RemoteControlEve
     case wcp::RemoteControlSubModuleTouch: {
         const wcp::RemoteControlTouchEvent& touch = event->touchEvent;
         if (!isUpDownOrMove(touch.action)) {
-            providerLog(ProviderLogLevel::Debug, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function, touch.action);
+            providerLog(ProviderLogLevel::Debug, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function,
+                        touch.action);
             return;
         }
         if (!readIds(function, event->clientID, event->sessionID, clientId, sessionId)) {
@@ -216,8 +223,8 @@ void WCPRemoteControlHandler::controlEventFromNotification(wcp::RemoteControlEve
         break;
     }
     default:
-        providerLog(ProviderLogLevel::Error, "WCPRemoteControlHandler::%s unexpected remote control event = %d\n", function,
-                    static_cast<int>(event->eventType));
+        providerLog(ProviderLogLevel::Error, "WCPRemoteControlHandler::%s unexpected remote control event = %d\n",
+                    function, static_cast<int>(event->eventType));
         return;
     }
 }

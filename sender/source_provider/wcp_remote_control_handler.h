@@ -46,7 +46,6 @@ public:
     void controlEventFromNotification(wirelesscollaborationprotocol::RemoteControlEvent* event) override;
 
 private:
-
     WCPSource* const mSource;
     wirelesscollaborationprotocol::RemoteControlModule* const mModule;
     std::atomic<int> mSessionId{-1};

@@ -21,7 +21,8 @@ bool readIds(const char* function, const std::string& clientText, const std::str
     const std::optional<int> client = parseDecimalId(clientText);
     const std::optional<int> remote = parseDecimalId(remoteText);
     if (!client || !remote) {
-        providerLog(ProviderLogLevel::Error, "WCPRemoteStreamingHandler::%s an id is not a number: ClientID %s, RemoteID %s\n", function,
+        providerLog(ProviderLogLevel::Error,
+                    "WCPRemoteStreamingHandler::%s an id is not a number: ClientID %s, RemoteID %s\n", function,
                     clientText.c_str(), remoteText.c_str());
         return false;
     }
@@ -61,7 +62,8 @@ int WCPRemoteStreamingHandler::normaliseState(int state) {
 
 int WCPRemoteStreamingHandler::refuseNegativeIds(const char* function, int clientId, int remoteId) const {
     if (clientId < 0 || remoteId < 0) {
-        providerLog(ProviderLogLevel::Error, "WCPRemoteStreamingHandler::%s invalid client id (%d) or remote id (%d).\n", function, clientId,
+        providerLog(ProviderLogLevel::Error,
+                    "WCPRemoteStreamingHandler::%s invalid client id (%d) or remote id (%d).\n", function, clientId,
                     remoteId);
         return kStatusInvalidArgument;
     }
@@ -142,8 +144,8 @@ void WCPRemoteStreamingHandler::openResponse(wcp::RemoteStreamingOpenResponsePar
     }
     const std::optional<int> remoteId = parseDecimalId(response->remoteID);
     if (!remoteId) {
-        providerLog(ProviderLogLevel::Error, "WCPRemoteStreamingHandler::%s the RemoteID is not a number: %s\n", function,
-                    response->remoteID.c_str());
+        providerLog(ProviderLogLevel::Error, "WCPRemoteStreamingHandler::%s the RemoteID is not a number: %s\n",
+                    function, response->remoteID.c_str());
         return;
     }
     callback->remoteStreamingOpenSuccess(*remoteId);

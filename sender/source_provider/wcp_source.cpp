@@ -97,7 +97,8 @@ int WCPSource::runStart() {
     int code = kStatusOk;
     const PortProbe::Result probe = probePort();
     if (probe != PortProbe::Result::Connected || mPortProbe.isCancelled()) {
-        providerLog(ProviderLogLevel::Error, "WCPSource::%s port %d of %s %s\n", "start", int(kProbePort), mAddress.c_str(),
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s port %d of %s %s\n", "start", int(kProbePort),
+                    mAddress.c_str(),
                     probe == PortProbe::Result::Cancelled || probe == PortProbe::Result::Connected
                         ? "was not probed: the start was cancelled"
                         : "did not accept a connection");
@@ -173,8 +174,8 @@ void WCPSource::awaitStart() {
         mStartCondition.waitFor(kStartWaitSliceMs);
         waitedMs += kStartWaitSliceMs;
         if (waitedMs == kStartWaitMs) {
-            providerLog(ProviderLogLevel::Error, "WCPSource::%s the start has not ended after %u ms; still waiting\n", "stop",
-                        static_cast<unsigned>(kStartWaitMs));
+            providerLog(ProviderLogLevel::Error, "WCPSource::%s the start has not ended after %u ms; still waiting\n",
+                        "stop", static_cast<unsigned>(kStartWaitMs));
         }
     }
 }
@@ -330,7 +331,8 @@ void WCPSource::reportEngineEnd() {
     if (channel == nullptr || !channel->claimLinkEndReport()) {
         return;
     }
-    providerLog(ProviderLogLevel::Info, "WCPSource::%s the session ended without the link ending; reported now\n", "closeChannel");
+    providerLog(ProviderLogLevel::Info, "WCPSource::%s the session ended without the link ending; reported now\n",
+                "closeChannel");
     if (WCPSourceCallbackFunctionHandler* callback = mCallback) {
         callback->disconnectResult(false);
     }
@@ -365,7 +367,8 @@ void WCPSource::connectReply(wcp::BasicConnectResponseParm* reply) {
     if (reply == nullptr) {
         return;
     }
-    providerLog(ProviderLogLevel::Debug, "WCPSource::%s isAccept = %s\n", "connectReply", reply->isAccept ? "true" : "false");
+    providerLog(ProviderLogLevel::Debug, "WCPSource::%s isAccept = %s\n", "connectReply",
+                reply->isAccept ? "true" : "false");
     WCPSourceCallbackFunctionHandler* callback = mCallback;
     if (!reply->isAccept) {
         if (callback != nullptr) {
@@ -376,8 +379,8 @@ void WCPSource::connectReply(wcp::BasicConnectResponseParm* reply) {
     const std::optional<int> clientId = parseDecimalId(reply->clientId);
     if (!clientId) {
         // A connection without a usable id cannot go on; the controller sees a refusal.
-        providerLog(ProviderLogLevel::Error, "WCPSource::%s the receiver's ClientID is not a number: %s\n", "connectReply",
-                    reply->clientId.c_str());
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s the receiver's ClientID is not a number: %s\n",
+                    "connectReply", reply->clientId.c_str());
         if (callback != nullptr) {
             callback->connectResult(false, -1, reply->receiverName);
         }

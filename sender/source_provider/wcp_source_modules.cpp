@@ -141,9 +141,9 @@ int WCPSource::startStreaming(int sessionId, bool focus, int position, int type)
     if (sessionId <= 0) {
         return refuseId("startStreaming", sessionId);
     }
-    const int result = callHandler("startStreaming", mStreamingHandler, kStreamingNotSetup, [&](WCPStreamingHandler& handler) {
-        return handler.startStreaming(sessionId, focus, position, type);
-    });
+    const int result = callHandler(
+        "startStreaming", mStreamingHandler, kStreamingNotSetup,
+        [&](WCPStreamingHandler& handler) { return handler.startStreaming(sessionId, focus, position, type); });
     return result;
 }
 
@@ -202,9 +202,8 @@ int WCPSource::openRemoteStreaming(int clientId) {
     if (clientId <= 0) {
         return refuseId("openRemoteStreaming", clientId);
     }
-    const int result =
-        callHandler("openRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotInit,
-                    [&](WCPRemoteStreamingHandler& handler) { return handler.openStreaming(clientId); });
+    const int result = callHandler("openRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotInit,
+                                   [&](WCPRemoteStreamingHandler& handler) { return handler.openStreaming(clientId); });
     return result;
 }
 

@@ -53,7 +53,6 @@ public:
     WCPSource* currentSource() const { return mSource; }
 
 private:
-
     WCPPlatform* mPlatform = nullptr;
     std::atomic<WCPSource*> mSource{nullptr};
     WCPSourceProviderCallbackFunction* mCallback = nullptr;

@@ -22,7 +22,8 @@ bool readIds(const char* function, const std::string& clientText, const std::str
     const std::optional<int> client = parseDecimalId(clientText);
     const std::optional<int> session = parseDecimalId(sessionText);
     if (!client || !session) {
-        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
+        providerLog(ProviderLogLevel::Error,
+                    "WCPStreamingHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
                     clientText.c_str(), sessionText.c_str());
         return false;
     }
@@ -96,7 +97,8 @@ int WCPStreamingHandler::startStreaming(int sessionId, bool, int position, int t
     position = normalisePosition(position);
     type = normaliseType(type);
     if (sessionId < 0) {
-        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "startStreaming", sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "startStreaming",
+                    sessionId);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
@@ -108,7 +110,8 @@ int WCPStreamingHandler::startStreaming(int sessionId, bool, int position, int t
 int WCPStreamingHandler::stopStreaming(int sessionId) {
     const ProviderScopeTrace scope("WCPStreamingHandler", "stopStreaming");
     if (sessionId < 0) {
-        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "stopStreaming", sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "stopStreaming",
+                    sessionId);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
@@ -131,7 +134,8 @@ int WCPStreamingHandler::controlStreaming(int sessionId, int action, int focus, 
     focus = normaliseFocus(focus);
     position = normalisePosition(position);
     if (sessionId < 0) {
-        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "controlStreaming", sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "controlStreaming",
+                    sessionId);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
@@ -143,11 +147,13 @@ int WCPStreamingHandler::controlStreaming(int sessionId, int action, int focus, 
 int WCPStreamingHandler::setupStreaming(int sessionId, int type, std::string sdp, std::string ice) {
     const ProviderScopeTrace scope("WCPStreamingHandler", "setupStreaming");
     if (type < wcp::StreamingTypeScreen || type > wcp::StreamingTypeText) {
-        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s not handle this type %d\n", "setupStreaming", type);
+        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s not handle this type %d\n", "setupStreaming",
+                    type);
         return kStatusInvalidArgument;
     }
     if (sessionId < 0) {
-        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "setupStreaming", sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "setupStreaming",
+                    sessionId);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
@@ -256,8 +262,7 @@ void WCPStreamingHandler::requestControlNotification(wcp::StreamingRequestContro
         !readIds(function, notification->clientID, notification->sessionID, clientId, sessionId)) {
         return;
     }
-    callback->streamingRequestControlNotification(clientId, sessionId,
-                                                  normaliseRequestedControl(notification->action));
+    callback->streamingRequestControlNotification(clientId, sessionId, normaliseRequestedControl(notification->action));
 }
 
 void WCPStreamingHandler::stateNotifyNotification(wcp::StreamingStateNotifyNotificationParm* notification) {
@@ -270,10 +275,9 @@ void WCPStreamingHandler::stateNotifyNotification(wcp::StreamingStateNotifyNotif
         !readIds(function, notification->clientID, notification->sessionID, clientId, sessionId)) {
         return;
     }
-    callback->streamingStateNotifyNotification(clientId, sessionId, normaliseState(notification->state),
-                                               normaliseFocus(notification->focus),
-                                               normalisePosition(notification->position),
-                                               normaliseReason(notification->reason));
+    callback->streamingStateNotifyNotification(
+        clientId, sessionId, normaliseState(notification->state), normaliseFocus(notification->focus),
+        normalisePosition(notification->position), normaliseReason(notification->reason));
 }
 
 }  // namespace wcpsourceprovider

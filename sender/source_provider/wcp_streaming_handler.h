@@ -70,7 +70,6 @@ public:
     void stateNotifyNotification(wirelesscollaborationprotocol::StreamingStateNotifyNotificationParm* notification) override;
 
 private:
-
     WCPSource* const mSource;
     wirelesscollaborationprotocol::StreamingModule* const mModule;
     std::atomic<int> mSessionId{-1};

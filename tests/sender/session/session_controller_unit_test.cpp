@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "tests/sender/session/gui_application.h"
-#include "tests/sender/source_provider/support/log_capture.h"
 #include "tests/sender/session/session_recorder.h"
+#include "tests/sender/source_provider/support/log_capture.h"
 #include "win32/simulation.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "tests/sender/session/aiortc_relay.h"
-#include "tests/sender/source_provider/support/log_capture.h"
 #include "tests/sender/session/moderation_recorder.h"
-#include "tests/sender/source_provider/fake_receiver/moderation_script.h"
-#include "tests/support/receiver_process.h"
 #include "tests/sender/session/session_fixture.h"
+#include "tests/sender/source_provider/fake_receiver/moderation_script.h"
+#include "tests/sender/source_provider/support/log_capture.h"
+#include "tests/support/receiver_process.h"
 
 namespace sessiontest {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "library/collaboration_protocol/modules/moderation_module.h"
 #include "library/collaboration_protocol/protocol.h"
-#include "tests/sender/source_provider/support/log_capture.h"
 #include "sender/source_provider/wcp_platform.h"
 #include "sender/source_provider/wcp_source.h"
+#include "tests/sender/source_provider/support/log_capture.h"
 #include "tests/sender/source_provider/support/source_callback_recorder.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <optional>
 #include <string>
 
-#include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
 #include "sender/source_provider/wcp_source.h"
 #include "sender/source_provider/wcp_source_provider.h"
+#include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
 #include "tests/sender/source_provider/support/source_callback_recorder.h"
 
 namespace sourceprovidertest {
