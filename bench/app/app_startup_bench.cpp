@@ -4,7 +4,7 @@
 // the shared libraries and, on Xvfb, Mesa's software GL with its LLVM). Each run has process and network namespaces of its own where they
 // can be made, so that a copy of the program running elsewhere does not refuse it as a second
 // instance and its discovery sends nothing onto the machine's network.
-#include "x11_test_display.h"
+#include "tests/support/x11_test_display.h"
 
 #include <benchmark/benchmark.h>
 

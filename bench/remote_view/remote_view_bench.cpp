@@ -21,9 +21,9 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
-#include "rtsp_server_process.h"
 #include "sender/app/remote_view/native_rtsp_video.h"
 #include "sender/app/remote_view/rtsp_controller.h"
+#include "tests/sender/app/remote_view/rtsp_server_process.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include <string>
 #include <thread>
 
-#include "aiortc_relay.h"
-#include "fake_receiver.h"
-#include "gui_application.h"
-#include "network_namespace.h"
-#include "receiver_process.h"
 #include "sender/session/session_controller.h"
-#include "session_recorder.h"
+#include "tests/sender/session/aiortc_relay.h"
+#include "tests/sender/session/gui_application.h"
+#include "tests/sender/session/session_recorder.h"
+#include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
+#include "tests/support/network_namespace.h"
+#include "tests/support/receiver_process.h"
 #include "win32/simulation.h"
 
 Q_DECLARE_METATYPE(std::string)

@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "fake_receiver.h"
-#include "network_namespace.h"
-#include "qt_test_application.h"
 #include "sender/source_provider/wcp_source.h"
 #include "sender/source_provider/wcp_source_provider.h"
-#include "source_callback_recorder.h"
+#include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
+#include "tests/sender/source_provider/support/qt_test_application.h"
+#include "tests/sender/source_provider/support/source_callback_recorder.h"
+#include "tests/support/network_namespace.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/modules/moderation_records.h"
+#include "library/collaboration_protocol/modules/moderation_records.h"
 
 namespace Sender {
 

@@ -451,7 +451,7 @@ void SessionController::providerRemoveSource() {
 
 void SessionController::removeSourceWhenClosed(sp::WCPSource* source) {
     startWorker([this, source] {
-        sessionLog("SessionController::providerRemoveSource thread++");
+        Trace trace("providerRemoveSource thread");
         const auto deadline = std::chrono::steady_clock::now() + kChannelCloseWait;
         while (!source->isChannelClosed() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::yield();
@@ -465,7 +465,6 @@ void SessionController::removeSourceWhenClosed(sp::WCPSource* source) {
         if (mState->mSessionState) {
             resetStreamState(true);
         }
-        sessionLog("SessionController::providerRemoveSource thread--");
     });
 }
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "collaboration_protocol/modules/moderation_records.h"
+#include "library/collaboration_protocol/modules/moderation_records.h"
 #include "library/data_plane/data_plane.h"
 #include "sender/platform/input_controller_factory.h"
 #include "sender/session/condition.h"

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "collaboration_protocol/modules/moderation_records.h"
+#include "library/collaboration_protocol/modules/moderation_records.h"
 #include "library/data_plane/thumbnail_buffer.h"
 #include "sender/session/session_controller.h"
 

@@ -4,15 +4,17 @@
 
 #include <string>
 
-#include "collaboration_protocol/message_log_mask.h"
-#include "collaboration_protocol/platform_log.h"
+#include "library/collaboration_protocol/message_log_mask.h"
+#include "library/collaboration_protocol/platform_log.h"
 
 namespace wcpsourceprovider {
 
-const char* providerLogTag(int level) {
+const char* providerLogTag(ProviderLogLevel level) {
     static const char* const tags[] = {"[PROVIDER][F]", "[PROVIDER][E]", "[PROVIDER][W]",
                                        "[PROVIDER][I]", "[PROVIDER][D]", "[PROVIDER][V]"};
-    return level >= 1 && level <= 6 ? tags[level - 1] : nullptr;
+    const int first = static_cast<int>(ProviderLogLevel::Fatal);
+    const int number = static_cast<int>(level);
+    return number >= first && number <= static_cast<int>(ProviderLogLevel::Verbose) ? tags[number - first] : nullptr;
 }
 
 void writeTaggedLogLine(const char* tag, const char* format, va_list args) noexcept {
@@ -31,7 +33,7 @@ void writeTaggedLogLine(const char* tag, const char* format, va_list args) noexc
     }
 }
 
-void providerLog(int level, const char* format, ...) {
+void providerLog(ProviderLogLevel level, const char* format, ...) {
     const char* tag = providerLogTag(level);
     if (tag == nullptr) {
         return;
@@ -40,6 +42,14 @@ void providerLog(int level, const char* format, ...) {
     va_start(args, format);
     writeTaggedLogLine(tag, format, args);
     va_end(args);
+}
+
+ProviderScopeTrace::ProviderScopeTrace(const char* owner, const char* function) : mOwner(owner), mFunction(function) {
+    providerLog(ProviderLogLevel::Debug, "%s::%s++\n", mOwner, mFunction);
+}
+
+ProviderScopeTrace::~ProviderScopeTrace() {
+    providerLog(ProviderLogLevel::Debug, "%s::%s--\n", mOwner, mFunction);
 }
 
 }  // namespace wcpsourceprovider

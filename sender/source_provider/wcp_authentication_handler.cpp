@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "collaboration_protocol/authentication_keys.h"
+#include "library/collaboration_protocol/authentication_keys.h"
 #include "sender/source_provider/provider_log.h"
 #include "sender/source_provider/wcp_source.h"
 #include "sender/source_provider/wcp_source_callback.h"
@@ -22,55 +22,46 @@ constexpr int kAuthRefused = 2;
 
 WCPAuthenticationHandler::WCPAuthenticationHandler(WCPSource* source, wcp::AuthenticationModule* module)
     : mSource(source), mModule(module) {
-    trace("WCPAuthenticationHandler", true);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "WCPAuthenticationHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(this);
     }
-    trace("WCPAuthenticationHandler", false);
 }
 
 WCPAuthenticationHandler::~WCPAuthenticationHandler() {
-    trace("~WCPAuthenticationHandler", true);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "~WCPAuthenticationHandler");
     if (mModule != nullptr && mModule->getModuleFunctionHandler() == this) {
         mModule->setModuleFunctionHandler(nullptr);
     }
-    trace("~WCPAuthenticationHandler", false);
-}
-
-void WCPAuthenticationHandler::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPAuthenticationHandler::%s++\n" : "WCPAuthenticationHandler::%s--\n", function);
 }
 
 void WCPAuthenticationHandler::setPasswordToServer(std::string code) {
-    trace("setPasswordToServer", true);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "setPasswordToServer");
     if (mModule != nullptr) {
         mModule->verify(wcp::LoginTypePassword, std::string(), std::move(code));
     }
-    trace("setPasswordToServer", false);
 }
 
 void WCPAuthenticationHandler::openRequest(wcp::AuthenticationOpenRequestRecord*) {
-    trace("openRequest", true);
-    trace("openRequest", false);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "openRequest");
 }
 
 void WCPAuthenticationHandler::syncRequest(wcp::AuthenticationSyncRequestParm*) {
-    trace("syncRequest", true);
-    trace("syncRequest", false);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "syncRequest");
 }
 
 void WCPAuthenticationHandler::verifyRequest(wcp::AuthenticationVerifyRequestParm*) {
-    trace("verifyRequest", true);
-    trace("verifyRequest", false);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "verifyRequest");
 }
 
 void WCPAuthenticationHandler::openResponse(wcp::AuthenticationOpenResponseParm* response) {
-    trace("openResponse", true);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "openResponse");
     if (response == nullptr || mModule == nullptr) {
         return;
     }
     for (const std::int32_t type : response->loginTypes) {
-        providerLog(5, "WCPAuthenticationHandler::%s type = %d\n", "openResponse", static_cast<int>(type));
+        providerLog(ProviderLogLevel::Debug, "WCPAuthenticationHandler::%s type = %d\n", "openResponse",
+                    static_cast<int>(type));
         if (type == wcp::LoginTypeNone) {
             mModule->verify(wcp::LoginTypeNone, std::string(), std::string());
             break;
@@ -82,11 +73,10 @@ void WCPAuthenticationHandler::openResponse(wcp::AuthenticationOpenResponseParm*
     }
     const std::int64_t length = response->passwordLength;
     mPasswordLength = length < 0 ? 0 : length > INT_MAX ? INT_MAX : static_cast<int>(length);
-    trace("openResponse", false);
 }
 
 void WCPAuthenticationHandler::syncResponse(wcp::AuthenticationSyncResponseParm* response) {
-    trace("syncResponse", true);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "syncResponse");
     if (response == nullptr) {
         return;
     }
@@ -98,11 +88,10 @@ void WCPAuthenticationHandler::syncResponse(wcp::AuthenticationSyncResponseParm*
             callback->authResult(kAuthRefused);
         }
     }
-    trace("syncResponse", false);
 }
 
 void WCPAuthenticationHandler::verifyResponse(wcp::AuthenticationVerifyResponseParm* response) {
-    trace("verifyResponse", true);
+    const ProviderScopeTrace scope("WCPAuthenticationHandler", "verifyResponse");
     if (response == nullptr) {
         return;
     }
@@ -118,15 +107,14 @@ void WCPAuthenticationHandler::verifyResponse(wcp::AuthenticationVerifyResponseP
         } else if (verdict == Auth::ValueForbidden) {
             reportAuthResult(kAuthRefused);
         } else {
-            providerLog(2, "WCPAuthenticationHandler::%s unknown verification result: %s\n", "verifyResponse",
-                        verdict.c_str());
+            providerLog(ProviderLogLevel::Error, "WCPAuthenticationHandler::%s unknown verification result: %s\n",
+                        "verifyResponse", verdict.c_str());
         }
     } else if (mTokenSupported && !response->verificationOfServer.empty()) {
         reportAuthResult(kAuthAccepted);
     } else {
         reportAuthResult(kAuthWrongCode);
     }
-    trace("verifyResponse", false);
 }
 
 void WCPAuthenticationHandler::reportAuthResult(int result) {

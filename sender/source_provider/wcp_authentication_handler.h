@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "collaboration_protocol/authentication_module.h"
+#include "library/collaboration_protocol/authentication_module.h"
 
 namespace wcpsourceprovider {
 
@@ -44,7 +44,6 @@ public:
 
 private:
     void reportAuthResult(int result);
-    void trace(const char* function, bool entry) const;
 
     WCPSource* const mSource;
     wirelesscollaborationprotocol::AuthenticationModule* const mModule;

@@ -28,15 +28,14 @@ const std::vector<wcp::ModuleSetupInfo>& senderModules() {
 }  // namespace
 
 WCPBasicHandler::WCPBasicHandler(WCPSource* source, wcp::BasicModule* module) : mSource(source), mModule(module) {
-    trace("WCPBasicHandler", true);
+    const ProviderScopeTrace scope("WCPBasicHandler", "WCPBasicHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(this);
     }
-    trace("WCPBasicHandler", false);
 }
 
 WCPBasicHandler::~WCPBasicHandler() {
-    trace("~WCPBasicHandler", true);
+    const ProviderScopeTrace scope("WCPBasicHandler", "~WCPBasicHandler");
     if (mSource != nullptr) {
         mSource->removeOptionalModuleRemoteControlModuleHandler();
         mSource->removeOptionalModuleRemoteStreamingModuleHandler();
@@ -46,24 +45,18 @@ WCPBasicHandler::~WCPBasicHandler() {
     if (mModule != nullptr && mModule->getModuleFunctionHandler() == this) {
         mModule->setModuleFunctionHandler(nullptr);
     }
-    trace("~WCPBasicHandler", false);
-}
-
-void WCPBasicHandler::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPBasicHandler::%s++\n" : "WCPBasicHandler::%s--\n", function);
 }
 
 void WCPBasicHandler::configSyncToServer(int type) {
-    trace("configSyncToServer", true);
+    const ProviderScopeTrace scope("WCPBasicHandler", "configSyncToServer");
     if (type == wcp::BasicConfigTypeFeature && mModule != nullptr) {
         int requestId = 0;
         mModule->configSync(requestId, type);
     }
-    trace("configSyncToServer", false);
 }
 
 void WCPBasicHandler::updateInfoToServer(int clientId, int mode, std::string userName) {
-    trace("updateInfoToServer", true);
+    const ProviderScopeTrace scope("WCPBasicHandler", "updateInfoToServer");
     if (mode == wcp::BasicUpdateInfoUserName && mModule != nullptr) {
         wcp::BasicUpdateInfoNotificationParm record;
         record.clientId = std::to_string(clientId);
@@ -71,51 +64,48 @@ void WCPBasicHandler::updateInfoToServer(int clientId, int mode, std::string use
         record.userName = std::move(userName);
         mModule->updateInfoNotify(record);
     }
-    trace("updateInfoToServer", false);
 }
 
 void WCPBasicHandler::moduleSyncRequest(wcp::BasicModuleSyncRequestParm*) {
-    trace("moduleSyncRequest", true);
-    trace("moduleSyncRequest", false);
+    const ProviderScopeTrace scope("WCPBasicHandler", "moduleSyncRequest");
 }
 
 void WCPBasicHandler::moduleSetupRequest(wcp::BasicModuleSetupRequestParm*) {
-    trace("moduleSetupRequest", true);
-    trace("moduleSetupRequest", false);
+    const ProviderScopeTrace scope("WCPBasicHandler", "moduleSetupRequest");
 }
 
 void WCPBasicHandler::configSyncRequest(wcp::BasicConfigSyncRequestParm*) {
-    trace("configSyncRequest", true);
-    trace("configSyncRequest", false);
+    const ProviderScopeTrace scope("WCPBasicHandler", "configSyncRequest");
 }
 
 void WCPBasicHandler::moduleSyncResponse(wcp::BasicModuleSyncResponseParm* response) {
     const char* const function = "moduleSyncResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPBasicHandler", function);
     if (response != nullptr) {
         for (const wcp::ModuleInfo& module : response->modules) {
-            providerLog(5, "WCPBasicHandler::%s sender support module begin\n", function);
-            providerLog(5, "WCPBasicHandler::%s module name = %s\n", function, module.name.c_str());
-            providerLog(5, "WCPBasicHandler::%s support version ... \n", function);
+            providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s sender support module begin\n", function);
+            providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s module name = %s\n", function,
+                        module.name.c_str());
+            providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s support version ... \n", function);
             for (const std::string& version : module.versions) {
-                providerLog(5, "WCPBasicHandler::%s version = %s \n", function, version.c_str());
+                providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s version = %s \n", function, version.c_str());
             }
-            providerLog(5, "WCPBasicHandler::%s support type ... \n", function);
+            providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s support type ... \n", function);
             for (const std::int32_t type : module.types) {
-                providerLog(5, "WCPBasicHandler::%s typs = %s \n", function, type != 0 ? "server" : "client");
+                providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s typs = %s \n", function,
+                            type != 0 ? "server" : "client");
             }
-            providerLog(5, "WCPBasicHandler::%s sender support module end\n", function);
+            providerLog(ProviderLogLevel::Debug, "WCPBasicHandler::%s sender support module end\n", function);
         }
     }
     // The sender sets up its own four modules whatever the receiver listed.
     if (mModule != nullptr) {
         mModule->setup(senderModules());
     }
-    trace(function, false);
 }
 
 void WCPBasicHandler::moduleSetupResponse(wcp::BasicModuleSetupResponseParm* response) {
-    trace("moduleSetupResponse", true);
+    const ProviderScopeTrace scope("WCPBasicHandler", "moduleSetupResponse");
     if (response == nullptr || mSource == nullptr) {
         return;
     }
@@ -137,59 +127,53 @@ void WCPBasicHandler::moduleSetupResponse(wcp::BasicModuleSetupResponseParm* res
             }
         }
     }
-    trace("moduleSetupResponse", false);
 }
 
 void WCPBasicHandler::configSyncResponse(wcp::BasicConfigSyncResponseParm* response) {
-    trace("configSyncResponse", true);
+    const ProviderScopeTrace scope("WCPBasicHandler", "configSyncResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource != nullptr ? mSource->sourceCallback() : nullptr;
     if (response != nullptr && callback != nullptr) {
         callback->configSyncResult(response->features);
     }
-    trace("configSyncResponse", false);
 }
 
 void WCPBasicHandler::requestModuleNotification(wcp::BasicRequestModuleNotificationParm* notification) {
     const char* const function = "requestModuleNotification";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPBasicHandler", function);
     if (notification == nullptr) {
         return;
     }
     const int action = notification->action;
     if (action < wcp::BasicRequestModuleOpen || action > wcp::BasicRequestModuleStop) {
-        providerLog(2, "WCPBasicHandler::%s not support this module action %d\n", function, action);
+        providerLog(ProviderLogLevel::Error, "WCPBasicHandler::%s not support this module action %d\n", function,
+                    action);
         return;
     }
     const std::optional<int> clientId = parseDecimalId(notification->clientId);
     if (!clientId) {
-        providerLog(2, "WCPBasicHandler::%s the ClientID is not a number: %s\n", function,
+        providerLog(ProviderLogLevel::Error, "WCPBasicHandler::%s the ClientID is not a number: %s\n", function,
                     notification->clientId.c_str());
         return;
     }
     if (WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource != nullptr ? mSource->sourceCallback() : nullptr) {
         callback->requestModuleAction(*clientId, notification->moduleName, action);
     }
-    trace(function, false);
 }
 
 void WCPBasicHandler::updateInfoNotification(wcp::BasicUpdateInfoNotificationParm*) {
-    trace("updateInfoNotification", true);
-    trace("updateInfoNotification", false);
+    const ProviderScopeTrace scope("WCPBasicHandler", "updateInfoNotification");
 }
 
 void WCPBasicHandler::optionalModulesConfiguration() {
-    trace("optionalModulesConfiguration", true);
-    trace("optionalModulesConfiguration", false);
+    const ProviderScopeTrace scope("WCPBasicHandler", "optionalModulesConfiguration");
 }
 
 void WCPBasicHandler::optionalModulesAdd() {
-    trace("optionalModulesAdd", true);
-    trace("optionalModulesAdd", false);
+    const ProviderScopeTrace scope("WCPBasicHandler", "optionalModulesAdd");
 }
 
 void WCPBasicHandler::optionalModulesRemove() {
-    trace("optionalModulesRemove", true);
-    trace("optionalModulesRemove", false);
+    const ProviderScopeTrace scope("WCPBasicHandler", "optionalModulesRemove");
 }
 
 }  // namespace wcpsourceprovider

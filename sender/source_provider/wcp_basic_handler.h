@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/basic_module.h"
 
 namespace wcpsourceprovider {
 
@@ -44,8 +44,6 @@ public:
     void optionalModulesRemove() override;
 
 private:
-    void trace(const char* function, bool entry) const;
-
     WCPSource* const mSource;
     wirelesscollaborationprotocol::BasicModule* const mModule;
 };

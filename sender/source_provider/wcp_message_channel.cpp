@@ -15,32 +15,26 @@
 namespace wcpsourceprovider {
 
 WCPMessageChannel::WCPMessageChannel(QObject* parent) : QObject(parent) {
-    trace("WCPMessageChannel", true);
-    trace("WCPMessageChannel", false);
+    const ProviderScopeTrace scope("WCPMessageChannel", "WCPMessageChannel");
 }
 
 WCPMessageChannel::~WCPMessageChannel() {
-    trace("~WCPMessageChannel", true);
+    const ProviderScopeTrace scope("WCPMessageChannel", "~WCPMessageChannel");
     stop();
     // A socket that close() released may be gone already.
     if (mWebSocket != nullptr && !mSocketReleased) {
         QObject::disconnect(mWebSocket, nullptr, this, nullptr);
         close();
     }
-    trace("~WCPMessageChannel", false);
-}
-
-void WCPMessageChannel::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPMessageChannel::%s++\n" : "WCPMessageChannel::%s--\n", function);
 }
 
 int WCPMessageChannel::open(QWebSocket* socket) {
     if (mWebSocket != nullptr) {
-        providerLog(1, "WCPMessageChannel::%s mWebSocket is not nullptr\n", "open");
+        providerLog(ProviderLogLevel::Fatal, "WCPMessageChannel::%s mWebSocket is not nullptr\n", "open");
         return kStatusAlreadySet;
     }
     if (socket == nullptr) {
-        providerLog(1, "WCPMessageChannel::%s input websocket is nullptr\n", "open");
+        providerLog(ProviderLogLevel::Fatal, "WCPMessageChannel::%s input websocket is nullptr\n", "open");
         return kStatusInvalidArgument;
     }
     mWebSocket = socket;
@@ -71,14 +65,15 @@ QUrl WCPMessageChannel::receiverUrl(const std::string& host, int port) {
 }
 
 int WCPMessageChannel::start(std::string host, int port) {
-    trace("start", true);
+    const ProviderScopeTrace scope("WCPMessageChannel", "start");
     if (mWebSocket == nullptr) {
-        providerLog(2, "WCPMessageChannel::%s no websocket\n", "start");
+        providerLog(ProviderLogLevel::Error, "WCPMessageChannel::%s no websocket\n", "start");
         return kStatusNotInitialised;
     }
     const QUrl url = receiverUrl(host, port);
     if (!url.isValid()) {
-        providerLog(2, "WCPMessageChannel::%s not a receiver address: %s\n", "start", host.c_str());
+        providerLog(ProviderLogLevel::Error, "WCPMessageChannel::%s not a receiver address: %s\n", "start",
+                    host.c_str());
         return kStatusInvalidArgument;
     }
     mHost = std::move(host);
@@ -96,10 +91,9 @@ int WCPMessageChannel::start(std::string host, int port) {
     // Receivers are on the local network: never through a proxy.
     mWebSocket->setProxy(QNetworkProxy::NoProxy);
     const QByteArray text = url.toString().toUtf8();
-    providerLog(4, "WCPMessageChannel::%s full ws path = %s\n", "start", text.constData());
+    providerLog(ProviderLogLevel::Info, "WCPMessageChannel::%s full ws path = %s\n", "start", text.constData());
     mWebSocket->open(url);
     mChannelEnabled = true;
-    trace("start", false);
     return kStatusOk;
 }
 
@@ -107,12 +101,11 @@ void WCPMessageChannel::stop() {
     if (!mChannelEnabled.exchange(false)) {
         return;
     }
-    trace("stop", true);
+    const ProviderScopeTrace scope("WCPMessageChannel", "stop");
     if (QWebSocket* socket = mWebSocket) {
         QObject::disconnect(socket, nullptr, this, nullptr);
         QMetaObject::invokeMethod(socket, [socket] { socket->close(); }, Qt::AutoConnection);
     }
-    trace("stop", false);
 }
 
 void WCPMessageChannel::close() {
@@ -140,7 +133,8 @@ void WCPMessageChannel::postEngineFailure() {
             if (mDetached) {
                 return;
             }
-            providerLog(3, "WCPMessageChannel::%s the session is ended as a failed link\n", "postEngineFailure");
+            providerLog(ProviderLogLevel::Warning, "WCPMessageChannel::%s the session is ended as a failed link\n",
+                        "postEngineFailure");
             notifyChannelReadError();
         },
         Qt::QueuedConnection);
@@ -148,13 +142,14 @@ void WCPMessageChannel::postEngineFailure() {
 
 bool WCPMessageChannel::isChannelEnabled() {
     const bool enabled = mChannelEnabled;
-    providerLog(5, "WCPMessageChannel::%s mChannelEnabled = %d \n", "isChannelEnabled", enabled ? 1 : 0);
+    providerLog(ProviderLogLevel::Debug, "WCPMessageChannel::%s mChannelEnabled = %d \n", "isChannelEnabled",
+                enabled ? 1 : 0);
     return enabled;
 }
 
 void WCPMessageChannel::sendData(const char* data, std::size_t length) {
     if (!mChannelEnabled) {
-        providerLog(5, "WCPMessageChannel::%s The channel was disabled!\n", "sendData");
+        providerLog(ProviderLogLevel::Debug, "WCPMessageChannel::%s The channel was disabled!\n", "sendData");
         return;
     }
     if (data == nullptr || length == 0) {
@@ -163,7 +158,8 @@ void WCPMessageChannel::sendData(const char* data, std::size_t length) {
     QByteArray frame(data, static_cast<int>(length));
     // The keep-alive's closing NUL is sent, not logged.
     const std::string text(data, length - (data[length - 1] == '\0' ? 1 : 0));
-    providerLog(5, "WCPMessageChannel::%s data = %s(%d)\n", "sendData", text.c_str(), static_cast<int>(length));
+    providerLog(ProviderLogLevel::Debug, "WCPMessageChannel::%s data = %s(%d)\n", "sendData", text.c_str(),
+                static_cast<int>(length));
     // The socket is written on its own thread: at once from there, queued from any other.
     QMetaObject::invokeMethod(
         this,
@@ -173,7 +169,8 @@ void WCPMessageChannel::sendData(const char* data, std::size_t length) {
                 return;
             }
             if (socket->state() != QAbstractSocket::ConnectedState) {
-                providerLog(3, "WCPMessageChannel::%s the link is not open; a frame is dropped\n", "sendData");
+                providerLog(ProviderLogLevel::Warning,
+                            "WCPMessageChannel::%s the link is not open; a frame is dropped\n", "sendData");
                 return;
             }
             socket->sendBinaryMessage(frame);
@@ -189,7 +186,8 @@ void WCPMessageChannel::onChannelKeepAliveTimeout() {
     if (mDisconnectReported || mTimeoutPosted.exchange(true)) {
         return;
     }
-    providerLog(3, "WCPMessageChannel::%s the receiver has been silent too long\n", "onChannelKeepAliveTimeout");
+    providerLog(ProviderLogLevel::Warning, "WCPMessageChannel::%s the receiver has been silent too long\n",
+                "onChannelKeepAliveTimeout");
     // Called on the timer thread: the report runs on the session thread, after any delivery
     // in progress, so that the handlers are never deleted under a received message.
     QMetaObject::invokeMethod(
@@ -202,7 +200,7 @@ void WCPMessageChannel::onChannelKeepAliveTimeout() {
 }
 
 void WCPMessageChannel::onWebSocketConnected() {
-    trace("onWebSocketConnected", true);
+    const ProviderScopeTrace scope("WCPMessageChannel", "onWebSocketConnected");
     std::lock_guard<std::mutex> lock(mDeliveryMutex);
     // A handshake that raised no certificate errors skipped the check above (an authority the
     // system trusts vouched for the certificate): the remembered key decides here, before
@@ -216,20 +214,19 @@ void WCPMessageChannel::onWebSocketConnected() {
     mLinkOpened = true;
     connect(mWebSocket, &QWebSocket::binaryMessageReceived, this, &WCPMessageChannel::onWebSocketReceivedMessage);
     notifyChannelConnect();
-    trace("onWebSocketConnected", false);
 }
 
 void WCPMessageChannel::onWebSocketDisconnected() {
-    trace("onWebSocketDisconnected", true);
+    const ProviderScopeTrace scope("WCPMessageChannel", "onWebSocketDisconnected");
     std::lock_guard<std::mutex> lock(mDeliveryMutex);
     reportLinkEnd(mLinkOpened && !mLinkFailed);
-    trace("onWebSocketDisconnected", false);
 }
 
 void WCPMessageChannel::onWebSocketReceivedMessage(QByteArray message) {
     std::lock_guard<std::mutex> lock(mDeliveryMutex);
     if (!mChannelEnabled) {
-        providerLog(5, "WCPMessageChannel::%s The channel was disabled!\n", "onWebSocketReceivedMessage");
+        providerLog(ProviderLogLevel::Debug, "WCPMessageChannel::%s The channel was disabled!\n",
+                    "onWebSocketReceivedMessage");
         return;
     }
     notifyMessageReceived(message.constData(), static_cast<std::size_t>(message.size()));
@@ -237,7 +234,8 @@ void WCPMessageChannel::onWebSocketReceivedMessage(QByteArray message) {
 
 void WCPMessageChannel::onWebSocketError(QAbstractSocket::SocketError error) {
     std::lock_guard<std::mutex> lock(mDeliveryMutex);
-    providerLog(2, "WCPMessageChannel::%s error = %d\n", "onWebSocketError", static_cast<int>(error));
+    providerLog(ProviderLogLevel::Error, "WCPMessageChannel::%s error = %d\n", "onWebSocketError",
+                static_cast<int>(error));
     if (error == QAbstractSocket::RemoteHostClosedError && mLinkOpened) {
         // The receiver closed an open link; the disconnection that follows reports it.
         return;
@@ -254,7 +252,7 @@ void WCPMessageChannel::onWebSocketError(QAbstractSocket::SocketError error) {
 void WCPMessageChannel::onWebSocketSSLErrors(QList<QSslError> errors) {
     for (const QSslError& error : errors) {
         const QByteArray text = error.errorString().toUtf8();
-        providerLog(5, "WCPMessageChannel::%s %s\n", "onWebSocketSSLErrors", text.constData());
+        providerLog(ProviderLogLevel::Debug, "WCPMessageChannel::%s %s\n", "onWebSocketSSLErrors", text.constData());
     }
     if (isTrustedReceiver("onWebSocketSSLErrors")) {
         mReceiverKeyChecked = true;
@@ -268,7 +266,8 @@ bool WCPMessageChannel::isTrustedReceiver(const char* function) {
     const QSslCertificate certificate = tls != nullptr ? tls->peerCertificate() : QSslCertificate();
     const QByteArray fingerprint = publicKeyFingerprint(certificate);
     if (fingerprint.isEmpty()) {
-        providerLog(2, "WCPMessageChannel::%s the receiver %s presented no readable certificate; connection refused\n",
+        providerLog(ProviderLogLevel::Error,
+                    "WCPMessageChannel::%s the receiver %s presented no readable certificate; connection refused\n",
                     function, mHost.c_str());
         return false;
     }
@@ -278,19 +277,22 @@ bool WCPMessageChannel::isTrustedReceiver(const char* function) {
     const QByteArray path = mKnownReceivers.path().toUtf8();
     switch (mKnownReceivers.check(address, fingerprint, &remembered, &problem)) {
     case KnownReceivers::Verdict::Known:
-        providerLog(4, "WCPMessageChannel::%s the receiver %s presented its known key\n", function, mHost.c_str());
+        providerLog(ProviderLogLevel::Info, "WCPMessageChannel::%s the receiver %s presented its known key\n", function,
+                    mHost.c_str());
         return true;
     case KnownReceivers::Verdict::Learned:
-        providerLog(3, "WCPMessageChannel::%s first connection to the receiver %s: its key sha256:%s is remembered\n",
+        providerLog(ProviderLogLevel::Warning,
+                    "WCPMessageChannel::%s first connection to the receiver %s: its key sha256:%s is remembered\n",
                     function, mHost.c_str(), fingerprint.constData());
         return true;
     case KnownReceivers::Verdict::NotRemembered:
-        providerLog(2, "WCPMessageChannel::%s first connection to the receiver %s: its key sha256:%s could not be "
+        providerLog(ProviderLogLevel::Error,
+                    "WCPMessageChannel::%s first connection to the receiver %s: its key sha256:%s could not be "
                     "remembered in %s\n",
                     function, mHost.c_str(), fingerprint.constData(), path.constData());
         return true;
     case KnownReceivers::Verdict::Untrusted:
-        providerLog(2,
+        providerLog(ProviderLogLevel::Error,
                     "WCPMessageChannel::%s connection refused: the receivers' keys in %s cannot be used for the "
                     "receiver %s: %s\n",
                     function, path.constData(), mHost.c_str(), problem.toUtf8().constData());
@@ -298,7 +300,7 @@ bool WCPMessageChannel::isTrustedReceiver(const char* function) {
     case KnownReceivers::Verdict::Mismatch:
         break;
     }
-    providerLog(2,
+    providerLog(ProviderLogLevel::Error,
                 "WCPMessageChannel::%s connection refused: the receiver %s presented the key sha256:%s, not the key "
                 "sha256:%s remembered for it; if the receiver was reset or replaced, remove its line from %s\n",
                 function, mHost.c_str(), fingerprint.constData(), remembered.constData(), path.constData());
@@ -314,8 +316,8 @@ void WCPMessageChannel::reportLinkEnd(bool orderly) {
     if (source == nullptr) {
         return;
     }
-    providerLog(4, "WCPMessageChannel::%s the link to %s ended (%s)\n", "reportLinkEnd", mHost.c_str(),
-                orderly ? "closed" : "failed");
+    providerLog(ProviderLogLevel::Info, "WCPMessageChannel::%s the link to %s ended (%s)\n", "reportLinkEnd",
+                mHost.c_str(), orderly ? "closed" : "failed");
     notifyChannelDisconnect();
     source->closeChannel();
     if (WCPSource::WCPSourceCallbackFunctionHandler* sourceCallback = source->sourceCallback()) {

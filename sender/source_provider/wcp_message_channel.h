@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "collaboration_protocol/message_channel.h"
+#include "library/collaboration_protocol/message_channel.h"
 #include "sender/source_provider/known_receivers.h"
 
 class QWebSocket;
@@ -90,7 +90,6 @@ private:
     // The receiver's certificate against the remembered key; true to go on with the handshake.
     // The function names the caller in the log lines.
     bool isTrustedReceiver(const char* function);
-    void trace(const char* function, bool entry) const;
 
     // Held while a socket signal or a link report is delivered to the engine and the source, so
     // that detach can wait for the delivery to end before they are released.

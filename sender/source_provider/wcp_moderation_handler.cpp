@@ -72,23 +72,17 @@ WCPSource::WCPSourceCallbackFunctionHandler* callbackOf(WCPSource* source) {
 
 WCPModerationHandler::WCPModerationHandler(WCPSource* source, wcp::ModerationModule* module)
     : mSource(source), mModule(module) {
-    trace("WCPModerationHandler", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "WCPModerationHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(this);
     }
-    trace("WCPModerationHandler", false);
 }
 
 WCPModerationHandler::~WCPModerationHandler() {
-    trace("~WCPModerationHandler", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "~WCPModerationHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(nullptr);
     }
-    trace("~WCPModerationHandler", false);
-}
-
-void WCPModerationHandler::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPModerationHandler::%s++\n" : "WCPModerationHandler::%s--\n", function);
 }
 
 std::vector<wcp::ModerationClientInfo> WCPModerationHandler::normaliseClients(
@@ -118,149 +112,136 @@ std::vector<wcp::ModerationClientInfo> WCPModerationHandler::normaliseClients(
 }
 
 int WCPModerationHandler::openModeration(int clientId) {
-    trace("openModeration", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "openModeration");
     if (mModule != nullptr) {
         mModule->open(clientId);
     }
-    trace("openModeration", false);
     return kStatusOk;
 }
 
 int WCPModerationHandler::startModeration(int clientId) {
-    trace("startModeration", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "startModeration");
     if (mModule != nullptr) {
         mModule->start(clientId);
     }
-    trace("startModeration", false);
     return kStatusOk;
 }
 
 int WCPModerationHandler::listSyncModeration(int clientId) {
-    trace("listSyncModeration", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "listSyncModeration");
     if (mModule != nullptr) {
         mModule->listSync(clientId);
     }
-    trace("listSyncModeration", false);
     return kStatusOk;
 }
 
 int WCPModerationHandler::controlModeration(int clientId, int presenterId, int sessionId, int action, int focus,
                                             int position, int permission) {
     const char* const function = "controlModeration";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPModerationHandler", function);
     if (action < wcp::ModerationActionPause || action > wcp::ModerationActionNone) {
-        providerLog(2, "WCPModerationHandler::%s not handle this action %d\n", function, action);
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s not handle this action %d\n", function, action);
         return kStatusInvalidArgument;
     }
     if (focus != wcp::ModerationFocusFalse && focus != wcp::ModerationFocusTrue) {
         focus = wcp::ModerationFocusNone;
     }
     if (!knownPosition(position)) {
-        providerLog(2, "WCPModerationHandler::%s not handle this position %d\n", function, position);
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s not handle this position %d\n", function,
+                    position);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
         mModule->control(clientId, presenterId, sessionId, action, focus, position, permission);
     }
-    trace(function, false);
     return kStatusOk;
 }
 
 int WCPModerationHandler::roleChangeModeration(int clientId, int loginType, std::string password,
                                                std::string verification, int role) {
     const char* const function = "roleChangeModeration";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPModerationHandler", function);
     if (loginType != wcp::ModerationLoginTypeNone && loginType != wcp::ModerationLoginTypePassword) {
-        providerLog(2, "WCPModerationHandler::%s not handle this type %d\n", function, loginType);
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s not handle this type %d\n", function, loginType);
         return kStatusInvalidArgument;
     }
     if (role < wcp::ModerationRoleAttendee || role > wcp::ModerationRolePresenter) {
-        providerLog(2, "WCPModerationHandler::%s not handle this role %d\n", function, role);
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s not handle this role %d\n", function, role);
         return kStatusInvalidArgument;
     }
     mRequestedRole = role;
     if (mModule != nullptr) {
         mModule->roleChange(clientId, loginType, std::move(password), std::move(verification), role);
     }
-    trace(function, false);
     return kStatusOk;
 }
 
 int WCPModerationHandler::passwordChange(int clientId, int loginType, std::string password, std::string newPassword) {
     const char* const function = "passwordChange";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPModerationHandler", function);
     if (loginType != wcp::ModerationLoginTypeNone && loginType != wcp::ModerationLoginTypePassword) {
-        providerLog(2, "WCPModerationHandler::%s not handle this login type %d\n", function, loginType);
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s not handle this login type %d\n", function,
+                    loginType);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
         mModule->passwordChange(clientId, loginType, std::move(password), std::move(newPassword));
     }
-    trace(function, false);
     return kStatusOk;
 }
 
 int WCPModerationHandler::setupModeration(int sessionId, int type, std::string sdp, std::string ice) {
     const char* const function = "setupModeration";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPModerationHandler", function);
     if (type < kFirstSetupType || type > kLastSetupType) {
-        providerLog(2, "WCPModerationHandler::%s not handle this type %d\n", function, type);
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s not handle this type %d\n", function, type);
         return kStatusInvalidArgument;
     }
     if (sessionId < 0) {
-        providerLog(2, "WCPModerationHandler::%s Invalid session ID = %d\n", function, sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPModerationHandler::%s Invalid session ID = %d\n", function, sessionId);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
         mModule->setupNotify(mSource != nullptr ? mSource->clientId() : -1, sessionId, type, std::move(sdp),
                              std::move(ice));
     }
-    trace(function, false);
     return kStatusOk;
 }
 
 void WCPModerationHandler::openRequest(wcp::ModerationOpenRequestParm*) {
-    trace("openRequest", true);
-    trace("openRequest", false);
+    const ProviderScopeTrace scope("WCPModerationHandler", "openRequest");
 }
 
 void WCPModerationHandler::closeRequest(wcp::ModerationCloseRequestParm*) {
-    trace("closeRequest", true);
-    trace("closeRequest", false);
+    const ProviderScopeTrace scope("WCPModerationHandler", "closeRequest");
 }
 
 void WCPModerationHandler::startRequest(wcp::ModerationStartRequestParm*) {
-    trace("startRequest", true);
-    trace("startRequest", false);
+    const ProviderScopeTrace scope("WCPModerationHandler", "startRequest");
 }
 
 void WCPModerationHandler::stopRequest(wcp::ModerationStopRequestParm*) {
-    trace("stopRequest", true);
-    trace("stopRequest", false);
+    const ProviderScopeTrace scope("WCPModerationHandler", "stopRequest");
 }
 
 void WCPModerationHandler::roleChangeRequest(wcp::ModerationRoleChangeRequestParm*) {
-    trace("roleChangeRequest", true);
-    trace("roleChangeRequest", false);
+    const ProviderScopeTrace scope("WCPModerationHandler", "roleChangeRequest");
 }
 
 void WCPModerationHandler::listSyncRequest(wcp::ModerationListSyncRequestParm*) {
-    trace("listSyncRequest", true);
-    trace("listSyncRequest", false);
+    const ProviderScopeTrace scope("WCPModerationHandler", "listSyncRequest");
 }
 
 void WCPModerationHandler::controlRequest(wcp::ModerationControlRequestParm*) {
-    trace("controlRequest", true);
-    trace("controlRequest", false);
+    const ProviderScopeTrace scope("WCPModerationHandler", "controlRequest");
 }
 
 void WCPModerationHandler::passwordChangeRequest(wcp::ModerationPasswordChangeRequestParm*) {
-    trace("passwordChangeRequest", true);
-    trace("passwordChangeRequest", false);
+    const ProviderScopeTrace scope("WCPModerationHandler", "passwordChangeRequest");
 }
 
 void WCPModerationHandler::openResponse(wcp::ModerationOpenResponseParm* response) {
-    trace("openResponse", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "openResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = callbackOf(mSource);
     if (response == nullptr || callback == nullptr) {
         return;
@@ -272,16 +253,14 @@ void WCPModerationHandler::openResponse(wcp::ModerationOpenResponseParm* respons
     } else {
         callback->moderationOpenFailure(clientId);
     }
-    trace("openResponse", false);
 }
 
 void WCPModerationHandler::closeResponse(wcp::ModerationCloseResponseParm* response) {
-    trace("closeResponse", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "closeResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = callbackOf(mSource);
     if (response != nullptr && callback != nullptr) {
         callback->moderationClosed(parseDecimalId(response->clientID).value_or(-1));
     }
-    trace("closeResponse", false);
 }
 
 void WCPModerationHandler::announcePasswordLength(bool withPassword, std::uint64_t length) {
@@ -291,7 +270,7 @@ void WCPModerationHandler::announcePasswordLength(bool withPassword, std::uint64
 }
 
 void WCPModerationHandler::startResponse(wcp::ModerationStartResponseParm* response) {
-    trace("startResponse", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "startResponse");
     if (response == nullptr) {
         return;
     }
@@ -299,20 +278,18 @@ void WCPModerationHandler::startResponse(wcp::ModerationStartResponseParm* respo
     if (WCPSource::WCPSourceCallbackFunctionHandler* callback = callbackOf(mSource)) {
         callback->moderationStartResult(mOpenSecurity, mPasswordLength);
     }
-    trace("startResponse", false);
 }
 
 void WCPModerationHandler::stopResponse(wcp::ModerationStopResponseParm* response) {
-    trace("stopResponse", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "stopResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = callbackOf(mSource);
     if (response != nullptr && callback != nullptr) {
         callback->moderationStopResult(response->ok);
     }
-    trace("stopResponse", false);
 }
 
 void WCPModerationHandler::roleChangeResponse(wcp::ModerationStatusResponseParm* response) {
-    trace("roleChangeResponse", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "roleChangeResponse");
     if (response == nullptr) {
         return;
     }
@@ -323,39 +300,35 @@ void WCPModerationHandler::roleChangeResponse(wcp::ModerationStatusResponseParm*
     if (WCPSource::WCPSourceCallbackFunctionHandler* callback = callbackOf(mSource)) {
         callback->moderationRoleChangeResult(requested, response->status);
     }
-    trace("roleChangeResponse", false);
 }
 
 void WCPModerationHandler::listSyncResponse(wcp::ModerationListSyncResponseParm* response) {
-    trace("listSyncResponse", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "listSyncResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = callbackOf(mSource);
     if (response != nullptr && callback != nullptr) {
         callback->moderationListSyncResult(normaliseClients(response->clients));
     }
-    trace("listSyncResponse", false);
 }
 
 void WCPModerationHandler::controlResponse(wcp::ModerationControlResponseParm* response) {
-    trace("controlResponse", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "controlResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = callbackOf(mSource);
     if (response != nullptr && callback != nullptr) {
         callback->moderationControlResult(response->status);
     }
-    trace("controlResponse", false);
 }
 
 void WCPModerationHandler::passwordChangeResponse(wcp::ModerationStatusResponseParm* response) {
-    trace("passwordChangeResponse", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "passwordChangeResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = callbackOf(mSource);
     if (response != nullptr && callback != nullptr) {
         callback->moderationPasswordChangeResult(response->status);
     }
-    trace("passwordChangeResponse", false);
 }
 
 void WCPModerationHandler::setupNotification(wcp::ModerationSetupNotificationParm* notification) {
     const char* const function = "setupNotification";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPModerationHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = callbackOf(mSource);
     if (notification == nullptr || callback == nullptr) {
         return;
@@ -363,47 +336,44 @@ void WCPModerationHandler::setupNotification(wcp::ModerationSetupNotificationPar
     const std::optional<int> clientId = parseDecimalId(notification->clientID);
     const std::optional<int> sessionId = parseDecimalId(notification->sessionID);
     if (!clientId || !sessionId) {
-        providerLog(2, "WCPModerationHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
+        providerLog(ProviderLogLevel::Error,
+                    "WCPModerationHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
                     notification->clientID.c_str(), notification->sessionID.c_str());
         return;
     }
     // A type outside the sender's own is passed as none; the controller does not read it.
     callback->moderationSetupNotification(*clientId, *sessionId, normaliseSessionType(notification->type),
                                           notification->sdp, notification->ice);
-    trace(function, false);
 }
 
 void WCPModerationHandler::listNotifyNotification(wcp::ModerationListNotifyNotificationParm* notification) {
-    trace("listNotifyNotification", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "listNotifyNotification");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = callbackOf(mSource);
     if (notification != nullptr && callback != nullptr) {
         callback->moderationListNotifyNotification(normaliseClients(notification->clients));
     }
-    trace("listNotifyNotification", false);
 }
 
 void WCPModerationHandler::roleNotifyNotification(wcp::ModerationRoleNotifyNotificationParm* notification) {
-    trace("roleNotifyNotification", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "roleNotifyNotification");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = callbackOf(mSource);
     if (notification != nullptr && callback != nullptr) {
         callback->moderationRoleNotifyNotification(normaliseAnnouncedRole(notification->role),
                                                    notification->moderatorName);
     }
-    trace("roleNotifyNotification", false);
 }
 
 void WCPModerationHandler::requestControlNotification(wcp::ModerationRequestControlNotificationParm* notification) {
-    trace("requestControlNotification", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "requestControlNotification");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = callbackOf(mSource);
     if (notification != nullptr && callback != nullptr) {
         callback->moderationRequestControlNotification(normaliseRequestedAction(notification->action),
                                                        notification->permission);
     }
-    trace("requestControlNotification", false);
 }
 
 void WCPModerationHandler::passwordChangeNotification(wcp::ModerationPasswordChangeNotificationParm* notification) {
-    trace("passwordChangeNotification", true);
+    const ProviderScopeTrace scope("WCPModerationHandler", "passwordChangeNotification");
     if (notification == nullptr) {
         return;
     }
@@ -411,7 +381,6 @@ void WCPModerationHandler::passwordChangeNotification(wcp::ModerationPasswordCha
     if (WCPSource::WCPSourceCallbackFunctionHandler* callback = callbackOf(mSource)) {
         callback->moderationPasswordChangeNotification(mPasswordLength);
     }
-    trace("passwordChangeNotification", false);
 }
 
 }  // namespace wcpsourceprovider

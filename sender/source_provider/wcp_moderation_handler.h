@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/modules/moderation_module.h"
+#include "library/collaboration_protocol/modules/moderation_module.h"
 
 namespace wcpsourceprovider {
 
@@ -101,7 +101,6 @@ public:
         wirelesscollaborationprotocol::ModerationPasswordChangeNotificationParm* notification) override;
 
 private:
-    void trace(const char* function, bool entry) const;
     // Open security and the password length from an announced length (0: no password).
     void announcePasswordLength(bool withPassword, std::uint64_t length);
 

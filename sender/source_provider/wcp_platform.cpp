@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <ctime>
 
-#include "collaboration_protocol/platform_log.h"
+#include "library/collaboration_protocol/platform_log.h"
 #include "sender/source_provider/provider_log.h"
 
 namespace wcpsourceprovider {
@@ -26,18 +26,12 @@ WCPPlatform::WCPPlatform()
       mModelName("Vantry Sender"),
       mSoftwareVersion("0.0.1"),
       mUserName("Pelbrook") {
-    trace("WCPPlatform", true);
-    trace("WCPPlatform", false);
+    const ProviderScopeTrace scope("WCPPlatform", "WCPPlatform");
 }
 
 WCPPlatform::~WCPPlatform() {
-    trace("~WCPPlatform", true);
+    const ProviderScopeTrace scope("WCPPlatform", "~WCPPlatform");
     mTimers.clear();
-    trace("~WCPPlatform", false);
-}
-
-void WCPPlatform::trace(const char* function, bool entry) {
-    providerLog(5, entry ? "WCPPlatform::%s++\n" : "WCPPlatform::%s--\n", function);
 }
 
 void WCPPlatform::log(int level, const char* format, ...) {

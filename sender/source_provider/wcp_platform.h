@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "collaboration_protocol/platform.h"
+#include "library/collaboration_protocol/platform.h"
 #include "sender/source_provider/timer_service.h"
 
 namespace wcpsourceprovider {
@@ -42,8 +42,6 @@ public:
     void setUserName(std::string name);
 
 private:
-    void trace(const char* function, bool entry);
-
     TimerService mTimers;
     const std::string mOsName;
     const std::string mVenderName;

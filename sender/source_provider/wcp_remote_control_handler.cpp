@@ -20,7 +20,8 @@ bool readIds(const char* function, const std::string& clientText, const std::str
     const std::optional<int> client = parseDecimalId(clientText);
     const std::optional<int> session = parseDecimalId(sessionText);
     if (!client || !session) {
-        providerLog(2, "WCPRemoteControlHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
+        providerLog(ProviderLogLevel::Error,
+                    "WCPRemoteControlHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
                     clientText.c_str(), sessionText.c_str());
         return false;
     }
@@ -42,45 +43,40 @@ bool isMouseButton(int button) {
 
 WCPRemoteControlHandler::WCPRemoteControlHandler(WCPSource* source, wcp::RemoteControlModule* module)
     : mSource(source), mModule(module) {
-    trace("WCPRemoteControlHandler", true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", "WCPRemoteControlHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(this);
     }
-    trace("WCPRemoteControlHandler", false);
 }
 
 WCPRemoteControlHandler::~WCPRemoteControlHandler() {
-    trace("~WCPRemoteControlHandler", true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", "~WCPRemoteControlHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(nullptr);
     }
-    trace("~WCPRemoteControlHandler", false);
-}
-
-void WCPRemoteControlHandler::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPRemoteControlHandler::%s++\n" : "WCPRemoteControlHandler::%s--\n", function);
 }
 
 int WCPRemoteControlHandler::openRemoteControl(int clientId, int sessionId) {
-    trace("openRemoteControl", true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", "openRemoteControl");
     int expected = -1;
     if (mSessionId.compare_exchange_strong(expected, sessionId) && mModule != nullptr) {
         mModule->open(clientId, sessionId);
     }
-    trace("openRemoteControl", false);
     return kStatusOk;
 }
 
 int WCPRemoteControlHandler::setupRemoteControl(int clientId, int sessionId, const std::vector<int>& subModules) {
     const char* const function = "setupRemoteControl";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", function);
     if (sessionId < 0) {
-        providerLog(2, "WCPRemoteControlHandler::%s Invalid session ID = %d\n", function, sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPRemoteControlHandler::%s Invalid session ID = %d\n", function,
+                    sessionId);
         return kStatusInvalidArgument;
     }
     for (const int subModule : subModules) {
         if (subModule < wcp::RemoteControlSubModuleMouse || subModule > wcp::RemoteControlSubModuleTouch) {
-            providerLog(2, "WCPRemoteControlHandler::%s not support this remote control sub module %d\n", function,
+            providerLog(ProviderLogLevel::Error,
+                        "WCPRemoteControlHandler::%s not support this remote control sub module %d\n", function,
                         subModule);
             return kStatusInvalidArgument;
         }
@@ -88,40 +84,35 @@ int WCPRemoteControlHandler::setupRemoteControl(int clientId, int sessionId, con
     if (mModule != nullptr) {
         mModule->setup(clientId, sessionId, subModules);
     }
-    trace(function, false);
     return kStatusOk;
 }
 
 int WCPRemoteControlHandler::closeRemoteControl(int clientId, int sessionId) {
-    trace("closeRemoteControl", true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", "closeRemoteControl");
     if (sessionId >= 0) {
         if (mModule != nullptr) {
             mModule->close(clientId, sessionId);
         }
         mSessionId = -1;
     }
-    trace("closeRemoteControl", false);
     return kStatusOk;
 }
 
 void WCPRemoteControlHandler::openRequest(wcp::RemoteControlOpenRequestParm*) {
-    trace("openRequest", true);
-    trace("openRequest", false);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", "openRequest");
 }
 
 void WCPRemoteControlHandler::closeRequest(wcp::RemoteControlCloseRequestParm*) {
-    trace("closeRequest", true);
-    trace("closeRequest", false);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", "closeRequest");
 }
 
 void WCPRemoteControlHandler::setupRequest(wcp::RemoteControlSetupRequestParm*) {
-    trace("setupRequest", true);
-    trace("setupRequest", false);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", "setupRequest");
 }
 
 void WCPRemoteControlHandler::openResponse(wcp::RemoteControlOpenResponseParm* response) {
     const char* const function = "openResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int sessionId = 0;
@@ -130,12 +121,11 @@ void WCPRemoteControlHandler::openResponse(wcp::RemoteControlOpenResponseParm* r
         return;
     }
     callback->remoteControlOpenResult(clientId, sessionId, response->ok);
-    trace(function, false);
 }
 
 void WCPRemoteControlHandler::closeResponse(wcp::RemoteControlCloseResponseParm* response) {
     const char* const function = "closeResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", function);
     mSessionId = -1;
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
@@ -145,12 +135,11 @@ void WCPRemoteControlHandler::closeResponse(wcp::RemoteControlCloseResponseParm*
         return;
     }
     callback->remoteControlClosed(clientId, sessionId);
-    trace(function, false);
 }
 
 void WCPRemoteControlHandler::setupResponse(wcp::RemoteControlSetupResponseParm* response) {
     const char* const function = "setupResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int sessionId = 0;
@@ -173,19 +162,19 @@ void WCPRemoteControlHandler::setupResponse(wcp::RemoteControlSetupResponseParm*
             touch = true;
             break;
         default:
-            providerLog(2, "WCPRemoteControlHandler::%s not parser this remote control sub module %d\n", function,
+            providerLog(ProviderLogLevel::Error,
+                        "WCPRemoteControlHandler::%s not parser this remote control sub module %d\n", function,
                         static_cast<int>(subModule));
             break;
         }
     }
     callback->remoteControlSetupResult(clientId, sessionId, mouse, keyboard, touch, response->sourceScreenHeight,
                                        response->sourceScreenWidth);
-    trace(function, false);
 }
 
 void WCPRemoteControlHandler::controlEventFromNotification(wcp::RemoteControlEvent* event) {
     const char* const function = "controlEventFromNotification";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteControlHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     if (event == nullptr || callback == nullptr) {
         return;
@@ -196,7 +185,8 @@ void WCPRemoteControlHandler::controlEventFromNotification(wcp::RemoteControlEve
     case wcp::RemoteControlSubModuleMouse: {
         const wcp::RemoteControlMouseEvent& mouse = event->mouseEvent;
         if (!isUpDownOrMove(mouse.action) || !isMouseButton(mouse.key)) {
-            providerLog(5, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function, mouse.action);
+            providerLog(ProviderLogLevel::Debug, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function,
+                        mouse.action);
             return;
         }
         if (!readIds(function, event->clientID, event->sessionID, clientId, sessionId)) {
@@ -208,7 +198,8 @@ void WCPRemoteControlHandler::controlEventFromNotification(wcp::RemoteControlEve
     case wcp::RemoteControlSubModuleKeyboard: {
         const wcp::RemoteControlKeyboardEvent& keyboard = event->keyboardEvent;
         if (keyboard.action != wcp::RemoteControlActionUp && keyboard.action != wcp::RemoteControlActionDown) {
-            providerLog(5, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function, keyboard.action);
+            providerLog(ProviderLogLevel::Debug, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function,
+                        keyboard.action);
             return;
         }
         if (!readIds(function, event->clientID, event->sessionID, clientId, sessionId)) {
@@ -220,7 +211,8 @@ void WCPRemoteControlHandler::controlEventFromNotification(wcp::RemoteControlEve
     case wcp::RemoteControlSubModuleTouch: {
         const wcp::RemoteControlTouchEvent& touch = event->touchEvent;
         if (!isUpDownOrMove(touch.action)) {
-            providerLog(5, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function, touch.action);
+            providerLog(ProviderLogLevel::Debug, "WCPRemoteControlHandler::%s unexpected mouse action = %d\n", function,
+                        touch.action);
             return;
         }
         if (!readIds(function, event->clientID, event->sessionID, clientId, sessionId)) {
@@ -231,11 +223,10 @@ void WCPRemoteControlHandler::controlEventFromNotification(wcp::RemoteControlEve
         break;
     }
     default:
-        providerLog(2, "WCPRemoteControlHandler::%s unexpected remote control event = %d\n", function,
-                    static_cast<int>(event->eventType));
+        providerLog(ProviderLogLevel::Error, "WCPRemoteControlHandler::%s unexpected remote control event = %d\n",
+                    function, static_cast<int>(event->eventType));
         return;
     }
-    trace(function, false);
 }
 
 }  // namespace wcpsourceprovider

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <vector>
 
-#include "collaboration_protocol/modules/remote_control_module.h"
+#include "library/collaboration_protocol/modules/remote_control_module.h"
 
 namespace wcpsourceprovider {
 
@@ -46,8 +46,6 @@ public:
     void controlEventFromNotification(wirelesscollaborationprotocol::RemoteControlEvent* event) override;
 
 private:
-    void trace(const char* function, bool entry) const;
-
     WCPSource* const mSource;
     wirelesscollaborationprotocol::RemoteControlModule* const mModule;
     std::atomic<int> mSessionId{-1};

@@ -21,7 +21,8 @@ bool readIds(const char* function, const std::string& clientText, const std::str
     const std::optional<int> client = parseDecimalId(clientText);
     const std::optional<int> remote = parseDecimalId(remoteText);
     if (!client || !remote) {
-        providerLog(2, "WCPRemoteStreamingHandler::%s an id is not a number: ClientID %s, RemoteID %s\n", function,
+        providerLog(ProviderLogLevel::Error,
+                    "WCPRemoteStreamingHandler::%s an id is not a number: ClientID %s, RemoteID %s\n", function,
                     clientText.c_str(), remoteText.c_str());
         return false;
     }
@@ -34,23 +35,17 @@ bool readIds(const char* function, const std::string& clientText, const std::str
 
 WCPRemoteStreamingHandler::WCPRemoteStreamingHandler(WCPSource* source, wcp::RemoteStreamingModule* module)
     : mSource(source), mModule(module) {
-    trace("WCPRemoteStreamingHandler", true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "WCPRemoteStreamingHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(this);
     }
-    trace("WCPRemoteStreamingHandler", false);
 }
 
 WCPRemoteStreamingHandler::~WCPRemoteStreamingHandler() {
-    trace("~WCPRemoteStreamingHandler", true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "~WCPRemoteStreamingHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(nullptr);
     }
-    trace("~WCPRemoteStreamingHandler", false);
-}
-
-void WCPRemoteStreamingHandler::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPRemoteStreamingHandler::%s++\n" : "WCPRemoteStreamingHandler::%s--\n", function);
 }
 
 int WCPRemoteStreamingHandler::normaliseRequestedControl(int action) {
@@ -67,7 +62,8 @@ int WCPRemoteStreamingHandler::normaliseState(int state) {
 
 int WCPRemoteStreamingHandler::refuseNegativeIds(const char* function, int clientId, int remoteId) const {
     if (clientId < 0 || remoteId < 0) {
-        providerLog(2, "WCPRemoteStreamingHandler::%s invalid client id (%d) or remote id (%d).\n", function, clientId,
+        providerLog(ProviderLogLevel::Error,
+                    "WCPRemoteStreamingHandler::%s invalid client id (%d) or remote id (%d).\n", function, clientId,
                     remoteId);
         return kStatusInvalidArgument;
     }
@@ -75,99 +71,89 @@ int WCPRemoteStreamingHandler::refuseNegativeIds(const char* function, int clien
 }
 
 int WCPRemoteStreamingHandler::openStreaming(int clientId) {
-    trace("openStreaming", true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "openStreaming");
     if (mSource == nullptr || mSource->clientId() == -1) {
-        providerLog(2, "WCPRemoteStreamingHandler::%s invalid client id.\n", "openStreaming");
+        providerLog(ProviderLogLevel::Error, "WCPRemoteStreamingHandler::%s invalid client id.\n", "openStreaming");
         return kStatusNotInitialised;
     }
     if (mModule != nullptr) {
         mModule->open(clientId);
     }
-    trace("openStreaming", false);
     return kStatusOk;
 }
 
 int WCPRemoteStreamingHandler::startStreaming(int clientId, int remoteId) {
-    trace("startStreaming", true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "startStreaming");
     if (const int refused = refuseNegativeIds("startStreaming", clientId, remoteId); refused != kStatusOk) {
         return refused;
     }
     if (mModule != nullptr) {
         mModule->start(clientId, remoteId);
     }
-    trace("startStreaming", false);
     return kStatusOk;
 }
 
 int WCPRemoteStreamingHandler::stopStreaming(int clientId, int remoteId) {
-    trace("stopStreaming", true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "stopStreaming");
     if (const int refused = refuseNegativeIds("stopStreaming", clientId, remoteId); refused != kStatusOk) {
         return refused;
     }
     if (mModule != nullptr) {
         mModule->stop(clientId, remoteId);
     }
-    trace("stopStreaming", false);
     return kStatusOk;
 }
 
 int WCPRemoteStreamingHandler::closeStreaming(int clientId, int remoteId) {
-    trace("closeStreaming", true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "closeStreaming");
     if (const int refused = refuseNegativeIds("closeStreaming", clientId, remoteId); refused != kStatusOk) {
         return refused;
     }
     if (mModule != nullptr) {
         mModule->close(clientId, remoteId);
     }
-    trace("closeStreaming", false);
     return kStatusOk;
 }
 
 void WCPRemoteStreamingHandler::openRequest(wcp::RemoteStreamingOpenRequestParm*) {
-    trace("openRequest", true);
-    trace("openRequest", false);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "openRequest");
 }
 
 void WCPRemoteStreamingHandler::closeRequest(wcp::RemoteStreamingCloseRequestParm*) {
-    trace("closeRequest", true);
-    trace("closeRequest", false);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "closeRequest");
 }
 
 void WCPRemoteStreamingHandler::startRequest(wcp::RemoteStreamingStartRequestParm*) {
-    trace("startRequest", true);
-    trace("startRequest", false);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "startRequest");
 }
 
 void WCPRemoteStreamingHandler::stopRequest(wcp::RemoteStreamingStopRequestParm*) {
-    trace("stopRequest", true);
-    trace("stopRequest", false);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "stopRequest");
 }
 
 void WCPRemoteStreamingHandler::controlRequest(wcp::RemoteStreamingControlRequestParm*) {
-    trace("controlRequest", true);
-    trace("controlRequest", false);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", "controlRequest");
 }
 
 void WCPRemoteStreamingHandler::openResponse(wcp::RemoteStreamingOpenResponseParm* response) {
     const char* const function = "openResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     if (response == nullptr || callback == nullptr) {
         return;
     }
     const std::optional<int> remoteId = parseDecimalId(response->remoteID);
     if (!remoteId) {
-        providerLog(2, "WCPRemoteStreamingHandler::%s the RemoteID is not a number: %s\n", function,
-                    response->remoteID.c_str());
+        providerLog(ProviderLogLevel::Error, "WCPRemoteStreamingHandler::%s the RemoteID is not a number: %s\n",
+                    function, response->remoteID.c_str());
         return;
     }
     callback->remoteStreamingOpenSuccess(*remoteId);
-    trace(function, false);
 }
 
 void WCPRemoteStreamingHandler::closeResponse(wcp::RemoteStreamingCloseResponseParm* response) {
     const char* const function = "closeResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int remoteId = 0;
@@ -176,12 +162,11 @@ void WCPRemoteStreamingHandler::closeResponse(wcp::RemoteStreamingCloseResponseP
         return;
     }
     callback->remoteStreamingClosed(clientId, remoteId);
-    trace(function, false);
 }
 
 void WCPRemoteStreamingHandler::startResponse(wcp::RemoteStreamingStartResponseParm* response) {
     const char* const function = "startResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int remoteId = 0;
@@ -190,12 +175,11 @@ void WCPRemoteStreamingHandler::startResponse(wcp::RemoteStreamingStartResponseP
         return;
     }
     callback->remoteStreamingStartResult(clientId, remoteId, response->streamingURL, response->result);
-    trace(function, false);
 }
 
 void WCPRemoteStreamingHandler::stopResponse(wcp::RemoteStreamingResultResponseParm* response) {
     const char* const function = "stopResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int remoteId = 0;
@@ -204,12 +188,11 @@ void WCPRemoteStreamingHandler::stopResponse(wcp::RemoteStreamingResultResponseP
         return;
     }
     callback->remoteStreamingStopResult(clientId, remoteId, response->ok);
-    trace(function, false);
 }
 
 void WCPRemoteStreamingHandler::controlResponse(wcp::RemoteStreamingResultResponseParm* response) {
     const char* const function = "controlResponse";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int remoteId = 0;
@@ -218,12 +201,11 @@ void WCPRemoteStreamingHandler::controlResponse(wcp::RemoteStreamingResultRespon
         return;
     }
     callback->remoteStreamingControlResult(clientId, remoteId, response->ok);
-    trace(function, false);
 }
 
 void WCPRemoteStreamingHandler::requestControlNotification(wcp::RemoteStreamingNotificationParm* notification) {
     const char* const function = "requestControlNotification";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int remoteId = 0;
@@ -233,12 +215,11 @@ void WCPRemoteStreamingHandler::requestControlNotification(wcp::RemoteStreamingN
     }
     callback->remoteStreamingRequestControlNotification(clientId, remoteId,
                                                         normaliseRequestedControl(notification->value));
-    trace(function, false);
 }
 
 void WCPRemoteStreamingHandler::stateNotifyNotification(wcp::RemoteStreamingNotificationParm* notification) {
     const char* const function = "stateNotifyNotification";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPRemoteStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int remoteId = 0;
@@ -247,7 +228,6 @@ void WCPRemoteStreamingHandler::stateNotifyNotification(wcp::RemoteStreamingNoti
         return;
     }
     callback->remoteStreamingStateNotifyNotification(clientId, remoteId, normaliseState(notification->value));
-    trace(function, false);
 }
 
 }  // namespace wcpsourceprovider

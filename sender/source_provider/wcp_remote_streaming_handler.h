@@ -1,6 +1,6 @@
 #pragma once
 
-#include "collaboration_protocol/modules/remote_streaming_module.h"
+#include "library/collaboration_protocol/modules/remote_streaming_module.h"
 
 namespace wcpsourceprovider {
 
@@ -49,7 +49,6 @@ public:
 
 private:
     int refuseNegativeIds(const char* function, int clientId, int remoteId) const;
-    void trace(const char* function, bool entry) const;
 
     WCPSource* const mSource;
     wirelesscollaborationprotocol::RemoteStreamingModule* const mModule;

@@ -1,10 +1,11 @@
 #include "sender/source_provider/wcp_source.h"
 
+#include <memory>
 #include <utility>
 
-#include "collaboration_protocol/authentication_module.h"
-#include "collaboration_protocol/basic_module.h"
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/authentication_module.h"
+#include "library/collaboration_protocol/basic_module.h"
+#include "library/collaboration_protocol/state_machine.h"
 #include "sender/source_provider/decimal_id.h"
 #include "sender/source_provider/provider_log.h"
 #include "sender/source_provider/status_codes.h"
@@ -33,18 +34,12 @@ constexpr std::uint32_t kStartWaitSliceMs = 50;
 
 WCPSource::WCPSource(WCPPlatform* platform, std::string address, int port)
     : mPlatform(platform), mAddress(std::move(address)), mPort(port) {
-    trace("WCPSource", true);
-    trace("WCPSource", false);
+    const ProviderScopeTrace scope("WCPSource", "WCPSource");
 }
 
 WCPSource::~WCPSource() {
-    trace("~WCPSource", true);
+    const ProviderScopeTrace scope("WCPSource", "~WCPSource");
     release();
-    trace("~WCPSource", false);
-}
-
-void WCPSource::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPSource::%s++\n" : "WCPSource::%s--\n", function);
 }
 
 int WCPSource::setMessageChannel(WCPMessageChannel* channel) {
@@ -62,48 +57,60 @@ int WCPSource::setSourceCallbackFunctionHandler(WCPSourceCallbackFunctionHandler
 }
 
 int WCPSource::start() {
-    trace("start", true);
+    int code = kStatusOk;
+    bool running = false;
     {
-        std::lock_guard<std::mutex> lock(mStartMutex);
-        if (mStopped) {
-            providerLog(2, "WCPSource::%s the source was stopped\n", "start");
-            return kStatusNotInitialised;
+        // Ends before finishStart, so that the exit line is written while stop still waits.
+        const ProviderScopeTrace scope("WCPSource", "start");
+        code = beginStart();
+        running = code == kStatusOk;
+        if (running) {
+            code = runStart();
         }
-        if (mStartRunning || mProtocol != nullptr) {
-            providerLog(2, "WCPSource::%s the source has started already\n", "start");
-            return kStatusAlreadySet;
-        }
-        mStartRunning = true;
     }
-    const int code = runStart();
-    trace("start", false);
-    // The last touch of this object: once stop sees the end, the source may be deleted.
-    finishStart();
+    if (running) {
+        // The last touch of this object: once stop sees the end, the source may be deleted.
+        finishStart();
+    }
     return code;
+}
+
+int WCPSource::beginStart() {
+    std::lock_guard<std::mutex> lock(mStartMutex);
+    if (mStopped) {
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s the source was stopped\n", "start");
+        return kStatusNotInitialised;
+    }
+    if (mStartRunning || mProtocol != nullptr) {
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s the source has started already\n", "start");
+        return kStatusAlreadySet;
+    }
+    mStartRunning = true;
+    return kStatusOk;
 }
 
 int WCPSource::runStart() {
     if (mChannel == nullptr) {
-        providerLog(2, "WCPSource::%s no message channel\n", "start");
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s no message channel\n", "start");
         return kStatusNotInitialised;
     }
     int code = kStatusOk;
-    trace("checkIPAddress", true);
-    const PortProbe::Result probe = mPortProbe.run(QString::fromStdString(mAddress), kProbePort, kProbeTimeoutMs);
-    trace("checkIPAddress", false);
+    const PortProbe::Result probe = probePort();
     if (probe != PortProbe::Result::Connected || mPortProbe.isCancelled()) {
-        providerLog(2, "WCPSource::%s port %d of %s %s\n", "start", int(kProbePort), mAddress.c_str(),
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s port %d of %s %s\n", "start", int(kProbePort),
+                    mAddress.c_str(),
                     probe == PortProbe::Result::Cancelled || probe == PortProbe::Result::Connected
                         ? "was not probed: the start was cancelled"
                         : "did not accept a connection");
         code = kStatusPortProbeFailed;
     } else {
-        auto* engine = new wcp::Protocol(mPlatform, wcp::Protocol::RoleClient);
+        mEngine = std::make_unique<wcp::Protocol>(mPlatform, wcp::Protocol::RoleClient);
+        wcp::Protocol* engine = mEngine.get();
         mProtocol = engine;
-        providerLog(4, "WCPSource::%s WCP Version : %s\n", "start", engine->getVersion().c_str());
+        providerLog(ProviderLogLevel::Info, "WCPSource::%s WCP Version : %s\n", "start", engine->getVersion().c_str());
         engine->setCallbackFunctionHandler(this);
         if (!engine->start(mChannel, kKeepAliveIntervalMs, kLinkTimeoutMs, false)) {
-            providerLog(2, "WCPSource::%s the protocol engine did not start\n", "start");
+            providerLog(ProviderLogLevel::Error, "WCPSource::%s the protocol engine did not start\n", "start");
             code = kStatusCreationFailed;
         } else {
             code = mChannel->start(mAddress, mPort);
@@ -118,12 +125,17 @@ int WCPSource::runStart() {
         mChannel->detach();
     }
     // The engine's timers still point at the channel: they stop before it goes.
-    if (wcp::Protocol* engine = mProtocol.exchange(nullptr)) {
+    mProtocol = nullptr;
+    if (std::unique_ptr<wcp::Protocol> engine = std::move(mEngine)) {
         engine->stop();
-        delete engine;
     }
     delete std::exchange(mChannel, nullptr);
     return code;
+}
+
+PortProbe::Result WCPSource::probePort() {
+    const ProviderScopeTrace scope("WCPSource", "checkIPAddress");
+    return mPortProbe.run(QString::fromStdString(mAddress), kProbePort, kProbeTimeoutMs);
 }
 
 void WCPSource::finishStart() {
@@ -133,10 +145,9 @@ void WCPSource::finishStart() {
 }
 
 int WCPSource::stop() {
-    trace("stop", true);
+    const ProviderScopeTrace scope("WCPSource", "stop");
     awaitStart();
     release();
-    trace("stop", false);
     return kStatusOk;
 }
 
@@ -148,7 +159,7 @@ void WCPSource::awaitStart() {
             return;
         }
     }
-    providerLog(4, "WCPSource::%s a start is running: its port probe is cancelled\n", "stop");
+    providerLog(ProviderLogLevel::Info, "WCPSource::%s a start is running: its port probe is cancelled\n", "stop");
     mPortProbe.cancel();
     // Once the probe is cancelled, start cannot block any more; the source must not be released
     // under it, so the wait ends only with start, whatever it takes.
@@ -163,8 +174,8 @@ void WCPSource::awaitStart() {
         mStartCondition.waitFor(kStartWaitSliceMs);
         waitedMs += kStartWaitSliceMs;
         if (waitedMs == kStartWaitMs) {
-            providerLog(2, "WCPSource::%s the start has not ended after %u ms; still waiting\n", "stop",
-                        static_cast<unsigned>(kStartWaitMs));
+            providerLog(ProviderLogLevel::Error, "WCPSource::%s the start has not ended after %u ms; still waiting\n",
+                        "stop", static_cast<unsigned>(kStartWaitMs));
         }
     }
 }
@@ -179,14 +190,14 @@ void WCPSource::release() {
     // Cleared only now: a delivery that detach awaited may still have read it.
     mChannel = nullptr;
     deleteHandlers();
-    if (wcp::Protocol* engine = mProtocol.exchange(nullptr)) {
+    mProtocol = nullptr;
+    if (std::unique_ptr<wcp::Protocol> engine = std::move(mEngine)) {
         const std::int32_t state = engine->getState();
         if (state != wcp::SessionState::ConnectionInit && state != wcp::SessionState::AuthenticationVerify) {
             engine->setEvent(wcp::SessionEvent::Success, nullptr);
         }
         // Stops the timers and waits for one that runs, so that none reaches the channel later.
         engine->stop();
-        delete engine;
     }
     if (channel != nullptr) {
         channel->close();
@@ -212,82 +223,76 @@ void WCPSource::deleteHandlers() {
 }
 
 int WCPSource::startAuth() {
-    trace("startAuth", true);
+    const ProviderScopeTrace scope("WCPSource", "startAuth");
     wcp::Protocol* engine = mProtocol;
     if (engine == nullptr || engine->getAuthenticationModule() == nullptr) {
-        providerLog(2, "WCPSource::%s the protocol engine is not running\n", "startAuth");
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s the protocol engine is not running\n", "startAuth");
         return kStatusNotInitialised;
     }
     engine->getAuthenticationModule()->open(wcp::LoginTypeNone);
-    trace("startAuth", false);
     return kStatusOk;
 }
 
 int WCPSource::setPassword(std::string code) {
-    trace("setPassword", true);
+    const ProviderScopeTrace scope("WCPSource", "setPassword");
     std::lock_guard<std::mutex> lock(mHandlerMutex);
     if (mAuthenticationHandler == nullptr) {
-        providerLog(2, "WCPSource::%s authentication module not init\n", "setPassword");
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s authentication module not init\n", "setPassword");
         return kStatusNotInitialised;
     }
     mAuthenticationHandler->setPasswordToServer(std::move(code));
-    trace("setPassword", false);
     return kStatusOk;
 }
 
 int WCPSource::connectToSink() {
-    trace("connectToSink", true);
+    const ProviderScopeTrace scope("WCPSource", "connectToSink");
     wcp::Protocol* engine = mProtocol;
     if (engine == nullptr) {
-        providerLog(2, "WCPSource::%s the protocol engine is not running\n", "connectToSink");
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s the protocol engine is not running\n", "connectToSink");
         return kStatusNotInitialised;
     }
     engine->connect();
-    trace("connectToSink", false);
     return kStatusOk;
 }
 
 int WCPSource::disconnectSource() {
-    trace("disconnectSource", true);
+    const ProviderScopeTrace scope("WCPSource", "disconnectSource");
     wcp::Protocol* engine = mProtocol;
     if (engine != nullptr && mConnected) {
         engine->disconnect(mClientId);
         mConnected = false;
     }
-    trace("disconnectSource", false);
     return kStatusOk;
 }
 
 int WCPSource::configSync(int type) {
-    trace("configSync", true);
+    const ProviderScopeTrace scope("WCPSource", "configSync");
     std::lock_guard<std::mutex> lock(mHandlerMutex);
     if (mBasicHandler == nullptr) {
-        providerLog(2, "WCPSource::%s basic module not init\n", "configSync");
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s basic module not init\n", "configSync");
         return kStatusNotInitialised;
     }
     mBasicHandler->configSyncToServer(type);
-    trace("configSync", false);
     return kStatusOk;
 }
 
 int WCPSource::updateInfo(int mode, std::string userName) {
-    trace("updateInfo", true);
+    const ProviderScopeTrace scope("WCPSource", "updateInfo");
     if (mClientId <= 0) {
-        providerLog(2, "WCPSource::%s no client id yet\n", "updateInfo");
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s no client id yet\n", "updateInfo");
         return kStatusInvalidArgument;
     }
     std::lock_guard<std::mutex> lock(mHandlerMutex);
     if (mBasicHandler == nullptr) {
-        providerLog(2, "WCPSource::%s basic module not init\n", "updateInfo");
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s basic module not init\n", "updateInfo");
         return kStatusNotInitialised;
     }
     mBasicHandler->updateInfoToServer(mClientId, mode, std::move(userName));
-    trace("updateInfo", false);
     return kStatusOk;
 }
 
 void WCPSource::createChannel() {
-    trace("createChannel", true);
+    const ProviderScopeTrace scope("WCPSource", "createChannel");
     {
         std::lock_guard<std::mutex> lock(mHandlerMutex);
         delete mAuthenticationHandler;
@@ -300,14 +305,13 @@ void WCPSource::createChannel() {
     if (WCPSourceCallbackFunctionHandler* callback = mCallback) {
         callback->channelEstablished();
     }
-    trace("createChannel", false);
 }
 
 void WCPSource::closeChannel() {
-    trace("closeChannel", true);
+    const ProviderScopeTrace scope("WCPSource", "closeChannel");
     WCPMessageChannel* channel = mChannel;
     if (channel == nullptr || !channel->isChannelEnabled()) {
-        providerLog(5, "WCPSource::%s The channel is not enabled.\n", "closeChannel");
+        providerLog(ProviderLogLevel::Debug, "WCPSource::%s The channel is not enabled.\n", "closeChannel");
         return;
     }
     channel->stop();
@@ -318,7 +322,6 @@ void WCPSource::closeChannel() {
     }
     mChannelClosed = true;
     reportEngineEnd();
-    trace("closeChannel", false);
 }
 
 void WCPSource::reportEngineEnd() {
@@ -328,25 +331,23 @@ void WCPSource::reportEngineEnd() {
     if (channel == nullptr || !channel->claimLinkEndReport()) {
         return;
     }
-    providerLog(4, "WCPSource::%s the session ended without the link ending; reported now\n", "closeChannel");
+    providerLog(ProviderLogLevel::Info, "WCPSource::%s the session ended without the link ending; reported now\n",
+                "closeChannel");
     if (WCPSourceCallbackFunctionHandler* callback = mCallback) {
         callback->disconnectResult(false);
     }
 }
 
 void WCPSource::connectRequest(wcp::BasicConnectRequestParm*) {
-    trace("connectRequest", true);
-    trace("connectRequest", false);
+    const ProviderScopeTrace scope("WCPSource", "connectRequest");
 }
 
 void WCPSource::disconnectRequest(wcp::BasicDisconnectRequestParm*) {
-    trace("disconnectRequest", true);
-    trace("disconnectRequest", false);
+    const ProviderScopeTrace scope("WCPSource", "disconnectRequest");
 }
 
 void WCPSource::verifyResult(int) {
-    trace("verifyResult", true);
-    trace("verifyResult", false);
+    const ProviderScopeTrace scope("WCPSource", "verifyResult");
 }
 
 bool WCPSource::isBlockedSender() {
@@ -354,34 +355,32 @@ bool WCPSource::isBlockedSender() {
 }
 
 void WCPSource::createChannelReply() {
-    trace("createChannelReply", true);
-    trace("createChannelReply", false);
+    const ProviderScopeTrace scope("WCPSource", "createChannelReply");
 }
 
 void WCPSource::closeChannelReply() {
-    trace("closeChannelReply", true);
-    trace("closeChannelReply", false);
+    const ProviderScopeTrace scope("WCPSource", "closeChannelReply");
 }
 
 void WCPSource::connectReply(wcp::BasicConnectResponseParm* reply) {
-    trace("connectReply", true);
+    const ProviderScopeTrace scope("WCPSource", "connectReply");
     if (reply == nullptr) {
         return;
     }
-    providerLog(5, "WCPSource::%s isAccept = %s\n", "connectReply", reply->isAccept ? "true" : "false");
+    providerLog(ProviderLogLevel::Debug, "WCPSource::%s isAccept = %s\n", "connectReply",
+                reply->isAccept ? "true" : "false");
     WCPSourceCallbackFunctionHandler* callback = mCallback;
     if (!reply->isAccept) {
         if (callback != nullptr) {
             callback->connectResult(false, -1, reply->receiverName);
         }
-        trace("connectReply", false);
         return;
     }
     const std::optional<int> clientId = parseDecimalId(reply->clientId);
     if (!clientId) {
         // A connection without a usable id cannot go on; the controller sees a refusal.
-        providerLog(2, "WCPSource::%s the receiver's ClientID is not a number: %s\n", "connectReply",
-                    reply->clientId.c_str());
+        providerLog(ProviderLogLevel::Error, "WCPSource::%s the receiver's ClientID is not a number: %s\n",
+                    "connectReply", reply->clientId.c_str());
         if (callback != nullptr) {
             callback->connectResult(false, -1, reply->receiverName);
         }
@@ -400,11 +399,10 @@ void WCPSource::connectReply(wcp::BasicConnectResponseParm* reply) {
     if (wcp::BasicModule* basic = engine != nullptr ? engine->getBasicModule() : nullptr) {
         basic->sync();
     }
-    trace("connectReply", false);
 }
 
 void WCPSource::disconnectReply(wcp::BasicDisconnectResponseParm* reply) {
-    trace("disconnectReply", true);
+    const ProviderScopeTrace scope("WCPSource", "disconnectReply");
     WCPSourceCallbackFunctionHandler* callback = mCallback;
     if (callback != nullptr && reply != nullptr) {
         // The answer is the end's report; the channel's close that follows reports nothing more.
@@ -413,11 +411,10 @@ void WCPSource::disconnectReply(wcp::BasicDisconnectResponseParm* reply) {
             callback->disconnectResult(reply->ok);
         }
     }
-    trace("disconnectReply", false);
 }
 
 void WCPSource::creatBasicModule() {
-    trace("creatBasicModule", true);
+    const ProviderScopeTrace scope("WCPSource", "creatBasicModule");
     WCPBasicHandler* previous;
     {
         std::lock_guard<std::mutex> lock(mHandlerMutex);
@@ -430,18 +427,16 @@ void WCPSource::creatBasicModule() {
         std::lock_guard<std::mutex> lock(mHandlerMutex);
         mBasicHandler = handler;
     }
-    trace("creatBasicModule", false);
 }
 
 void WCPSource::destroyBasicModule() {
-    trace("destroyBasicModule", true);
+    const ProviderScopeTrace scope("WCPSource", "destroyBasicModule");
     WCPBasicHandler* handler;
     {
         std::lock_guard<std::mutex> lock(mHandlerMutex);
         handler = std::exchange(mBasicHandler, nullptr);
     }
     delete handler;
-    trace("destroyBasicModule", false);
 }
 
 }  // namespace wcpsourceprovider

@@ -2,11 +2,12 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/protocol.h"
 #include "sender/session/condition.h"
 #include "sender/source_provider/port_probe.h"
 
@@ -151,7 +152,11 @@ public:
     void destroyBasicModule() override;
 
 private:
+    // Marks a start as running: 0, or the refusal of a stopped or started source.
+    int beginStart();
     int runStart();
+    // The probe of the receiver's port, traced as "checkIPAddress".
+    PortProbe::Result probePort();
     void finishStart();
     void awaitStart();
     // Stops the engine and the channel and releases them with the handlers, in an order that
@@ -172,11 +177,14 @@ private:
     // The end of the link that the engine itself caused (a refusal, a failed login, a protocol
     // failure) is reported at once, as if the link had failed.
     void reportEngineEnd();
-    void trace(const char* function, bool entry) const;
 
     std::atomic<bool> mConnected{false};
     WCPPlatform* const mPlatform;
-    // Written by start and stop, read by the login and module operations on other threads.
+    // The engine, made by start and released by start's failure or by release. These never
+    // overlap (stop awaits start before it releases), so the owner itself needs no lock.
+    std::unique_ptr<wirelesscollaborationprotocol::Protocol> mEngine;
+    // The engine while it may be used: set by start, cleared before the engine is released, and
+    // read by the login and module operations on other threads.
     std::atomic<wirelesscollaborationprotocol::Protocol*> mProtocol{nullptr};
     WCPMessageChannel* mChannel = nullptr;
     WCPSourceProvider* mProvider = nullptr;

@@ -24,82 +24,75 @@ int WCPSource::callModerationHandler(const char* function, const char* missing,
     // Under the handler lock, so that the end of the connection cannot delete the handler meanwhile.
     std::lock_guard<std::mutex> lock(mHandlerMutex);
     if (mModerationHandler == nullptr) {
-        providerLog(2, missing, function);
+        providerLog(ProviderLogLevel::Error, missing, function);
         return kStatusNotInitialised;
     }
     return call(*mModerationHandler);
 }
 
 int WCPSource::openModeration() {
-    trace("openModeration", true);
+    const ProviderScopeTrace scope("WCPSource", "openModeration");
     const int result = callModerationHandler("openModeration", kModerationNotInit, [&](WCPModerationHandler& handler) {
         return handler.openModeration(mClientId);
     });
-    trace("openModeration", false);
     return result;
 }
 
 int WCPSource::startModeration() {
-    trace("startModeration", true);
+    const ProviderScopeTrace scope("WCPSource", "startModeration");
     const int result =
         callModerationHandler("startModeration", kModerationNotSetup,
                               [&](WCPModerationHandler& handler) { return handler.startModeration(mClientId); });
-    trace("startModeration", false);
     return result;
 }
 
 int WCPSource::listSyncModeration() {
-    trace("listSyncModeration", true);
+    const ProviderScopeTrace scope("WCPSource", "listSyncModeration");
     const int result =
         callModerationHandler("listSyncModeration", kModerationNotStarted,
                               [&](WCPModerationHandler& handler) { return handler.listSyncModeration(mClientId); });
-    trace("listSyncModeration", false);
     return result;
 }
 
 // The handler's refusal of a value is logged there; the operations below report only a missing
 // handler.
 int WCPSource::controlModeration(int presenterId, int sessionId, int action, int focus, int position, int permission) {
-    trace("controlModeration", true);
+    const ProviderScopeTrace scope("WCPSource", "controlModeration");
     const int result =
         callModerationHandler("controlModeration", kModerationNotStarted, [&](WCPModerationHandler& handler) {
             handler.controlModeration(mClientId, presenterId, sessionId, action, focus, position, permission);
             return kStatusOk;
         });
-    trace("controlModeration", false);
     return result;
 }
 
 int WCPSource::roleChangeModeration(int loginType, std::string password, std::string verification, int role) {
-    trace("roleChangeModeration", true);
+    const ProviderScopeTrace scope("WCPSource", "roleChangeModeration");
     const int result =
         callModerationHandler("roleChangeModeration", kModerationNotStarted, [&](WCPModerationHandler& handler) {
             handler.roleChangeModeration(mClientId, loginType, std::move(password), std::move(verification), role);
             return kStatusOk;
         });
-    trace("roleChangeModeration", false);
     return result;
 }
 
 int WCPSource::passwordChangeModeration(int loginType, std::string password, std::string newPassword) {
-    trace("passwordChangeModeration", true);
+    const ProviderScopeTrace scope("WCPSource", "passwordChangeModeration");
     const int result =
         callModerationHandler("passwordChangeModeration", kModerationNotStarted, [&](WCPModerationHandler& handler) {
             handler.passwordChange(mClientId, loginType, std::move(password), std::move(newPassword));
             return kStatusOk;
         });
-    trace("passwordChangeModeration", false);
     return result;
 }
 
 int WCPSource::setupModeration(int sessionId, int type, std::string sdp, std::string ice) {
-    trace("setupModeration", true);
+    const ProviderScopeTrace scope("WCPSource", "setupModeration");
     const int result =
         callModerationHandler("setupModeration", kModerationSetupMissing, [&](WCPModerationHandler& handler) {
             handler.setupModeration(sessionId, type, std::move(sdp), std::move(ice));
             return kStatusOk;
         });
-    trace("setupModeration", false);
     return result;
 }
 

@@ -3,10 +3,10 @@
 
 #include <utility>
 
-#include "collaboration_protocol/modules/moderation_module.h"
-#include "collaboration_protocol/modules/remote_control_module.h"
-#include "collaboration_protocol/modules/remote_streaming_module.h"
-#include "collaboration_protocol/modules/streaming_module.h"
+#include "library/collaboration_protocol/modules/moderation_module.h"
+#include "library/collaboration_protocol/modules/remote_control_module.h"
+#include "library/collaboration_protocol/modules/remote_streaming_module.h"
+#include "library/collaboration_protocol/modules/streaming_module.h"
 #include "sender/source_provider/provider_log.h"
 #include "sender/source_provider/status_codes.h"
 #include "sender/source_provider/wcp_moderation_handler.h"
@@ -25,7 +25,7 @@ Module* WCPSource::findModule(const char* function, const char* name, const char
     wcp::Module* module = engine != nullptr ? engine->getOptionModule(name, wcp::Protocol::RoleClient) : nullptr;
     auto* typed = dynamic_cast<Module*>(module);
     if (typed == nullptr) {
-        providerLog(2, failure, function);
+        providerLog(ProviderLogLevel::Error, failure, function);
     }
     return typed;
 }
@@ -110,7 +110,7 @@ constexpr const char* kRemoteStreamingNotSetup = "WCPSource::%s remote streaming
 constexpr const char* kRemoteControlNotInit = "WCPSource::%s remote control module not init\n";
 
 int refuseId(const char* function, int id) {
-    providerLog(2, "WCPSource::%s invalid id %d\n", function, id);
+    providerLog(ProviderLogLevel::Error, "WCPSource::%s invalid id %d\n", function, id);
     return kStatusInvalidArgument;
 }
 
@@ -120,76 +120,71 @@ template <typename Handler, typename Call>
 int WCPSource::callHandler(const char* function, Handler* const& handler, const char* missing, Call&& call) {
     std::lock_guard<std::mutex> lock(mHandlerMutex);
     if (handler == nullptr) {
-        providerLog(2, missing, function);
+        providerLog(ProviderLogLevel::Error, missing, function);
         return kStatusNotInitialised;
     }
     return call(*handler);
 }
 
 int WCPSource::openStreaming(int sessionId) {
-    trace("openStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "openStreaming");
     if (sessionId <= 0) {
         return refuseId("openStreaming", sessionId);
     }
     const int result = callHandler("openStreaming", mStreamingHandler, kStreamingNotInit,
                                    [&](WCPStreamingHandler& handler) { return handler.openStreaming(sessionId); });
-    trace("openStreaming", false);
     return result;
 }
 
 int WCPSource::startStreaming(int sessionId, bool focus, int position, int type) {
-    trace("startStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "startStreaming");
     if (sessionId <= 0) {
         return refuseId("startStreaming", sessionId);
     }
-    const int result = callHandler("startStreaming", mStreamingHandler, kStreamingNotSetup, [&](WCPStreamingHandler& handler) {
-        return handler.startStreaming(sessionId, focus, position, type);
-    });
-    trace("startStreaming", false);
+    const int result = callHandler(
+        "startStreaming", mStreamingHandler, kStreamingNotSetup,
+        [&](WCPStreamingHandler& handler) { return handler.startStreaming(sessionId, focus, position, type); });
     return result;
 }
 
 int WCPSource::stopStreaming(int sessionId) {
-    trace("stopStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "stopStreaming");
     if (sessionId <= 0) {
         return refuseId("stopStreaming", sessionId);
     }
     const int result = callHandler("stopStreaming", mStreamingHandler, kStreamingNotSetup,
                                    [&](WCPStreamingHandler& handler) { return handler.stopStreaming(sessionId); });
-    trace("stopStreaming", false);
     return result;
 }
 
 int WCPSource::closeStreaming(int sessionId) {
-    trace("closeStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "closeStreaming");
     if (sessionId <= 0) {
         return refuseId("closeStreaming", sessionId);
     }
     const int result = callHandler("closeStreaming", mStreamingHandler, kStreamingNotInit,
                                    [&](WCPStreamingHandler& handler) { return handler.closeStreaming(sessionId); });
-    trace("closeStreaming", false);
     return result;
 }
 
 int WCPSource::controlStreaming(int sessionId, int action, int focus, int position, int fileIndex) {
-    trace("controlStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "controlStreaming");
     if (sessionId <= 0) {
         return refuseId("controlStreaming", sessionId);
     }
     const int result =
         callHandler("controlStreaming", mStreamingHandler, kStreamingNotSetup, [&](WCPStreamingHandler& handler) {
             if (!mConnected) {
-                providerLog(2, "WCPSource::%s streaming not start\n", "controlStreaming");
+                providerLog(ProviderLogLevel::Error, "WCPSource::%s streaming not start\n", "controlStreaming");
                 return kStatusNotInitialised;
             }
             return handler.controlStreaming(sessionId, action, focus, position, fileIndex);
         });
-    trace("controlStreaming", false);
     return result;
 }
 
 int WCPSource::setupStreaming(int sessionId, int type, std::string sdp, std::string ice) {
-    trace("setupStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "setupStreaming");
     if (sessionId <= 0) {
         return refuseId("setupStreaming", sessionId);
     }
@@ -199,72 +194,65 @@ int WCPSource::setupStreaming(int sessionId, int type, std::string sdp, std::str
             handler.setupStreaming(sessionId, type, std::move(sdp), std::move(ice));
             return kStatusOk;
         });
-    trace("setupStreaming", false);
     return result;
 }
 
 int WCPSource::openRemoteStreaming(int clientId) {
-    trace("openRemoteStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "openRemoteStreaming");
     if (clientId <= 0) {
         return refuseId("openRemoteStreaming", clientId);
     }
-    const int result =
-        callHandler("openRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotInit,
-                    [&](WCPRemoteStreamingHandler& handler) { return handler.openStreaming(clientId); });
-    trace("openRemoteStreaming", false);
+    const int result = callHandler("openRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotInit,
+                                   [&](WCPRemoteStreamingHandler& handler) { return handler.openStreaming(clientId); });
     return result;
 }
 
 int WCPSource::startRemoteStreaming(int clientId, int remoteId) {
-    trace("startRemoteStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "startRemoteStreaming");
     if (clientId <= 0 || remoteId <= 0) {
         return refuseId("startRemoteStreaming", clientId <= 0 ? clientId : remoteId);
     }
     const int result =
         callHandler("startRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotSetup,
                     [&](WCPRemoteStreamingHandler& handler) { return handler.startStreaming(clientId, remoteId); });
-    trace("startRemoteStreaming", false);
     return result;
 }
 
 int WCPSource::stopRemoteStreaming(int clientId, int remoteId) {
-    trace("stopRemoteStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "stopRemoteStreaming");
     if (clientId <= 0 || remoteId <= 0) {
         return refuseId("stopRemoteStreaming", clientId <= 0 ? clientId : remoteId);
     }
     const int result =
         callHandler("stopRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotSetup,
                     [&](WCPRemoteStreamingHandler& handler) { return handler.stopStreaming(clientId, remoteId); });
-    trace("stopRemoteStreaming", false);
     return result;
 }
 
 int WCPSource::closeRemoteStreaming(int clientId, int remoteId) {
-    trace("closeRemoteStreaming", true);
+    const ProviderScopeTrace scope("WCPSource", "closeRemoteStreaming");
     if (clientId <= 0 || remoteId <= 0) {
         return refuseId("closeRemoteStreaming", clientId <= 0 ? clientId : remoteId);
     }
     const int result =
         callHandler("closeRemoteStreaming", mRemoteStreamingHandler, kRemoteStreamingNotInit,
                     [&](WCPRemoteStreamingHandler& handler) { return handler.closeStreaming(clientId, remoteId); });
-    trace("closeRemoteStreaming", false);
     return result;
 }
 
 int WCPSource::openRemoteControl(int sessionId) {
-    trace("openRemoteControl", true);
+    const ProviderScopeTrace scope("WCPSource", "openRemoteControl");
     if (sessionId <= 0) {
         return refuseId("openRemoteControl", sessionId);
     }
     const int result =
         callHandler("openRemoteControl", mRemoteControlHandler, kRemoteControlNotInit,
                     [&](WCPRemoteControlHandler& handler) { return handler.openRemoteControl(mClientId, sessionId); });
-    trace("openRemoteControl", false);
     return result;
 }
 
 int WCPSource::setupRemoteControl(int sessionId, std::vector<int> subModules) {
-    trace("setupRemoteControl", true);
+    const ProviderScopeTrace scope("WCPSource", "setupRemoteControl");
     if (sessionId <= 0) {
         return refuseId("setupRemoteControl", sessionId);
     }
@@ -274,19 +262,17 @@ int WCPSource::setupRemoteControl(int sessionId, std::vector<int> subModules) {
                                        handler.setupRemoteControl(mClientId, sessionId, subModules);
                                        return kStatusOk;
                                    });
-    trace("setupRemoteControl", false);
     return result;
 }
 
 int WCPSource::closeRemoteControl(int sessionId) {
-    trace("closeRemoteControl", true);
+    const ProviderScopeTrace scope("WCPSource", "closeRemoteControl");
     if (sessionId <= 0) {
         return refuseId("closeRemoteControl", sessionId);
     }
     const int result =
         callHandler("closeRemoteControl", mRemoteControlHandler, kRemoteControlNotInit,
                     [&](WCPRemoteControlHandler& handler) { return handler.closeRemoteControl(mClientId, sessionId); });
-    trace("closeRemoteControl", false);
     return result;
 }
 

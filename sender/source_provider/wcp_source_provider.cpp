@@ -13,46 +13,38 @@
 namespace wcpsourceprovider {
 
 WCPSourceProvider::WCPSourceProvider() {
-    trace("WCPSourceProvider", true);
-    trace("WCPSourceProvider", false);
+    const ProviderScopeTrace scope("WCPSourceProvider", "WCPSourceProvider");
 }
 
 WCPSourceProvider::~WCPSourceProvider() {
-    trace("~WCPSourceProvider", true);
-    trace("~WCPSourceProvider", false);
-}
-
-void WCPSourceProvider::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPSourceProvider::%s++\n" : "WCPSourceProvider::%s--\n", function);
+    const ProviderScopeTrace scope("WCPSourceProvider", "~WCPSourceProvider");
 }
 
 int WCPSourceProvider::open() {
-    trace("open", true);
+    const ProviderScopeTrace scope("WCPSourceProvider", "open");
     if (mPlatform == nullptr) {
         try {
             mPlatform = new WCPPlatform();
         } catch (const std::exception& e) {
-            providerLog(1, "WCPSinkProvider::%s Platform init fail.\n", "open");
-            providerLog(1, "WCPSourceProvider::%s %s\n", "open", e.what());
+            providerLog(ProviderLogLevel::Fatal, "WCPSinkProvider::%s Platform init fail.\n", "open");
+            providerLog(ProviderLogLevel::Fatal, "WCPSourceProvider::%s %s\n", "open", e.what());
             return kStatusCreationFailed;
         }
     }
-    trace("open", false);
     return kStatusOk;
 }
 
 int WCPSourceProvider::close() {
-    trace("close", true);
+    const ProviderScopeTrace scope("WCPSourceProvider", "close");
     delete mPlatform;
     mPlatform = nullptr;
-    trace("close", false);
     return kStatusOk;
 }
 
 WCPSource* WCPSourceProvider::createSource(std::string address, int port) {
-    trace("createSource", true);
+    const ProviderScopeTrace scope("WCPSourceProvider", "createSource");
     if (mPlatform == nullptr) {
-        providerLog(2, "WCPSourceProvider::%s no platform\n", "createSource");
+        providerLog(ProviderLogLevel::Error, "WCPSourceProvider::%s no platform\n", "createSource");
         return nullptr;
     }
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::Version13, nullptr);
@@ -70,7 +62,6 @@ WCPSource* WCPSourceProvider::createSource(std::string address, int port) {
     }
     source->setSourceProvider(this);
     mSource = source;
-    trace("createSource", false);
     return source;
 }
 
@@ -79,11 +70,10 @@ void WCPSourceProvider::forgetSource(WCPSource* source) {
 }
 
 int WCPSourceProvider::destroySource() {
-    trace("destroySource", true);
+    const ProviderScopeTrace scope("WCPSourceProvider", "destroySource");
     if (mCallback != nullptr) {
         mCallback->providerRemoveSource();
     }
-    trace("destroySource", false);
     return kStatusOk;
 }
 

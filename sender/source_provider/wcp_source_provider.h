@@ -53,8 +53,6 @@ public:
     WCPSource* currentSource() const { return mSource; }
 
 private:
-    void trace(const char* function, bool entry) const;
-
     WCPPlatform* mPlatform = nullptr;
     std::atomic<WCPSource*> mSource{nullptr};
     WCPSourceProviderCallbackFunction* mCallback = nullptr;

@@ -22,7 +22,8 @@ bool readIds(const char* function, const std::string& clientText, const std::str
     const std::optional<int> client = parseDecimalId(clientText);
     const std::optional<int> session = parseDecimalId(sessionText);
     if (!client || !session) {
-        providerLog(2, "WCPStreamingHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
+        providerLog(ProviderLogLevel::Error,
+                    "WCPStreamingHandler::%s an id is not a number: ClientID %s, SessionID %s\n", function,
                     clientText.c_str(), sessionText.c_str());
         return false;
     }
@@ -35,23 +36,17 @@ bool readIds(const char* function, const std::string& clientText, const std::str
 
 WCPStreamingHandler::WCPStreamingHandler(WCPSource* source, wcp::StreamingModule* module)
     : mSource(source), mModule(module) {
-    trace("WCPStreamingHandler", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "WCPStreamingHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(this);
     }
-    trace("WCPStreamingHandler", false);
 }
 
 WCPStreamingHandler::~WCPStreamingHandler() {
-    trace("~WCPStreamingHandler", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "~WCPStreamingHandler");
     if (mModule != nullptr) {
         mModule->setModuleFunctionHandler(nullptr);
     }
-    trace("~WCPStreamingHandler", false);
-}
-
-void WCPStreamingHandler::trace(const char* function, bool entry) const {
-    providerLog(5, entry ? "WCPStreamingHandler::%s++\n" : "WCPStreamingHandler::%s--\n", function);
 }
 
 int WCPStreamingHandler::normaliseRequestAction(int action) {
@@ -88,119 +83,112 @@ int WCPStreamingHandler::normaliseRequestedControl(int action) {
 }
 
 int WCPStreamingHandler::openStreaming(int sessionId) {
-    trace("openStreaming", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "openStreaming");
     int expected = -1;
     mSessionId.compare_exchange_strong(expected, sessionId);
     if (mModule != nullptr) {
         mModule->open(mSessionId);
     }
-    trace("openStreaming", false);
     return kStatusOk;
 }
 
 int WCPStreamingHandler::startStreaming(int sessionId, bool, int position, int type) {
-    trace("startStreaming", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "startStreaming");
     position = normalisePosition(position);
     type = normaliseType(type);
     if (sessionId < 0) {
-        providerLog(2, "WCPStreamingHandler::%s Invalid session ID = %d\n", "startStreaming", sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "startStreaming",
+                    sessionId);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
         mModule->start(sessionId, false, position, type);
     }
-    trace("startStreaming", false);
     return kStatusOk;
 }
 
 int WCPStreamingHandler::stopStreaming(int sessionId) {
-    trace("stopStreaming", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "stopStreaming");
     if (sessionId < 0) {
-        providerLog(2, "WCPStreamingHandler::%s Invalid session ID = %d\n", "stopStreaming", sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "stopStreaming",
+                    sessionId);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
         mModule->stop(sessionId);
     }
-    trace("stopStreaming", false);
     return kStatusOk;
 }
 
 int WCPStreamingHandler::closeStreaming(int sessionId) {
-    trace("closeStreaming", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "closeStreaming");
     if (sessionId >= 0 && mModule != nullptr) {
         mModule->close(sessionId);
     }
-    trace("closeStreaming", false);
     return kStatusOk;
 }
 
 int WCPStreamingHandler::controlStreaming(int sessionId, int action, int focus, int position, int fileIndex) {
-    trace("controlStreaming", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "controlStreaming");
     action = normaliseRequestAction(action);
     focus = normaliseFocus(focus);
     position = normalisePosition(position);
     if (sessionId < 0) {
-        providerLog(2, "WCPStreamingHandler::%s Invalid session ID = %d\n", "controlStreaming", sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "controlStreaming",
+                    sessionId);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
         mModule->control(sessionId, action, focus, position, fileIndex, std::string());
     }
-    trace("controlStreaming", false);
     return kStatusOk;
 }
 
 int WCPStreamingHandler::setupStreaming(int sessionId, int type, std::string sdp, std::string ice) {
-    trace("setupStreaming", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "setupStreaming");
     if (type < wcp::StreamingTypeScreen || type > wcp::StreamingTypeText) {
-        providerLog(2, "WCPStreamingHandler::%s not handle this type %d\n", "setupStreaming", type);
+        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s not handle this type %d\n", "setupStreaming",
+                    type);
         return kStatusInvalidArgument;
     }
     if (sessionId < 0) {
-        providerLog(2, "WCPStreamingHandler::%s Invalid session ID = %d\n", "setupStreaming", sessionId);
+        providerLog(ProviderLogLevel::Error, "WCPStreamingHandler::%s Invalid session ID = %d\n", "setupStreaming",
+                    sessionId);
         return kStatusInvalidArgument;
     }
     if (mModule != nullptr) {
         mModule->setupNotify(mSource != nullptr ? mSource->clientId() : -1, sessionId, type, std::move(sdp),
                              std::move(ice));
     }
-    trace("setupStreaming", false);
     return kStatusOk;
 }
 
 void WCPStreamingHandler::openRequest(wcp::StreamingOpenRequestParm*) {
-    trace("openRequest", true);
-    trace("openRequest", false);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "openRequest");
 }
 
 void WCPStreamingHandler::closeRequest(wcp::StreamingCloseRequestParm*) {
-    trace("closeRequest", true);
-    trace("closeRequest", false);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "closeRequest");
 }
 
 void WCPStreamingHandler::startRequest(wcp::StreamingStartRequestParm*) {
-    trace("startRequest", true);
-    trace("startRequest", false);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "startRequest");
 }
 
 void WCPStreamingHandler::stopRequest(wcp::StreamingStopRequestParm*) {
-    trace("stopRequest", true);
-    trace("stopRequest", false);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "stopRequest");
 }
 
 void WCPStreamingHandler::controlRequest(wcp::StreamingControlRequestParm*) {
-    trace("controlRequest", true);
-    trace("controlRequest", false);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "controlRequest");
 }
 
 void WCPStreamingHandler::requestSetupNotification() {
-    trace("requestSetupNotification", true);
-    trace("requestSetupNotification", false);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "requestSetupNotification");
 }
 
 void WCPStreamingHandler::openResponse(wcp::StreamingOpenResponseParm* response) {
-    trace("openResponse", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "openResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     if (response == nullptr || callback == nullptr) {
         return;
@@ -212,49 +200,44 @@ void WCPStreamingHandler::openResponse(wcp::StreamingOpenResponseParm* response)
     } else {
         callback->streamingOpenFailure(clientId);
     }
-    trace("openResponse", false);
 }
 
 void WCPStreamingHandler::closeResponse(wcp::StreamingCloseResponseParm* response) {
-    trace("closeResponse", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "closeResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     if (response != nullptr && callback != nullptr) {
         callback->streamingClosed(parseDecimalId(response->clientID).value_or(-1));
     }
     mSessionId = -1;
-    trace("closeResponse", false);
 }
 
 void WCPStreamingHandler::startResponse(wcp::StreamingResultResponseParm* response) {
-    trace("startResponse", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "startResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     if (response != nullptr && callback != nullptr) {
         callback->streamingStartResult(parseDecimalId(response->sessionID).value_or(-1), response->ok);
     }
-    trace("startResponse", false);
 }
 
 void WCPStreamingHandler::stopResponse(wcp::StreamingResultResponseParm* response) {
-    trace("stopResponse", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "stopResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     if (response != nullptr && callback != nullptr) {
         callback->streamingStopResult(parseDecimalId(response->sessionID).value_or(-1), response->ok);
     }
-    trace("stopResponse", false);
 }
 
 void WCPStreamingHandler::controlResponse(wcp::StreamingResultResponseParm* response) {
-    trace("controlResponse", true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", "controlResponse");
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     if (response != nullptr && callback != nullptr) {
         callback->streamingControlResult(parseDecimalId(response->sessionID).value_or(-1), response->ok);
     }
-    trace("controlResponse", false);
 }
 
 void WCPStreamingHandler::setupNotification(wcp::StreamingSetupNotificationParm* notification) {
     const char* const function = "setupNotification";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int sessionId = 0;
@@ -267,12 +250,11 @@ void WCPStreamingHandler::setupNotification(wcp::StreamingSetupNotificationParm*
                          ? notification->type
                          : wcp::StreamingTypeNone;
     callback->streamingSetupNotification(clientId, sessionId, type, notification->sdp, notification->ice);
-    trace(function, false);
 }
 
 void WCPStreamingHandler::requestControlNotification(wcp::StreamingRequestControlNotificationParm* notification) {
     const char* const function = "requestControlNotification";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int sessionId = 0;
@@ -280,14 +262,12 @@ void WCPStreamingHandler::requestControlNotification(wcp::StreamingRequestContro
         !readIds(function, notification->clientID, notification->sessionID, clientId, sessionId)) {
         return;
     }
-    callback->streamingRequestControlNotification(clientId, sessionId,
-                                                  normaliseRequestedControl(notification->action));
-    trace(function, false);
+    callback->streamingRequestControlNotification(clientId, sessionId, normaliseRequestedControl(notification->action));
 }
 
 void WCPStreamingHandler::stateNotifyNotification(wcp::StreamingStateNotifyNotificationParm* notification) {
     const char* const function = "stateNotifyNotification";
-    trace(function, true);
+    const ProviderScopeTrace scope("WCPStreamingHandler", function);
     WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource->sourceCallback();
     int clientId = 0;
     int sessionId = 0;
@@ -295,11 +275,9 @@ void WCPStreamingHandler::stateNotifyNotification(wcp::StreamingStateNotifyNotif
         !readIds(function, notification->clientID, notification->sessionID, clientId, sessionId)) {
         return;
     }
-    callback->streamingStateNotifyNotification(clientId, sessionId, normaliseState(notification->state),
-                                               normaliseFocus(notification->focus),
-                                               normalisePosition(notification->position),
-                                               normaliseReason(notification->reason));
-    trace(function, false);
+    callback->streamingStateNotifyNotification(
+        clientId, sessionId, normaliseState(notification->state), normaliseFocus(notification->focus),
+        normalisePosition(notification->position), normaliseReason(notification->reason));
 }
 
 }  // namespace wcpsourceprovider

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "collaboration_protocol/modules/streaming_module.h"
+#include "library/collaboration_protocol/modules/streaming_module.h"
 
 namespace wcpsourceprovider {
 
@@ -70,8 +70,6 @@ public:
     void stateNotifyNotification(wirelesscollaborationprotocol::StreamingStateNotifyNotificationParm* notification) override;
 
 private:
-    void trace(const char* function, bool entry) const;
-
     WCPSource* const mSource;
     wirelesscollaborationprotocol::StreamingModule* const mModule;
     std::atomic<int> mSessionId{-1};

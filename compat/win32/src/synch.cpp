@@ -48,16 +48,18 @@ bool setEventState(HANDLE handle, bool signaled)
 
 namespace compat::win32 {
 
+// Never destroyed: threads of the layer (a sound thread that a stop left behind, say) may still
+// signal or wait while the process runs its exit handlers.
 std::mutex& Waitable::mutex()
 {
-    static std::mutex waitMutex;
-    return waitMutex;
+    static std::mutex* const waitMutex = new std::mutex;
+    return *waitMutex;
 }
 
 std::condition_variable& Waitable::changed()
 {
-    static std::condition_variable waitChanged;
-    return waitChanged;
+    static std::condition_variable* const waitChanged = new std::condition_variable;
+    return *waitChanged;
 }
 
 } // namespace compat::win32

@@ -5,17 +5,17 @@
 #include <QPixmap>
 #include <QThread>
 
+#include "sender/app/method_trace.h"
 #include "sender/app/remote_view/letterbox.h"
 #include "sender/app/remote_view/remote_view_limits.h"
 #include "sender/app/remote_view/rtsp_controller.h"
-#include "sender/app/remote_view/scope_trace.h"
 
 NativeRtspVideo::NativeRtspVideo(QQuickItem* parent) : QQuickPaintedItem(parent) {}
 
 NativeRtspVideo::~NativeRtspVideo() { close(); }
 
 bool NativeRtspVideo::open(const QString& url) {
-    const remoteview::ScopeTrace trace("NativeRtspVideo::", "open");
+    const Sender::MethodTrace trace("NativeRtspVideo::", "open");
     close();
     mController = new RtspController();
     mThread = new QThread();
@@ -32,7 +32,7 @@ bool NativeRtspVideo::open(const QString& url) {
 }
 
 void NativeRtspVideo::close() {
-    const remoteview::ScopeTrace trace("NativeRtspVideo::", "close");
+    const Sender::MethodTrace trace("NativeRtspVideo::", "close");
     mOpened = false;
     if (mController != nullptr) {
         disconnect(mController, &RtspController::newFrameReady, this, &NativeRtspVideo::getNewDecodedFrame);

@@ -9,10 +9,10 @@ extern "C" {
 #include <libavutil/time.h>
 }
 
+#include "sender/app/method_trace.h"
 #include "sender/app/remote_view/remote_view_limits.h"
 #include "sender/app/remote_view/remote_view_url.h"
 #include "sender/app/remote_view/rtsps_session.h"
-#include "sender/app/remote_view/scope_trace.h"
 #include "sender/source_provider/known_receivers.h"
 
 using namespace remoteview;
@@ -61,15 +61,12 @@ int RtspController::readSdp(void* opaque, uint8_t* buffer, int size) {
 }
 
 int RtspController::open(const QString& url) {
-    qDebug() << "RtspController::" << "open" << "++";
+    const Sender::MethodTrace trace("RtspController::", "open");
     close();
     mInterrupt.abort = false;
     mInterrupt.deadlineUs = av_gettime_relative() + kOpenLimitUs;
     const int result = openStream(url);
     mInterrupt.deadlineUs = 0;
-    if (result == 0) {
-        qDebug() << "RtspController::" << "open" << "--";
-    }
     return result;
 }
 
@@ -204,7 +201,7 @@ bool RtspController::openTls(const RemoteViewUrl& url, AVDictionary** options, Q
 }
 
 void RtspController::start() {
-    const ScopeTrace trace("RtspController::", "start");
+    const Sender::MethodTrace trace("RtspController::", "start");
     mInterrupt.abort = false;
     mRunning = true;
     if (mDecodeTimer != nullptr) {
@@ -214,7 +211,7 @@ void RtspController::start() {
 }
 
 void RtspController::stop() {
-    const ScopeTrace trace("RtspController::", "stop");
+    const Sender::MethodTrace trace("RtspController::", "stop");
     mRunning = false;
     // A read in progress returns at its next check (FFmpeg checks every 100 ms or so).
     mInterrupt.abort = true;
@@ -225,7 +222,7 @@ void RtspController::stop() {
 }
 
 void RtspController::close() {
-    const ScopeTrace trace("RtspController::", "close");
+    const Sender::MethodTrace trace("RtspController::", "close");
     delete mDecodeTimer;
     mDecodeTimer = nullptr;
     mLastImage = QImage();

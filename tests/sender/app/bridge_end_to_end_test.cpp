@@ -1,12 +1,12 @@
 // The bridge with the real session controller against the project's fake receiver on
 // 127.0.0.1:3140, and with discovery fed by a python3-zeroconf responder, all inside a network
 // namespace of the test's own; the Windows layer and the WLAN service are simulated.
-#include "aiortc_relay.h"
-#include "bridge_test_support.h"
-#include "child_process.h"
-#include "fake_receiver.h"
-#include "network_namespace.h"
-#include "receiver_process.h"
+#include "tests/sender/app/bridge_test_support.h"
+#include "tests/sender/discovery/child_process.h"
+#include "tests/sender/session/aiortc_relay.h"
+#include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
+#include "tests/support/network_namespace.h"
+#include "tests/support/receiver_process.h"
 
 #include "sender/app/native_ui_manager.h"
 

@@ -1,9 +1,9 @@
 // The opened bridge: its connect and disconnect workers, the mute request, the stop result, the
 // Wi-Fi switch and moderation, over the recording stand-in for the session controller, the
 // simulated Windows layer and WLAN service, and discovery in a network namespace of its own.
-#include "bridge_test_support.h"
-#include "fake_session_controller.h"
-#include "network_namespace.h"
+#include "tests/sender/app/bridge_test_support.h"
+#include "tests/sender/app/fake_session_controller.h"
+#include "tests/support/network_namespace.h"
 
 #include "sender/app/native_ui_manager.h"
 #include "wlanapi/simulation.h"

@@ -1,6 +1,6 @@
 // The UI bridge over the simulated Windows layer and WLAN service, driven as QML and the services
 // beneath it drive it: invokables on the test (GUI) thread, callbacks from threads of their own.
-#include "bridge_test_support.h"
+#include "tests/sender/app/bridge_test_support.h"
 
 #include "sender/app/native_ui_manager.h"
 #include "win32/gdi.h"

@@ -1,4 +1,4 @@
-#include "bridge_test_support.h"
+#include "tests/sender/app/bridge_test_support.h"
 
 #include "win32/simulation.h"
 #include "wlanapi/simulation.h"

@@ -1,4 +1,4 @@
-#include "fake_session_controller.h"
+#include "tests/sender/app/fake_session_controller.h"
 
 #include "sender/session/session_controller.h"
 #include "sender/session/session_controller_callback.h"

@@ -1,7 +1,7 @@
 #include "sender/app/log_printf.h"
 #include "sender/app/log_sink.h"
 #include "sender/app/std_custom_log_out_buf.h"
-#include "test_log.h"
+#include "tests/sender/platform/test_log.h"
 
 #include <gtest/gtest.h>
 

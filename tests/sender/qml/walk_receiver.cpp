@@ -16,9 +16,9 @@
 #include <string>
 #include <thread>
 
-#include "aiortc_relay.h"
-#include "fake_receiver.h"
-#include "receiver_process.h"
+#include "tests/sender/session/aiortc_relay.h"
+#include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
+#include "tests/support/receiver_process.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "aiortc_relay.h"
+#include "tests/sender/session/aiortc_relay.h"
 
 #include <chrono>
 #include <utility>

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "fake_receiver.h"
-#include "receiver_process.h"
+#include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
+#include "tests/support/receiver_process.h"
 
 namespace sessiontest {
 

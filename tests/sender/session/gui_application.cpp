@@ -1,4 +1,4 @@
-#include "gui_application.h"
+#include "tests/sender/session/gui_application.h"
 
 #include <QGuiApplication>
 

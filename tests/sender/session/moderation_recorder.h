@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "session_recorder.h"
+#include "tests/sender/session/session_recorder.h"
 
 namespace sessiontest {
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "sender/session/feature_manager.h"
-#include "session_fixture.h"
+#include "tests/sender/session/session_fixture.h"
 
 namespace sessiontest {
 namespace {

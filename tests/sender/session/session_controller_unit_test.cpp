@@ -10,9 +10,9 @@
 
 #include <memory>
 
-#include "gui_application.h"
-#include "log_capture.h"
-#include "session_recorder.h"
+#include "tests/sender/session/gui_application.h"
+#include "tests/sender/session/session_recorder.h"
+#include "tests/sender/source_provider/support/log_capture.h"
 #include "win32/simulation.h"
 
 namespace {

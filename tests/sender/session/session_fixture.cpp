@@ -1,10 +1,10 @@
-#include "session_fixture.h"
+#include "tests/sender/session/session_fixture.h"
 
 #include <QMetaObject>
 
 #include <thread>
 
-#include "gui_application.h"
+#include "tests/sender/session/gui_application.h"
 
 Q_DECLARE_METATYPE(std::string)
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "fake_receiver.h"
 #include "sender/session/session_controller.h"
-#include "session_recorder.h"
+#include "tests/sender/session/session_recorder.h"
+#include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
 
 namespace sessiontest {
 

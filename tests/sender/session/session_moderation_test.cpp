@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "log_capture.h"
-#include "moderation_recorder.h"
-#include "moderation_script.h"
-#include "session_fixture.h"
+#include "tests/sender/session/moderation_recorder.h"
+#include "tests/sender/session/session_fixture.h"
+#include "tests/sender/source_provider/fake_receiver/moderation_script.h"
+#include "tests/sender/source_provider/support/log_capture.h"
 
 namespace sessiontest {
 namespace {

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "aiortc_relay.h"
-#include "log_capture.h"
-#include "moderation_recorder.h"
-#include "moderation_script.h"
-#include "receiver_process.h"
-#include "session_fixture.h"
+#include "tests/sender/session/aiortc_relay.h"
+#include "tests/sender/session/moderation_recorder.h"
+#include "tests/sender/session/session_fixture.h"
+#include "tests/sender/source_provider/fake_receiver/moderation_script.h"
+#include "tests/sender/source_provider/support/log_capture.h"
+#include "tests/support/receiver_process.h"
 
 namespace sessiontest {
 namespace {

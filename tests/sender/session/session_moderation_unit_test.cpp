@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "gui_application.h"
-#include "moderation_recorder.h"
 #include "sender/session/session_controller.h"
+#include "tests/sender/session/gui_application.h"
+#include "tests/sender/session/moderation_recorder.h"
 #include "win32/simulation.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "session_recorder.h"
+#include "tests/sender/session/session_recorder.h"
 
 #include <algorithm>
 

@@ -17,16 +17,16 @@
 
 #include <X11/keysym.h>
 
-#include "aiortc_relay.h"
-#include "capture_test_support.h"
 #include "coreaudio/backend.h"
-#include "pulse_server.h"
-#include "receiver_process.h"
-#include "session_fixture.h"
-#include "tone_player.h"
+#include "tests/library/data_plane/webrtc/audio_device/pulse_server.h"
+#include "tests/library/data_plane/webrtc/audio_device/tone_player.h"
+#include "tests/sender/session/aiortc_relay.h"
+#include "tests/sender/session/session_fixture.h"
+#include "tests/support/capture_test_support.h"
+#include "tests/support/receiver_process.h"
+#include "tests/support/x11_test_display.h"
 #include "win32/backend.h"
 #include "win32/simulation.h"
-#include "x11_test_display.h"
 
 namespace sessiontest {
 namespace {

@@ -6,10 +6,10 @@
 #include <QDir>
 #include <QFile>
 
-#include "log_capture.h"
-#include "qt_test_application.h"
-#include "receiver_session.h"
 #include "sender/source_provider/known_receivers.h"
+#include "tests/sender/source_provider/receiver_session.h"
+#include "tests/sender/source_provider/support/log_capture.h"
+#include "tests/sender/source_provider/support/qt_test_application.h"
 
 namespace sourceprovidertest {
 namespace {

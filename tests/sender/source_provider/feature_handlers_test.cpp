@@ -12,12 +12,12 @@
 
 #include <mutex>
 
-#include "collaboration_protocol/modules/remote_control_module.h"
-#include "collaboration_protocol/modules/remote_streaming_module.h"
-#include "collaboration_protocol/modules/streaming_module.h"
-#include "collaboration_protocol/protocol.h"
-#include "log_capture.h"
-#include "source_callback_recorder.h"
+#include "library/collaboration_protocol/modules/remote_control_module.h"
+#include "library/collaboration_protocol/modules/remote_streaming_module.h"
+#include "library/collaboration_protocol/modules/streaming_module.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "tests/sender/source_provider/support/log_capture.h"
+#include "tests/sender/source_provider/support/source_callback_recorder.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include <mutex>
 
-#include "collaboration_protocol/protocol.h"
-#include "log_capture.h"
-#include "source_callback_recorder.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "tests/sender/source_provider/support/log_capture.h"
+#include "tests/sender/source_provider/support/source_callback_recorder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_certificate.h"
+#include "tests/sender/source_provider/fake_receiver/test_certificate.h"
 
 namespace {
 

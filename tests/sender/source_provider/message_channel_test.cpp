@@ -14,11 +14,11 @@
 #include <cstring>
 #include <memory>
 
-#include "collaboration_protocol/protocol.h"
-#include "collaboration_protocol/state_machine.h"
-#include "fake_receiver.h"
-#include "log_capture.h"
-#include "qt_test_application.h"
+#include "library/collaboration_protocol/protocol.h"
+#include "library/collaboration_protocol/state_machine.h"
+#include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
+#include "tests/sender/source_provider/support/log_capture.h"
+#include "tests/sender/source_provider/support/qt_test_application.h"
 
 namespace {
 

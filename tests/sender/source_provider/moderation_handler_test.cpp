@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "collaboration_protocol/modules/moderation_module.h"
-#include "collaboration_protocol/protocol.h"
-#include "log_capture.h"
+#include "library/collaboration_protocol/modules/moderation_module.h"
+#include "library/collaboration_protocol/protocol.h"
 #include "sender/source_provider/wcp_platform.h"
 #include "sender/source_provider/wcp_source.h"
-#include "source_callback_recorder.h"
+#include "tests/sender/source_provider/support/log_capture.h"
+#include "tests/sender/source_provider/support/source_callback_recorder.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "log_capture.h"
-#include "qt_test_application.h"
+#include "tests/sender/source_provider/support/log_capture.h"
+#include "tests/sender/source_provider/support/qt_test_application.h"
 
 namespace {
 
@@ -88,7 +88,8 @@ TEST(WCPPlatformLog, TagsEachLevelAndDropsTheOthers) {
     sourceprovidertest::LogCapture log;
     for (int level = -1; level <= 7; ++level) {
         platform.log(level, "library level %d\n", level);
-        wcpsourceprovider::providerLog(level, "provider level %d\n", level);
+        wcpsourceprovider::providerLog(static_cast<wcpsourceprovider::ProviderLogLevel>(level), "provider level %d\n",
+                                       level);
     }
     const std::vector<std::string> expected = {
         "[WCP][F] library level 0",
@@ -107,9 +108,10 @@ TEST(WCPPlatformLog, MasksTheLoginCodeInALibraryTrace) {
     sourceprovidertest::LogCapture log;
     const char* request =
         R"({"id":3,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfPinHash":"482913"}})";
-    platform.log(5, "Protocol::%s ===> %s\n", "onMessageSend", request);
-    wcpsourceprovider::providerLog(5, "WCPMessageChannel::%s data = %s(%d)\n", "sendData",
-                                   R"({"params":{"Password":"old-secret","NewPassword":"new-secret"}})", 60);
+    platform.log(wirelesscollaborationprotocol::LogLevel::Verbose, "Protocol::%s ===> %s\n", "onMessageSend", request);
+    wcpsourceprovider::providerLog(wcpsourceprovider::ProviderLogLevel::Debug, "WCPMessageChannel::%s data = %s(%d)\n",
+                                   "sendData", R"({"params":{"Password":"old-secret","NewPassword":"new-secret"}})",
+                                   60);
     ASSERT_EQ(log.lines().size(), 2u);
     EXPECT_TRUE(log.contains(R"("VerificationOfPinHash":"********")"));
     EXPECT_FALSE(log.contains("482913"));
@@ -120,7 +122,8 @@ TEST(WCPPlatformLog, MasksTheLoginCodeInALibraryTrace) {
 TEST(WCPPlatformLog, ATextWithFormatCharactersIsPrintedAsData) {
     WCPPlatform platform;
     sourceprovidertest::LogCapture log;
-    platform.log(2, "Protocol::%s <=== %s\n", "onMessageReceive", "%s%n%x from the network");
+    platform.log(wirelesscollaborationprotocol::LogLevel::Warning, "Protocol::%s <=== %s\n", "onMessageReceive",
+                 "%s%n%x from the network");
     EXPECT_EQ(log.lines(), std::vector<std::string>{"[WCP][W] Protocol::onMessageReceive <=== %s%n%x from the network"});
 }
 

@@ -1,8 +1,8 @@
-#include "receiver_session.h"
+#include "tests/sender/source_provider/receiver_session.h"
 
 #include <QtGlobal>
 
-#include "qt_test_application.h"
+#include "tests/sender/source_provider/support/qt_test_application.h"
 
 namespace sourceprovidertest {
 

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "fake_receiver.h"
 #include "sender/source_provider/wcp_source.h"
 #include "sender/source_provider/wcp_source_provider.h"
-#include "source_callback_recorder.h"
+#include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
+#include "tests/sender/source_provider/support/source_callback_recorder.h"
 
 namespace sourceprovidertest {
 

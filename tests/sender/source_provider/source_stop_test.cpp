@@ -12,8 +12,8 @@
 #include <chrono>
 #include <thread>
 
-#include "qt_test_application.h"
-#include "receiver_session.h"
+#include "tests/sender/source_provider/receiver_session.h"
+#include "tests/sender/source_provider/support/qt_test_application.h"
 
 namespace sourceprovidertest {
 namespace {

@@ -10,11 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "log_capture.h"
-#include "qt_test_application.h"
-#include "source_callback_recorder.h"
+#include "tests/sender/source_provider/support/log_capture.h"
+#include "tests/sender/source_provider/support/qt_test_application.h"
+#include "tests/sender/source_provider/support/source_callback_recorder.h"
 
 namespace {
 
@@ -98,6 +102,46 @@ TEST_F(SourceProviderTest, AStoppedSourceDoesNotStartAgain) {
     source.reset();
     sourceprovidertest::spinFor(20);
     provider.close();
+}
+
+TEST_F(SourceProviderTest, AnOperationRefusedEarlyStillWritesItsExitLine) {
+    struct Case {
+        const char* name;
+        std::function<int(WCPSource&)> call;
+        int result;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"a stopped source's start",
+         [](WCPSource& source) {
+             source.stop();
+             return source.start();
+         },
+         kStatusNotInitialised,
+         {"[PROVIDER][D] WCPSource::start++", "[PROVIDER][E] WCPSource::start the source was stopped",
+          "[PROVIDER][D] WCPSource::start--"}},
+        {"a streaming operation with an invalid id",
+         [](WCPSource& source) { return source.openStreaming(0); },
+         kStatusInvalidArgument,
+         {"[PROVIDER][D] WCPSource::openStreaming++", "[PROVIDER][E] WCPSource::openStreaming invalid id 0",
+          "[PROVIDER][D] WCPSource::openStreaming--"}},
+    };
+    WCPPlatform platform;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WCPSource source(&platform, "192.168.1.5", 3140);
+        std::vector<std::string> lines;
+        int result = 0;
+        {
+            sourceprovidertest::LogCapture log;
+            result = c.call(source);
+            lines = log.lines();
+        }
+        EXPECT_EQ(result, c.result);
+        auto from = std::find(lines.begin(), lines.end(), c.lines.front());
+        ASSERT_NE(from, lines.end());
+        EXPECT_EQ(std::vector<std::string>(from, lines.end()), c.lines);
+    }
 }
 
 TEST(MessageChannel, TakesOneSocketOnly) {

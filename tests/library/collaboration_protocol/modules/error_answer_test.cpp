@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "collaboration_protocol/state_machine.h"
+#include "library/collaboration_protocol/state_machine.h"
 #include "module_session.h"
 
 namespace {

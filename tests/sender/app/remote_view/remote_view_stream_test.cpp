@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
-#include "rtsp_server_process.h"
 #include "sender/app/remote_view/native_rtsp_video.h"
+#include "tests/sender/app/remote_view/rtsp_server_process.h"
 
 namespace {
 

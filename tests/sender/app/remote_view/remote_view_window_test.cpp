@@ -14,8 +14,8 @@
 #include <functional>
 #include <memory>
 
-#include "rtsp_server_process.h"
-#include "x11_test_display.h"
+#include "tests/sender/app/remote_view/rtsp_server_process.h"
+#include "tests/support/x11_test_display.h"
 
 // Xlib's macros clash with Qt's names, so Xlib comes last.
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "rtsp_server_process.h"
+#include "tests/sender/app/remote_view/rtsp_server_process.h"
 
 #include <QElapsedTimer>
 

@@ -1,7 +1,7 @@
 // The UI bridge's update operations as QML calls them, against update_service.py: the check, the
 // download with its progress and the installer script reach QML as the bridge's signals.
-#include "bridge_test_support.h"
-#include "update_test_support.h"
+#include "tests/sender/app/bridge_test_support.h"
+#include "tests/sender/app/update/update_test_support.h"
 
 #include "sender/app/native_ui_manager.h"
 #include "sender/app/update/update_settings.h"

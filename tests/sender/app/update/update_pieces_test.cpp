@@ -1,6 +1,6 @@
 // The update check's parts that need no network: versions, the service's answer, package names,
 // settings, progress, the installer script and its log file, and the package signature.
-#include "update_test_support.h"
+#include "tests/sender/app/update/update_test_support.h"
 
 #include "sender/app/update/download_progress.h"
 #include "sender/app/update/package_signature.h"

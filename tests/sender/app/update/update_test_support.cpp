@@ -1,4 +1,4 @@
-#include "update_test_support.h"
+#include "tests/sender/app/update/update_test_support.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,14 +1,14 @@
 // The update check and installer against update_service.py: an HTTPS server on 127.0.0.1 whose
 // certificate a test CA signed, which only this test trusts. The settings live in a real
 // config.xml, read through the system controller over the simulated Windows layer.
-#include "update_test_support.h"
+#include "tests/sender/app/update/update_test_support.h"
 
 #include "sender/app/update/update_limits.h"
 #include "sender/app/update/update_settings.h"
 #include "sender/app/update/upgrade_batch_script.h"
 #include "sender/app/update/upgrade_client.h"
 #include "sender/platform/win32/win32_system_controller.h"
-#include "test_log.h"
+#include "tests/sender/platform/test_log.h"
 #include "win32/backend.h"
 #include "win32/simulation.h"
 

@@ -1,8 +1,8 @@
 // The update check's own view of the network: in a network namespace that has nothing but
 // loopback, the system reports no active network and the check ends in upgradeResultNoInternet
 // without a request.
-#include "network_namespace.h"
-#include "update_test_support.h"
+#include "tests/sender/app/update/update_test_support.h"
+#include "tests/support/network_namespace.h"
 
 #include "sender/app/update/update_limits.h"
 #include "sender/app/update/upgrade_client.h"

@@ -1,4 +1,4 @@
-#include "fake_receiver.h"
+#include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
 
 #include <QFile>
 #include <QTcpServer>

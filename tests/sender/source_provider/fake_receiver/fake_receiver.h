@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "test_certificate.h"
+#include "tests/sender/source_provider/fake_receiver/test_certificate.h"
 
 class QObject;
 class QTcpServer;

@@ -1,4 +1,4 @@
-#include "moderation_script.h"
+#include "tests/sender/source_provider/fake_receiver/moderation_script.h"
 
 namespace fakereceiver::moderation {
 

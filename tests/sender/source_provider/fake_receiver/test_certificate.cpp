@@ -1,4 +1,4 @@
-#include "test_certificate.h"
+#include "tests/sender/source_provider/fake_receiver/test_certificate.h"
 
 #include <QProcess>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "qt_test_application.h"
+#include "tests/sender/source_provider/support/qt_test_application.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

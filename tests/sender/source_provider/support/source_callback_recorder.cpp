@@ -1,4 +1,4 @@
-#include "source_callback_recorder.h"
+#include "tests/sender/source_provider/support/source_callback_recorder.h"
 
 #include <sstream>
 
