@@ -1,8 +1,8 @@
 // The idle program as a presenter starts it, on a private Xvfb with a fresh home folder: the time
 // from its start to its first shown frame (the iteration time) and its resident memory after
 // 10 s idle (counter rss_mib; anon_mib is its anonymous part, the rest being mapped files such as
-// the shared libraries and, on Xvfb, Mesa's software GL with its LLVM). Each run has process and network namespaces of its own where they
-// can be made, so that a copy of the program running elsewhere does not refuse it as a second
+// the shared libraries and, on Xvfb, Mesa's software GL with its LLVM). Each run has process and network namespaces of
+// its own where they can be made, so that a copy of the program running elsewhere does not refuse it as a second
 // instance and its discovery sends nothing onto the machine's network.
 #include "tests/support/x11_test_display.h"
 
@@ -35,8 +35,7 @@ testsupport::XvfbServer* gServer = nullptr;
 // A child running a shell script, with pipes to its input and from its output.
 class Child {
 public:
-    Child(const std::string& script, const std::string& home)
-    {
+    Child(const std::string& script, const std::string& home) {
         int in[2];
         int out[2];
         if (pipe(in) != 0 || pipe(out) != 0)
@@ -52,11 +51,12 @@ public:
             setenv("DISPLAY", gServer->displayName().c_str(), 1);
             setenv("PROGRAM", SENDER_PROGRAM, 1);
             unsetenv("QT_QPA_PLATFORM");
-            const bool isolated = std::system("unshare --user --map-root-user --pid --net --fork --mount-proc "
-                                               "true >/dev/null 2>&1") == 0;
+            const bool isolated = std::system(
+                                      "unshare --user --map-root-user --pid --net --fork --mount-proc "
+                                      "true >/dev/null 2>&1") == 0;
             if (isolated) {
-                execlp("unshare", "unshare", "--user", "--map-root-user", "--pid", "--net", "--fork",
-                       "--mount-proc", "/bin/sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+                execlp("unshare", "unshare", "--user", "--map-root-user", "--pid", "--net", "--fork", "--mount-proc",
+                       "/bin/sh", "-c", script.c_str(), static_cast<char*>(nullptr));
             }
             execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
             _exit(127);
@@ -67,8 +67,7 @@ public:
         mOutput = out[0];
     }
     // Lets the script end its program (so that runs never overlap), within a bound.
-    ~Child()
-    {
+    ~Child() {
         if (mInput >= 0)
             close(mInput);
         if (mPid > 0) {
@@ -87,8 +86,7 @@ public:
     }
 
     // Reads and drops what the child writes meanwhile, at most 100 ms.
-    void drain()
-    {
+    void drain() {
         pollfd fd{mOutput, POLLIN, 0};
         if (poll(&fd, 1, 100) > 0) {
             char buffer[4096];
@@ -97,8 +95,7 @@ public:
     }
 
     // The next output line that contains the text, or false once the deadline passed.
-    bool waitForLine(const char* text, Clock::time_point deadline, std::string* line = nullptr)
-    {
+    bool waitForLine(const char* text, Clock::time_point deadline, std::string* line = nullptr) {
         while (Clock::now() < deadline) {
             const auto newline = mPending.find('\n');
             if (newline != std::string::npos) {
@@ -139,8 +136,7 @@ private:
     std::string mLastLine;
 };
 
-void BM_IdleProgram(benchmark::State& state)
-{
+void BM_IdleProgram(benchmark::State& state) {
     double rssMib = 0;
     double anonMib = 0;
     for (auto _ : state) {
@@ -184,10 +180,9 @@ void BM_IdleProgram(benchmark::State& state)
 }
 BENCHMARK(BM_IdleProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     testsupport::XvfbServer server("1920x1080x24");
     if (!server.running()) {
         std::fprintf(stderr, "Xvfb did not start\n");

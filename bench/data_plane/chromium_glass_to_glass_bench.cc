@@ -29,12 +29,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/capture_test_support.h"
 #include "library/data_plane/data_plane.h"
+#include "tests/support/capture_test_support.h"
 #include "tests/support/network_namespace.h"
 #include "tests/support/receiver_process.h"
-#include "win32/backend.h"
 #include "tests/support/x11_test_display.h"
+#include "win32/backend.h"
 
 // Last: its macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -48,22 +48,19 @@ const int kCounterCell = 16;
 const size_t kMinFrames = 600;
 const auto kPaintInterval = 8ms;
 
-double wallMs()
-{
+double wallMs() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-double cpuSeconds(clockid_t clock)
-{
+double cpuSeconds(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-double loadAverage()
-{
+double loadAverage() {
     std::ifstream file("/proc/loadavg");
     double load = 0;
     file >> load;
@@ -72,13 +69,11 @@ double loadAverage()
 
 class Reports : public CommonDataPlane::DataPlane::DataPlaneCallback {
 public:
-    void onDataPlaneIceCandidateUpdate(std::string json) override
-    {
+    void onDataPlaneIceCandidateUpdate(std::string json) override {
         std::lock_guard<std::mutex> lock(mutex);
         candidates.push_back(json);
     }
-    void onDataPlaneSdpOfferReady(std::string sdp) override
-    {
+    void onDataPlaneSdpOfferReady(std::string sdp) override {
         std::lock_guard<std::mutex> lock(mutex);
         offer = sdp;
         offerAtMs = wallMs();
@@ -89,8 +84,7 @@ public:
     void onDataPlaneModerationThumbnail(std::vector<ThumbnailBuffer>) override {}
     void onDataPlaneWindowsClosed() override {}
 
-    void reset()
-    {
+    void reset() {
         std::lock_guard<std::mutex> lock(mutex);
         candidates.clear();
         offer.clear();
@@ -109,22 +103,19 @@ void silentLog(const char*, ...) {}
 class CounterPainter {
 public:
     explicit CounterPainter(const std::string& display) : mThread([this, display] { run(display); }) {}
-    ~CounterPainter()
-    {
+    ~CounterPainter() {
         mStop = true;
         mThread.join();
     }
     // The wall-clock time each value was on the screen.
-    std::map<uint32_t, double> painted()
-    {
+    std::map<uint32_t, double> painted() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mPainted;
     }
     double cpuSeconds() const { return mCpuSeconds.load(); }
 
 private:
-    void run(const std::string& displayName)
-    {
+    void run(const std::string& displayName) {
         Display* display = XOpenDisplay(displayName.c_str());
         if (!display) {
             return;
@@ -175,8 +166,7 @@ private:
 // One stream of the data plane to Chromium: offer, answer, candidates both ways.
 class Stream {
 public:
-    Stream()
-    {
+    Stream() {
         setenv("SENDER_ICE_ADDRESSES", "127.0.0.1", 1);
         if (!xvfb.running()) {
             error = "Xvfb did not start";
@@ -191,8 +181,7 @@ public:
         dataPlane.init();
         dataPlane.setupTargetIp("127.0.0.1");
     }
-    ~Stream()
-    {
+    ~Stream() {
         dataPlane.stop();
         dataPlane.close();
         dataPlane.registercallback(nullptr);
@@ -201,8 +190,7 @@ public:
     }
 
     // The page's report of its first decoded picture, or nothing.
-    std::optional<nlohmann::json> connect()
-    {
+    std::optional<nlohmann::json> connect() {
         reports.reset();
         dataPlane.open();
         dataPlane.setupStreaming(1, 0);
@@ -244,8 +232,7 @@ public:
         return std::nullopt;
     }
 
-    void disconnect()
-    {
+    void disconnect() {
         dataPlane.stop();
         dataPlane.close();
         receiver.send({{"type", "reset"}});
@@ -259,15 +246,14 @@ public:
     std::string error;
 };
 
-double percentile(std::vector<double> values, double fraction)
-{
+double percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
+    const size_t index =
+        std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
     return values[index];
 }
 
-void BM_GlassToGlassAtChromium(benchmark::State& state)
-{
+void BM_GlassToGlassAtChromium(benchmark::State& state) {
     Stream stream;
     if (!stream.error.empty()) {
         state.SkipWithError(stream.error.c_str());
@@ -321,8 +307,7 @@ void BM_GlassToGlassAtChromium(benchmark::State& state)
     }
 }
 
-void BM_OfferToFirstDecodedFrameAtChromium(benchmark::State& state)
-{
+void BM_OfferToFirstDecodedFrameAtChromium(benchmark::State& state) {
     Stream stream;
     if (!stream.error.empty()) {
         state.SkipWithError(stream.error.c_str());
@@ -353,8 +338,7 @@ BENCHMARK(BM_OfferToFirstDecodedFrameAtChromium)->UseManualTime()->Iterations(5)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Loopback of a network namespace of its own: Chromium gathers no other address.
     const std::string error = testsupport::enterPrivateNetworkNamespace(false);
     if (!error.empty()) {

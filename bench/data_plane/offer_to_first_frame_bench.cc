@@ -10,11 +10,11 @@
 #include <memory>
 #include <mutex>
 
-#include "tests/support/capture_test_support.h"
 #include "library/data_plane/data_plane.h"
+#include "tests/support/capture_test_support.h"
 #include "tests/support/receiver_process.h"
-#include "win32/backend.h"
 #include "tests/support/x11_test_display.h"
+#include "win32/backend.h"
 
 namespace {
 
@@ -23,21 +23,18 @@ using namespace std::chrono_literals;
 
 class Reports : public CommonDataPlane::DataPlane::DataPlaneCallback {
 public:
-    void onDataPlaneIceCandidateUpdate(std::string json) override
-    {
+    void onDataPlaneIceCandidateUpdate(std::string json) override {
         std::lock_guard<std::mutex> lock(mutex);
         candidates.push_back(json);
         changed.notify_all();
     }
-    void onDataPlaneSdpOfferReady(std::string sdp) override
-    {
+    void onDataPlaneSdpOfferReady(std::string sdp) override {
         std::lock_guard<std::mutex> lock(mutex);
         offer = sdp;
         offerAt = Clock::now();
         changed.notify_all();
     }
-    void onDataPlaneConnectionStateChange(int state) override
-    {
+    void onDataPlaneConnectionStateChange(int state) override {
         std::lock_guard<std::mutex> lock(mutex);
         if (state == 3) {
             completedAt = Clock::now();
@@ -48,8 +45,7 @@ public:
     void onDataPlaneModerationThumbnail(std::vector<ThumbnailBuffer>) override {}
     void onDataPlaneWindowsClosed() override {}
 
-    void reset()
-    {
+    void reset() {
         std::lock_guard<std::mutex> lock(mutex);
         candidates.clear();
         offer.clear();
@@ -71,8 +67,7 @@ struct Desktop {
     testsupport::XvfbServer server{"1920x1080x24"};
     std::unique_ptr<capturetest::X11Scene> scene;
 
-    Desktop()
-    {
+    Desktop() {
         if (!server.running()) {
             return;
         }
@@ -82,15 +77,13 @@ struct Desktop {
         scene->fillWindow(960, 0, 960, 1080, 0x2040C0, "right");
         scene->movePointer(960, 540);
     }
-    ~Desktop()
-    {
+    ~Desktop() {
         scene.reset();
         compat::win32::setX11DisplayName("");
     }
 };
 
-void BM_OfferToFirstDecodedFrame(benchmark::State& state)
-{
+void BM_OfferToFirstDecodedFrame(benchmark::State& state) {
     setenv("SENDER_ICE_ADDRESSES", "127.0.0.1", 1);
     Desktop desktop;
     if (!desktop.scene) {

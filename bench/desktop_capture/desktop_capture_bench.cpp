@@ -27,8 +27,7 @@ struct Desktop {
     unsigned long left = 0;
     unsigned long right = 0;
 
-    Desktop()
-    {
+    Desktop() {
         if (!server.running())
             return;
         compat::win32::setX11DisplayName(server.displayName());
@@ -38,8 +37,7 @@ struct Desktop {
         scene->setCursor(32, 0x20E020, 4, 4);
         scene->movePointer(960, 540);
     }
-    ~Desktop()
-    {
+    ~Desktop() {
         scene.reset();
         compat::win32::setX11DisplayName("");
     }
@@ -55,9 +53,10 @@ public:
 
 class Timings {
 public:
-    void add(std::chrono::steady_clock::duration d) { mMs.push_back(std::chrono::duration<double, std::milli>(d).count()); }
-    void report(benchmark::State& state)
-    {
+    void add(std::chrono::steady_clock::duration d) {
+        mMs.push_back(std::chrono::duration<double, std::milli>(d).count());
+    }
+    void report(benchmark::State& state) {
         if (mMs.empty())
             return;
         std::sort(mMs.begin(), mMs.end());
@@ -69,8 +68,7 @@ private:
     std::vector<double> mMs;
 };
 
-std::unique_ptr<webrtc::DesktopCapturer> firstScreen(const webrtc::DesktopCaptureOptions& options)
-{
+std::unique_ptr<webrtc::DesktopCapturer> firstScreen(const webrtc::DesktopCaptureOptions& options) {
     auto capturer = webrtc::DesktopCapturer::CreateScreenCapturer(options);
     if (!capturer)
         return nullptr;
@@ -81,8 +79,7 @@ std::unique_ptr<webrtc::DesktopCapturer> firstScreen(const webrtc::DesktopCaptur
     return capturer;
 }
 
-void BM_CaptureCursorAndConvert1080p(benchmark::State& state)
-{
+void BM_CaptureCursorAndConvert1080p(benchmark::State& state) {
     const webrtc::DesktopCaptureOptions options = webrtc::DesktopCaptureOptions::CreateDefault();
     auto inner = firstScreen(options);
     if (!inner) {
@@ -90,7 +87,8 @@ void BM_CaptureCursorAndConvert1080p(benchmark::State& state)
         return;
     }
     int failures = 0;
-    Win32DesktopCapturer capturer(std::move(inner), options, [&failures] { ++failures; }, 0);
+    Win32DesktopCapturer capturer(
+        std::move(inner), options, [&failures] { ++failures; }, 0);
     CountingSink sink;
     capturer.AddOrUpdateSink(&sink, rtc::VideoSinkWants());
     // Started and stopped at once: the steps below are driven here, not by a capture loop.
@@ -122,16 +120,14 @@ void BM_CaptureCursorAndConvert1080p(benchmark::State& state)
 
 class KeepFrame : public webrtc::DesktopCapturer::Callback {
 public:
-    void OnCaptureResult(webrtc::DesktopCapturer::Result result, std::unique_ptr<webrtc::DesktopFrame> frame) override
-    {
+    void OnCaptureResult(webrtc::DesktopCapturer::Result result, std::unique_ptr<webrtc::DesktopFrame> frame) override {
         ok = result == webrtc::DesktopCapturer::Result::SUCCESS && frame;
     }
     bool ok = false;
 };
 
 // The screen capturer alone, on a still screen.
-void BM_ScreenReadOnly1080p(benchmark::State& state)
-{
+void BM_ScreenReadOnly1080p(benchmark::State& state) {
     auto capturer = firstScreen(webrtc::DesktopCaptureOptions::CreateDefault());
     if (!capturer) {
         state.SkipWithError("no X display");
@@ -155,10 +151,9 @@ void BM_ScreenReadOnly1080p(benchmark::State& state)
 BENCHMARK(BM_CaptureCursorAndConvert1080p)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ScreenReadOnly1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Desktop desktop;
     if (!desktop.server.running()) {
         std::fprintf(stderr, "Xvfb did not start\n");

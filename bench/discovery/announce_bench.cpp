@@ -17,12 +17,12 @@
 // --samples=N (default 9) sets the samples per case; the test build runs it with one.
 #include <benchmark/benchmark.h>
 
+#include "sender/discovery/device_discovery.h"
 #include "tests/sender/discovery/avahi_responder.h"
 #include "tests/sender/discovery/child_process.h"
 #include "tests/sender/discovery/fake_responder.h"
-#include "tests/support/network_namespace.h"
 #include "tests/sender/discovery/recording_handler.h"
-#include "sender/discovery/device_discovery.h"
+#include "tests/support/network_namespace.h"
 
 #include <QtGlobal>
 
@@ -56,8 +56,7 @@ struct Searching {
     discovery_test::RecordingHandler handler;
     Sender::DeviceDiscovery discovery;
 
-    bool open()
-    {
+    bool open() {
         discovery.setCallbackFunctionHandler(&handler);
         if (!discovery.open()) {
             return false;
@@ -71,8 +70,7 @@ struct Searching {
     ~Searching() { discovery.close(); }
 };
 
-std::string description(const std::string& host)
-{
+std::string description(const std::string& host) {
     return R"({"id":")" + host + R"(","hostname":")" + host + R"(","ipaddr":"192.0.2.2","age":30})";
 }
 
@@ -80,8 +78,7 @@ std::string description(const std::string& host)
 class Announcer {
 public:
     // An empty text once the responder reports that its service is up.
-    std::string start(Responder which, const std::string& host, int sample)
-    {
+    std::string start(Responder which, const std::string& host, int sample) {
         if (which == kAvahi) {
             mAvahi = std::make_unique<discovery_test::AvahiResponder>();
             mAvahi->addService(host, discovery_test::pairingInfoTxtStrings(description(host)));
@@ -98,8 +95,7 @@ public:
         return {};
     }
 
-    ~Announcer()
-    {
+    ~Announcer() {
         if (mZeroconf) {
             mZeroconf->closeInput();
             mZeroconf->waitForExit(10s);
@@ -115,8 +111,7 @@ private:
 // receiver is announced before discovery opens and the time runs from the start of the search
 // (the program's start-up); otherwise discovery searches first and the time runs from the
 // moment the responder reports its service up.
-double announceToListedMs(Responder which, bool announcedFirst, int sample, std::string& error)
-{
+double announceToListedMs(Responder which, bool announcedFirst, int sample, std::string& error) {
     const std::string host = "Room " + std::to_string(sample);
     Announcer announcer;
     if (announcedFirst) {
@@ -148,21 +143,18 @@ double announceToListedMs(Responder which, bool announcedFirst, int sample, std:
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-void reportSamples(benchmark::State& state, std::vector<double> samples)
-{
+void reportSamples(benchmark::State& state, std::vector<double> samples) {
     if (samples.empty()) {
         return;
     }
     std::sort(samples.begin(), samples.end());
     const std::size_t middle = samples.size() / 2;
-    const double median =
-        samples.size() % 2 == 1 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2.0;
+    const double median = samples.size() % 2 == 1 ? samples[middle] : (samples[middle - 1] + samples[middle]) / 2.0;
     state.counters["median_ms"] = median;
     state.counters["max_ms"] = samples.back();
 }
 
-void announceToListed(benchmark::State& state)
-{
+void announceToListed(benchmark::State& state) {
     const auto which = static_cast<Responder>(state.range(0));
     const bool announcedFirst = state.range(1) == 0;
     state.SetLabel(which == kAvahi ? "avahi-daemon" : "python3-zeroconf");
@@ -180,8 +172,7 @@ void announceToListed(benchmark::State& state)
     reportSamples(state, samples);
 }
 
-void delayedAnswers(benchmark::State& state)
-{
+void delayedAnswers(benchmark::State& state) {
     const auto delay = std::chrono::milliseconds(state.range(0));
     std::vector<double> shares;
     for (auto _ : state) {
@@ -214,8 +205,7 @@ void delayedAnswers(benchmark::State& state)
 }
 
 // Takes --samples=N out of the arguments.
-void takeSamplesArgument(int& argc, char** argv)
-{
+void takeSamplesArgument(int& argc, char** argv) {
     const char* const prefix = "--samples=";
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
@@ -238,8 +228,7 @@ protected:
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Before any thread starts: threads started earlier would stay in the machine's namespace.
     const std::string error = testsupport::enterPrivateNetworkNamespace();
     if (!error.empty()) {

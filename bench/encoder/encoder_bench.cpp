@@ -5,8 +5,8 @@
 //
 // Arguments: encoder threads (0: the default, one per core), whether the process is pinned to
 // one CPU, and the picture (0: a desktop with a moving window, 1: the whole screen scrolling).
-#include <sched.h>
 #include <dirent.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,8 +19,8 @@
 #include <benchmark/benchmark.h>
 #include <mediafoundation/h264_encoder_options.h>
 
-#include "library/data_plane/webrtc/encoder/mmf/src/H264Encoder.h"
 #include "api/video/i420_buffer.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/H264Encoder.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ constexpr uint64_t kInFlight = 2;
 class CountingCallback : public webrtc::EncodedImageCallback {
 public:
     Result OnEncodedImage(const webrtc::EncodedImage& image, const webrtc::CodecSpecificInfo*,
-                          const webrtc::RTPFragmentationHeader*) override
-    {
+                          const webrtc::RTPFragmentationHeader*) override {
         mBytes += image._length;
         std::lock_guard<std::mutex> lock(mMutex);
         ++mImages;
@@ -44,13 +43,11 @@ public:
     }
 
     // Waits until at least count images have come; false after ten seconds without one.
-    bool waitFor(uint64_t count)
-    {
+    bool waitFor(uint64_t count) {
         std::unique_lock<std::mutex> lock(mMutex);
         return mArrived.wait_for(lock, std::chrono::seconds(10), [&] { return mImages >= count; });
     }
-    uint64_t images()
-    {
+    uint64_t images() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mImages;
     }
@@ -64,8 +61,7 @@ private:
 };
 
 // Light text-like rows on a plain background, as a document or a slide shows.
-void drawDesktop(webrtc::I420Buffer* buffer)
-{
+void drawDesktop(webrtc::I420Buffer* buffer) {
     for (int y = 0; y < kHeight; ++y) {
         uint8_t* row = buffer->MutableDataY() + y * buffer->StrideY();
         for (int x = 0; x < kWidth; ++x) {
@@ -79,8 +75,7 @@ void drawDesktop(webrtc::I420Buffer* buffer)
     }
 }
 
-std::vector<rtc::scoped_refptr<webrtc::I420Buffer>> makeFrames(int picture)
-{
+std::vector<rtc::scoped_refptr<webrtc::I420Buffer>> makeFrames(int picture) {
     rtc::scoped_refptr<webrtc::I420Buffer> desktop = webrtc::I420Buffer::Create(kWidth, kHeight);
     drawDesktop(desktop.get());
     std::vector<rtc::scoped_refptr<webrtc::I420Buffer>> frames;
@@ -115,8 +110,7 @@ std::vector<rtc::scoped_refptr<webrtc::I420Buffer>> makeFrames(int picture)
 }
 
 // Sets the CPU mask of every thread of the process; returns the mask the calling thread had.
-cpu_set_t pinProcess(const cpu_set_t& mask)
-{
+cpu_set_t pinProcess(const cpu_set_t& mask) {
     cpu_set_t previous;
     sched_getaffinity(0, sizeof(previous), &previous);
     if (DIR* tasks = opendir("/proc/self/task")) {
@@ -131,8 +125,7 @@ cpu_set_t pinProcess(const cpu_set_t& mask)
     return previous;
 }
 
-void BM_Encode1080p(benchmark::State& state)
-{
+void BM_Encode1080p(benchmark::State& state) {
     const unsigned threads = static_cast<unsigned>(state.range(0));
     const bool pinned = state.range(1) != 0;
     const int picture = static_cast<int>(state.range(2));

@@ -8,8 +8,8 @@
 #include <sys/resource.h>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -122,8 +122,12 @@ void decodeToItem(benchmark::State& state, bool tls) {
     state.counters["cpu_percent_of_one_core"] = 100.0 * cpuSeconds / wallSeconds;
 }
 
-void BM_RemoteViewDecodeToItem1080p30(benchmark::State& state) { decodeToItem(state, false); }
-void BM_RemoteViewDecodeToItem1080p30Tls(benchmark::State& state) { decodeToItem(state, true); }
+void BM_RemoteViewDecodeToItem1080p30(benchmark::State& state) {
+    decodeToItem(state, false);
+}
+void BM_RemoteViewDecodeToItem1080p30Tls(benchmark::State& state) {
+    decodeToItem(state, true);
+}
 
 BENCHMARK(BM_RemoteViewDecodeToItem1080p30)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RemoteViewDecodeToItem1080p30Tls)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -141,7 +141,8 @@ void connectToAcceptedConnection(benchmark::State& state) {
         session.recorder.clear();
         session.scriptLogin();
         const auto begin = std::chrono::steady_clock::now();
-        const bool accepted = session.connect() == 0 && session.recorder.await("sessionConnectionAcceptResult(true", 10s);
+        const bool accepted =
+            session.connect() == 0 && session.recorder.await("sessionConnectionAcceptResult(true", 10s);
         const auto end = std::chrono::steady_clock::now();
         if (!accepted) {
             state.SkipWithError("the connection was not accepted");
@@ -200,8 +201,9 @@ void openSessionToFirstFrame(benchmark::State& state) {
         session.recorder.clear();
         const auto begin = std::chrono::steady_clock::now();
         const bool opened = controller.openSession(1, 0) == 0;
-        const auto frame = opened ? media.waitFor("video", 20s, [](const nlohmann::json& m) { return m["frames"] == 1; })
-                                  : std::nullopt;
+        const auto frame = opened
+                               ? media.waitFor("video", 20s, [](const nlohmann::json& m) { return m["frames"] == 1; })
+                               : std::nullopt;
         const auto end = std::chrono::steady_clock::now();
         if (!frame) {
             state.SkipWithError("the receiver decoded no frame");

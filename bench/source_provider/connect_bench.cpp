@@ -65,9 +65,8 @@ void startToAcceptedConnection(benchmark::State& state) {
 
         const auto begin = std::chrono::steady_clock::now();
         const int started = source->start();
-        const bool accepted =
-            started == 0 &&
-            sourceprovidertest::spinUntil([&] { return recorder.count("connectResult(true") > 0; }, 10000);
+        const bool accepted = started == 0 && sourceprovidertest::spinUntil(
+                                                  [&] { return recorder.count("connectResult(true") > 0; }, 10000);
         const auto end = std::chrono::steady_clock::now();
         if (!accepted) {
             state.SkipWithError("the fake receiver did not accept the connection");

@@ -1,8 +1,8 @@
 #include <winsock2.h>
 
-#include <atomic>
 #include <fcntl.h>
 #include <unistd.h>
+#include <atomic>
 
 namespace {
 
@@ -10,8 +10,7 @@ std::atomic<int> gStartCount{0};
 
 }  // namespace
 
-int WSAStartup(WORD versionRequested, WSADATA* data)
-{
+int WSAStartup(WORD versionRequested, WSADATA* data) {
     if (data == nullptr) {
         return EFAULT;
     }
@@ -21,8 +20,7 @@ int WSAStartup(WORD versionRequested, WSADATA* data)
     return 0;
 }
 
-int WSACleanup()
-{
+int WSACleanup() {
     int count = gStartCount.load();
     while (count > 0) {
         if (gStartCount.compare_exchange_weak(count, count - 1)) {
@@ -33,18 +31,15 @@ int WSACleanup()
     return SOCKET_ERROR;
 }
 
-int WSAGetLastError()
-{
+int WSAGetLastError() {
     return errno;
 }
 
-int closesocket(SOCKET socket)
-{
+int closesocket(SOCKET socket) {
     return ::close(socket) == 0 ? 0 : SOCKET_ERROR;
 }
 
-int ioctlsocket(SOCKET socket, long command, u_long* argument)
-{
+int ioctlsocket(SOCKET socket, long command, u_long* argument) {
     if (command != static_cast<long>(FIONBIO) || argument == nullptr) {
         errno = EINVAL;
         return SOCKET_ERROR;
@@ -57,8 +52,7 @@ int ioctlsocket(SOCKET socket, long command, u_long* argument)
     return ::fcntl(socket, F_SETFL, wanted) == 0 ? 0 : SOCKET_ERROR;
 }
 
-int recvfrom(SOCKET socket, char* buffer, int length, int flags, sockaddr* from, int* fromLength)
-{
+int recvfrom(SOCKET socket, char* buffer, int length, int flags, sockaddr* from, int* fromLength) {
     if (length < 0 || (fromLength != nullptr && *fromLength < 0)) {
         errno = EINVAL;
         return SOCKET_ERROR;
@@ -80,8 +74,7 @@ int recvfrom(SOCKET socket, char* buffer, int length, int flags, sockaddr* from,
     return static_cast<int>(received);
 }
 
-int getsockname(SOCKET socket, sockaddr* name, int* nameLength)
-{
+int getsockname(SOCKET socket, sockaddr* name, int* nameLength) {
     if (nameLength == nullptr || *nameLength < 0) {
         errno = EINVAL;
         return SOCKET_ERROR;

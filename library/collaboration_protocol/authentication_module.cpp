@@ -76,7 +76,8 @@ bool AuthenticationModule::sync(int loginType, std::string responseOfServer, std
                          {Auth::KeyResponseOfServer, responseOfServer},
                          {BasicText::KeySenderUUID, platform->getUUID()}};
     if (loginType == LoginTypeNone) {
-        platform->log(LogLevel::Error, "AuthenticationModule::%s sync function should not have type of none.\n", "sync");
+        platform->log(LogLevel::Error, "AuthenticationModule::%s sync function should not have type of none.\n",
+                      "sync");
         return false;
     }
     if (loginType != LoginTypePassword && loginType != LoginTypeToken) {
@@ -102,7 +103,8 @@ bool AuthenticationModule::verify(int loginType, std::string, std::string verifi
     } else if (loginType == LoginTypeToken) {
         params = {{Auth::KeyVerificationOfClient, verification}};
     } else {
-        platform->log(LogLevel::Error, "AuthenticationModule::%s Un-handle this authentication type (%d).\n", "verify", loginType);
+        platform->log(LogLevel::Error, "AuthenticationModule::%s Un-handle this authentication type (%d).\n", "verify",
+                      loginType);
         return false;
     }
     if (!sendRequest(protocol->nextRequestId(), Auth::MethodVerify, params)) {
@@ -120,7 +122,8 @@ bool AuthenticationModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp:
         return false;
     }
     if (mHandler == nullptr) {
-        platform->log(LogLevel::Warning, "AuthenticationModule::%s authentication handler not set !\n", request->method.c_str());
+        platform->log(LogLevel::Warning, "AuthenticationModule::%s authentication handler not set !\n",
+                      request->method.c_str());
         return false;
     }
     const std::string& method = request->method;
@@ -134,7 +137,8 @@ bool AuthenticationModule::jsonResponseMessageHandler(std::shared_ptr<jsonrpcpp:
         } else if (method == Auth::MethodVerify) {
             handleVerifyResponse(response);
         } else {
-            platform->log(LogLevel::Error, "AuthenticationModule::%s un-handle command : (%s)\n", function, method.c_str());
+            platform->log(LogLevel::Error, "AuthenticationModule::%s un-handle command : (%s)\n", function,
+                          method.c_str());
             protocol->setEvent(SessionEvent::Failure, response);
         }
     } catch (const ReadError& e) {
@@ -193,8 +197,7 @@ void AuthenticationModule::handleVerifyResponse(const std::shared_ptr<jsonrpcpp:
 
 bool AuthenticationModule::jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::Notification> notification) {
     platform->log(LogLevel::Error, "AuthenticationModule::%s Can't find any notification method. message = %s\n",
-                  "jsonNotificationMessageHandler",
-                  notification ? writeForLog(notification->toJson()).c_str() : "");
+                  "jsonNotificationMessageHandler", notification ? writeForLog(notification->toJson()).c_str() : "");
     return true;
 }
 

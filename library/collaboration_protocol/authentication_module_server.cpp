@@ -63,15 +63,16 @@ bool AuthenticationModule::refuseRequest(const jsonrpcpp::Entity& answer,
 }
 
 bool AuthenticationModule::handleOpenRequest(const std::shared_ptr<jsonrpcpp::Request>& request) {
-    const std::vector<std::string> requested = readMembers(
-        [&] { return request->params.value(Auth::KeyLoginType).get<std::vector<std::string>>(); });
+    const std::vector<std::string> requested =
+        readMembers([&] { return request->params.value(Auth::KeyLoginType).get<std::vector<std::string>>(); });
     if (requested.empty()) {
         return refuseRequest(jsonrpcpp::InvalidParamsException(*request), request);
     }
     AuthenticationOpenRequestRecord record;
     record.id = request->id.int_value;
     for (const std::string& type : requested) {
-        platform->log(LogLevel::Verbose, "AuthenticationModule::%s LogType: %s\n", "jsonRequestMessageHandler", type.c_str());
+        platform->log(LogLevel::Verbose, "AuthenticationModule::%s LogType: %s\n", "jsonRequestMessageHandler",
+                      type.c_str());
         if (beginsWith(type, Auth::ValueNone) || beginsWith(type, Auth::ValuePassword)) {
             if (mPasswordSupported) {
                 record.loginTypes.push_back(LoginTypePassword);

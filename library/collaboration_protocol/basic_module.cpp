@@ -227,9 +227,9 @@ bool BasicModule::handleConnectResponse(const std::shared_ptr<jsonrpcpp::Respons
         protocol->setEvent(SessionEvent::Reject, response);
         return true;
     }
-    for (const std::string* key : {&Basic::KeyReceiverUUID, &Basic::KeyOS, &Basic::KeyReceiverName,
-                                   &Basic::KeyReceiverVersion, &Basic::KeySupportProtocolsVersion,
-                                   &Basic::KeyModelName, &Basic::KeyVenderName}) {
+    for (const std::string* key :
+         {&Basic::KeyReceiverUUID, &Basic::KeyOS, &Basic::KeyReceiverName, &Basic::KeyReceiverVersion,
+          &Basic::KeySupportProtocolsVersion, &Basic::KeyModelName, &Basic::KeyVenderName}) {
         if (!result.contains(*key)) {
             platform->log(LogLevel::Error, "BasicModule::%s the accepted connection lacks the receiver's %s\n",
                           "jsonResponseMessageHandler", key->c_str());
@@ -237,16 +237,16 @@ bool BasicModule::handleConnectResponse(const std::shared_ptr<jsonrpcpp::Respons
         }
     }
     if (!result.contains(Basic::KeyClientID)) {
-        platform->log(LogLevel::Error, "BasicModule::%s the accepted connection carries no %s\n", "jsonResponseMessageHandler",
-                      Basic::KeyClientID.c_str());
+        platform->log(LogLevel::Error, "BasicModule::%s the accepted connection carries no %s\n",
+                      "jsonResponseMessageHandler", Basic::KeyClientID.c_str());
         return true;
     }
     // The Accept action reads each of these members; one of another type drops the answer here,
     // before the application hears of an accepted connection.
     readMembers([&] {
-        for (const std::string* key : {&Basic::KeyReceiverUUID, &Basic::KeyOS, &Basic::KeyReceiverName,
-                                       &Basic::KeyReceiverVersion, &Basic::KeyModelName, &Basic::KeyVenderName,
-                                       &Basic::KeyClientID}) {
+        for (const std::string* key :
+             {&Basic::KeyReceiverUUID, &Basic::KeyOS, &Basic::KeyReceiverName, &Basic::KeyReceiverVersion,
+              &Basic::KeyModelName, &Basic::KeyVenderName, &Basic::KeyClientID}) {
             result.at(*key).get<std::string>();
         }
         result.at(Basic::KeySupportProtocolsVersion).get<std::vector<std::string>>();

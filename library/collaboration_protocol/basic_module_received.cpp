@@ -67,7 +67,8 @@ bool BasicModule::handleRequestModule(const jsonrpcpp::Notification& notificatio
     } else if (action == Basic::ValueStop) {
         record.action = BasicRequestModuleStop;
     } else {
-        platform->log(LogLevel::Error, "BasicModule::%s Can't find the parameter of action.\n", "jsonNotificationMessageHandler");
+        platform->log(LogLevel::Error, "BasicModule::%s Can't find the parameter of action.\n",
+                      "jsonNotificationMessageHandler");
         return false;
     }
     if (mHandler != nullptr) {
@@ -132,9 +133,9 @@ bool BasicModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Request> 
 
 void BasicModule::handleConnectRequest(const jsonrpcpp::Request& request) {
     const jsonrpcpp::Parameter& params = request.params;
-    for (const std::string* key : {&Basic::KeySenderUUID, &Basic::KeyOS, &Basic::KeySenderName,
-                                   &Basic::KeySenderVersion, &Basic::KeySupportProtocolsVersion,
-                                   &Basic::KeyUserName, &Basic::KeyVenderName}) {
+    for (const std::string* key :
+         {&Basic::KeySenderUUID, &Basic::KeyOS, &Basic::KeySenderName, &Basic::KeySenderVersion,
+          &Basic::KeySupportProtocolsVersion, &Basic::KeyUserName, &Basic::KeyVenderName}) {
         if (!params.contains(*key)) {
             return;
         }

@@ -15,8 +15,7 @@ ChannelMessage::ChannelMessage(std::int32_t type, const char* data, std::size_t 
 ChannelMessage::ChannelMessage(std::int32_t type, const std::string& text)
     : ChannelMessage(type, text.data(), text.size()) {}
 
-ChannelMessage::ChannelMessage(const ChannelMessage& other)
-    : ChannelMessage(other.type, other.data, other.length) {}
+ChannelMessage::ChannelMessage(const ChannelMessage& other) : ChannelMessage(other.type, other.data, other.length) {}
 
 ChannelMessage& ChannelMessage::operator=(const ChannelMessage& other) {
     if (this != &other) {

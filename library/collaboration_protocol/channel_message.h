@@ -14,7 +14,7 @@ struct ChannelMessage {
         TypeRequest = 1,               // a request; the engine keeps a copy until it is answered
         TypeStateMachineResponse = 2,  // the response that a server-role state-machine action sends
         TypeNotification = 3,
-        TypeAnswer = 4,                // the answer to a received request (response or error)
+        TypeAnswer = 4,  // the answer to a received request (response or error)
     };
 
     // Copies length bytes (none when data is null) and adds a NUL.

@@ -8,8 +8,8 @@ namespace {
 
 // Login secrets, and the text typed at the receiver for remote input, which may be anything the
 // user typed.
-const char* const kSecretKeys[] = {"VerificationOfPinHash", "VerificationOfClient", "Password",
-                                   "NewPassword", "RemoteTextContent"};
+const char* const kSecretKeys[] = {"VerificationOfPinHash", "VerificationOfClient", "Password", "NewPassword",
+                                   "RemoteTextContent"};
 
 bool isSecretKey(const std::string& key) {
     for (const char* secret : kSecretKeys) {
@@ -34,9 +34,12 @@ std::size_t stringEnd(const char* text, std::size_t length, std::size_t begin) {
 }
 
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 

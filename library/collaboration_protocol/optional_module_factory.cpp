@@ -23,8 +23,7 @@ bool isOptionalModuleName(const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::unique_ptr<Module> makeOptionalModule(const std::string& name, Platform* platform, Protocol* protocol,
-                                           int role) {
+std::unique_ptr<Module> makeOptionalModule(const std::string& name, Platform* platform, Protocol* protocol, int role) {
     if (name == StreamingText::ModuleName) {
         return std::make_unique<StreamingModule>(platform, protocol, role);
     }

@@ -19,7 +19,6 @@ bool isOptionalModuleName(const std::string& name);
 // The one place that maps an optional module's name to its class. Makes the module for the
 // engine role (1 the requesting side, 0 the answering side); null for a name that this library
 // has no class for.
-std::unique_ptr<Module> makeOptionalModule(const std::string& name, Platform* platform, Protocol* protocol,
-                                           int role);
+std::unique_ptr<Module> makeOptionalModule(const std::string& name, Platform* platform, Protocol* protocol, int role);
 
 }  // namespace wirelesscollaborationprotocol

@@ -24,14 +24,14 @@ public:
     // passes every received, sent or peer-supplied text as an argument.
     virtual void log(int level, const char* format, ...) __attribute__((format(printf, 3, 4))) = 0;
 
-    virtual std::string getUUID() = 0;        // "SenderUUID"
-    virtual std::string getOS() = 0;          // "OS"
-    virtual std::string getName() = 0;        // "SenderName"
-    virtual std::string getVersion() = 0;     // "SenderVersion"
-    virtual std::string getUserName() = 0;    // "UserName"
-    virtual std::string getExtraInfo() = 0;   // not used by the library
-    virtual std::string getVenderName() = 0;  // "VenderName"
-    virtual std::string getCurrentTime() = 0; // not used by the library
+    virtual std::string getUUID() = 0;         // "SenderUUID"
+    virtual std::string getOS() = 0;           // "OS"
+    virtual std::string getName() = 0;         // "SenderName"
+    virtual std::string getVersion() = 0;      // "SenderVersion"
+    virtual std::string getUserName() = 0;     // "UserName"
+    virtual std::string getExtraInfo() = 0;    // not used by the library
+    virtual std::string getVenderName() = 0;   // "VenderName"
+    virtual std::string getCurrentTime() = 0;  // not used by the library
 
     // Starts a timer on a thread of the platform's own. With oneShot 0 the client's
     // timerCallback runs with the returned id every intervalMs until the timer is stopped,

@@ -6,8 +6,7 @@
 namespace wirelesscollaborationprotocol {
 
 const char* logLevelTag(int level) {
-    static const char* const tags[] = {"[WCP][F]", "[WCP][E]", "[WCP][W]",
-                                       "[WCP][I]", "[WCP][D]", "[WCP][V]"};
+    static const char* const tags[] = {"[WCP][F]", "[WCP][E]", "[WCP][W]", "[WCP][I]", "[WCP][D]", "[WCP][V]"};
     return level >= 0 && level <= 5 ? tags[level] : nullptr;
 }
 

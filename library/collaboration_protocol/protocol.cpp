@@ -96,8 +96,10 @@ bool Protocol::start(MessageChannel* channel, std::int64_t keepaliveIntervalMs, 
     if (keepaliveTimeoutMs != 0) {
         mKeepaliveTimeout = static_cast<std::uint64_t>(keepaliveTimeoutMs);
     }
-    mPlatform->log(LogLevel::Verbose, "Protocol::%s keepaliveInterval = %lld\n", "start", static_cast<long long>(keepaliveIntervalMs));
-    mPlatform->log(LogLevel::Verbose, "Protocol::%s KeepaliveTimeout = %lld\n", "start", static_cast<long long>(keepaliveTimeoutMs));
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s keepaliveInterval = %lld\n", "start",
+                   static_cast<long long>(keepaliveIntervalMs));
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s KeepaliveTimeout = %lld\n", "start",
+                   static_cast<long long>(keepaliveTimeoutMs));
     if (keepaliveIntervalMs != 0) {
         const std::int64_t id = mPlatform->startTimer(this, static_cast<unsigned int>(keepaliveIntervalMs), 0);
         if (id < 0) {
@@ -212,7 +214,8 @@ bool Protocol::onMessageReceive(ChannelMessage* message) {
             sendAnswer(e);
         }
     } catch (const std::exception& e) {
-        mPlatform->log(LogLevel::Error, "Protocol::%s json string parse exception. error = %s\n", "onMessageReceive", e.what());
+        mPlatform->log(LogLevel::Error, "Protocol::%s json string parse exception. error = %s\n", "onMessageReceive",
+                       e.what());
     }
     mKeepaliveCheckCount = 0;
     if (!entity) {
@@ -225,7 +228,8 @@ bool Protocol::onMessageReceive(ChannelMessage* message) {
     try {
         dispatch(entity);
     } catch (const std::exception& e) {
-        mPlatform->log(LogLevel::Error, "Protocol::%s a handler failed on a received message: %s\n", "onMessageReceive", e.what());
+        mPlatform->log(LogLevel::Error, "Protocol::%s a handler failed on a received message: %s\n", "onMessageReceive",
+                       e.what());
     } catch (...) {
         mPlatform->log(LogLevel::Error, "Protocol::%s a handler failed on a received message\n", "onMessageReceive");
     }
@@ -234,12 +238,8 @@ bool Protocol::onMessageReceive(ChannelMessage* message) {
 
 void Protocol::dispatch(const std::shared_ptr<jsonrpcpp::Entity>& entity) {
     switch (entity->kind) {
-    case jsonrpcpp::EntityKind::request:
-        handleRequestMessage(entity);
-        break;
-    case jsonrpcpp::EntityKind::response:
-        handleResponseMessage(entity);
-        break;
+    case jsonrpcpp::EntityKind::request: handleRequestMessage(entity); break;
+    case jsonrpcpp::EntityKind::response: handleResponseMessage(entity); break;
     case jsonrpcpp::EntityKind::notification:
         if (static_cast<const jsonrpcpp::Notification&>(*entity).method == kKeepAliveMethod) {
             handleKeepAlive();
@@ -283,8 +283,8 @@ bool Protocol::handleRequestMessage(std::shared_ptr<jsonrpcpp::Entity> entity) {
         if (Module* optional = findModule(mServerModules, moduleName)) {
             optional->jsonRequestMessageHandler(request);
         } else {
-            mPlatform->log(LogLevel::Warning, "Protocol::%s can't find the %s module to handle request %s\n", "handleRequestMessage",
-                           moduleName.c_str(), writeForLog(request->toJson()).c_str());
+            mPlatform->log(LogLevel::Warning, "Protocol::%s can't find the %s module to handle request %s\n",
+                           "handleRequestMessage", moduleName.c_str(), writeForLog(request->toJson()).c_str());
             sendAnswer(jsonrpcpp::MethodNotFoundException(*request));
         }
     } else {
@@ -299,24 +299,25 @@ bool Protocol::handleNotificationMessage(std::shared_ptr<jsonrpcpp::Entity> enti
     const ScopeTrace scope(mPlatform, "Protocol", "handleNotificationMessage");
     auto notification = std::static_pointer_cast<jsonrpcpp::Notification>(entity);
     const std::string moduleName = getModuleName(notification->method);
-    mPlatform->log(LogLevel::Verbose, "Protocol::%s module name = %s\n", "handleNotificationMessage", moduleName.c_str());
+    mPlatform->log(LogLevel::Verbose, "Protocol::%s module name = %s\n", "handleNotificationMessage",
+                   moduleName.c_str());
     if (Module* module = coreModule(moduleName)) {
         module->jsonNotificationMessageHandler(notification);
     } else if (mRole == RoleClient) {
         if (Module* optional = findModule(mClientModules, moduleName)) {
             optional->jsonNotificationMessageHandler(notification);
         } else {
-            mPlatform->log(LogLevel::Warning, "Protocol::%s can't find the client %s module to handle notification %s\n",
-                           "handleNotificationMessage", moduleName.c_str(),
-                           writeForLog(notification->toJson()).c_str());
+            mPlatform->log(
+                LogLevel::Warning, "Protocol::%s can't find the client %s module to handle notification %s\n",
+                "handleNotificationMessage", moduleName.c_str(), writeForLog(notification->toJson()).c_str());
         }
     } else if (getState() == SessionState::Work) {
         if (Module* optional = findModule(mServerModules, moduleName)) {
             optional->jsonNotificationMessageHandler(notification);
         } else {
-            mPlatform->log(LogLevel::Warning, "Protocol::%s can't find the server %s module to handle notification %s\n",
-                           "handleNotificationMessage", moduleName.c_str(),
-                           writeForLog(notification->toJson()).c_str());
+            mPlatform->log(
+                LogLevel::Warning, "Protocol::%s can't find the server %s module to handle notification %s\n",
+                "handleNotificationMessage", moduleName.c_str(), writeForLog(notification->toJson()).c_str());
         }
     }
     return true;
@@ -336,7 +337,8 @@ bool Protocol::handleResponseMessage(std::shared_ptr<jsonrpcpp::Entity> entity) 
     }
     auto request = std::dynamic_pointer_cast<jsonrpcpp::Request>(jsonrpcpp::Parser().parseMessage(pending->text()));
     if (!request) {
-        mPlatform->log(LogLevel::Error, "Protocol::%s a pending request cannot be read back\n", "handleResponseMessage");
+        mPlatform->log(LogLevel::Error, "Protocol::%s a pending request cannot be read back\n",
+                       "handleResponseMessage");
         return false;
     }
     if (!response->error.null_flag) {
@@ -358,8 +360,8 @@ bool Protocol::handleResponseMessage(std::shared_ptr<jsonrpcpp::Entity> entity) 
         if (Module* optional = findModule(mClientModules, moduleName)) {
             optional->jsonResponseMessageHandler(response, request);
         } else {
-            mPlatform->log(LogLevel::Warning, "Protocol::%s can't find the %s module to handle request %s\n", "handleResponseMessage",
-                           moduleName.c_str(), writeForLog(response->toJson()).c_str());
+            mPlatform->log(LogLevel::Warning, "Protocol::%s can't find the %s module to handle request %s\n",
+                           "handleResponseMessage", moduleName.c_str(), writeForLog(response->toJson()).c_str());
         }
     }
     return true;

@@ -18,13 +18,14 @@ void Protocol::createOptionalModule(std::string name, int type) {
     ModuleMap& modules = type == 0 ? mClientModules : mServerModules;
     if (modules.count(name) != 0) {
         // The application may hold the module already: keep it rather than leave it dangling.
-        mPlatform->log(LogLevel::Warning, "Protocol::%s the %s module exists already and is kept\n", "createOptionalModule",
-                       name.c_str());
+        mPlatform->log(LogLevel::Warning, "Protocol::%s the %s module exists already and is kept\n",
+                       "createOptionalModule", name.c_str());
         return;
     }
     std::unique_ptr<Module> module = makeOptionalModule(name, mPlatform, this, type == 0 ? RoleClient : RoleServer);
     if (!module) {
-        mPlatform->log(LogLevel::Error, "Protocol::%s the %s module cannot be created\n", "createOptionalModule", name.c_str());
+        mPlatform->log(LogLevel::Error, "Protocol::%s the %s module cannot be created\n", "createOptionalModule",
+                       name.c_str());
         return;
     }
     modules[name] = std::move(module);

@@ -53,8 +53,8 @@ std::int64_t integerOf(const Json& value) {
         }
         return static_cast<std::int64_t>(number);
     }
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(
-                                                                        std::numeric_limits<std::int64_t>::max())) {
+    if (value.is_number_unsigned() &&
+        value.get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
         throw std::out_of_range("number out of range");
     }
     return value.get<std::int64_t>();
@@ -85,9 +85,9 @@ void readConnectRecord(const Json& result, BasicConnectResponseParm& record) {
         record.isAccept = result.at(Basic::KeyIsAccept).get<bool>();
     }
     const std::pair<const std::string*, std::string*> texts[] = {
-        {&Basic::KeyReceiverUUID, &record.receiverUUID},       {&Basic::KeyOS, &record.os},
-        {&Basic::KeyReceiverName, &record.receiverName},       {&Basic::KeyReceiverVersion, &record.receiverVersion},
-        {&Basic::KeyModelName, &record.modelName},             {&Basic::KeyVenderName, &record.venderName},
+        {&Basic::KeyReceiverUUID, &record.receiverUUID}, {&Basic::KeyOS, &record.os},
+        {&Basic::KeyReceiverName, &record.receiverName}, {&Basic::KeyReceiverVersion, &record.receiverVersion},
+        {&Basic::KeyModelName, &record.modelName},       {&Basic::KeyVenderName, &record.venderName},
     };
     for (const auto& [key, field] : texts) {
         if (result.contains(*key)) {
@@ -113,7 +113,7 @@ std::int32_t clientAction_ConnectionInit_Failure(Protocol* protocol, StateMachin
 }
 
 std::int32_t clientAction_AuthenticationOpen_NeedAuthentication(Protocol* protocol, StateMachine* machine,
-                                                                 Message message) {
+                                                                Message message) {
     const ScopeTrace scope(protocol->getPlatform(), nullptr, __func__);
     AuthenticationOpenResponseParm record;
     record.needAuthentication = true;

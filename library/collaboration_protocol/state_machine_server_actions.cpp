@@ -60,12 +60,12 @@ std::int32_t serverAction_ConnectionInit_Failure(Protocol* protocol, StateMachin
 }
 
 std::int32_t serverAction_AuthenticationOpen_NeedAuthentication(Protocol* protocol, StateMachine* machine,
-                                                                 Message message) {
+                                                                Message message) {
     return answerAndMoveTo(protocol, machine, message, SessionState::AuthenticationSync, __func__);
 }
 
 std::int32_t serverAction_AuthenticationOpen_NoneAuthentication(Protocol* protocol, StateMachine* machine,
-                                                                 Message message) {
+                                                                Message message) {
     return answerAndMoveTo(protocol, machine, message, SessionState::AuthenticationVerify, __func__);
 }
 

@@ -10,16 +10,16 @@
 
 namespace CommonDataPlane {
 
-DataPlane::DataPlane(LogCallback logCallback) : mLogCallback(logCallback) { DP_LOG("dataplane_interface()"); }
+DataPlane::DataPlane(LogCallback logCallback) : mLogCallback(logCallback) {
+    DP_LOG("dataplane_interface()");
+}
 
-DataPlane::~DataPlane()
-{
+DataPlane::~DataPlane() {
     DP_LOG("~dataplane_interface()");
     deinit();
 }
 
-void DataPlane::log(const char* file, int line, const char* message) const
-{
+void DataPlane::log(const char* file, int line, const char* message) const {
     if (mLogCallback) {
         const char* slash = std::strrchr(file, '/');
         const std::string text =
@@ -30,23 +30,20 @@ void DataPlane::log(const char* file, int line, const char* message) const
     }
 }
 
-int DataPlane::mapCaptureType(int type)
-{
+int DataPlane::mapCaptureType(int type) {
     using namespace DataPlaneWebrtc;
     return type == StreamType::kNone || type == StreamType::kWindow || type == StreamType::kThumbnails
                ? type
                : StreamType::kScreen;
 }
 
-void DataPlane::registercallback(DataPlaneCallback* callback)
-{
+void DataPlane::registercallback(DataPlaneCallback* callback) {
     DP_LOG("registercallback++");
     mCallback = callback;
     DP_LOG("registercallback--");
 }
 
-void DataPlane::init()
-{
+void DataPlane::init() {
     DP_LOG("init++");
     std::lock_guard<std::mutex> lock(mMutex);
     if (mPeerConnectionClientFactory) {
@@ -58,16 +55,14 @@ void DataPlane::init()
     DP_LOG("init--");
 }
 
-void DataPlane::setupTargetIp(std::string ip)
-{
+void DataPlane::setupTargetIp(std::string ip) {
     DP_LOG("setupTargetIp++");
     std::lock_guard<std::mutex> lock(mMutex);
     mTargetIp = ip;
     DP_LOG("setupTargetIp--");
 }
 
-bool DataPlane::open()
-{
+bool DataPlane::open() {
     DP_LOG("open++");
     std::lock_guard<std::mutex> lock(mMutex);
     closeLocked();
@@ -87,8 +82,7 @@ bool DataPlane::open()
     return true;
 }
 
-void DataPlane::setupStreaming(int type, int windowId)
-{
+void DataPlane::setupStreaming(int type, int windowId) {
     DP_LOG("++++setupStreaming++++");
     std::lock_guard<std::mutex> lock(mMutex);
     if (!mPeerConnectionClient) {
@@ -98,8 +92,7 @@ void DataPlane::setupStreaming(int type, int windowId)
     mPeerConnectionClient->setupStreaming(mapCaptureType(type), windowId, false);
 }
 
-bool DataPlane::start()
-{
+bool DataPlane::start() {
     DP_LOG("start++");
     std::lock_guard<std::mutex> lock(mMutex);
     if (!mPeerConnectionClient) {
@@ -111,8 +104,7 @@ bool DataPlane::start()
     return true;
 }
 
-bool DataPlane::setup(int type, const std::string* data)
-{
+bool DataPlane::setup(int type, const std::string* data) {
     DP_LOG("setup++");
     if (data == nullptr) {
         DP_LOG("Data is null, return");
@@ -136,8 +128,7 @@ bool DataPlane::setup(int type, const std::string* data)
     return true;
 }
 
-void DataPlane::pause()
-{
+void DataPlane::pause() {
     DP_LOG("pause++");
     std::lock_guard<std::mutex> lock(mMutex);
     if (mPeerConnectionClient) {
@@ -146,8 +137,7 @@ void DataPlane::pause()
     DP_LOG("pause--");
 }
 
-void DataPlane::resume()
-{
+void DataPlane::resume() {
     DP_LOG("resume++");
     std::lock_guard<std::mutex> lock(mMutex);
     if (mPeerConnectionClient) {
@@ -156,8 +146,7 @@ void DataPlane::resume()
     DP_LOG("resume--");
 }
 
-bool DataPlane::stop()
-{
+bool DataPlane::stop() {
     DP_LOG("stop++");
     std::lock_guard<std::mutex> lock(mMutex);
     if (mPeerConnectionClient) {
@@ -167,8 +156,7 @@ bool DataPlane::stop()
     return true;
 }
 
-bool DataPlane::close()
-{
+bool DataPlane::close() {
     DP_LOG("close++");
     std::lock_guard<std::mutex> lock(mMutex);
     closeLocked();
@@ -176,16 +164,14 @@ bool DataPlane::close()
     return true;
 }
 
-void DataPlane::closeLocked()
-{
+void DataPlane::closeLocked() {
     if (mPeerConnectionClient) {
         mPeerConnectionClientFactory->deletePeerConnectionClient(mPeerConnectionClient);
         mPeerConnectionClient = nullptr;
     }
 }
 
-void DataPlane::deinit()
-{
+void DataPlane::deinit() {
     DP_LOG("deinit++");
     std::lock_guard<std::mutex> lock(mMutex);
     // The client lives on the factory's threads: it goes before them.
@@ -195,43 +181,37 @@ void DataPlane::deinit()
     DP_LOG("deinit--");
 }
 
-void DataPlane::onSdpOfferReady(std::string sdp)
-{
+void DataPlane::onSdpOfferReady(std::string sdp) {
     if (DataPlaneCallback* callback = mCallback) {
         callback->onDataPlaneSdpOfferReady(sdp);
     }
 }
 
-void DataPlane::onConnectionStateChange(int state)
-{
+void DataPlane::onConnectionStateChange(int state) {
     if (DataPlaneCallback* callback = mCallback) {
         callback->onDataPlaneConnectionStateChange(state);
     }
 }
 
-void DataPlane::onIceCandidateUpdate(std::string json)
-{
+void DataPlane::onIceCandidateUpdate(std::string json) {
     if (DataPlaneCallback* callback = mCallback) {
         callback->onDataPlaneIceCandidateUpdate(json);
     }
 }
 
-void DataPlane::onDataChannelStateChange(int state)
-{
+void DataPlane::onDataChannelStateChange(int state) {
     if (DataPlaneCallback* callback = mCallback) {
         callback->onDataPlaneDataChannelStateChange(state);
     }
 }
 
-void DataPlane::onModerationThumbnail(std::vector<ThumbnailBuffer> thumbnails)
-{
+void DataPlane::onModerationThumbnail(std::vector<ThumbnailBuffer> thumbnails) {
     if (DataPlaneCallback* callback = mCallback) {
         callback->onDataPlaneModerationThumbnail(std::vector<ThumbnailBuffer>(thumbnails));
     }
 }
 
-void DataPlane::onWindowsClosed()
-{
+void DataPlane::onWindowsClosed() {
     if (DataPlaneCallback* callback = mCallback) {
         callback->onDataPlaneWindowsClosed();
     }

@@ -17,21 +17,18 @@ using nlohmann::json;
 constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
-const json* member(const json& object, const char* key)
-{
+const json* member(const json& object, const char* key) {
     const auto found = object.find(key);
     return found == object.end() ? nullptr : &*found;
 }
 
-std::string textOr(const json& object, const char* key)
-{
+std::string textOr(const json& object, const char* key) {
     const json* value = member(object, key);
     return value != nullptr && value->is_string() ? value->get<std::string>() : std::string();
 }
 
 // A decimal integer text in the 32-bit range (an optional sign, then digits only); else 0.
-std::int32_t decimalTextOrZero(const std::string& text)
-{
+std::int32_t decimalTextOrZero(const std::string& text) {
     std::size_t position = 0;
     bool negative = false;
     if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
@@ -58,8 +55,7 @@ std::int32_t decimalTextOrZero(const std::string& text)
 
 // A JSON number as a 32-bit integer: booleans count as 0 and 1, fractions are cut, values beyond
 // the 32-bit range are held at its ends; anything else is 0.
-std::int32_t saturatedInt32(const json& value)
-{
+std::int32_t saturatedInt32(const json& value) {
     if (value.is_boolean()) {
         return value.get<bool>() ? 1 : 0;
     }
@@ -88,8 +84,7 @@ std::int32_t saturatedInt32(const json& value)
 }
 
 // Element 0 of inner array `which` of "color_info_t"; NONE when missing, malformed or outside 0-7.
-ColorInfo colorAt(const json& object, std::size_t which)
-{
+ColorInfo colorAt(const json& object, std::size_t which) {
     const json* pair = member(object, "color_info_t");
     if (pair == nullptr || !pair->is_array() || pair->size() <= which) {
         return colorInfo(NONE);
@@ -113,8 +108,7 @@ ColorInfo colorAt(const json& object, std::size_t which)
 
 }  // namespace
 
-std::optional<DeviceDescription> readDeviceDescription(const std::string& text)
-{
+std::optional<DeviceDescription> readDeviceDescription(const std::string& text) {
     const json object = json::parse(text, nullptr, false);
     if (object.is_discarded() || !object.is_object()) {
         return std::nullopt;

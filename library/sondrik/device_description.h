@@ -9,9 +9,9 @@ namespace libsondrik {
 
 // A receiver description JSON text as the database reads it.
 struct DeviceDescription {
-    std::string id;               // "id", or the digest of the address text and the SSID
-    bool idFromAddress = false;   // no text "id": the old format
-    SondrikDeviceEntry entry;     // both addresses set; importTime 0; age 0 when absent
+    std::string id;              // "id", or the digest of the address text and the SSID
+    bool idFromAddress = false;  // no text "id": the old format
+    SondrikDeviceEntry entry;    // both addresses set; importTime 0; age 0 when absent
 };
 
 // Reads one description: nothing when the text is not a JSON object or has no valid "ipaddr".

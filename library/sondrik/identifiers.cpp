@@ -4,8 +4,7 @@
 
 namespace libsondrik {
 
-std::string randomHexString(std::size_t n)
-{
+std::string randomHexString(std::size_t n) {
     static const char kDigits[] = "0123456789abcdef";
     std::string text;
     text.reserve(2 * n);

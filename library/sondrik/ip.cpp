@@ -8,22 +8,18 @@
 
 namespace ip {
 
-invalid_format_exception::invalid_format_exception(const std::string& text)
-    : mText(text)
-{
+invalid_format_exception::invalid_format_exception(const std::string& text) : mText(text) {
     const std::string message = "Invalid IP address format: " + text;
     const std::size_t length = std::min(message.size(), sizeof(mMessage) - 1);
     std::memcpy(mMessage, message.data(), length);
     mMessage[length] = '\0';
 }
 
-const char* invalid_format_exception::what() const noexcept
-{
+const char* invalid_format_exception::what() const noexcept {
     return mMessage;
 }
 
-std::vector<std::string> split(const std::string& text, char delimiter)
-{
+std::vector<std::string> split(const std::string& text, char delimiter) {
     std::vector<std::string> fields;
     std::istringstream stream(text);
     std::string field;
@@ -36,8 +32,7 @@ std::vector<std::string> split(const std::string& text, char delimiter)
 namespace {
 
 // Reads a field as std::stoi would; false when it has no digits or leaves the 32-bit range.
-bool readDecimal(const std::string& field, std::int32_t& value)
-{
+bool readDecimal(const std::string& field, std::int32_t& value) {
     std::size_t position = 0;
     while (position < field.size() && std::isspace(static_cast<unsigned char>(field[position]))) {
         ++position;
@@ -68,8 +63,7 @@ bool readDecimal(const std::string& field, std::int32_t& value)
 
 }  // namespace
 
-Address parse(const std::string& text)
-{
+Address parse(const std::string& text) {
     const std::vector<std::string> fields = split(text, '.');
     if (fields.size() != 4) {
         throw invalid_format_exception(text);
@@ -85,28 +79,25 @@ Address parse(const std::string& text)
     return address;
 }
 
-std::uint32_t toUint32(const Address& address)
-{
-    return (static_cast<std::uint32_t>(address.octets[0]) << 24) | (static_cast<std::uint32_t>(address.octets[1]) << 16) |
+std::uint32_t toUint32(const Address& address) {
+    return (static_cast<std::uint32_t>(address.octets[0]) << 24) |
+           (static_cast<std::uint32_t>(address.octets[1]) << 16) |
            (static_cast<std::uint32_t>(address.octets[2]) << 8) | static_cast<std::uint32_t>(address.octets[3]);
 }
 
-Address fromUint32(std::uint32_t value)
-{
+Address fromUint32(std::uint32_t value) {
     std::ostringstream text;
     text << (value >> 24) << '.' << ((value >> 16) & 0xFFu) << '.' << ((value >> 8) & 0xFFu) << '.' << (value & 0xFFu);
     return parse(text.str());
 }
 
-std::string toString(const Address& address)
-{
+std::string toString(const Address& address) {
     std::ostringstream text;
     text << address;
     return text.str();
 }
 
-std::ostream& operator<<(std::ostream& stream, const Address& address)
-{
+std::ostream& operator<<(std::ostream& stream, const Address& address) {
     return stream << static_cast<unsigned>(address.octets[0]) << '.' << static_cast<unsigned>(address.octets[1]) << '.'
                   << static_cast<unsigned>(address.octets[2]) << '.' << static_cast<unsigned>(address.octets[3]);
 }

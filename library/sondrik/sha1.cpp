@@ -7,27 +7,23 @@ namespace libsondrik {
 
 namespace {
 
-std::uint32_t rotateLeft(std::uint32_t value, unsigned bits)
-{
+std::uint32_t rotateLeft(std::uint32_t value, unsigned bits) {
     return (value << bits) | (value >> (32 - bits));
 }
 
 }  // namespace
 
-Sha1::Sha1()
-{
+Sha1::Sha1() {
     reset();
 }
 
-void Sha1::reset()
-{
+void Sha1::reset() {
     mState = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
     mBlockLength = 0;
     mTotalLength = 0;
 }
 
-void Sha1::processBlock(const std::uint8_t* block)
-{
+void Sha1::processBlock(const std::uint8_t* block) {
     std::uint32_t w[80];
     for (int i = 0; i < 16; ++i) {
         w[i] = (static_cast<std::uint32_t>(block[4 * i]) << 24) | (static_cast<std::uint32_t>(block[4 * i + 1]) << 16) |
@@ -67,8 +63,7 @@ void Sha1::processBlock(const std::uint8_t* block)
     mState[4] += e;
 }
 
-void Sha1::update(const void* data, std::size_t length)
-{
+void Sha1::update(const void* data, std::size_t length) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     mTotalLength += length;
     while (length > 0) {
@@ -84,8 +79,7 @@ void Sha1::update(const void* data, std::size_t length)
     }
 }
 
-std::string Sha1::hexDigest()
-{
+std::string Sha1::hexDigest() {
     const std::uint64_t bitLength = mTotalLength * 8;
     const std::uint8_t one = 0x80;
     const std::uint8_t zero = 0x00;
@@ -111,8 +105,7 @@ std::string Sha1::hexDigest()
     return text;
 }
 
-std::string Sha1::hex(const std::string& text)
-{
+std::string Sha1::hex(const std::string& text) {
     Sha1 sha1;
     sha1.update(text.data(), text.size());
     return sha1.hexDigest();

@@ -16,14 +16,12 @@ namespace libsondrik {
 
 namespace {
 
-std::int64_t steadyNanoseconds()
-{
+std::int64_t steadyNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-std::string entryJson(const SondrikDeviceEntry& entry)
-{
+std::string entryJson(const SondrikDeviceEntry& entry) {
     const nlohmann::json json = {
         {"color_info_t", {{entry.color1.index}, {entry.color2.index}}},
         {"hostname", entry.hostname},
@@ -36,59 +34,56 @@ std::string entryJson(const SondrikDeviceEntry& entry)
 }  // namespace
 
 Sondrik::Sondrik(const char* ownIpv4Text, SondrikCallBacks* callbacks, MonotonicClock clock)
-    : mId(Sha1::hex(randomHexString(20)))
-    , mCallbacks(callbacks)
-    , mClock(clock ? std::move(clock) : MonotonicClock(steadyNanoseconds))
-    , mStartTime(mClock())
-{
+    : mId(Sha1::hex(randomHexString(20))),
+      mCallbacks(callbacks),
+      mClock(clock ? std::move(clock) : MonotonicClock(steadyNanoseconds)),
+      mStartTime(mClock()) {
     traceEnter("Sondrik");
-    std::clog << static_cast<const void*>(this) << " >>>>>>> " << "Sondrik::Sondrik with uuid = " << mId << '\n';
+    std::clog << static_cast<const void*>(this) << " >>>>>>> "
+              << "Sondrik::Sondrik with uuid = " << mId << '\n';
     std::clog << "Given IP address: " << (ownIpv4Text != nullptr ? ownIpv4Text : "") << '\n';
     setMyIpv4Addr(ownIpv4Text);
     mColorStart = RED;
     mMaximumAge = kDefaultMaximumAge;
     mDatabase = std::make_unique<SondrikDeviceDb>();
     std::clog << "Sondrik: internal device map created at " << static_cast<const void*>(mDatabase.get()) << '\n';
-    std::clog << static_cast<const void*>(this) << " <<<<<<< " << "Sondrik::Sondrik" << '\n';
+    std::clog << static_cast<const void*>(this) << " <<<<<<< "
+              << "Sondrik::Sondrik" << '\n';
     traceLeave("Sondrik");
 }
 
-Sondrik::~Sondrik()
-{
-    std::clog << static_cast<const void*>(this) << " >>>>>>> " << "Sondrik::~Sondrik()" << '\n';
+Sondrik::~Sondrik() {
+    std::clog << static_cast<const void*>(this) << " >>>>>>> "
+              << "Sondrik::~Sondrik()" << '\n';
     {
         std::lock_guard<std::mutex> lock(mDatabase->mutex);
         mDatabase->entries.clear();
     }
     mDatabase.reset();
     std::clog << "~Sondrik: Farewell." << '\n';
-    std::clog << static_cast<const void*>(this) << " <<<<<<< " << "Sondrik::~Sondrik()" << '\n';
+    std::clog << static_cast<const void*>(this) << " <<<<<<< "
+              << "Sondrik::~Sondrik()" << '\n';
 }
 
-void Sondrik::setMyIpv4Addr(const char* ipv4Text)
-{
+void Sondrik::setMyIpv4Addr(const char* ipv4Text) {
     traceEnter("setMyIpv4Addr");
     mOwnIpv4 = ip::toUint32(ip::parse(ipv4Text != nullptr ? ipv4Text : ""));
     traceLeave("setMyIpv4Addr");
 }
 
-std::int64_t Sondrik::secondsSinceStart() const
-{
+std::int64_t Sondrik::secondsSinceStart() const {
     return mClock() / 1000000000 - mStartTime / 1000000000;
 }
 
-void Sondrik::traceEnter(const char* operation) const
-{
+void Sondrik::traceEnter(const char* operation) const {
     std::clog << static_cast<const void*>(this) << " >>>>>>> " << operation << '\n';
 }
 
-void Sondrik::traceLeave(const char* operation) const
-{
+void Sondrik::traceLeave(const char* operation) const {
     std::clog << static_cast<const void*>(this) << " <<<<<<< " << operation << '\n';
 }
 
-void Sondrik::dumpDatabase() const
-{
+void Sondrik::dumpDatabase() const {
     std::clog << "pdb instance at: " << static_cast<const void*>(mDatabase.get()) << ", with size = " << std::hex
               << mDatabase->entries.size() << std::dec << '\n';
     for (const auto& [id, entry] : mDatabase->entries) {
@@ -96,23 +91,22 @@ void Sondrik::dumpDatabase() const
     }
 }
 
-void Sondrik::dumpDatabaseDetailed() const
-{
+void Sondrik::dumpDatabaseDetailed() const {
     std::clog << "pdb instance at: " << static_cast<const void*>(mDatabase.get()) << ", with size = " << std::hex
               << mDatabase->entries.size() << '\n';
     std::size_t count = 0;
     for (const auto& [id, entry] : mDatabase->entries) {
-        std::clog << ++count << ". " << "device id: " << id << ' ' << "ipv4 reported in wifi beacon: " << entry.ipv4FromWifiBeacon
-                  << ": " << "ipv4 reported in mDNS response: " << entry.ipv4FromMdns << ": " << "hostname: "
-                  << entry.hostname << ": " << entry.color1.index << ": " << entry.color2.index << ": " << entry.color1.hex
-                  << ": " << entry.color2.hex << " [ " << colorName(entry.color1.index) << " : "
+        std::clog << ++count << ". "
+                  << "device id: " << id << ' ' << "ipv4 reported in wifi beacon: " << entry.ipv4FromWifiBeacon << ": "
+                  << "ipv4 reported in mDNS response: " << entry.ipv4FromMdns << ": "
+                  << "hostname: " << entry.hostname << ": " << entry.color1.index << ": " << entry.color2.index << ": "
+                  << entry.color1.hex << ": " << entry.color2.hex << " [ " << colorName(entry.color1.index) << " : "
                   << colorName(entry.color2.index) << " ] " << '\n';
     }
     std::clog << std::dec;
 }
 
-void Sondrik::provideJsonStrings(std::list<std::string> descriptions)
-{
+void Sondrik::provideJsonStrings(std::list<std::string> descriptions) {
     traceEnter("provideJsonStrings");
     if (mOwnPairingInfo.empty()) {
         std::lock_guard<std::mutex> lock(mDatabase->mutex);
@@ -127,9 +121,9 @@ void Sondrik::provideJsonStrings(std::list<std::string> descriptions)
     traceLeave("provideJsonStrings");
 }
 
-std::int32_t Sondrik::importGivenDeviceList(std::list<std::string>& descriptions)
-{
-    std::clog << ">>>>>>> " << "importGivenDeviceList" << '\n';
+std::int32_t Sondrik::importGivenDeviceList(std::list<std::string>& descriptions) {
+    std::clog << ">>>>>>> "
+              << "importGivenDeviceList" << '\n';
     std::int32_t count = 0;
     {
         std::lock_guard<std::mutex> lock(mDatabase->mutex);
@@ -148,7 +142,8 @@ std::int32_t Sondrik::importGivenDeviceList(std::list<std::string>& descriptions
                 std::clog << "WARNING: no ``age'' field found in JSON string" << '\n';
             }
             if (description->idFromAddress) {
-                std::clog << "Old format of pariing info string detected. " << "Generating a SHA1 for the device." << '\n';
+                std::clog << "Old format of pariing info string detected. "
+                          << "Generating a SHA1 for the device." << '\n';
             }
 
             const auto stored = mDatabase->entries.find(description->id);
@@ -156,7 +151,8 @@ std::int32_t Sondrik::importGivenDeviceList(std::list<std::string>& descriptions
                 mDatabase->entries.emplace(description->id, entry);
                 ++count;
             } else if (entry.age < stored->second.age) {
-                std::clog << "Duplicate entry with younger age found. " << "Device id = " << description->id << ". "
+                std::clog << "Duplicate entry with younger age found. "
+                          << "Device id = " << description->id << ". "
                           << "Ignoring this entry." << '\n';
             } else {
                 if (!entry.ssid.empty()) {
@@ -178,39 +174,45 @@ std::int32_t Sondrik::importGivenDeviceList(std::list<std::string>& descriptions
         mCallbacks->onJsonStringsImported();
     }
     descriptions.clear();
-    std::clog << "<<<<<<< " << "importGivenDeviceList" << '\n';
+    std::clog << "<<<<<<< "
+              << "importGivenDeviceList" << '\n';
     return count;
 }
 
-void Sondrik::pruneDeviceList(std::uint32_t maximumAge)
-{
-    std::clog << ">>>>>>> " << "pruneDeviceList" << '\n';
+void Sondrik::pruneDeviceList(std::uint32_t maximumAge) {
+    std::clog << ">>>>>>> "
+              << "pruneDeviceList" << '\n';
     {
         std::lock_guard<std::mutex> lock(mDatabase->mutex);
         dumpDatabase();
-        std::clog << "======= " << "pruneDeviceList" << " Before pruning the known device list" << '\n';
+        std::clog << "======= "
+                  << "pruneDeviceList"
+                  << " Before pruning the known device list" << '\n';
         const std::int64_t now = secondsSinceStart();
         for (auto it = mDatabase->entries.begin(); it != mDatabase->entries.end();) {
             const std::int64_t age = now - it->second.importTime;
             if (age > static_cast<std::int64_t>(maximumAge)) {
-                std::clog << "======= " << "pruneDeviceList" << " This entry is already " << age
-                          << " seconds old... Time to let go! " << '\n';
+                std::clog << "======= "
+                          << "pruneDeviceList"
+                          << " This entry is already " << age << " seconds old... Time to let go! " << '\n';
                 it = mDatabase->entries.erase(it);
             } else {
                 ++it;
             }
         }
-        std::clog << "======= " << "pruneDeviceList" << " After pruning the known device list" << '\n';
+        std::clog << "======= "
+                  << "pruneDeviceList"
+                  << " After pruning the known device list" << '\n';
         dumpDatabase();
     }
     if (mCallbacks != nullptr) {
         mCallbacks->onKnownDeviceListRefreshed();
     }
-    std::clog << "<<<<<<< " << "pruneDeviceList" << '\n';
+    std::clog << "<<<<<<< "
+              << "pruneDeviceList" << '\n';
 }
 
-std::unique_ptr<std::list<KnownDeviceInfo>> Sondrik::getDeviceList()
-{
+std::unique_ptr<std::list<KnownDeviceInfo>> Sondrik::getDeviceList() {
     traceEnter("getDeviceList");
     std::vector<std::pair<std::string, SondrikDeviceEntry>> copies;
     {

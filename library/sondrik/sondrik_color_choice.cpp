@@ -13,8 +13,7 @@ namespace {
 using ColorPair = std::pair<std::int32_t, std::int32_t>;
 
 // (first1, first2), then the same-colour pairs, then the pairs of two different colours.
-std::vector<ColorPair> candidatePairs(std::int32_t first1, std::int32_t first2)
-{
+std::vector<ColorPair> candidatePairs(std::int32_t first1, std::int32_t first2) {
     std::vector<ColorPair> pairs{{first1, first2}};
     for (std::int32_t color = RED; color <= VIOLET; ++color) {
         pairs.emplace_back(color, color);
@@ -29,25 +28,26 @@ std::vector<ColorPair> candidatePairs(std::int32_t first1, std::int32_t first2)
     return pairs;
 }
 
-std::string pairNames(std::int32_t color1, std::int32_t color2)
-{
+std::string pairNames(std::int32_t color1, std::int32_t color2) {
     return std::string(colorName(color1)) + " and " + colorName(color2);
 }
 
 }  // namespace
 
-void Sondrik::pickColorSet(std::int32_t first1, std::int32_t first2)
-{
+void Sondrik::pickColorSet(std::int32_t first1, std::int32_t first2) {
     traceEnter("pickColorSet");
     std::optional<ColorPair> chosen;
     {
         std::lock_guard<std::mutex> lock(mDatabase->mutex);
         dumpDatabase();
         if (mOwnIpv4 == 0) {
-            std::clog << static_cast<const void*>(this) << " " << "pickColorSet"
-                      << " : Warning: ipv4addr not valid. " << "Will probably give away wrong suggestion." << '\n';
+            std::clog << static_cast<const void*>(this) << " "
+                      << "pickColorSet"
+                      << " : Warning: ipv4addr not valid. "
+                      << "Will probably give away wrong suggestion." << '\n';
         }
-        std::clog << static_cast<const void*>(this) << " ======= " << "pickColorSet" << '\n';
+        std::clog << static_cast<const void*>(this) << " ======= "
+                  << "pickColorSet" << '\n';
 
         const auto secondsRunning = static_cast<std::uint32_t>(secondsSinceStart());
         for (const ColorPair& candidate : candidatePairs(first1, first2)) {
@@ -75,13 +75,15 @@ void Sondrik::pickColorSet(std::int32_t first1, std::int32_t first2)
         }
 
         const SondrikDeviceEntry& own = mDatabase->entries[mId];
-        std::clog << static_cast<const void*>(this) << " ======= " << "pickColorSet" << '\n';
+        std::clog << static_cast<const void*>(this) << " ======= "
+                  << "pickColorSet" << '\n';
         if (chosen) {
             std::clog << "Chosen the color set to assign: " << pairNames(chosen->first, chosen->second) << '\n';
         } else {
             std::clog << "Every color set is occupied: there is none to assign." << '\n';
         }
-        std::clog << static_cast<const void*>(this) << " ======= " << "pickColorSet" << '\n';
+        std::clog << static_cast<const void*>(this) << " ======= "
+                  << "pickColorSet" << '\n';
         std::clog << "While we have: " << pairNames(own.color1.index, own.color2.index) << '\n';
     }
 
@@ -92,7 +94,8 @@ void Sondrik::pickColorSet(std::int32_t first1, std::int32_t first2)
         ownPair = {own.color1.index, own.color2.index};
     }
     if (ownPair.first != NONE || ownPair.second != NONE) {
-        std::clog << " ======= " << "pickColorSet" << '\n';
+        std::clog << " ======= "
+                  << "pickColorSet" << '\n';
         std::clog << "I won't assign any colors because we already have: " << pairNames(ownPair.first, ownPair.second)
                   << '\n';
         if (mCallbacks != nullptr) {
@@ -113,8 +116,7 @@ void Sondrik::pickColorSet(std::int32_t first1, std::int32_t first2)
     traceLeave("pickColorSet");
 }
 
-void Sondrik::assignColorSet(std::int32_t color1, std::int32_t color2)
-{
+void Sondrik::assignColorSet(std::int32_t color1, std::int32_t color2) {
     traceEnter("assignColorSet");
     if (mOwnIpv4 != 0) {
         std::lock_guard<std::mutex> lock(mDatabase->mutex);
@@ -124,7 +126,8 @@ void Sondrik::assignColorSet(std::int32_t color1, std::int32_t color2)
         own.color1 = colorInfo(color1);
         own.color2 = colorInfo(color2);
     } else {
-        std::cerr << "assignColorSet" << ": Error: ipv4addr not set, unable to assign color set." << '\n';
+        std::cerr << "assignColorSet"
+                  << ": Error: ipv4addr not set, unable to assign color set." << '\n';
     }
     if (mCallbacks != nullptr) {
         mCallbacks->onPairingInfoChanged();

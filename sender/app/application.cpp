@@ -14,10 +14,10 @@
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QtQml>
 #include <QQuickWindow>
 #include <QTranslator>
 #include <QUrl>
+#include <QtQml>
 
 #include <atomic>
 #include <cstdio>
@@ -45,8 +45,7 @@ Sender::NativeUiManager* gNativeUiManager = nullptr;
 // Ends the event loop with -1 as soon as it starts when the main QML file yields no root object.
 struct ObjectCreatedCheck {
     QUrl mainUrl;
-    void operator()(QObject* object, const QUrl& url) const
-    {
+    void operator()(QObject* object, const QUrl& url) const {
         if (!object && url == mainUrl)
             QCoreApplication::exit(-1);
     }
@@ -54,8 +53,7 @@ struct ObjectCreatedCheck {
 
 // Logs "first frame shown" once, when the main window's first frame reaches the screen: the end of
 // start-up as the user sees it. The frame may be swapped on the render thread.
-void logFirstFrame(QObject* object)
-{
+void logFirstFrame(QObject* object) {
     auto* window = qobject_cast<QQuickWindow*>(object);
     if (!window)
         return;
@@ -69,10 +67,9 @@ void logFirstFrame(QObject* object)
         Qt::DirectConnection);
 }
 
-} // namespace
+}  // namespace
 
-int runApplication(int argc, char* argv[])
-{
+int runApplication(int argc, char* argv[]) {
     // Each log line reaches standard output whole and at once, also into a pipe or a file.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     gLogFileManager = std::make_unique<Sender::LogFileManager>(QString(), kLogAgeLimitMinutes, kLogFileLimitBytes,

@@ -9,12 +9,9 @@
 namespace Sender {
 
 LogFileManager::LogFileManager(const QString& folder, int ageLimitMinutes, qint64 fileLimit, quint64 totalLimit)
-    : mFolder(folder), mAgeLimit(ageLimitMinutes), mFileLimit(fileLimit), mTotalLimit(totalLimit)
-{
-}
+    : mFolder(folder), mAgeLimit(ageLimitMinutes), mFileLimit(fileLimit), mTotalLimit(totalLimit) {}
 
-LogFileManager::~LogFileManager()
-{
+LogFileManager::~LogFileManager() {
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mRunning = false;
@@ -35,18 +32,20 @@ LogFileManager::~LogFileManager()
     mBuffers[1].reset();
 }
 
-void LogFileManager::setClock(Clock clock) { mClock = std::move(clock); }
+void LogFileManager::setClock(Clock clock) {
+    mClock = std::move(clock);
+}
 
-QString LogFileManager::folder() const
-{
+QString LogFileManager::folder() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return mFolder;
 }
 
-QDateTime LogFileManager::now() const { return mClock ? mClock() : QDateTime::currentDateTime(); }
+QDateTime LogFileManager::now() const {
+    return mClock ? mClock() : QDateTime::currentDateTime();
+}
 
-bool LogFileManager::open()
-{
+bool LogFileManager::open() {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mBuffers[0])
         return true;
@@ -71,8 +70,7 @@ bool LogFileManager::open()
     return true;
 }
 
-void LogFileManager::writeMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
+void LogFileManager::writeMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
     std::lock_guard<std::mutex> lock(mMutex);
     const QString line = now().toString("yyyy-MM-dd hh:mm:ss.zzz") + " " + message + "\n";
     std::printf("%s", line.toLocal8Bit().constData());
@@ -89,8 +87,7 @@ void LogFileManager::writeMessage(QtMsgType, const QMessageLogContext&, const QS
     mFill += length;
 }
 
-void LogFileManager::writeTask()
-{
+void LogFileManager::writeTask() {
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
         mWakeUp.wait(lock, [this] { return mHandedOver || !mRunning; });
@@ -110,8 +107,7 @@ void LogFileManager::writeTask()
     }
 }
 
-void LogFileManager::writeBuffer(QByteArray& buffer)
-{
+void LogFileManager::writeBuffer(QByteArray& buffer) {
     if (buffer.isEmpty())
         return;
     mCurrentFile.write(buffer);
@@ -121,19 +117,17 @@ void LogFileManager::writeBuffer(QByteArray& buffer)
     buffer.resize(0);
 }
 
-void LogFileManager::createLogFile()
-{
+void LogFileManager::createLogFile() {
     if (mCurrentFile.isOpen())
         mCurrentFile.close();
     mCurrentFile.setFileName(mFolder + now().toString("yyyy-MM-dd-hh-mm-ss") + ".log");
     mCurrentFile.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 
-void LogFileManager::cleanLogFiles()
-{
+void LogFileManager::cleanLogFiles() {
     const QDateTime current = now();
-    const QFileInfoList files = QDir(mFolder).entryInfoList(QStringList{"*.log", "*.zip"}, QDir::Files,
-                                                            QDir::Time | QDir::Reversed);
+    const QFileInfoList files =
+        QDir(mFolder).entryInfoList(QStringList{"*.log", "*.zip"}, QDir::Files, QDir::Time | QDir::Reversed);
     const qint64 ageLimitSeconds = static_cast<qint64>(mAgeLimit) * 60;
     quint64 total = 0;
     for (const QFileInfo& file : files) {
@@ -150,4 +144,4 @@ void LogFileManager::cleanLogFiles()
     }
 }
 
-} // namespace Sender
+}  // namespace Sender

@@ -67,4 +67,4 @@ private:
     Clock mClock;
 };
 
-} // namespace Sender
+}  // namespace Sender

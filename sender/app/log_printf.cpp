@@ -6,8 +6,7 @@
 
 #include <string>
 
-void logPrintf(const char* format, ...)
-{
+void logPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string text;

@@ -1,6 +1,5 @@
 #include "sender/app/application.h"
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     return runApplication(argc, argv);
 }

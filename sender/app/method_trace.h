@@ -9,8 +9,7 @@ namespace Sender {
 // The one scope tracer of the application's Qt log, the remote view's included.
 class MethodTrace {
 public:
-    MethodTrace(const char* className, const char* method) : mClassName(className), mMethod(method)
-    {
+    MethodTrace(const char* className, const char* method) : mClassName(className), mMethod(method) {
         qDebug().noquote() << mClassName << mMethod << "++";
     }
     ~MethodTrace() { qDebug().noquote() << mClassName << mMethod << "--"; }
@@ -22,4 +21,4 @@ private:
     const char* mMethod;
 };
 
-} // namespace Sender
+}  // namespace Sender

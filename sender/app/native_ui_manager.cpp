@@ -31,13 +31,19 @@ constexpr int kWifiStartWaitMs = 2000;
 // freed either: std::clog may be written until the very end of the process.
 Sender::StdCustomLogOutBuf* gStdCustomLogOutBuf = nullptr;
 
-const char* stateName(int state)
-{
-    static const char* const kNames[] = {
-        "STATE_INIT", "STATE_START_DEVICE_DISCOVERY", "STATE_WAIT_CONNECT", "STATE_CONNECTING",
-        "STATE_CONNECT_FAIL", "STATE_WAIT_INPUT_LOGIN_CODE", "STATE_WAIT_START_STREAMING",
-        "STATE_STREAMING_STARTING", "STATE_STREAMING_STARTED", "STATE_STREAMING_PAUSED",
-        "STATE_WAIT_MODERATOR_PASSWORD", "STATE_MODERATION"};
+const char* stateName(int state) {
+    static const char* const kNames[] = {"STATE_INIT",
+                                         "STATE_START_DEVICE_DISCOVERY",
+                                         "STATE_WAIT_CONNECT",
+                                         "STATE_CONNECTING",
+                                         "STATE_CONNECT_FAIL",
+                                         "STATE_WAIT_INPUT_LOGIN_CODE",
+                                         "STATE_WAIT_START_STREAMING",
+                                         "STATE_STREAMING_STARTING",
+                                         "STATE_STREAMING_STARTED",
+                                         "STATE_STREAMING_PAUSED",
+                                         "STATE_WAIT_MODERATOR_PASSWORD",
+                                         "STATE_MODERATION"};
     if (state >= 0 && state <= 11)
         return kNames[state];
     if (state == 15)
@@ -45,12 +51,11 @@ const char* stateName(int state)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 namespace Sender {
 
-NativeUiManager::NativeUiManager(QObject* parent) : QObject(parent)
-{
+NativeUiManager::NativeUiManager(QObject* parent) : QObject(parent) {
     MethodTrace trace(kClassName, "NativeUiManager");
     // Queued signals and the workers' queued calls carry these; registered before anything can
     // emit or call.
@@ -92,8 +97,7 @@ NativeUiManager::NativeUiManager(QObject* parent) : QObject(parent)
     qDebug().noquote() << "thread:" << QThread::currentThreadId();
 }
 
-NativeUiManager::~NativeUiManager()
-{
+NativeUiManager::~NativeUiManager() {
     MethodTrace trace(kClassName, "~NativeUiManager");
     close();
     if (mDeviceDiscovery)
@@ -125,40 +129,36 @@ NativeUiManager::~NativeUiManager()
         delete mWindowControlThread;
     } else {
         // The thread runs nothing of ours; should it hang, leave it and its factory alone.
-        qDebug().noquote() << kClassName << "~NativeUiManager" << "the window control thread did not end";
+        qDebug().noquote() << kClassName << "~NativeUiManager"
+                           << "the window control thread did not end";
         (void)mWindowControllerFactory.release();
     }
 }
 
-ImageProvider* NativeUiManager::iconProvider()
-{
+ImageProvider* NativeUiManager::iconProvider() {
     qDebug().noquote() << kClassName << "iconProvider" << mWindowIconProvider;
     (void)mWindowIconProviderOwner.release();
     return mWindowIconProvider;
 }
 
-ImageProvider* NativeUiManager::imageProvider()
-{
+ImageProvider* NativeUiManager::imageProvider() {
     qDebug().noquote() << kClassName << "imageProvider" << mImageProvider;
     (void)mImageProviderOwner.release();
     return mImageProvider;
 }
 
-ImageProvider* NativeUiManager::thumbnailProvider()
-{
+ImageProvider* NativeUiManager::thumbnailProvider() {
     qDebug().noquote() << kClassName << "thumbnailProvider" << mThumbnailProvider;
     (void)mThumbnailProviderOwner.release();
     return mThumbnailProvider;
 }
 
-void NativeUiManager::disableProxy()
-{
+void NativeUiManager::disableProxy() {
     MethodTrace trace(kClassName, "disableProxy");
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
 }
 
-void NativeUiManager::checkSenderUserNameOrSetToDefault()
-{
+void NativeUiManager::checkSenderUserNameOrSetToDefault() {
     MethodTrace trace(kClassName, "checkSenderUserNameOrSetToDefault");
     if (!mSystemController->readConfig(kUserNameKey).empty())
         return;
@@ -172,22 +172,22 @@ void NativeUiManager::checkSenderUserNameOrSetToDefault()
     mSystemController->writeConfigString(kUserNameKey, name.toStdString());
 }
 
-void NativeUiManager::applyWifiBeaconOui()
-{
+void NativeUiManager::applyWifiBeaconOui() {
     const std::string text = mSystemController->readConfig(kBeaconOuiKey);
     const std::optional<WifiBeaconOui> oui = parseWifiBeaconOui(text);
     if (!text.empty() && !oui) {
-        qDebug().noquote() << kClassName << "open" << "the setting \"beacon_oui\" is not six hexadecimal digits:"
+        qDebug().noquote() << kClassName << "open"
+                           << "the setting \"beacon_oui\" is not six hexadecimal digits:"
                            << QString::fromStdString(text);
     }
     mDeviceDiscovery->setWifiBeaconOui(oui);
 }
 
-bool NativeUiManager::open()
-{
+bool NativeUiManager::open() {
     MethodTrace trace(kClassName, "open");
     if (mSessionController) {
-        qDebug().noquote() << kClassName << "open" << "already open";
+        qDebug().noquote() << kClassName << "open"
+                           << "already open";
         return true;
     }
     {
@@ -218,7 +218,8 @@ bool NativeUiManager::open()
         // The state machine drops a request that arrives during its first check of the system's
         // Wi-Fi state; a receiver picked right after start must not be lost.
         if (!mWifiManager->waitForIdle(std::chrono::milliseconds(kWifiStartWaitMs)))
-            qDebug().noquote() << kClassName << "open" << "the Wi-Fi manager has not finished its first check";
+            qDebug().noquote() << kClassName << "open"
+                               << "the Wi-Fi manager has not finished its first check";
     }
 
     if (!mDeviceDiscovery)
@@ -240,15 +241,13 @@ bool NativeUiManager::open()
 
     mAudioTimer = new QTimer(this);
     mModerationThumbnailTimer = new QTimer(this);
-    QObject::connect(mAudioTimer, &QTimer::timeout, this, &NativeUiManager::audioTimeoutTask,
-                     Qt::DirectConnection);
+    QObject::connect(mAudioTimer, &QTimer::timeout, this, &NativeUiManager::audioTimeoutTask, Qt::DirectConnection);
     QObject::connect(mModerationThumbnailTimer, &QTimer::timeout, this,
                      &NativeUiManager::requestModerationThumbnailTask, Qt::DirectConnection);
     return true;
 }
 
-bool NativeUiManager::close()
-{
+bool NativeUiManager::close() {
     MethodTrace trace(kClassName, "close");
     {
         std::lock_guard<std::mutex> lock(mWorkerMutex);
@@ -260,7 +259,8 @@ bool NativeUiManager::close()
         mSessionController->close();
     }
     if (!waitForWorkers(kWorkerWaitMs))
-        qDebug().noquote() << kClassName << "close" << "a connect or disconnect worker is still running";
+        qDebug().noquote() << kClassName << "close"
+                           << "a connect or disconnect worker is still running";
     if (mSessionThread) {
         mSessionThread->exit(0);
         if (mSessionThread->wait(kSessionThreadWaitMs) && waitForWorkers(0)) {
@@ -296,8 +296,7 @@ bool NativeUiManager::close()
     return true;
 }
 
-bool NativeUiManager::startWorker(std::function<void(SessionController*)> body)
-{
+bool NativeUiManager::startWorker(std::function<void(SessionController*)> body) {
     SessionController* controller = nullptr;
     {
         std::lock_guard<std::mutex> lock(mWorkerMutex);
@@ -316,51 +315,52 @@ bool NativeUiManager::startWorker(std::function<void(SessionController*)> body)
     return true;
 }
 
-bool NativeUiManager::waitForWorkers(int limitMs)
-{
+bool NativeUiManager::waitForWorkers(int limitMs) {
     std::unique_lock<std::mutex> lock(mWorkerMutex);
     return mWorkerDone.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return mWorkerCount == 0; });
 }
 
-void NativeUiManager::stateChangeNotify(int state)
-{
+void NativeUiManager::stateChangeNotify(int state) {
     mUiState = state;
     if (const char* name = stateName(state))
-        qDebug().noquote() << kClassName << "stateChangeNotify" << " state : " << name << "(" << state << ")";
+        qDebug().noquote() << kClassName << "stateChangeNotify"
+                           << " state : " << name << "(" << state << ")";
     switch (state) {
     case 0:
-    case 15:
-        return;
+    case 15: return;
     case 1:
     case 2:
         if (mDeviceDiscovery)
             mDeviceDiscovery->setWifiBeaconState(true);
         return;
-    case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
         if (mDeviceDiscovery)
             mDeviceDiscovery->setWifiBeaconState(false);
         return;
-    default:
-        qDebug().noquote() << "WARNING!!! unknown state = " << state;
-        return;
+    default: qDebug().noquote() << "WARNING!!! unknown state = " << state; return;
     }
 }
 
-QString NativeUiManager::getVersion()
-{
+QString NativeUiManager::getVersion() {
     MethodTrace trace(kClassName, "getVersion");
     qDebug().noquote() << "version =" << kVersion;
     return QString::fromLatin1(kVersion);
 }
 
-QString NativeUiManager::getUserName()
-{
+QString NativeUiManager::getUserName() {
     MethodTrace trace(kClassName, "getUserName");
     return QString::fromStdString(mSystemController->readConfig(kUserNameKey));
 }
 
-void NativeUiManager::setUserName(QString user_name)
-{
+void NativeUiManager::setUserName(QString user_name) {
     MethodTrace trace(kClassName, "setUserName");
     const std::string name = user_name.toStdString();
     mSystemController->writeConfigString(kUserNameKey, name);
@@ -368,8 +368,7 @@ void NativeUiManager::setUserName(QString user_name)
         mSessionController->setUsername(name);
 }
 
-QString NativeUiManager::getHomeDirectory()
-{
+QString NativeUiManager::getHomeDirectory() {
     MethodTrace trace(kClassName, "getHomeDirectory");
     const QString home = QString::fromStdString(mSystemController->getHomeDirectory());
     QDir dir(home);
@@ -378,8 +377,7 @@ QString NativeUiManager::getHomeDirectory()
     return home;
 }
 
-QString NativeUiManager::getPicturesDirectory()
-{
+QString NativeUiManager::getPicturesDirectory() {
     MethodTrace trace(kClassName, "getPicturesDirectory");
     // The native separator: QML hands the folder to file operations of this system.
     const QString separator = QDir::separator();
@@ -390,40 +388,34 @@ QString NativeUiManager::getPicturesDirectory()
     return pictures;
 }
 
-bool NativeUiManager::getWindowProjectionEnabled()
-{
+bool NativeUiManager::getWindowProjectionEnabled() {
     MethodTrace trace(kClassName, "getWindowProjectionEnabled");
     return mFeatureManager ? mFeatureManager->getWindowProjectionEnabled() : false;
 }
 
-bool NativeUiManager::getRemoteViewEnabled()
-{
+bool NativeUiManager::getRemoteViewEnabled() {
     MethodTrace trace(kClassName, "getRemoteViewEnabled");
     return mFeatureManager ? mFeatureManager->getRemoteViewEnabled() : false;
 }
 
-bool NativeUiManager::getAdvRemoteViewEnabled()
-{
+bool NativeUiManager::getAdvRemoteViewEnabled() {
     MethodTrace trace(kClassName, "getAdvRemoteViewEnabled");
     return mFeatureManager ? mFeatureManager->getAdvRemoteViewEnabled() : false;
 }
 
-bool NativeUiManager::getModerationEnabled()
-{
+bool NativeUiManager::getModerationEnabled() {
     MethodTrace trace(kClassName, "getModerationEnabled");
     return mFeatureManager ? mFeatureManager->getModerationEnabled() : false;
 }
 
-int NativeUiManager::getMinAdminPasswdLength()
-{
+int NativeUiManager::getMinAdminPasswdLength() {
     MethodTrace trace(kClassName, "getMinAdminPasswdLength");
     return mFeatureManager ? mFeatureManager->getMinAdminPasswdLength() : 0;
 }
 
-int NativeUiManager::getMaxAdminPasswdLength()
-{
+int NativeUiManager::getMaxAdminPasswdLength() {
     MethodTrace trace(kClassName, "getMaxAdminPasswdLength");
     return mFeatureManager ? mFeatureManager->getMaxAdminPasswdLength() : 0;
 }
 
-} // namespace Sender
+}  // namespace Sender

@@ -221,35 +221,91 @@ public:
     Q_INVOKABLE QStringList getWindowList(int index);
     Q_INVOKABLE void forceCleanWindowList();
 
-    Q_INVOKABLE int ui_STATE_INIT() { return 0; }
-    Q_INVOKABLE int ui_STATE_START_DEVICE_DISCOVERY() { return 1; }
-    Q_INVOKABLE int ui_STATE_WAIT_CONNECT() { return 2; }
-    Q_INVOKABLE int ui_STATE_CONNECTING() { return 3; }
-    Q_INVOKABLE int ui_STATE_CONNECT_FAIL() { return 4; }
-    Q_INVOKABLE int ui_STATE_WAIT_INPUT_LOGIN_CODE() { return 5; }
-    Q_INVOKABLE int ui_STATE_WAIT_START_STREAMING() { return 6; }
-    Q_INVOKABLE int ui_STATE_STREAMING_STARTING() { return 7; }
-    Q_INVOKABLE int ui_STATE_STREAMING_STARTED() { return 8; }
-    Q_INVOKABLE int ui_STATE_STREAMING_PAUSED() { return 9; }
-    Q_INVOKABLE int ui_STATE_WAIT_MODERATOR_PASSWORD() { return 10; }
-    Q_INVOKABLE int ui_STATE_MODERATION() { return 11; }
-    Q_INVOKABLE int ui_STATE_MODERATION_STREAMING_STARTING() { return 12; }
-    Q_INVOKABLE int ui_STATE_MODERATION_STREAMING_STARTED() { return 13; }
-    Q_INVOKABLE int ui_STATE_MODERATION_STREAMING_PAUSED() { return 14; }
-    Q_INVOKABLE int ui_STATE_END() { return 15; }
+    Q_INVOKABLE int ui_STATE_INIT() {
+        return 0;
+    }
+    Q_INVOKABLE int ui_STATE_START_DEVICE_DISCOVERY() {
+        return 1;
+    }
+    Q_INVOKABLE int ui_STATE_WAIT_CONNECT() {
+        return 2;
+    }
+    Q_INVOKABLE int ui_STATE_CONNECTING() {
+        return 3;
+    }
+    Q_INVOKABLE int ui_STATE_CONNECT_FAIL() {
+        return 4;
+    }
+    Q_INVOKABLE int ui_STATE_WAIT_INPUT_LOGIN_CODE() {
+        return 5;
+    }
+    Q_INVOKABLE int ui_STATE_WAIT_START_STREAMING() {
+        return 6;
+    }
+    Q_INVOKABLE int ui_STATE_STREAMING_STARTING() {
+        return 7;
+    }
+    Q_INVOKABLE int ui_STATE_STREAMING_STARTED() {
+        return 8;
+    }
+    Q_INVOKABLE int ui_STATE_STREAMING_PAUSED() {
+        return 9;
+    }
+    Q_INVOKABLE int ui_STATE_WAIT_MODERATOR_PASSWORD() {
+        return 10;
+    }
+    Q_INVOKABLE int ui_STATE_MODERATION() {
+        return 11;
+    }
+    Q_INVOKABLE int ui_STATE_MODERATION_STREAMING_STARTING() {
+        return 12;
+    }
+    Q_INVOKABLE int ui_STATE_MODERATION_STREAMING_STARTED() {
+        return 13;
+    }
+    Q_INVOKABLE int ui_STATE_MODERATION_STREAMING_PAUSED() {
+        return 14;
+    }
+    Q_INVOKABLE int ui_STATE_END() {
+        return 15;
+    }
 
-    Q_INVOKABLE int ui_MODERATION_CONTROL_PAUSE() { return 0; }
-    Q_INVOKABLE int ui_MODERATION_CONTROL_RESUME() { return 1; }
-    Q_INVOKABLE int ui_MODERATION_CONTROL_MUTE() { return 2; }
-    Q_INVOKABLE int ui_MODERATION_CONTROL_UNMUTE() { return 3; }
-    Q_INVOKABLE int ui_MODERATION_CONTROL_START() { return 4; }
-    Q_INVOKABLE int ui_MODERATION_CONTROL_STOP() { return 5; }
-    Q_INVOKABLE int ui_MODERATION_CONTROL_DISCONNECT() { return 6; }
-    Q_INVOKABLE int ui_MODERATION_CONTROL_DISCONNECT_ALL() { return 7; }
-    Q_INVOKABLE int ui_MODERATION_CONTROL_THUMBNAL() { return 8; }
-    Q_INVOKABLE int ui_MODERATION_CONTROL_LOCK() { return 9; }
-    Q_INVOKABLE int ui_MODERATION_CONTROL_UNLOCK() { return 10; }
-    Q_INVOKABLE int ui_MODERATION_CONTROL_NONE() { return 11; }
+    Q_INVOKABLE int ui_MODERATION_CONTROL_PAUSE() {
+        return 0;
+    }
+    Q_INVOKABLE int ui_MODERATION_CONTROL_RESUME() {
+        return 1;
+    }
+    Q_INVOKABLE int ui_MODERATION_CONTROL_MUTE() {
+        return 2;
+    }
+    Q_INVOKABLE int ui_MODERATION_CONTROL_UNMUTE() {
+        return 3;
+    }
+    Q_INVOKABLE int ui_MODERATION_CONTROL_START() {
+        return 4;
+    }
+    Q_INVOKABLE int ui_MODERATION_CONTROL_STOP() {
+        return 5;
+    }
+    Q_INVOKABLE int ui_MODERATION_CONTROL_DISCONNECT() {
+        return 6;
+    }
+    Q_INVOKABLE int ui_MODERATION_CONTROL_DISCONNECT_ALL() {
+        return 7;
+    }
+    Q_INVOKABLE int ui_MODERATION_CONTROL_THUMBNAL() {
+        return 8;
+    }
+    Q_INVOKABLE int ui_MODERATION_CONTROL_LOCK() {
+        return 9;
+    }
+    Q_INVOKABLE int ui_MODERATION_CONTROL_UNLOCK() {
+        return 10;
+    }
+    Q_INVOKABLE int ui_MODERATION_CONTROL_NONE() {
+        return 11;
+    }
 
     // SessionController::SessionControllerCallbackFunctionHandler
     void sessionConnectResult(bool result, bool need_auth, int password_length) override;
@@ -384,4 +440,4 @@ private:
     std::unique_ptr<UpgradeClient> mUpgradeClient;
 };
 
-} // namespace Sender
+}  // namespace Sender

@@ -13,40 +13,35 @@ constexpr int kStateStartDeviceDiscovery = 1;
 constexpr int kStateWaitConnect = 2;
 constexpr int kWifiInterface = 0;
 
-} // namespace
+}  // namespace
 
 namespace Sender {
 
-void NativeUiManager::startDeviceDiscovery()
-{
+void NativeUiManager::startDeviceDiscovery() {
     MethodTrace trace(kClassName, "startDeviceDiscovery");
     if (mDeviceDiscovery)
         mDeviceDiscovery->startSearchDevice(true, true);
 }
 
-void NativeUiManager::stopDeviceDiscovery()
-{
+void NativeUiManager::stopDeviceDiscovery() {
     MethodTrace trace(kClassName, "stopDeviceDiscovery");
     if (mDeviceDiscovery)
         mDeviceDiscovery->stopSearchDevice();
 }
 
-void NativeUiManager::queryDeviceList()
-{
+void NativeUiManager::queryDeviceList() {
     MethodTrace trace(kClassName, "queryDeviceList");
     if (mDeviceDiscovery)
         mDeviceDiscovery->setDeviceDiscoveryUpdateReport(true);
 }
 
-void NativeUiManager::enableDeviceDiscoveryQuickReportModeOnce()
-{
+void NativeUiManager::enableDeviceDiscoveryQuickReportModeOnce() {
     MethodTrace trace(kClassName, "enableDeviceDiscoveryQuickReportModeOnce");
     if (mDeviceDiscovery)
         mDeviceDiscovery->enableQuickReportModeOnce();
 }
 
-void NativeUiManager::forceCleanAllDeviceList()
-{
+void NativeUiManager::forceCleanAllDeviceList() {
     MethodTrace trace(kClassName, "forceCleanAllDeviceList");
     {
         std::lock_guard<std::mutex> lock(mDeviceListMutex);
@@ -56,8 +51,7 @@ void NativeUiManager::forceCleanAllDeviceList()
         mDeviceDiscovery->forceCleanDeviceList();
 }
 
-int NativeUiManager::countDeviceList()
-{
+int NativeUiManager::countDeviceList() {
     MethodTrace trace(kClassName, "countDeviceList");
     std::lock_guard<std::mutex> lock(mDeviceListMutex);
     mDeviceListCache = mDeviceList;
@@ -66,15 +60,13 @@ int NativeUiManager::countDeviceList()
     return mDeviceListCache.size();
 }
 
-QStringList NativeUiManager::getDevice(int num)
-{
+QStringList NativeUiManager::getDevice(int num) {
     MethodTrace trace(kClassName, "getDevice");
     // An index outside the last count has no row.
     return mDeviceListCache.value(num);
 }
 
-void NativeUiManager::connectByDeviceDiscovery(QString wifi_ip, QString mdns_ip, QString host_name, QString ssid)
-{
+void NativeUiManager::connectByDeviceDiscovery(QString wifi_ip, QString mdns_ip, QString host_name, QString ssid) {
     MethodTrace trace(kClassName, "connectByDeviceDiscovery");
     Q_UNUSED(host_name);
     QString currentSsid;
@@ -93,11 +85,11 @@ void NativeUiManager::connectByDeviceDiscovery(QString wifi_ip, QString mdns_ip,
     }
     mWifiSwitched = true;
     if (!mWifiManager || !mWifiManager->connectToTarget(ssid.toStdString()))
-        qDebug().noquote() << kClassName << "connectByDeviceDiscovery" << "the Wi-Fi manager refused the request";
+        qDebug().noquote() << kClassName << "connectByDeviceDiscovery"
+                           << "the Wi-Fi manager refused the request";
 }
 
-void NativeUiManager::searchDeviceResult(const std::list<DeviceInfo>* list)
-{
+void NativeUiManager::searchDeviceResult(const std::list<DeviceInfo>* list) {
     MethodTrace trace(kClassName, "searchDeviceResult");
     if (!list)
         return;
@@ -110,12 +102,16 @@ void NativeUiManager::searchDeviceResult(const std::list<DeviceInfo>* list)
         std::lock_guard<std::mutex> lock(mDeviceListMutex);
         mDeviceList.clear();
         for (const DeviceInfo& device : *list) {
-            qDebug().noquote() << "idx = " << device.index << "," << "wifi ip = " << device.wifiIp << ","
-                               << "mdns ip = " << device.mdnsIp << "," << "host name = " << device.hostName << ","
-                               << "ssid = " << device.ssid << "," << "color 1 = " << device.color1 << ","
-                               << "color 2 = " << device.color2 << "," << "rssi = " << device.rssi;
-            mDeviceList.append(QStringList{QString::number(device.index), device.wifiIp, device.mdnsIp,
-                                           device.hostName, device.ssid, device.color1, device.color2});
+            qDebug().noquote() << "idx = " << device.index << ","
+                               << "wifi ip = " << device.wifiIp << ","
+                               << "mdns ip = " << device.mdnsIp << ","
+                               << "host name = " << device.hostName << ","
+                               << "ssid = " << device.ssid << ","
+                               << "color 1 = " << device.color1 << ","
+                               << "color 2 = " << device.color2 << ","
+                               << "rssi = " << device.rssi;
+            mDeviceList.append(QStringList{QString::number(device.index), device.wifiIp, device.mdnsIp, device.hostName,
+                                           device.ssid, device.color1, device.color2});
         }
         size = mDeviceList.size();
     }
@@ -124,43 +120,37 @@ void NativeUiManager::searchDeviceResult(const std::list<DeviceInfo>* list)
         emit queryDeviceListFinish();
 }
 
-void NativeUiManager::searchWifiBeaconRequest()
-{
+void NativeUiManager::searchWifiBeaconRequest() {
     MethodTrace trace(kClassName, "searchWifiBeaconRequest");
     if (mWifiManager)
         mWifiManager->startWifiBeaconScanner();
 }
 
-void NativeUiManager::connectSuccess()
-{
+void NativeUiManager::connectSuccess() {
     MethodTrace trace(kClassName, "connectSuccess");
     startConnectWorker(ConnectKind::Wifi, targetAddress());
 }
 
-void NativeUiManager::connectFail()
-{
+void NativeUiManager::connectFail() {
     MethodTrace trace(kClassName, "connectFail");
     setTargetAddress(QString());
     emit connectResult(false, false, 0);
 }
 
-void NativeUiManager::disconnectSuccess()
-{
+void NativeUiManager::disconnectSuccess() {
     MethodTrace trace(kClassName, "disconnectSuccess");
     forceCleanAllDeviceList();
     forceCleanAllModerationList();
 }
 
-void NativeUiManager::disconnectFail()
-{
+void NativeUiManager::disconnectFail() {
     MethodTrace trace(kClassName, "disconnectFail");
 }
 
-void NativeUiManager::getWifiBeaconDataSuccess()
-{
+void NativeUiManager::getWifiBeaconDataSuccess() {
     MethodTrace trace(kClassName, "getWifiBeaconDataSuccess");
     if (mWifiManager && mDeviceDiscovery)
         mDeviceDiscovery->importWifiBeaconData(mWifiManager->getLastWifiBeaconData());
 }
 
-} // namespace Sender
+}  // namespace Sender

@@ -26,34 +26,32 @@ constexpr int kActionResume = 1;
 constexpr int kActionStop = 5;
 constexpr int kFocusTrue = 1;
 
-QImage transparentTile()
-{
+QImage transparentTile() {
     QImage tile(kTileSizePixels, kTileSizePixels, QImage::Format_ARGB32);
     tile.fill(QColor(Qt::transparent));
     return tile;
 }
 
 QStringList sessionRow(const wirelesscollaborationprotocol::ModerationClientInfo& client,
-                       const wirelesscollaborationprotocol::ModerationSessionInfo& session)
-{
-    return {QString::fromStdString(client.clientID), QString::fromStdString(client.clientName),
-            QString::number(session.state), QString::number(session.audio),
+                       const wirelesscollaborationprotocol::ModerationSessionInfo& session) {
+    return {QString::fromStdString(client.clientID),
+            QString::fromStdString(client.clientName),
+            QString::number(session.state),
+            QString::number(session.audio),
             session.focus == kFocusTrue ? QStringLiteral("true") : QStringLiteral("false"),
             QString::number(session.position)};
 }
 
-} // namespace
+}  // namespace
 
 namespace Sender {
 
-bool NativeUiManager::isOpenModeModeration()
-{
+bool NativeUiManager::isOpenModeModeration() {
     MethodTrace trace(kClassName, "isOpenModeModeration");
     return mSessionController ? mSessionController->isModerationOpenMode() : false;
 }
 
-void NativeUiManager::requestoderatorRoleModeration(QString code)
-{
+void NativeUiManager::requestoderatorRoleModeration(QString code) {
     // The moderator password is never logged.
     MethodTrace trace(kClassName, "requestoderatorRoleModeration");
     if (!mSessionController)
@@ -65,8 +63,7 @@ void NativeUiManager::requestoderatorRoleModeration(QString code)
         emit moderationModeratorResult(false);
 }
 
-void NativeUiManager::releaseModeratorRoleModeration()
-{
+void NativeUiManager::releaseModeratorRoleModeration() {
     MethodTrace trace(kClassName, "releaseModeratorRoleModeration");
     if (mModerationThumbnailTimer)
         mModerationThumbnailTimer->stop();
@@ -74,8 +71,7 @@ void NativeUiManager::releaseModeratorRoleModeration()
         mSessionController->releaseModerator();
 }
 
-void NativeUiManager::forceCleanAllModerationList()
-{
+void NativeUiManager::forceCleanAllModerationList() {
     MethodTrace trace(kClassName, "forceCleanAllModerationList");
     {
         std::lock_guard<std::mutex> lock(mModerationListMutex);
@@ -85,8 +81,7 @@ void NativeUiManager::forceCleanAllModerationList()
     mModerationPlayingList.clear();
 }
 
-void NativeUiManager::refreshPresenterListModeration()
-{
+void NativeUiManager::refreshPresenterListModeration() {
     MethodTrace trace(kClassName, "refreshPresenterListModeration");
     forceCleanAllModerationList();
     if (mSessionController)
@@ -94,8 +89,7 @@ void NativeUiManager::refreshPresenterListModeration()
 }
 
 void NativeUiManager::controlPresenterModeration(int presenterId, int sessionId, int control, int fullscreen,
-                                                 int location, int permission)
-{
+                                                 int location, int permission) {
     MethodTrace trace(kClassName, "controlPresenterModeration");
     qDebug().noquote() << "presenterId" << presenterId << "sessionId" << sessionId << "control" << control
                        << "fullscreen" << fullscreen << "location" << location << "permission" << permission;
@@ -105,14 +99,12 @@ void NativeUiManager::controlPresenterModeration(int presenterId, int sessionId,
                                               mapped.permission);
 }
 
-bool NativeUiManager::getModuleStateModeration()
-{
+bool NativeUiManager::getModuleStateModeration() {
     MethodTrace trace(kClassName, "getModuleStateModeration");
     return mSessionController ? mSessionController->isModerationOpen() : false;
 }
 
-void NativeUiManager::changePasswordModeration(QString newpassword)
-{
+void NativeUiManager::changePasswordModeration(QString newpassword) {
     // The new password is never logged.
     MethodTrace trace(kClassName, "changePasswordModeration");
     if (!mSessionController)
@@ -123,8 +115,7 @@ void NativeUiManager::changePasswordModeration(QString newpassword)
         mSessionController->passwordChangeModeration(1, newpassword.toStdString());
 }
 
-int NativeUiManager::countModerationList()
-{
+int NativeUiManager::countModerationList() {
     MethodTrace trace(kClassName, "countModerationList");
     std::lock_guard<std::mutex> lock(mModerationListMutex);
     mModerationListCache = mModerationList;
@@ -133,14 +124,12 @@ int NativeUiManager::countModerationList()
     return mModerationListCache.size();
 }
 
-QStringList NativeUiManager::getModerationList(int index)
-{
+QStringList NativeUiManager::getModerationList(int index) {
     MethodTrace trace(kClassName, "getModerationList");
     return mModerationListCache.value(index);
 }
 
-int NativeUiManager::countModerationPlayingList()
-{
+int NativeUiManager::countModerationPlayingList() {
     MethodTrace trace(kClassName, "countModerationPlayingList");
     std::lock_guard<std::mutex> lock(mModerationPlayingListMutex);
     mModerationPlayingListCache = mModerationPlayingList;
@@ -149,29 +138,25 @@ int NativeUiManager::countModerationPlayingList()
     return mModerationPlayingListCache.size();
 }
 
-QStringList NativeUiManager::getModerationPlayingList(int index)
-{
+QStringList NativeUiManager::getModerationPlayingList(int index) {
     MethodTrace trace(kClassName, "getModerationPlayingList");
     return mModerationPlayingListCache.value(index);
 }
 
-void NativeUiManager::requestModerationThumbnailTask()
-{
+void NativeUiManager::requestModerationThumbnailTask() {
     MethodTrace trace(kClassName, "requestModerationThumbnailTask");
     if (mSessionController)
         mSessionController->requestThumbnailModeration();
 }
 
-void NativeUiManager::moderationSettingsNotify(bool openSecurity, int passwordLength)
-{
+void NativeUiManager::moderationSettingsNotify(bool openSecurity, int passwordLength) {
     MethodTrace trace(kClassName, "moderationSettingsNotify");
     qDebug().noquote() << "open security  = " << openSecurity;
     qDebug().noquote() << "passwordLength  = " << passwordLength;
     emit moderationSettingsResult(!openSecurity, passwordLength);
 }
 
-void NativeUiManager::moderationRequestModeratorResult(bool result)
-{
+void NativeUiManager::moderationRequestModeratorResult(bool result) {
     MethodTrace trace(kClassName, "moderationRequestModeratorResult");
     qDebug().noquote() << "result  = " << result;
     if (result) {
@@ -184,14 +169,12 @@ void NativeUiManager::moderationRequestModeratorResult(bool result)
     emit moderationModeratorResult(result);
 }
 
-void NativeUiManager::moderationRequestModeratorOccupied()
-{
+void NativeUiManager::moderationRequestModeratorOccupied() {
     MethodTrace trace(kClassName, "moderationRequestModeratorOccupied");
     emit moderationModeratorOccupied();
 }
 
-void NativeUiManager::moderationThumbnail(std::vector<ThumbnailBuffer> thumbnails)
-{
+void NativeUiManager::moderationThumbnail(std::vector<ThumbnailBuffer> thumbnails) {
     MethodTrace trace(kClassName, "moderationThumbnail");
     qDebug().noquote() << "thumbnail size = " << thumbnails.size();
     int playing = 0;
@@ -216,8 +199,7 @@ void NativeUiManager::moderationThumbnail(std::vector<ThumbnailBuffer> thumbnail
     emit moderationThumbnails();
 }
 
-void NativeUiManager::moderationControlStreamingNotify(int action)
-{
+void NativeUiManager::moderationControlStreamingNotify(int action) {
     MethodTrace trace(kClassName, "moderationControlStreamingNotify");
     if (action == kActionPause)
         emit moderationControlPause();
@@ -227,15 +209,13 @@ void NativeUiManager::moderationControlStreamingNotify(int action)
         emit moderationControlStop();
 }
 
-void NativeUiManager::moderationLockNotify(bool locked)
-{
+void NativeUiManager::moderationLockNotify(bool locked) {
     MethodTrace trace(kClassName, "moderationLockNotify");
     emit moderationLockRequest(locked);
 }
 
 void NativeUiManager::moderationListNotify(
-    const std::vector<wirelesscollaborationprotocol::ModerationClientInfo>& clients)
-{
+    const std::vector<wirelesscollaborationprotocol::ModerationClientInfo>& clients) {
     MethodTrace trace(kClassName, "moderationListNotify");
     int size = 0;
     {
@@ -248,8 +228,11 @@ void NativeUiManager::moderationListNotify(
             qDebug().noquote() << "client name =" << QString::fromStdString(client.clientName);
             if (client.sessions.empty()) {
                 const QStringList row{QString::fromStdString(client.clientID),
-                                      QString::fromStdString(client.clientName), QStringLiteral("0"),
-                                      QStringLiteral("2"), QStringLiteral("false"), QStringLiteral("5")};
+                                      QString::fromStdString(client.clientName),
+                                      QStringLiteral("0"),
+                                      QStringLiteral("2"),
+                                      QStringLiteral("false"),
+                                      QStringLiteral("5")};
                 mModerationList.append(row);
                 qDebug().noquote() << "client.sessions.size() == 0";
                 qDebug().noquote() << "presenter = " << row;
@@ -274,22 +257,19 @@ void NativeUiManager::moderationListNotify(
     emit moderationListResult();
 }
 
-void NativeUiManager::moderationDisconnectNotify()
-{
+void NativeUiManager::moderationDisconnectNotify() {
     MethodTrace trace(kClassName, "moderationDisconnectNotify");
     emit moderationControlDisconnect();
 }
 
-void NativeUiManager::moderationEnableNotify(bool enable)
-{
+void NativeUiManager::moderationEnableNotify(bool enable) {
     MethodTrace trace(kClassName, "moderationEnableNotify");
     emit moderationEnableRequest(enable);
 }
 
-void NativeUiManager::moderationPasswordChangeNotify(int passwordLength)
-{
+void NativeUiManager::moderationPasswordChangeNotify(int passwordLength) {
     MethodTrace trace(kClassName, "moderationPasswordChangeNotify");
     emit moderationSettingsResult(passwordLength > 0, passwordLength);
 }
 
-} // namespace Sender
+}  // namespace Sender

@@ -11,8 +11,7 @@ constexpr const char* kClassName = "NativeUiManager::";
 
 }  // namespace
 
-UpgradeClient& NativeUiManager::upgradeClient()
-{
+UpgradeClient& NativeUiManager::upgradeClient() {
     if (!mUpgradeClient) {
         // The upgrade target is read now: main has set it before QML can ask for anything.
         mUpgradeClient = std::make_unique<UpgradeClient>(
@@ -33,70 +32,58 @@ UpgradeClient& NativeUiManager::upgradeClient()
     return *mUpgradeClient;
 }
 
-void NativeUiManager::startCheckNewSWVersion()
-{
+void NativeUiManager::startCheckNewSWVersion() {
     MethodTrace trace(kClassName, "startCheckNewSWVersion");
     upgradeClient().startCheckNewSWVersion();
 }
 
-bool NativeUiManager::isHaveNewVersion()
-{
+bool NativeUiManager::isHaveNewVersion() {
     MethodTrace trace(kClassName, "isHaveNewVersion");
     return upgradeClient().isHaveNewVersion();
 }
 
-void NativeUiManager::startUpgradeSW()
-{
+void NativeUiManager::startUpgradeSW() {
     MethodTrace trace(kClassName, "startUpgradeSW");
     upgradeClient().startUpgradeSW();
 }
 
-double NativeUiManager::getDownloadPercentage()
-{
+double NativeUiManager::getDownloadPercentage() {
     return upgradeClient().getDownloadPercentage();
 }
 
-void NativeUiManager::overwriteAndRelaunch()
-{
+void NativeUiManager::overwriteAndRelaunch() {
     MethodTrace trace(kClassName, "overwriteAndRelaunch");
     upgradeClient().overwriteAndRelaunch();
 }
 
-void NativeUiManager::downloadXmlFinished()
-{
+void NativeUiManager::downloadXmlFinished() {
     upgradeClient().downloadXmlFinished();
 }
 
-void NativeUiManager::downloadPackageFinished()
-{
+void NativeUiManager::downloadPackageFinished() {
     upgradeClient().downloadPackageFinished();
 }
 
-void NativeUiManager::readFileFromNetwork()
-{
+void NativeUiManager::readFileFromNetwork() {
     upgradeClient().readFileFromNetwork();
 }
 
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
-void NativeUiManager::networkStatusChanged(QNetworkAccessManager::NetworkAccessibility netAcc)
-{
+void NativeUiManager::networkStatusChanged(QNetworkAccessManager::NetworkAccessibility netAcc) {
     upgradeClient().networkStatusChanged(netAcc);
 }
 QT_WARNING_POP
 
-void NativeUiManager::downloadProgress(qlonglong bytesRead, qlonglong totalBytes)
-{
+void NativeUiManager::downloadProgress(qlonglong bytesRead, qlonglong totalBytes) {
     upgradeClient().downloadProgress(bytesRead, totalBytes);
 }
 
-void NativeUiManager::downloadPackageErrorOccurred(QNetworkReply::NetworkError errCode)
-{
+void NativeUiManager::downloadPackageErrorOccurred(QNetworkReply::NetworkError errCode) {
     upgradeClient().downloadPackageErrorOccurred(errCode);
 }
 
-void NativeUiManager::downloadXMLErrorOccurred(QNetworkReply::NetworkError errCode)
-{
+void NativeUiManager::downloadXMLErrorOccurred(QNetworkReply::NetworkError errCode) {
     upgradeClient().downloadXMLErrorOccurred(errCode);
 }
 

@@ -11,19 +11,17 @@ namespace {
 
 constexpr const char* kClassName = "NativeUiManager::";
 
-} // namespace
+}  // namespace
 
 namespace Sender {
 
-void NativeUiManager::getPlatformWindowListInfo()
-{
+void NativeUiManager::getPlatformWindowListInfo() {
     MethodTrace trace(kClassName, "getPlatformWindowListInfo");
     if (mWindowController)
         mWindowController->getWindowListInfo();
 }
 
-int NativeUiManager::countWindowList()
-{
+int NativeUiManager::countWindowList() {
     MethodTrace trace(kClassName, "countWindowList");
     std::lock_guard<std::mutex> lock(mWindowListMutex);
     mWindowListCache = mWindowList;
@@ -32,21 +30,18 @@ int NativeUiManager::countWindowList()
     return mWindowListCache.size();
 }
 
-QStringList NativeUiManager::getWindowList(int index)
-{
+QStringList NativeUiManager::getWindowList(int index) {
     MethodTrace trace(kClassName, "getWindowList");
     return mWindowListCache.value(index);
 }
 
-void NativeUiManager::forceCleanWindowList()
-{
+void NativeUiManager::forceCleanWindowList() {
     MethodTrace trace(kClassName, "forceCleanWindowList");
     std::lock_guard<std::mutex> lock(mWindowListMutex);
     mWindowList.clear();
 }
 
-void NativeUiManager::windowListData(std::vector<SenderPlatform::WindowInfo>* list)
-{
+void NativeUiManager::windowListData(std::vector<SenderPlatform::WindowInfo>* list) {
     MethodTrace trace(kClassName, "windowListData");
     if (!list)
         return;
@@ -69,9 +64,8 @@ void NativeUiManager::windowListData(std::vector<SenderPlatform::WindowInfo>* li
     qDebug().noquote() << "mWindowList size = " << size;
 }
 
-void NativeUiManager::storePixmaps(std::vector<QPixmap>* pixmaps, std::vector<QPixmap>** cache,
-                                   ImageProvider* provider, void (NativeUiManager::*signal)(int), const char* prefix)
-{
+void NativeUiManager::storePixmaps(std::vector<QPixmap>* pixmaps, std::vector<QPixmap>** cache, ImageProvider* provider,
+                                   void (NativeUiManager::*signal)(int), const char* prefix) {
     if (!pixmaps)
         return;
     *cache = pixmaps;
@@ -87,18 +81,16 @@ void NativeUiManager::storePixmaps(std::vector<QPixmap>* pixmaps, std::vector<QP
     std::vector<QPixmap>().swap(*pixmaps);
 }
 
-void NativeUiManager::windowIconData(std::vector<QPixmap>* icons)
-{
+void NativeUiManager::windowIconData(std::vector<QPixmap>* icons) {
     MethodTrace trace(kClassName, "windowIconData");
     storePixmaps(icons, &mWindowIcon_vectorCache, mWindowIconProvider, &NativeUiManager::windowListIconUpdate,
                  "mWindowIcon_vectorCache");
 }
 
-void NativeUiManager::windowImageData(std::vector<QPixmap>* images)
-{
+void NativeUiManager::windowImageData(std::vector<QPixmap>* images) {
     MethodTrace trace(kClassName, "windowImageData");
     storePixmaps(images, &mWindowImage_vectorCache, mImageProvider, &NativeUiManager::windowListImageUpdate,
                  "mWindowImage_vectorCache");
 }
 
-} // namespace Sender
+}  // namespace Sender

@@ -6,8 +6,7 @@ StdCustomLogOutBuf::StdCustomLogOutBuf(LogCallback lineCallback) : mLineCallback
 
 StdCustomLogOutBuf::~StdCustomLogOutBuf() = default;
 
-StdCustomLogOutBuf::int_type StdCustomLogOutBuf::overflow(int_type ch)
-{
+StdCustomLogOutBuf::int_type StdCustomLogOutBuf::overflow(int_type ch) {
     if (traits_type::eq_int_type(ch, traits_type::eof()))
         return traits_type::not_eof(ch);
     std::string finished;
@@ -31,8 +30,7 @@ StdCustomLogOutBuf::int_type StdCustomLogOutBuf::overflow(int_type ch)
     return ch;
 }
 
-std::streamsize StdCustomLogOutBuf::xsputn(const char* text, std::streamsize count)
-{
+std::streamsize StdCustomLogOutBuf::xsputn(const char* text, std::streamsize count) {
     if (count <= 0)
         return 0;
     std::lock_guard<std::mutex> lock(mMutex);
@@ -40,4 +38,4 @@ std::streamsize StdCustomLogOutBuf::xsputn(const char* text, std::streamsize cou
     return count;
 }
 
-} // namespace Sender
+}  // namespace Sender

@@ -30,4 +30,4 @@ private:
     LogCallback mLineCallback;
 };
 
-} // namespace Sender
+}  // namespace Sender

@@ -4,8 +4,7 @@
 #include <QHash>
 #include <QLocale>
 
-QString translationFileForLocale()
-{
+QString translationFileForLocale() {
     const QLocale locale;
     qDebug() << "locale language" << locale.language();
     static const QHash<int, QString> kFiles = {

@@ -8,11 +8,10 @@ constexpr int kModerationControlNone = 11;
 constexpr int kFocusNone = 2;
 constexpr int kPositionNone = 5;
 
-} // namespace
+}  // namespace
 
 DeviceConnectPlan planDeviceConnect(const QString& wifiIp, const QString& mdnsIp, const QString& ssid,
-                                    const QString& currentSsid)
-{
+                                    const QString& currentSsid) {
     if (ssid.isEmpty())
         return {false, mdnsIp};
     if (ssid == currentSsid)
@@ -22,8 +21,7 @@ DeviceConnectPlan planDeviceConnect(const QString& wifiIp, const QString& mdnsIp
     return {false, mdnsIp};
 }
 
-ModerationControl mapModerationControl(int control, int fullscreen, int location, int permission)
-{
+ModerationControl mapModerationControl(int control, int fullscreen, int location, int permission) {
     ModerationControl mapped;
     mapped.control = control >= 0 && control <= 10 ? control : kModerationControlNone;
     mapped.focus = fullscreen == 0 || fullscreen == 1 ? fullscreen : kFocusNone;
@@ -32,4 +30,4 @@ ModerationControl mapModerationControl(int control, int fullscreen, int location
     return mapped;
 }
 
-} // namespace Sender
+}  // namespace Sender

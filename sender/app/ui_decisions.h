@@ -25,4 +25,4 @@ struct ModerationControl {
 };
 ModerationControl mapModerationControl(int control, int fullscreen, int location, int permission);
 
-} // namespace Sender
+}  // namespace Sender

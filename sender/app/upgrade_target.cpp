@@ -8,12 +8,11 @@ namespace {
 
 constexpr DWORD kImagePathCharacters = 260;
 
-} // namespace
+}  // namespace
 
 QString gWindowsUpgradeTarget;
 
-QString parentProcessImagePath()
-{
+QString parentProcessImagePath() {
     QString path;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)

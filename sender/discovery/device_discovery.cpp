@@ -17,8 +17,7 @@ namespace {
 // The one discovery object of the process, for the record callback of the mDNS client.
 std::atomic<DeviceDiscovery*> gDeviceDiscovery{nullptr};
 
-int deviceDiscoveryRecordCallback(const MdnsRecord& record, void*)
-{
+int deviceDiscoveryRecordCallback(const MdnsRecord& record, void*) {
     if (DeviceDiscovery* discovery = gDeviceDiscovery.load()) {
         discovery->mdnsRecordHandler(record);
     }
@@ -31,14 +30,12 @@ constexpr std::uint32_t kMdnsPauseMs = 500;
 constexpr std::uint32_t kMdnsReceiveWaitMs = 10;
 constexpr int kMdnsReceiveAttempts = 20;
 
-void drainStoredNotifications(SenderCommon::Condition& condition)
-{
+void drainStoredNotifications(SenderCommon::Condition& condition) {
     while (condition.waitFor(0)) {
     }
 }
 
-void joinThread(std::thread& thread)
-{
+void joinThread(std::thread& thread) {
     if (thread.joinable()) {
         thread.join();
     }
@@ -47,31 +44,31 @@ void joinThread(std::thread& thread)
 }  // namespace
 
 DeviceDiscovery::DeviceDiscovery(MonotonicClock clock)
-    : mClock(clock ? std::move(clock) : MonotonicClock(steadyClockNanoseconds))
-{
+    : mClock(clock ? std::move(clock) : MonotonicClock(steadyClockNanoseconds)) {
     gDeviceDiscovery = this;
 }
 
-DeviceDiscovery::~DeviceDiscovery()
-{
+DeviceDiscovery::~DeviceDiscovery() {
     close();
     DeviceDiscovery* self = this;
     gDeviceDiscovery.compare_exchange_strong(self, nullptr);
 }
 
-std::shared_ptr<DeviceListManager> DeviceDiscovery::deviceListManager() const
-{
+std::shared_ptr<DeviceListManager> DeviceDiscovery::deviceListManager() const {
     std::lock_guard<std::mutex> lock(mDeviceListManagerMutex);
     return mDeviceListManager;
 }
 
-bool DeviceDiscovery::open()
-{
-    qDebug().noquote() << "DeviceDiscovery::" << "open" << "++";
+bool DeviceDiscovery::open() {
+    qDebug().noquote() << "DeviceDiscovery::"
+                       << "open"
+                       << "++";
     const std::shared_ptr<DeviceListManager> previous = deviceListManager();
     if ((previous != nullptr && previous->running()) || mSearchThread.joinable() || mMdnsThread.joinable() ||
         mBeaconThread.joinable()) {
-        qDebug().noquote() << "DeviceDiscovery::" << "open" << " already open: close it first";
+        qDebug().noquote() << "DeviceDiscovery::"
+                           << "open"
+                           << " already open: close it first";
         return false;
     }
 
@@ -83,12 +80,16 @@ bool DeviceDiscovery::open()
     }
 
     if (!openMdnsSocket()) {
-        qDebug().noquote() << "DeviceDiscovery::" << "open" << " create mdns socket fail!";
+        qDebug().noquote() << "DeviceDiscovery::"
+                           << "open"
+                           << " create mdns socket fail!";
         return false;
     }
     mMdnsBuffer.reset(new (std::nothrow) std::uint8_t[kMdnsBufferSize]);
     if (!mMdnsBuffer) {
-        qDebug().noquote() << "DeviceDiscovery::" << "open" << " create mdns buffer fail!";
+        qDebug().noquote() << "DeviceDiscovery::"
+                           << "open"
+                           << " create mdns buffer fail!";
         return false;
     }
 
@@ -107,12 +108,13 @@ bool DeviceDiscovery::open()
 
     mSearchRunning = true;
     mSearchThread = std::thread(&DeviceDiscovery::searchTask, this);
-    qDebug().noquote() << "DeviceDiscovery::" << "open" << "--";
+    qDebug().noquote() << "DeviceDiscovery::"
+                       << "open"
+                       << "--";
     return true;
 }
 
-bool DeviceDiscovery::openMdnsSocket()
-{
+bool DeviceDiscovery::openMdnsSocket() {
     WSADATA data{};
     if (WSAStartup(MAKEWORD(1, 1), &data) != 0) {
         return false;
@@ -140,8 +142,8 @@ bool DeviceDiscovery::openMdnsSocket()
             SOCKET_ERROR ||
         setsockopt(mMdnsSocket, IPPROTO_IP, IP_MULTICAST_LOOP, reinterpret_cast<const char*>(&loop), sizeof(loop)) ==
             SOCKET_ERROR ||
-        setsockopt(mMdnsSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&group),
-                   sizeof(group)) == SOCKET_ERROR) {
+        setsockopt(mMdnsSocket, IPPROTO_IP, IP_ADD_MEMBERSHIP, reinterpret_cast<const char*>(&group), sizeof(group)) ==
+            SOCKET_ERROR) {
         closesocket(mMdnsSocket);
         mMdnsSocket = INVALID_SOCKET;
         return false;
@@ -149,8 +151,7 @@ bool DeviceDiscovery::openMdnsSocket()
     return true;
 }
 
-void DeviceDiscovery::closeMdnsSocket()
-{
+void DeviceDiscovery::closeMdnsSocket() {
     if (mMdnsSocket != INVALID_SOCKET) {
         closesocket(mMdnsSocket);
         mMdnsSocket = INVALID_SOCKET;
@@ -161,9 +162,10 @@ void DeviceDiscovery::closeMdnsSocket()
     }
 }
 
-void DeviceDiscovery::close()
-{
-    qDebug().noquote() << "DeviceDiscovery::" << "close" << "++";
+void DeviceDiscovery::close() {
+    qDebug().noquote() << "DeviceDiscovery::"
+                       << "close"
+                       << "++";
     mSearchRunning = false;
     mSearchCondition.notify();
     joinThread(mSearchThread);
@@ -183,68 +185,63 @@ void DeviceDiscovery::close()
     if (const std::shared_ptr<DeviceListManager> manager = deviceListManager()) {
         manager->stop();
     }
-    qDebug().noquote() << "DeviceDiscovery::" << "close" << "--";
+    qDebug().noquote() << "DeviceDiscovery::"
+                       << "close"
+                       << "--";
 }
 
-void DeviceDiscovery::setCallbackFunctionHandler(DeviceDiscoveryCallbackFunctionHandler* handler)
-{
+void DeviceDiscovery::setCallbackFunctionHandler(DeviceDiscoveryCallbackFunctionHandler* handler) {
     mHandler = handler;
 }
 
-void DeviceDiscovery::startSearchDevice(bool mdns, bool wifiBeacon)
-{
-    qDebug().noquote() << "DeviceDiscovery::" << "startSearchDevice" << "mdns =" << mdns << "wifiBeacon =" << wifiBeacon;
+void DeviceDiscovery::startSearchDevice(bool mdns, bool wifiBeacon) {
+    qDebug().noquote() << "DeviceDiscovery::"
+                       << "startSearchDevice"
+                       << "mdns =" << mdns << "wifiBeacon =" << wifiBeacon;
     mMdnsSearch = mdns;
     mWifiBeaconState = wifiBeacon;
 }
 
-void DeviceDiscovery::stopSearchDevice()
-{
-    qDebug().noquote() << "DeviceDiscovery::" << "stopSearchDevice";
+void DeviceDiscovery::stopSearchDevice() {
+    qDebug().noquote() << "DeviceDiscovery::"
+                       << "stopSearchDevice";
     mMdnsSearch = false;
 }
 
-void DeviceDiscovery::setDeviceDiscoveryUpdateReport(bool on)
-{
+void DeviceDiscovery::setDeviceDiscoveryUpdateReport(bool on) {
     mUpdateReport = on;
 }
 
-void DeviceDiscovery::setWifiBeaconState(bool on)
-{
+void DeviceDiscovery::setWifiBeaconState(bool on) {
     const bool was = mWifiBeaconState.exchange(on);
     if (on && !was) {
         mBeaconCondition.notify();
     }
 }
 
-void DeviceDiscovery::enableQuickReportModeOnce()
-{
+void DeviceDiscovery::enableQuickReportModeOnce() {
     mQuickReportOnce = true;
 }
 
-void DeviceDiscovery::forceCleanDeviceList()
-{
+void DeviceDiscovery::forceCleanDeviceList() {
     if (const std::shared_ptr<DeviceListManager> manager = deviceListManager()) {
         manager->forceCleanAllDeviceInfoList();
     }
 }
 
-void DeviceDiscovery::setWifiBeaconOui(std::optional<WifiBeaconOui> oui)
-{
+void DeviceDiscovery::setWifiBeaconOui(std::optional<WifiBeaconOui> oui) {
     std::lock_guard<std::mutex> lock(mWifiBeaconOuiMutex);
     mWifiBeaconOui = oui;
 }
 
-void DeviceDiscovery::importWifiBeaconData(std::vector<WifiBeaconRawData> list)
-{
+void DeviceDiscovery::importWifiBeaconData(std::vector<WifiBeaconRawData> list) {
     for (const WifiBeaconRawData& network : list) {
         wifiBeaconParser(network.informationElements.data(), network.informationElements.size(), network.rssi);
     }
     quickReportCheck();
 }
 
-void DeviceDiscovery::wifiBeaconParser(const std::uint8_t* elements, std::size_t length, std::int32_t rssi)
-{
+void DeviceDiscovery::wifiBeaconParser(const std::uint8_t* elements, std::size_t length, std::int32_t rssi) {
     std::optional<WifiBeaconOui> oui;
     {
         std::lock_guard<std::mutex> lock(mWifiBeaconOuiMutex);
@@ -252,7 +249,8 @@ void DeviceDiscovery::wifiBeaconParser(const std::uint8_t* elements, std::size_t
     }
     if (!oui) {
         if (!mMissingOuiLogged.exchange(true)) {
-            qDebug().noquote() << "DeviceDiscovery::" << "wifiBeaconParser"
+            qDebug().noquote() << "DeviceDiscovery::"
+                               << "wifiBeaconParser"
                                << "no organisation identifier for beacons is set (setting \"beacon_oui\"):"
                                << "no beacon element is read";
         }
@@ -267,8 +265,7 @@ void DeviceDiscovery::wifiBeaconParser(const std::uint8_t* elements, std::size_t
     }
 }
 
-int DeviceDiscovery::mdnsRecordHandler(const MdnsRecord& record)
-{
+int DeviceDiscovery::mdnsRecordHandler(const MdnsRecord& record) {
     const std::shared_ptr<DeviceListManager> manager = deviceListManager();
     for (std::string& description : pairingDescriptionsFromRecord(record)) {
         qDebug().noquote() << "mDNS device info = " << QString::fromStdString(description);
@@ -279,8 +276,7 @@ int DeviceDiscovery::mdnsRecordHandler(const MdnsRecord& record)
     return 0;
 }
 
-void DeviceDiscovery::quickReportCheck()
-{
+void DeviceDiscovery::quickReportCheck() {
     const std::shared_ptr<DeviceListManager> manager = deviceListManager();
     if (mQuickReportOnce && manager != nullptr && manager->getDeviceInfoListSize() >= 1 &&
         mQuickReportOnce.exchange(false)) {
@@ -288,9 +284,9 @@ void DeviceDiscovery::quickReportCheck()
     }
 }
 
-void DeviceDiscovery::searchTask()
-{
-    qDebug().noquote() << "DeviceDiscovery::searchTask" << "entry";
+void DeviceDiscovery::searchTask() {
+    qDebug().noquote() << "DeviceDiscovery::searchTask"
+                       << "entry";
     const std::shared_ptr<DeviceListManager> manager = deviceListManager();
     while (mSearchRunning) {
         mSearchCondition.waitFor(kSearchPeriodMs);
@@ -305,12 +301,13 @@ void DeviceDiscovery::searchTask()
         qDebug().noquote() << "device_list size = " << descriptions.size();
         mSondrik->provideJsonStrings(std::move(descriptions));
     }
-    qDebug().noquote() << "DeviceDiscovery::searchTask" << "leave";
+    qDebug().noquote() << "DeviceDiscovery::searchTask"
+                       << "leave";
 }
 
-void DeviceDiscovery::mdnsMonitorTask()
-{
-    qDebug().noquote() << "DeviceDiscovery::mdnsMonitorTask" << "entry";
+void DeviceDiscovery::mdnsMonitorTask() {
+    qDebug().noquote() << "DeviceDiscovery::mdnsMonitorTask"
+                       << "entry";
     while (mMdnsRunning) {
         if (mMdnsSearch) {
             if (mdns_query_send(mMdnsSocket, kMdnsTypePtr, mServiceName, std::strlen(mServiceName), mMdnsBuffer.get(),
@@ -336,12 +333,13 @@ void DeviceDiscovery::mdnsMonitorTask()
         }
         mMdnsCondition.waitFor(kMdnsPauseMs);
     }
-    qDebug().noquote() << "DeviceDiscovery::mdnsMonitorTask" << "leave";
+    qDebug().noquote() << "DeviceDiscovery::mdnsMonitorTask"
+                       << "leave";
 }
 
-void DeviceDiscovery::wifiBeaconMonitorTask()
-{
-    qDebug().noquote() << "DeviceDiscovery::wifiBeaconMonitorTask" << "entry";
+void DeviceDiscovery::wifiBeaconMonitorTask() {
+    qDebug().noquote() << "DeviceDiscovery::wifiBeaconMonitorTask"
+                       << "entry";
     while (mBeaconRunning) {
         DeviceDiscoveryCallbackFunctionHandler* handler = mHandler.load();
         if (handler != nullptr && mWifiBeaconState) {
@@ -352,30 +350,41 @@ void DeviceDiscovery::wifiBeaconMonitorTask()
         }
         mBeaconCondition.waitFor(kBeaconPeriodMs);
     }
-    qDebug().noquote() << "DeviceDiscovery::wifiBeaconMonitorTask" << "leave";
+    qDebug().noquote() << "DeviceDiscovery::wifiBeaconMonitorTask"
+                       << "leave";
 }
 
-void DeviceDiscovery::sondrikInitializationComplete()
-{
-    qDebug().noquote() << "DeviceDiscovery::" << "sondrikInitializationComplete" << "++";
-    qDebug().noquote() << "DeviceDiscovery::" << "sondrikInitializationComplete" << "--";
+void DeviceDiscovery::sondrikInitializationComplete() {
+    qDebug().noquote() << "DeviceDiscovery::"
+                       << "sondrikInitializationComplete"
+                       << "++";
+    qDebug().noquote() << "DeviceDiscovery::"
+                       << "sondrikInitializationComplete"
+                       << "--";
 }
 
-void DeviceDiscovery::onPairingInfoChanged()
-{
-    qDebug().noquote() << "DeviceDiscovery::" << "onPairingInfoChanged" << "++";
-    qDebug().noquote() << "DeviceDiscovery::" << "onPairingInfoChanged" << "--";
+void DeviceDiscovery::onPairingInfoChanged() {
+    qDebug().noquote() << "DeviceDiscovery::"
+                       << "onPairingInfoChanged"
+                       << "++";
+    qDebug().noquote() << "DeviceDiscovery::"
+                       << "onPairingInfoChanged"
+                       << "--";
 }
 
-void DeviceDiscovery::onJsonStringsImported()
-{
-    qDebug().noquote() << "DeviceDiscovery::" << "onJsonStringsImported" << "++";
-    qDebug().noquote() << "DeviceDiscovery::" << "onJsonStringsImported" << "--";
+void DeviceDiscovery::onJsonStringsImported() {
+    qDebug().noquote() << "DeviceDiscovery::"
+                       << "onJsonStringsImported"
+                       << "++";
+    qDebug().noquote() << "DeviceDiscovery::"
+                       << "onJsonStringsImported"
+                       << "--";
 }
 
-void DeviceDiscovery::onKnownDeviceListRefreshed()
-{
-    qDebug().noquote() << "DeviceDiscovery::" << "onKnownDeviceListRefreshed" << "++";
+void DeviceDiscovery::onKnownDeviceListRefreshed() {
+    qDebug().noquote() << "DeviceDiscovery::"
+                       << "onKnownDeviceListRefreshed"
+                       << "++";
     std::size_t size = 0;
     if (const std::unique_ptr<std::list<libsondrik::KnownDeviceInfo>> known = mSondrik->getDeviceList()) {
         qDebug().noquote() << "list size = " << known->size();
@@ -400,7 +409,9 @@ void DeviceDiscovery::onKnownDeviceListRefreshed()
         std::lock_guard<std::mutex> lock(mDeviceListMutex);
         handler->searchDeviceResult(&mDeviceList);
     }
-    qDebug().noquote() << "DeviceDiscovery::" << "onKnownDeviceListRefreshed" << "--";
+    qDebug().noquote() << "DeviceDiscovery::"
+                       << "onKnownDeviceListRefreshed"
+                       << "--";
 }
 
 }  // namespace Sender

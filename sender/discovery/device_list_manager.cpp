@@ -5,18 +5,13 @@
 namespace Sender {
 
 DeviceListManager::DeviceListManager(std::uint16_t lifeTimeSeconds, MonotonicClock clock)
-    : mLifeTime(lifeTimeSeconds)
-    , mClock(clock ? std::move(clock) : MonotonicClock(steadyClockNanoseconds))
-{
-}
+    : mLifeTime(lifeTimeSeconds), mClock(clock ? std::move(clock) : MonotonicClock(steadyClockNanoseconds)) {}
 
-DeviceListManager::~DeviceListManager()
-{
+DeviceListManager::~DeviceListManager() {
     stop();
 }
 
-void DeviceListManager::start()
-{
+void DeviceListManager::start() {
     if (mThread.joinable()) {
         return;
     }
@@ -27,8 +22,7 @@ void DeviceListManager::start()
     mThread = std::thread(&DeviceListManager::checkDeviceInfoLifeTimeTask, this);
 }
 
-void DeviceListManager::stop()
-{
+void DeviceListManager::stop() {
     mRunning = false;
     mWakeUp.notify();
     if (mThread.joinable()) {
@@ -36,15 +30,13 @@ void DeviceListManager::stop()
     }
 }
 
-bool DeviceListManager::importDeviceRawInfo(DeviceRawInfo entry)
-{
+bool DeviceListManager::importDeviceRawInfo(DeviceRawInfo entry) {
     std::lock_guard<std::mutex> lock(mMutex);
     mEntries.push_back(std::move(entry));
     return true;
 }
 
-bool DeviceListManager::getDeviceList(std::list<std::string>* list)
-{
+bool DeviceListManager::getDeviceList(std::list<std::string>* list) {
     if (list == nullptr || !mRunning) {
         return false;
     }
@@ -55,29 +47,26 @@ bool DeviceListManager::getDeviceList(std::list<std::string>* list)
     return true;
 }
 
-std::size_t DeviceListManager::getDeviceInfoListSize()
-{
+std::size_t DeviceListManager::getDeviceInfoListSize() {
     std::lock_guard<std::mutex> lock(mMutex);
     return mEntries.size();
 }
 
-void DeviceListManager::forceCleanAllDeviceInfoList()
-{
+void DeviceListManager::forceCleanAllDeviceInfoList() {
     std::lock_guard<std::mutex> lock(mMutex);
     mEntries.clear();
 }
 
-void DeviceListManager::removeExpiredEntries()
-{
+void DeviceListManager::removeExpiredEntries() {
     const std::int64_t now = mClock();
     const std::int64_t lifeTimeMs = static_cast<std::int64_t>(mLifeTime) * 1000;
     std::lock_guard<std::mutex> lock(mMutex);
     mEntries.remove_if([&](const DeviceRawInfo& entry) { return (now - entry.timeStamp) / 1000000 >= lifeTimeMs; });
 }
 
-void DeviceListManager::checkDeviceInfoLifeTimeTask()
-{
-    qDebug().noquote() << "DeviceListManager::checkDeviceInfoLifeTimeTask" << "entry";
+void DeviceListManager::checkDeviceInfoLifeTimeTask() {
+    qDebug().noquote() << "DeviceListManager::checkDeviceInfoLifeTimeTask"
+                       << "entry";
     while (mRunning) {
         mWakeUp.waitFor(1000);
         if (!mRunning) {
@@ -85,7 +74,8 @@ void DeviceListManager::checkDeviceInfoLifeTimeTask()
         }
         removeExpiredEntries();
     }
-    qDebug().noquote() << "DeviceListManager::checkDeviceInfoLifeTimeTask" << "leave";
+    qDebug().noquote() << "DeviceListManager::checkDeviceInfoLifeTimeTask"
+                       << "leave";
 }
 
 }  // namespace Sender

@@ -21,31 +21,26 @@ std::atomic<std::uint16_t> gQueryId{0};
 std::mutex gRecentQueriesMutex;
 MdnsRecentQueries gRecentQueries;
 
-void recordQuery(std::uint16_t id)
-{
+void recordQuery(std::uint16_t id) {
     std::lock_guard<std::mutex> lock(gRecentQueriesMutex);
     gRecentQueries.record(id, steadyClockNanoseconds());
 }
 
-bool isRecentQuery(std::uint16_t id)
-{
+bool isRecentQuery(std::uint16_t id) {
     std::lock_guard<std::mutex> lock(gRecentQueriesMutex);
     return gRecentQueries.contains(id, steadyClockNanoseconds());
 }
 
-std::uint16_t read16(const std::uint8_t* bytes)
-{
+std::uint16_t read16(const std::uint8_t* bytes) {
     return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
 }
 
-std::uint32_t read32(const std::uint8_t* bytes)
-{
+std::uint32_t read32(const std::uint8_t* bytes) {
     return (static_cast<std::uint32_t>(bytes[0]) << 24) | (static_cast<std::uint32_t>(bytes[1]) << 16) |
            (static_cast<std::uint32_t>(bytes[2]) << 8) | static_cast<std::uint32_t>(bytes[3]);
 }
 
-void write16(std::uint8_t* bytes, std::uint16_t value)
-{
+void write16(std::uint8_t* bytes, std::uint16_t value) {
     bytes[0] = static_cast<std::uint8_t>(value >> 8);
     bytes[1] = static_cast<std::uint8_t>(value);
 }
@@ -55,13 +50,11 @@ constexpr std::size_t kLongestLabel = 63;
 
 }  // namespace
 
-std::uint16_t mdns_last_query_id()
-{
+std::uint16_t mdns_last_query_id() {
     return gQueryId.load();
 }
 
-int mdns_query_build(std::uint16_t type, const char* name, std::size_t nameLength, void* buffer, std::size_t capacity)
-{
+int mdns_query_build(std::uint16_t type, const char* name, std::size_t nameLength, void* buffer, std::size_t capacity) {
     if (buffer == nullptr || name == nullptr || capacity < nameLength + 17) {
         return -1;
     }
@@ -81,7 +74,8 @@ int mdns_query_build(std::uint16_t type, const char* name, std::size_t nameLengt
     std::size_t pieceStart = 0;
     while (pieceStart < nameLength) {
         const void* dot = std::memchr(name + pieceStart, '.', nameLength - pieceStart);
-        const std::size_t pieceEnd = dot != nullptr ? static_cast<std::size_t>(static_cast<const char*>(dot) - name) : nameLength;
+        const std::size_t pieceEnd =
+            dot != nullptr ? static_cast<std::size_t>(static_cast<const char*>(dot) - name) : nameLength;
         const std::size_t pieceLength = pieceEnd - pieceStart;
         if (pieceLength == 0 || pieceLength > kLongestLabel || pieceLength >= nameEnd - offset) {
             return -1;
@@ -101,8 +95,7 @@ int mdns_query_build(std::uint16_t type, const char* name, std::size_t nameLengt
 }
 
 int mdns_query_send(SOCKET socket, std::uint16_t type, const char* name, std::size_t nameLength, void* buffer,
-                    std::size_t capacity)
-{
+                    std::size_t capacity) {
     const int length = mdns_query_build(type, name, nameLength, buffer, capacity);
     if (length < 0) {
         return -1;
@@ -132,8 +125,7 @@ int mdns_query_send(SOCKET socket, std::uint16_t type, const char* name, std::si
     return sent < 0 ? -1 : 0;
 }
 
-bool mdns_name_skip(const void* message, std::size_t length, std::size_t& offset)
-{
+bool mdns_name_skip(const void* message, std::size_t length, std::size_t& offset) {
     const auto* bytes = static_cast<const std::uint8_t*>(message);
     std::size_t position = offset;
     for (;;) {
@@ -172,8 +164,7 @@ bool mdns_name_skip(const void* message, std::size_t length, std::size_t& offset
 
 std::size_t mdns_records_walk(const std::uint8_t* message, std::size_t length, std::size_t& offset, std::size_t count,
                               int section, const sockaddr* from, std::size_t fromLength, MdnsRecordCallback callback,
-                              void* userData, bool& malformed)
-{
+                              void* userData, bool& malformed) {
     std::size_t calls = 0;
     bool stopped = false;
     for (std::size_t i = 0; i < count; ++i) {
@@ -189,8 +180,9 @@ std::size_t mdns_records_walk(const std::uint8_t* message, std::size_t length, s
             return calls;
         }
         if (!stopped && callback != nullptr) {
-            const MdnsRecord record{from, fromLength, section, read16(fixed), read16(fixed + 2), read32(fixed + 4),
-                                    message, length, dataOffset, dataLength};
+            const MdnsRecord record{
+                from,    fromLength, section,    read16(fixed), read16(fixed + 2), read32(fixed + 4),
+                message, length,     dataOffset, dataLength};
             stopped = callback(record, userData) != 0;
             ++calls;
         }
@@ -200,8 +192,7 @@ std::size_t mdns_records_walk(const std::uint8_t* message, std::size_t length, s
 }
 
 std::size_t mdns_answer_parse(const void* message, std::size_t length, const sockaddr* from, std::size_t fromLength,
-                              MdnsRecordCallback callback, void* userData, bool recentQueriesOnly)
-{
+                              MdnsRecordCallback callback, void* userData, bool recentQueriesOnly) {
     const auto* bytes = static_cast<const std::uint8_t*>(message);
     if (bytes == nullptr || length < kMdnsHeaderSize) {
         return 0;
@@ -230,8 +221,7 @@ std::size_t mdns_answer_parse(const void* message, std::size_t length, const soc
 }
 
 std::size_t mdns_answer_receive(SOCKET socket, void* buffer, std::size_t capacity, MdnsRecordCallback callback,
-                                void* userData, bool recentQueriesOnly)
-{
+                                void* userData, bool recentQueriesOnly) {
     if (buffer == nullptr) {
         return 0;
     }

@@ -8,14 +8,12 @@ constexpr std::int64_t kNanosecondsPerMs = 1000000;
 
 }  // namespace
 
-void MdnsRecentQueries::record(std::uint16_t id, std::int64_t sentNs)
-{
+void MdnsRecentQueries::record(std::uint16_t id, std::int64_t sentNs) {
     mEntries[mNext] = Entry{id, sentNs, true};
     mNext = (mNext + 1) % mEntries.size();
 }
 
-bool MdnsRecentQueries::contains(std::uint16_t id, std::int64_t nowNs) const
-{
+bool MdnsRecentQueries::contains(std::uint16_t id, std::int64_t nowNs) const {
     for (const Entry& entry : mEntries) {
         if (entry.used && entry.id == id && nowNs >= entry.sentNs &&
             nowNs - entry.sentNs < kMdnsRecentQueryWindowMs * kNanosecondsPerMs) {

@@ -5,8 +5,7 @@
 namespace Sender {
 
 std::size_t mdns_txt_parse(const std::uint8_t* message, std::size_t messageLength, std::size_t dataOffset,
-                           std::size_t dataLength, MdnsTxtPair* pairs, std::size_t capacity)
-{
+                           std::size_t dataLength, MdnsTxtPair* pairs, std::size_t capacity) {
     if (message == nullptr || pairs == nullptr || dataOffset > messageLength) {
         return 0;
     }

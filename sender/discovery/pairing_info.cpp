@@ -17,15 +17,14 @@ constexpr std::size_t kPairingInfoKeyLength = sizeof(kPairingInfoKey) - 1;
 
 }  // namespace
 
-std::vector<std::string> pairingDescriptionsFromRecord(const MdnsRecord& record)
-{
+std::vector<std::string> pairingDescriptionsFromRecord(const MdnsRecord& record) {
     std::vector<std::string> descriptions;
     if (record.type != kMdnsTypeTxt) {
         return descriptions;
     }
     MdnsTxtPair pairs[kMdnsTxtPairLimit];
-    const std::size_t count = mdns_txt_parse(record.message, record.messageLength, record.dataOffset,
-                                             record.dataLength, pairs, kMdnsTxtPairLimit);
+    const std::size_t count = mdns_txt_parse(record.message, record.messageLength, record.dataOffset, record.dataLength,
+                                             pairs, kMdnsTxtPairLimit);
     for (std::size_t i = 0; i < count; ++i) {
         const MdnsTxtPair& pair = pairs[i];
         if (pair.valueLength == 0 || pair.keyLength != kPairingInfoKeyLength ||

@@ -5,8 +5,7 @@
 
 namespace Sender {
 
-nlohmann::json parseReceiverDescription(const char* bytes, std::size_t length)
-{
+nlohmann::json parseReceiverDescription(const char* bytes, std::size_t length) {
     const void* nul = std::memchr(bytes, '\0', length);
     if (nul != nullptr) {
         length = static_cast<std::size_t>(static_cast<const char*>(nul) - bytes);
@@ -21,8 +20,7 @@ nlohmann::json parseReceiverDescription(const char* bytes, std::size_t length)
     return description;
 }
 
-std::string writeReceiverDescription(const nlohmann::json& description)
-{
+std::string writeReceiverDescription(const nlohmann::json& description) {
     return description.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
 }
 

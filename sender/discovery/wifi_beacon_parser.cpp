@@ -14,8 +14,7 @@ namespace {
 
 constexpr std::uint8_t kVendorSpecificElement = 221;
 
-int hexDigit(char c)
-{
+int hexDigit(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -31,8 +30,7 @@ int hexDigit(char c)
 }  // namespace
 
 std::vector<std::string> wifiBeaconDescriptions(const std::uint8_t* elements, std::size_t length, std::int32_t rssi,
-                                                const WifiBeaconOui& oui)
-{
+                                                const WifiBeaconOui& oui) {
     std::vector<std::string> descriptions;
     if (elements == nullptr) {
         return descriptions;
@@ -65,8 +63,7 @@ std::vector<std::string> wifiBeaconDescriptions(const std::uint8_t* elements, st
     return descriptions;
 }
 
-std::optional<WifiBeaconOui> parseWifiBeaconOui(const std::string& text)
-{
+std::optional<WifiBeaconOui> parseWifiBeaconOui(const std::string& text) {
     if (text.size() != 6) {
         return std::nullopt;
     }

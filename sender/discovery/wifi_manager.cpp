@@ -13,28 +13,25 @@ using State = WifiManagerState;
 using Event = WifiManagerEvent;
 
 // States in which the radio is on and a request or a scan may be made.
-bool radioReady(State state)
-{
+bool radioReady(State state) {
     return state == State::Disconnect || state == State::Connecting || state == State::Connected;
 }
 
-void logNotOpen(const char* operation)
-{
-    qDebug().noquote() << "WifiManager::" << operation << "ERROR !!! " << "Wifi Manager didn't to open !";
+void logNotOpen(const char* operation) {
+    qDebug().noquote() << "WifiManager::" << operation << "ERROR !!! "
+                       << "Wifi Manager didn't to open !";
 }
 
 }  // namespace
 
 WifiManager::WifiManager(std::unique_ptr<SenderPlatform::WifiDeviceController> controller)
-    : mController(std::move(controller))
-{
+    : mController(std::move(controller)) {
     mController->setcontrolcallback(this);
     mController->setwifibeaconcallback(this);
     mController->setsystemcallback(this);
 }
 
-WifiManager::~WifiManager()
-{
+WifiManager::~WifiManager() {
     std::unique_ptr<WifiManagerStateMachine> machine;
     {
         std::lock_guard<std::mutex> lock(mStateMachineMutex);
@@ -49,26 +46,25 @@ WifiManager::~WifiManager()
     mController.reset();
 }
 
-void WifiManager::setControlCallback(WifiManagerCallback* callback)
-{
+void WifiManager::setControlCallback(WifiManagerCallback* callback) {
     mCallback = callback;
 }
 
-bool WifiManager::open()
-{
+bool WifiManager::open() {
     std::lock_guard<std::mutex> lock(mStateMachineMutex);
     if (!mStateMachine) {
         mStateMachine.reset(new (std::nothrow) WifiManagerStateMachine(this));
     }
     if (!mStateMachine) {
-        qDebug().noquote() << "WifiManager::" << "open" << "Create WifiManagerStateMachine fail!";
+        qDebug().noquote() << "WifiManager::"
+                           << "open"
+                           << "Create WifiManagerStateMachine fail!";
         return false;
     }
     return true;
 }
 
-bool WifiManager::start()
-{
+bool WifiManager::start() {
     std::lock_guard<std::mutex> lock(mStateMachineMutex);
     if (!mStateMachine) {
         logNotOpen("start");
@@ -79,14 +75,12 @@ bool WifiManager::start()
     return true;
 }
 
-WifiManagerStateMachine* WifiManager::stateMachine()
-{
+WifiManagerStateMachine* WifiManager::stateMachine() {
     std::lock_guard<std::mutex> lock(mStateMachineMutex);
     return mStateMachine.get();
 }
 
-bool WifiManager::stop()
-{
+bool WifiManager::stop() {
     // Joined without the lock: a running action may post events through this manager.
     if (WifiManagerStateMachine* machine = stateMachine()) {
         machine->stop();
@@ -94,8 +88,7 @@ bool WifiManager::stop()
     return true;
 }
 
-bool WifiManager::close()
-{
+bool WifiManager::close() {
     std::unique_ptr<WifiManagerStateMachine> machine;
     {
         std::lock_guard<std::mutex> lock(mStateMachineMutex);
@@ -104,8 +97,7 @@ bool WifiManager::close()
     return true;
 }
 
-bool WifiManager::connectToTarget(const std::string& ssid)
-{
+bool WifiManager::connectToTarget(const std::string& ssid) {
     std::lock_guard<std::mutex> lock(mStateMachineMutex);
     if (!mStateMachine) {
         logNotOpen("connectToTarget");
@@ -115,12 +107,13 @@ bool WifiManager::connectToTarget(const std::string& ssid)
         std::lock_guard<std::mutex> request(mRequestMutex);
         mTargetSSID = ssid;
     }
-    qDebug().noquote() << "WifiManager::" << "connectToTarget" << "ssid = " << QString::fromStdString(ssid);
+    qDebug().noquote() << "WifiManager::"
+                       << "connectToTarget"
+                       << "ssid = " << QString::fromStdString(ssid);
     return mStateMachine->setEvent(Event::ConnectByManager);
 }
 
-bool WifiManager::disconnect()
-{
+bool WifiManager::disconnect() {
     {
         std::lock_guard<std::mutex> request(mRequestMutex);
         mTargetSSID.clear();
@@ -130,25 +123,28 @@ bool WifiManager::disconnect()
     if (mStateMachine && radioReady(mStateMachine->getState())) {
         return mStateMachine->setEvent(Event::DisconnectByManager);
     }
-    qDebug().noquote() << "WifiManager::" << "disconnect" << "WARNING!!! The wifi device not ready, or not init.";
+    qDebug().noquote() << "WifiManager::"
+                       << "disconnect"
+                       << "WARNING!!! The wifi device not ready, or not init.";
     return false;
 }
 
-bool WifiManager::forceDisconnect()
-{
+bool WifiManager::forceDisconnect() {
     mController->disconnect(0);
     return true;
 }
 
-bool WifiManager::startWifiBeaconScanner()
-{
+bool WifiManager::startWifiBeaconScanner() {
     const std::optional<State> state = getState();
     if (!state) {
         logNotOpen("startWifiBeaconScanner");
         return false;
     }
     if (!radioReady(*state)) {
-        qDebug().noquote() << "WifiManager::" << "startWifiBeaconScanner" << "WARNING !!! " << "Wifi device not ready !";
+        qDebug().noquote() << "WifiManager::"
+                           << "startWifiBeaconScanner"
+                           << "WARNING !!! "
+                           << "Wifi device not ready !";
         return false;
     }
     // Not under the state machine's lock: the scan may take its time.
@@ -156,25 +152,21 @@ bool WifiManager::startWifiBeaconScanner()
     return true;
 }
 
-std::vector<WifiBeaconRawData> WifiManager::getLastWifiBeaconData()
-{
+std::vector<WifiBeaconRawData> WifiManager::getLastWifiBeaconData() {
     std::lock_guard<std::mutex> lock(mWifiBeaconRawDataMutex);
     return mWifiBeaconRawData;
 }
 
-std::string WifiManager::getTargetWifiSSID()
-{
+std::string WifiManager::getTargetWifiSSID() {
     std::lock_guard<std::mutex> request(mRequestMutex);
     return mTargetSSID;
 }
 
-SenderPlatform::WifiDeviceController* WifiManager::getWifiDeviceController()
-{
+SenderPlatform::WifiDeviceController* WifiManager::getWifiDeviceController() {
     return mController.get();
 }
 
-std::optional<WifiManagerState> WifiManager::getState()
-{
+std::optional<WifiManagerState> WifiManager::getState() {
     std::lock_guard<std::mutex> lock(mStateMachineMutex);
     if (!mStateMachine) {
         return std::nullopt;
@@ -182,33 +174,33 @@ std::optional<WifiManagerState> WifiManager::getState()
     return mStateMachine->getState();
 }
 
-bool WifiManager::waitForIdle(std::chrono::milliseconds limit)
-{
+bool WifiManager::waitForIdle(std::chrono::milliseconds limit) {
     WifiManagerStateMachine* machine = stateMachine();
     return machine == nullptr || machine->waitForIdle(limit);
 }
 
-bool WifiManager::postEvent(Event event)
-{
+bool WifiManager::postEvent(Event event) {
     std::lock_guard<std::mutex> lock(mStateMachineMutex);
     if (!mStateMachine) {
-        qDebug().noquote() << "WifiManager::" << "postEvent" << "no state machine, event dropped:"
-                           << static_cast<int>(event);
+        qDebug().noquote() << "WifiManager::"
+                           << "postEvent"
+                           << "no state machine, event dropped:" << static_cast<int>(event);
         return false;
     }
     return mStateMachine->setEvent(event);
 }
 
-void WifiManager::connectResult(int interfaceIndex, int result)
-{
+void WifiManager::connectResult(int interfaceIndex, int result) {
     enum class Next { Ignore, Success, Retry, GiveUp };
     Next next = Next::Ignore;
     std::string target;
     {
         std::lock_guard<std::mutex> request(mRequestMutex);
         target = mTargetSSID;
-        qDebug().noquote() << "WifiManager::" << "connectResult" << "interface_id = " << interfaceIndex
-                           << "target SSID = " << QString::fromStdString(target) << "ret = " << result;
+        qDebug().noquote() << "WifiManager::"
+                           << "connectResult"
+                           << "interface_id = " << interfaceIndex << "target SSID = " << QString::fromStdString(target)
+                           << "ret = " << result;
         if (mCallback.load() == nullptr) {
             return;
         }
@@ -231,7 +223,9 @@ void WifiManager::connectResult(int interfaceIndex, int result)
     WifiManagerCallback* callback = mCallback.load();
     switch (next) {
     case Next::Ignore:
-        qDebug().noquote() << "WifiManager::" << "connectResult" << "no connection request: report ignored";
+        qDebug().noquote() << "WifiManager::"
+                           << "connectResult"
+                           << "no connection request: report ignored";
         break;
     case Next::Success:
         if (callback != nullptr) {
@@ -251,9 +245,10 @@ void WifiManager::connectResult(int interfaceIndex, int result)
     }
 }
 
-void WifiManager::disconnectResult(int result)
-{
-    qDebug().noquote() << "WifiManager::" << "disconnectResult" << "ret = " << result;
+void WifiManager::disconnectResult(int result) {
+    qDebug().noquote() << "WifiManager::"
+                       << "disconnectResult"
+                       << "ret = " << result;
     WifiManagerCallback* callback = mCallback.load();
     if (callback == nullptr) {
         return;
@@ -265,18 +260,19 @@ void WifiManager::disconnectResult(int result)
     }
 }
 
-void WifiManager::scancomplete(int interfaceIndex)
-{
-    qDebug().noquote() << "WifiManager::" << "scancomplete" << "interface ID = " << interfaceIndex;
+void WifiManager::scancomplete(int interfaceIndex) {
+    qDebug().noquote() << "WifiManager::"
+                       << "scancomplete"
+                       << "interface ID = " << interfaceIndex;
 }
 
-void WifiManager::scanfailed(int interfaceIndex, int reason)
-{
-    qDebug().noquote() << "WifiManager::" << "scanfailed" << "interface ID = " << interfaceIndex << "ret = " << reason;
+void WifiManager::scanfailed(int interfaceIndex, int reason) {
+    qDebug().noquote() << "WifiManager::"
+                       << "scanfailed"
+                       << "interface ID = " << interfaceIndex << "ret = " << reason;
 }
 
-void WifiManager::wifiBeaconData(const std::vector<SenderPlatform::WifiBeaconData>* list)
-{
+void WifiManager::wifiBeaconData(const std::vector<SenderPlatform::WifiBeaconData>* list) {
     if (list == nullptr) {
         return;
     }
@@ -291,19 +287,20 @@ void WifiManager::wifiBeaconData(const std::vector<SenderPlatform::WifiBeaconDat
         }
         size = mWifiBeaconRawData.size();
     }
-    qDebug().noquote() << "WifiManager::" << "wifiBeaconData" << "mWifiBeaconRawData size = " << size;
+    qDebug().noquote() << "WifiManager::"
+                       << "wifiBeaconData"
+                       << "mWifiBeaconRawData size = " << size;
     if (WifiManagerCallback* callback = mCallback.load()) {
         callback->getWifiBeaconDataSuccess();
     }
 }
 
-void WifiManager::updateSystemWifiState(int state)
-{
-    qDebug().noquote() << "WifiManager::" << "updateSystemWifiState" << "state = " << state;
+void WifiManager::updateSystemWifiState(int state) {
+    qDebug().noquote() << "WifiManager::"
+                       << "updateSystemWifiState"
+                       << "state = " << state;
     switch (state) {
-    case SenderPlatform::kSystemWifiStateNotReady:
-        postEvent(Event::PowerOff);
-        break;
+    case SenderPlatform::kSystemWifiStateNotReady: postEvent(Event::PowerOff); break;
     case SenderPlatform::kSystemWifiStateDisconnected: {
         std::lock_guard<std::mutex> lock(mStateMachineMutex);
         if (!mStateMachine) {
@@ -317,11 +314,8 @@ void WifiManager::updateSystemWifiState(int state)
         }
         break;
     }
-    case SenderPlatform::kSystemWifiStateConnected:
-        postEvent(Event::Connected);
-        break;
-    default:
-        break;
+    case SenderPlatform::kSystemWifiStateConnected: postEvent(Event::Connected); break;
+    default: break;
     }
 }
 

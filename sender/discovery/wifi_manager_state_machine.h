@@ -77,14 +77,12 @@ private:
 
     static bool action_Init_Check(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);
     static bool action_CheckWifiState_Check(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);
-    static bool action_CheckWifiState_PowerOff(WifiManagerStateMachine* machine, const WifiManagerActionEntry*,
-                                               State);
+    static bool action_CheckWifiState_PowerOff(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);
     static bool action_CheckWifiState_Disconnected(WifiManagerStateMachine* machine, const WifiManagerActionEntry*,
                                                    State);
     static bool action_CheckWifiState_Connecting(WifiManagerStateMachine* machine, const WifiManagerActionEntry*,
                                                  State);
-    static bool action_CheckWifiState_Connected(WifiManagerStateMachine* machine, const WifiManagerActionEntry*,
-                                                State);
+    static bool action_CheckWifiState_Connected(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);
     static bool action_PowerOff_Check(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);
     static bool action_PowerOff_PowerOn(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);
     static bool action_Disconnect_Check(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);
@@ -93,19 +91,18 @@ private:
     static bool action_Disconnect_Connected(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);
     static bool action_Disconnect_ConnectByManager(WifiManagerStateMachine* machine, const WifiManagerActionEntry*,
                                                    State);
-    static bool action_Disconnect_DisconnectByManager(WifiManagerStateMachine* machine,
-                                                      const WifiManagerActionEntry*, State);
+    static bool action_Disconnect_DisconnectByManager(WifiManagerStateMachine* machine, const WifiManagerActionEntry*,
+                                                      State);
     static bool action_Disconnect_Retry(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);
     static bool action_Connecting_Check(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);
     static bool action_Connecting_PowerOff(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);
     static bool action_Connecting_Connected(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);
-    static bool action_Connecting_Disconnected(WifiManagerStateMachine* machine, const WifiManagerActionEntry*,
-                                               State);
+    static bool action_Connecting_Disconnected(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);
     static bool action_Connecting_ConnectByManager(WifiManagerStateMachine* machine, const WifiManagerActionEntry*,
                                                    State);
     static bool action_Connecting_ConnectFail(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);
-    static bool action_Connecting_DisconnectByManager(WifiManagerStateMachine* machine,
-                                                      const WifiManagerActionEntry*, State);
+    static bool action_Connecting_DisconnectByManager(WifiManagerStateMachine* machine, const WifiManagerActionEntry*,
+                                                      State);
     static bool action_Connected_Check(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);
     static bool action_Connected_PowerOff(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);
     static bool action_Connected_Disconnectd(WifiManagerStateMachine* machine, const WifiManagerActionEntry*, State);

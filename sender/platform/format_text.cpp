@@ -5,8 +5,7 @@
 
 namespace SenderCommon {
 
-bool formatText(std::string& text, const char* format, va_list args) noexcept
-{
+bool formatText(std::string& text, const char* format, va_list args) noexcept {
     text.clear();
     if (!format)
         return false;
@@ -31,4 +30,4 @@ bool formatText(std::string& text, const char* format, va_list args) noexcept
     }
 }
 
-} // namespace SenderCommon
+}  // namespace SenderCommon

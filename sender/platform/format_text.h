@@ -10,4 +10,4 @@ namespace SenderCommon {
 // runs out; never throws.
 bool formatText(std::string& text, const char* format, va_list args) noexcept;
 
-} // namespace SenderCommon
+}  // namespace SenderCommon

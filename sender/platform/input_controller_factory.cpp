@@ -11,23 +11,22 @@ namespace {
 constexpr unsigned long kFirstBuildWithoutTouch = 8000;
 }
 
-std::unique_ptr<MouseController> MouseControllerFactory::createMouseController()
-{
+std::unique_ptr<MouseController> MouseControllerFactory::createMouseController() {
     return std::make_unique<MouseControllerWin32>();
 }
 
-std::unique_ptr<KeyboardController> KeyboardControllerFactory::createKeyboardController()
-{
+std::unique_ptr<KeyboardController> KeyboardControllerFactory::createKeyboardController() {
     return std::make_unique<KeyboardControllerWin32>();
 }
 
-std::unique_ptr<TouchController> TouchControllerFactory::createTouchController()
-{
+std::unique_ptr<TouchController> TouchControllerFactory::createTouchController() {
     if (!isTouchInjectionSupported())
         return nullptr;
     return std::make_unique<TouchControllerWin32>();
 }
 
-bool TouchControllerFactory::isTouchInjectionSupported() { return windowsBuildNumber() > kFirstBuildWithoutTouch; }
+bool TouchControllerFactory::isTouchInjectionSupported() {
+    return windowsBuildNumber() > kFirstBuildWithoutTouch;
+}
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

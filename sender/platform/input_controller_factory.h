@@ -25,4 +25,4 @@ public:
     bool isTouchInjectionSupported();
 };
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

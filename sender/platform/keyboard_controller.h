@@ -10,4 +10,4 @@ public:
     virtual void keyUp(int keyCode) = 0;
 };
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

@@ -14,4 +14,4 @@ public:
     virtual int mouseMove(int unused, int x, int y) = 0;
 };
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

@@ -8,8 +8,7 @@ namespace SenderSystem {
 
 std::atomic<LogCallback> gPlatformLogCallback{nullptr};
 
-void platformLog(const char* format, ...)
-{
+void platformLog(const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string text;
@@ -21,4 +20,4 @@ void platformLog(const char* format, ...)
     callback("%s", formatted ? text.c_str() : "string formatting error");
 }
 
-} // namespace SenderSystem
+}  // namespace SenderSystem

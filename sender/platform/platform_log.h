@@ -13,4 +13,4 @@ extern std::atomic<LogCallback> gPlatformLogCallback;
 // "%s"; drops it while none is set. Never throws.
 void platformLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-} // namespace SenderSystem
+}  // namespace SenderSystem

@@ -19,4 +19,4 @@ public:
     virtual bool isDebugMode() = 0;
 };
 
-} // namespace SenderSystem
+}  // namespace SenderSystem

@@ -6,9 +6,8 @@ namespace SenderSystem {
 
 SystemControllerFactory::SystemControllerFactory(LogCallback logCallback) : mLogCallback(logCallback) {}
 
-std::unique_ptr<SystemController> SystemControllerFactory::createSystemController()
-{
+std::unique_ptr<SystemController> SystemControllerFactory::createSystemController() {
     return std::make_unique<Win32SystemController>(mLogCallback);
 }
 
-} // namespace SenderSystem
+}  // namespace SenderSystem

@@ -18,4 +18,4 @@ private:
     LogCallback mLogCallback;
 };
 
-} // namespace SenderSystem
+}  // namespace SenderSystem

@@ -16,4 +16,4 @@ public:
     virtual void injectTouch() = 0;
 };
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

@@ -8,11 +8,11 @@ namespace SenderPlatform {
 
 // One scanned network (BSS) as the beacon-data callback receives it.
 struct WifiBeaconData {
-    std::string bssid;  // "00:1A:2B:3C:4D:5E"
-    std::string ssid;   // the raw bytes, up to 32, not necessarily printable
-    std::int32_t rssi = 0;         // dBm
-    std::uint32_t linkQuality = 0;  // 0 to 100
-    std::uint32_t timestamp = 0;    // the beacon's timestamp field in units of 10 ms, cut to 32 bits
+    std::string bssid;                              // "00:1A:2B:3C:4D:5E"
+    std::string ssid;                               // the raw bytes, up to 32, not necessarily printable
+    std::int32_t rssi = 0;                          // dBm
+    std::uint32_t linkQuality = 0;                  // 0 to 100
+    std::uint32_t timestamp = 0;                    // the beacon's timestamp field in units of 10 ms, cut to 32 bits
     std::vector<std::uint8_t> informationElements;  // raw: id, length, payload, repeated
 };
 
@@ -23,7 +23,7 @@ constexpr int kWifiResultScanFailed = -32768;
 constexpr int kWifiResultBssListUnreadable = -32764;
 
 // The system's Wi-Fi state.
-constexpr int kSystemWifiStateNone = 0;  // not initialised, no interface, or a state beyond these
+constexpr int kSystemWifiStateNone = 0;      // not initialised, no interface, or a state beyond these
 constexpr int kSystemWifiStateNotReady = 1;  // radio off or adapter unavailable
 constexpr int kSystemWifiStateDisconnected = 2;
 constexpr int kSystemWifiStateConnecting = 3;
@@ -69,8 +69,7 @@ public:
     // Joins the open network `ssid`; a non-empty password is refused. The last three texts are
     // not used. The outcome arrives later as connectResult.
     virtual bool connect(int interfaceIndex, const std::string& ssid, const std::string& password,
-                         const std::string& reserved1, const std::string& reserved2,
-                         const std::string& reserved3) = 0;
+                         const std::string& reserved1, const std::string& reserved2, const std::string& reserved3) = 0;
     // Leaves the current network, so that the system rejoins its preferred one.
     virtual void connectToDefaultNetwork(int interfaceIndex) = 0;
     // The connection request itself: by the saved profile of an open network, else by discovery of
@@ -89,4 +88,4 @@ public:
     virtual void setsystemcallback(WifiDeviceControllerSystemWifiStateNotifyCallback* callback) = 0;
 };
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

@@ -4,9 +4,8 @@
 
 namespace SenderPlatform {
 
-std::unique_ptr<WifiDeviceController> WifiDeviceControllerFactory::createWifiDeviceController()
-{
+std::unique_ptr<WifiDeviceController> WifiDeviceControllerFactory::createWifiDeviceController() {
     return std::make_unique<Win32WlanManager>();
 }
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

@@ -13,4 +13,4 @@ public:
     std::unique_ptr<WifiDeviceController> createWifiDeviceController();
 };
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

@@ -41,4 +41,4 @@ public:
     virtual void setWindowControlCallback(WindowControlCallback* callback) = 0;
 };
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

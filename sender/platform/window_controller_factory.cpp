@@ -6,9 +6,8 @@ namespace SenderPlatform {
 
 WindowControllerFactory::WindowControllerFactory(QObject* parent) : QObject(parent) {}
 
-std::unique_ptr<WindowController> WindowControllerFactory::createWindowController()
-{
+std::unique_ptr<WindowController> WindowControllerFactory::createWindowController() {
     return std::make_unique<Win32WindowController>();
 }
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

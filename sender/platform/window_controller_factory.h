@@ -16,4 +16,4 @@ public:
     std::unique_ptr<WindowController> createWindowController();
 };
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

@@ -5,8 +5,7 @@
 namespace SenderCommon {
 namespace detail {
 
-void CountingCondition::enqueue(Waiter& waiter)
-{
+void CountingCondition::enqueue(Waiter& waiter) {
     waiter.previous = mLast;
     if (mLast != nullptr) {
         mLast->next = &waiter;
@@ -16,8 +15,7 @@ void CountingCondition::enqueue(Waiter& waiter)
     mLast = &waiter;
 }
 
-void CountingCondition::unlink(Waiter& waiter)
-{
+void CountingCondition::unlink(Waiter& waiter) {
     (waiter.previous != nullptr ? waiter.previous->next : mFirst) = waiter.next;
     (waiter.next != nullptr ? waiter.next->previous : mLast) = waiter.previous;
     waiter.next = nullptr;
@@ -26,16 +24,14 @@ void CountingCondition::unlink(Waiter& waiter)
 
 // The counter is positive, so a waiter is queued. Every blocked thread shares the condition
 // variable, so the caller wakes them all and only the released ones leave.
-void CountingCondition::releaseFirst()
-{
+void CountingCondition::releaseFirst() {
     --mCounter;
     Waiter& waiter = *mFirst;
     unlink(waiter);
     waiter.released = true;
 }
 
-void CountingCondition::wait()
-{
+void CountingCondition::wait() {
     std::unique_lock<std::mutex> lock(mMutex);
     if (++mCounter <= 0) {
         return;  // a stored notification was consumed
@@ -45,8 +41,7 @@ void CountingCondition::wait()
     mCondition.wait(lock, [&self] { return self.released; });
 }
 
-bool CountingCondition::waitFor(std::uint32_t ms)
-{
+bool CountingCondition::waitFor(std::uint32_t ms) {
     const auto start = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(mMutex);
     if (++mCounter <= 0) {
@@ -68,8 +63,7 @@ bool CountingCondition::waitFor(std::uint32_t ms)
     return cut;
 }
 
-void CountingCondition::notifyOne(bool store)
-{
+void CountingCondition::notifyOne(bool store) {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mCounter > 0) {
         releaseFirst();
@@ -79,8 +73,7 @@ void CountingCondition::notifyOne(bool store)
     }
 }
 
-void CountingCondition::notifyAll()
-{
+void CountingCondition::notifyAll() {
     // Every counted waiter is released in one hold of the mutex: a released waiter may destroy
     // the object as soon as it runs, so nothing here may touch it once the lock is given up.
     std::lock_guard<std::mutex> lock(mMutex);
@@ -93,8 +86,7 @@ void CountingCondition::notifyAll()
     mCondition.notify_all();
 }
 
-std::int32_t CountingCondition::counter() const
-{
+std::int32_t CountingCondition::counter() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return mCounter;
 }

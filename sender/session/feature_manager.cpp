@@ -14,9 +14,9 @@ struct FeatureDefault {
 
 // The switches every connection starts from, in the order they are written.
 constexpr FeatureDefault kDefaults[] = {
-    {1, 0},   {2, 0},   {3, 0},   {4, 0},   {5, 0},   {6, 0},   {101, 0}, {102, 0},
+    {1, 0},   {2, 0},     {3, 0},   {4, 0},   {5, 0},   {6, 0},   {101, 0}, {102, 0},
     {103, 0}, {201, 101}, {202, 0}, {203, 0}, {204, 0}, {205, 0}, {206, 0}, {207, 0},
-    {208, 0}, {209, 0}, {210, 0}, {211, 0}, {212, 0}, {213, 0}, {214, 0},
+    {208, 0}, {209, 0},   {210, 0}, {211, 0}, {212, 0}, {213, 0}, {214, 0},
 };
 
 constexpr int kRemoteViewId = 205;

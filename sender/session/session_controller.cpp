@@ -101,9 +101,7 @@ bool SessionController::takeSource(sp::WCPSource* source) {
     if (source == nullptr || !mState->mWcpSource.compare_exchange_strong(source, nullptr)) {
         return false;
     }
-    {
-        std::lock_guard<std::mutex> lock(mState->mEndMutex);
-    }
+    { std::lock_guard<std::mutex> lock(mState->mEndMutex); }
     mState->mEndChanged.notify_all();
     return true;
 }
@@ -210,9 +208,7 @@ int32_t SessionController::close() {
         deleteSource(source);
         resetConnectionState();
     }
-    {
-        std::lock_guard<std::mutex> lock(s.mEndMutex);
-    }
+    { std::lock_guard<std::mutex> lock(s.mEndMutex); }
     s.mEndChanged.notify_all();
     std::vector<std::thread> workers;
     {
@@ -344,9 +340,7 @@ int32_t SessionController::disconnect() {
         if (source == nullptr) {
             return sp::kStatusNoSource;
         }
-        {
-            std::lock_guard<std::mutex> lock(s.mEndMutex);
-        }
+        { std::lock_guard<std::mutex> lock(s.mEndMutex); }
         s.mEndChanged.notify_all();
         deleteSource(source);
         resetConnectionState();
@@ -357,9 +351,10 @@ int32_t SessionController::disconnect() {
         if (s.mRemoteId >= 1) {
             const int32_t closed = closeRemoteView();
             if (closed != sp::kStatusOk) {
-                sessionLog("SessionController::disconnect Error! close remoteview stream fail, client id = %d, "
-                           "remote id = %d",
-                           static_cast<int>(s.mClientId), static_cast<int>(s.mRemoteId));
+                sessionLog(
+                    "SessionController::disconnect Error! close remoteview stream fail, client id = %d, "
+                    "remote id = %d",
+                    static_cast<int>(s.mClientId), static_cast<int>(s.mRemoteId));
                 return sp::kStatusFailure;
             }
         }

@@ -152,8 +152,8 @@ public:
     void remoteStreamingStateNotifyNotification(int clientId, int remoteId, int state) override;
     void remoteControlOpenResult(int clientId, int sessionId, bool ok) override;
     void remoteControlClosed(int clientId, int sessionId) override;
-    void remoteControlSetupResult(int clientId, int sessionId, bool mouse, bool keyboard, bool touch,
-                                  int sourceHeight, int sourceWidth) override;
+    void remoteControlSetupResult(int clientId, int sessionId, bool mouse, bool keyboard, bool touch, int sourceHeight,
+                                  int sourceWidth) override;
     void remoteControlMouseEventNotification(int clientId, int sessionId, int action, int button, int x,
                                              int y) override;
     void remoteControlKeyboardEventNotification(int clientId, int sessionId, int action, int keyCode) override;
@@ -169,8 +169,7 @@ public:
     void moderationRoleChangeResult(int role, int status) override;
     void moderationControlResult(int status) override;
     void moderationPasswordChangeResult(int status) override;
-    void moderationSetupNotification(int clientId, int sessionId, int type, std::string sdp,
-                                     std::string ice) override;
+    void moderationSetupNotification(int clientId, int sessionId, int type, std::string sdp, std::string ice) override;
     void moderationListNotifyNotification(
         std::vector<wirelesscollaborationprotocol::ModerationClientInfo> clients) override;
     void moderationRoleNotifyNotification(int role, std::string moderatorName) override;

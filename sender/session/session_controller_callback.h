@@ -73,7 +73,8 @@ public:
     // Pause (0), resume (1) or, from a moderator, stop (5) the stream.
     virtual void moderationControlStreamingNotify(int action) = 0;
     virtual void moderationLockNotify(bool locked) = 0;
-    virtual void moderationListNotify(const std::vector<wirelesscollaborationprotocol::ModerationClientInfo>& clients) = 0;
+    virtual void moderationListNotify(
+        const std::vector<wirelesscollaborationprotocol::ModerationClientInfo>& clients) = 0;
     virtual void moderationDisconnectNotify() = 0;
     // Presenter (true) or attendee (false).
     virtual void moderationEnableNotify(bool enable) = 0;

@@ -431,8 +431,7 @@ void SessionController::moderationRoleNotifyNotification(int role, std::string) 
             handler->moderationEnableNotify(true);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -444,20 +443,11 @@ void SessionController::moderationRequestControlNotification(int action, int per
         return;
     }
     switch (action) {
-    case kActionStop:
-        handler->moderationControlStreamingNotify(kActionStop);
-        break;
-    case kActionDisconnect:
-        handler->moderationDisconnectNotify();
-        break;
-    case kActionLock:
-        handler->moderationLockNotify(true);
-        break;
-    case kActionUnlock:
-        handler->moderationLockNotify(false);
-        break;
-    default:
-        break;
+    case kActionStop: handler->moderationControlStreamingNotify(kActionStop); break;
+    case kActionDisconnect: handler->moderationDisconnectNotify(); break;
+    case kActionLock: handler->moderationLockNotify(true); break;
+    case kActionUnlock: handler->moderationLockNotify(false); break;
+    default: break;
     }
 }
 

@@ -123,9 +123,10 @@ void SessionController::remoteStreamingControlResult(int clientId, int remoteId,
 }
 
 void SessionController::remoteStreamingRequestControlNotification(int clientId, int remoteId, int action) {
-    sessionLog("SessionController::remoteStreamingRequestControlNotification client id = %d, remote id = %d, "
-               "action = %d",
-               clientId, remoteId, action);
+    sessionLog(
+        "SessionController::remoteStreamingRequestControlNotification client id = %d, remote id = %d, "
+        "action = %d",
+        clientId, remoteId, action);
 }
 
 void SessionController::remoteStreamingStateNotifyNotification(int clientId, int remoteId, int state) {
@@ -166,10 +167,11 @@ void SessionController::remoteControlSetupResult(int clientId, int sessionId, bo
     const ScreenSize size = remoteControlSourceSize(sourceWidth, sourceHeight, s.mScreenWidth, s.mScreenHeight);
     s.mRemoteControlSourceScreenWidth = size.width;
     s.mRemoteControlSourceScreenHight = size.height;
-    sessionLog("SessionController::remoteControlSetupResult client id = %d, session id = %d, mouse = %d, keyboard = %d, "
-               "touch = %d, receiver %d x %d, screen %d x %d, source %d x %d",
-               clientId, sessionId, mouse ? 1 : 0, keyboard ? 1 : 0, touch ? 1 : 0, sourceWidth, sourceHeight,
-               s.mScreenWidth, s.mScreenHeight, size.width, size.height);
+    sessionLog(
+        "SessionController::remoteControlSetupResult client id = %d, session id = %d, mouse = %d, keyboard = %d, "
+        "touch = %d, receiver %d x %d, screen %d x %d, source %d x %d",
+        clientId, sessionId, mouse ? 1 : 0, keyboard ? 1 : 0, touch ? 1 : 0, sourceWidth, sourceHeight, s.mScreenWidth,
+        s.mScreenHeight, size.width, size.height);
 }
 
 bool SessionController::acceptsRemoteControl(const char* function, int sessionId) {
@@ -197,17 +199,10 @@ void SessionController::injectMouse(int action, int button, int x, int y) {
     const int nx = static_cast<int>(absoluteMouseCoordinate(x, width));
     const int ny = static_cast<int>(absoluteMouseCoordinate(y, height));
     switch (action) {
-    case kActionUp:
-        s.mMouseController->mouseUp(button, nx, ny);
-        break;
-    case kActionDown:
-        s.mMouseController->mouseDown(button, nx, ny);
-        break;
-    case kActionMove:
-        s.mMouseController->mouseMove(button, nx, ny);
-        break;
-    default:
-        break;
+    case kActionUp: s.mMouseController->mouseUp(button, nx, ny); break;
+    case kActionDown: s.mMouseController->mouseDown(button, nx, ny); break;
+    case kActionMove: s.mMouseController->mouseMove(button, nx, ny); break;
+    default: break;
     }
 }
 
@@ -252,18 +247,13 @@ void SessionController::remoteControlTouchEventNotification(int clientId, int se
             return;
         }
         switch (action) {
-        case kActionUp:
-            injectMouse(kActionUp, kLeftButton, x, y);
-            break;
+        case kActionUp: injectMouse(kActionUp, kLeftButton, x, y); break;
         case kActionDown:
             injectMouse(kActionMove, kLeftButton, x, y);
             injectMouse(kActionDown, kLeftButton, x, y);
             break;
-        case kActionMove:
-            injectMouse(kActionMove, kLeftButton, x, y);
-            break;
-        default:
-            break;
+        case kActionMove: injectMouse(kActionMove, kLeftButton, x, y); break;
+        default: break;
         }
         return;
     }
@@ -276,17 +266,10 @@ void SessionController::remoteControlTouchEventNotification(int clientId, int se
     const int tx = touchCoordinate(x, sourceWidth, s.mDestinationScreenWidth);
     const int ty = touchCoordinate(y, sourceHeight, s.mDestinationScreenHeight);
     switch (action) {
-    case kActionUp:
-        s.mTouchController->touchUp(pointId);
-        break;
-    case kActionDown:
-        s.mTouchController->touchDown(pointId, tx, ty);
-        break;
-    case kActionMove:
-        s.mTouchController->touchMove(pointId, tx, ty);
-        break;
-    default:
-        break;
+    case kActionUp: s.mTouchController->touchUp(pointId); break;
+    case kActionDown: s.mTouchController->touchDown(pointId, tx, ty); break;
+    case kActionMove: s.mTouchController->touchMove(pointId, tx, ty); break;
+    default: break;
     }
     s.mTouchController->injectTouch();
 }

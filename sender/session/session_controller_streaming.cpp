@@ -213,17 +213,10 @@ void SessionController::requestModuleAction(int clientId, std::string moduleName
             handler->sessionOpenActionRequest();
         }
         break;
-    case 1:
-        sessionLog("SessionController::requestModuleAction streamingCloseAction");
-        break;
-    case 2:
-        sessionLog("SessionController::requestModuleAction streamingStartAction");
-        break;
-    case 3:
-        sessionLog("SessionController::requestModuleAction streamingStopAction");
-        break;
-    default:
-        break;
+    case 1: sessionLog("SessionController::requestModuleAction streamingCloseAction"); break;
+    case 2: sessionLog("SessionController::requestModuleAction streamingStartAction"); break;
+    case 3: sessionLog("SessionController::requestModuleAction streamingStopAction"); break;
+    default: break;
     }
 }
 
@@ -257,8 +250,7 @@ void SessionController::authResult(int result) {
             handler->sessionAuthReslt(result);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -363,28 +355,20 @@ void SessionController::streamingRequestControlNotification(int clientId, int se
         return;
     }
     switch (action) {
-    case kActionPause:
-        handler->moderationControlStreamingNotify(0);
-        break;
-    case kActionResume:
-        handler->moderationControlStreamingNotify(1);
-        break;
-    case kActionMute:
-        handler->sessionRequestMute();
-        break;
-    case kActionUnmute:
-        handler->sessionRequestUnmute();
-        break;
-    default:
-        break;
+    case kActionPause: handler->moderationControlStreamingNotify(0); break;
+    case kActionResume: handler->moderationControlStreamingNotify(1); break;
+    case kActionMute: handler->sessionRequestMute(); break;
+    case kActionUnmute: handler->sessionRequestUnmute(); break;
+    default: break;
     }
 }
 
 void SessionController::streamingStateNotifyNotification(int clientId, int sessionId, int state, int focus,
                                                          int position, int reason) {
-    sessionLog("SessionController::streamingStateNotifyNotification client id = %d, session id = %d, state = %d, "
-               "focus = %d, position = %d, reason = %d",
-               clientId, sessionId, state, focus, position, reason);
+    sessionLog(
+        "SessionController::streamingStateNotifyNotification client id = %d, session id = %d, state = %d, "
+        "focus = %d, position = %d, reason = %d",
+        clientId, sessionId, state, focus, position, reason);
     State& s = *mState;
     SessionControllerCallbackFunctionHandler* handler = upward();
     CommonDataPlane::DataPlane* dataPlane = s.mDataSourceProvider.get();
@@ -425,8 +409,7 @@ void SessionController::streamingStateNotifyNotification(int clientId, int sessi
         }
         s.mStreamingAudioState = true;
         break;
-    default:
-        break;
+    default: break;
     }
     if (focus == kFocusTrue) {
         if (handler != nullptr) {

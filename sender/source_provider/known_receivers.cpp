@@ -92,10 +92,9 @@ Lookup lookUp(const QString& path, const QString& address) {
         if (fields[0] != address) {
             continue;
         }
-        const QByteArray fingerprint =
-            fields.size() == 2 && fields[1].startsWith(QLatin1String(kFingerprintPrefix))
-                ? fields[1].mid(int(sizeof kFingerprintPrefix) - 1).toLatin1().toLower()
-                : QByteArray();
+        const QByteArray fingerprint = fields.size() == 2 && fields[1].startsWith(QLatin1String(kFingerprintPrefix))
+                                           ? fields[1].mid(int(sizeof kFingerprintPrefix) - 1).toLatin1().toLower()
+                                           : QByteArray();
         if (isFingerprint(fingerprint)) {
             return {fingerprint, {}};
         }

@@ -59,7 +59,8 @@ void PortProbe::cancel() {
     mCancelled = true;
     if (mLoop != nullptr) {
         QEventLoop* loop = mLoop;
-        QMetaObject::invokeMethod(loop, [loop] { loop->exit(int(Result::Cancelled)); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            loop, [loop] { loop->exit(int(Result::Cancelled)); }, Qt::QueuedConnection);
     }
 }
 

@@ -56,8 +56,8 @@ private:
     void runDueTimers(std::unique_lock<std::mutex>& lock);
 
     std::mutex mMutex;
-    std::condition_variable mWakeUp;       // the thread's sleep until the next deadline
-    std::condition_variable mCallbackDone; // remove() waiting for a running callback
+    std::condition_variable mWakeUp;        // the thread's sleep until the next deadline
+    std::condition_variable mCallbackDone;  // remove() waiting for a running callback
     std::vector<Entry> mHeap;
     std::int64_t mLastId = 0;
     std::uint64_t mOrder = 0;

@@ -66,7 +66,8 @@ void WCPAuthenticationHandler::openResponse(wcp::AuthenticationOpenResponseParm*
             mModule->verify(wcp::LoginTypeNone, std::string(), std::string());
             break;
         }
-        if ((type == wcp::LoginTypePassword && mPasswordSupported) || (type == wcp::LoginTypeToken && mTokenSupported)) {
+        if ((type == wcp::LoginTypePassword && mPasswordSupported) ||
+            (type == wcp::LoginTypeToken && mTokenSupported)) {
             mModule->sync(type, std::string(), std::string());
             break;
         }
@@ -118,7 +119,8 @@ void WCPAuthenticationHandler::verifyResponse(wcp::AuthenticationVerifyResponseP
 }
 
 void WCPAuthenticationHandler::reportAuthResult(int result) {
-    if (WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource != nullptr ? mSource->sourceCallback() : nullptr) {
+    if (WCPSource::WCPSourceCallbackFunctionHandler* callback =
+            mSource != nullptr ? mSource->sourceCallback() : nullptr) {
         callback->authResult(result);
     }
 }

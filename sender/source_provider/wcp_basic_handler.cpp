@@ -155,7 +155,8 @@ void WCPBasicHandler::requestModuleNotification(wcp::BasicRequestModuleNotificat
                     notification->clientId.c_str());
         return;
     }
-    if (WCPSource::WCPSourceCallbackFunctionHandler* callback = mSource != nullptr ? mSource->sourceCallback() : nullptr) {
+    if (WCPSource::WCPSourceCallbackFunctionHandler* callback =
+            mSource != nullptr ? mSource->sourceCallback() : nullptr) {
         callback->requestModuleAction(*clientId, notification->moduleName, action);
     }
 }

@@ -36,7 +36,8 @@ public:
     void moduleSyncResponse(wirelesscollaborationprotocol::BasicModuleSyncResponseParm* response) override;
     void moduleSetupResponse(wirelesscollaborationprotocol::BasicModuleSetupResponseParm* response) override;
     void configSyncResponse(wirelesscollaborationprotocol::BasicConfigSyncResponseParm* response) override;
-    void requestModuleNotification(wirelesscollaborationprotocol::BasicRequestModuleNotificationParm* notification) override;
+    void requestModuleNotification(
+        wirelesscollaborationprotocol::BasicRequestModuleNotificationParm* notification) override;
     // Log only.
     void updateInfoNotification(wirelesscollaborationprotocol::BasicUpdateInfoNotificationParm* notification) override;
     void optionalModulesConfiguration() override;

@@ -104,7 +104,8 @@ void WCPMessageChannel::stop() {
     const ProviderScopeTrace scope("WCPMessageChannel", "stop");
     if (QWebSocket* socket = mWebSocket) {
         QObject::disconnect(socket, nullptr, this, nullptr);
-        QMetaObject::invokeMethod(socket, [socket] { socket->close(); }, Qt::AutoConnection);
+        QMetaObject::invokeMethod(
+            socket, [socket] { socket->close(); }, Qt::AutoConnection);
     }
 }
 
@@ -208,7 +209,8 @@ void WCPMessageChannel::onWebSocketConnected() {
     if (!mReceiverKeyChecked && !isTrustedReceiver("onWebSocketConnected")) {
         mLinkFailed = true;
         QWebSocket* socket = mWebSocket;
-        QMetaObject::invokeMethod(socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
         return;
     }
     mLinkOpened = true;
@@ -297,8 +299,7 @@ bool WCPMessageChannel::isTrustedReceiver(const char* function) {
                     "receiver %s: %s\n",
                     function, path.constData(), mHost.c_str(), problem.toUtf8().constData());
         return false;
-    case KnownReceivers::Verdict::Mismatch:
-        break;
+    case KnownReceivers::Verdict::Mismatch: break;
     }
     providerLog(ProviderLogLevel::Error,
                 "WCPMessageChannel::%s connection refused: the receiver %s presented the key sha256:%s, not the key "

@@ -101,8 +101,8 @@ private:
     std::atomic<bool> mDisconnectReported{false};
     std::atomic<bool> mTimeoutPosted{false};
     std::atomic<bool> mSocketReleased{false};
-    bool mLinkOpened = false;  // the WebSocket handshake completed
-    bool mLinkFailed = false;  // an error other than the receiver closing the connection
+    bool mLinkOpened = false;          // the WebSocket handshake completed
+    bool mLinkFailed = false;          // an error other than the receiver closing the connection
     bool mReceiverKeyChecked = false;  // the handshake's certificate passed the remembered-key check
     std::string mHost;
     KnownReceivers mKnownReceivers;

@@ -52,10 +52,8 @@ int normaliseRequestedAction(int action) {
     case wcp::ModerationActionStop:
     case wcp::ModerationActionDisconnect:
     case wcp::ModerationActionLock:
-    case wcp::ModerationActionUnlock:
-        return action;
-    default:
-        return wcp::ModerationActionNone;
+    case wcp::ModerationActionUnlock: return action;
+    default: return wcp::ModerationActionNone;
     }
 }
 

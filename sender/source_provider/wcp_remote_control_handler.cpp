@@ -152,15 +152,9 @@ void WCPRemoteControlHandler::setupResponse(wcp::RemoteControlSetupResponseParm*
     bool touch = false;
     for (const std::int32_t subModule : response->subModules) {
         switch (subModule) {
-        case wcp::RemoteControlSubModuleMouse:
-            mouse = true;
-            break;
-        case wcp::RemoteControlSubModuleKeyboard:
-            keyboard = true;
-            break;
-        case wcp::RemoteControlSubModuleTouch:
-            touch = true;
-            break;
+        case wcp::RemoteControlSubModuleMouse: mouse = true; break;
+        case wcp::RemoteControlSubModuleKeyboard: keyboard = true; break;
+        case wcp::RemoteControlSubModuleTouch: touch = true; break;
         default:
             providerLog(ProviderLogLevel::Error,
                         "WCPRemoteControlHandler::%s not parser this remote control sub module %d\n", function,

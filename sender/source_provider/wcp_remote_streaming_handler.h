@@ -44,7 +44,8 @@ public:
     void startResponse(wirelesscollaborationprotocol::RemoteStreamingStartResponseParm* response) override;
     void stopResponse(wirelesscollaborationprotocol::RemoteStreamingResultResponseParm* response) override;
     void controlResponse(wirelesscollaborationprotocol::RemoteStreamingResultResponseParm* response) override;
-    void requestControlNotification(wirelesscollaborationprotocol::RemoteStreamingNotificationParm* notification) override;
+    void requestControlNotification(
+        wirelesscollaborationprotocol::RemoteStreamingNotificationParm* notification) override;
     void stateNotifyNotification(wirelesscollaborationprotocol::RemoteStreamingNotificationParm* notification) override;
 
 private:

@@ -51,7 +51,7 @@ WCPStreamingHandler::~WCPStreamingHandler() {
 
 int WCPStreamingHandler::normaliseRequestAction(int action) {
     return action >= wcp::StreamingActionPause && action <= wcp::StreamingActionUnmute ? action
-                                                                                        : wcp::StreamingActionNone;
+                                                                                       : wcp::StreamingActionNone;
 }
 
 int WCPStreamingHandler::normaliseFocus(int focus) {
@@ -60,7 +60,7 @@ int WCPStreamingHandler::normaliseFocus(int focus) {
 
 int WCPStreamingHandler::normalisePosition(int position) {
     return position >= wcp::StreamingPosition0 && position <= wcp::StreamingPositionAuto ? position
-                                                                                          : wcp::StreamingPositionNone;
+                                                                                         : wcp::StreamingPositionNone;
 }
 
 int WCPStreamingHandler::normaliseType(int type) {
@@ -79,7 +79,7 @@ int WCPStreamingHandler::normaliseReason(int reason) {
 
 int WCPStreamingHandler::normaliseRequestedControl(int action) {
     return action >= wcp::StreamingActionPause && action <= wcp::StreamingActionUnmute ? action
-                                                                                        : wcp::StreamingActionStopAll;
+                                                                                       : wcp::StreamingActionStopAll;
 }
 
 int WCPStreamingHandler::openStreaming(int sessionId) {

@@ -18,7 +18,8 @@ class WCPSource;
 // WebRTC's signaling thread and the other requests on the session or GUI thread. The source calls
 // the requests under its handler lock, one at a time, so the stored session id needs none of its
 // own beyond being atomic.
-class WCPStreamingHandler : public wirelesscollaborationprotocol::StreamingModule::StreamingModuleCallbackFunctionHandler {
+class WCPStreamingHandler
+    : public wirelesscollaborationprotocol::StreamingModule::StreamingModuleCallbackFunctionHandler {
 public:
     // Registers itself as the module's handler.
     WCPStreamingHandler(WCPSource* source, wirelesscollaborationprotocol::StreamingModule* module);
@@ -67,7 +68,8 @@ public:
     void setupNotification(wirelesscollaborationprotocol::StreamingSetupNotificationParm* notification) override;
     void requestControlNotification(
         wirelesscollaborationprotocol::StreamingRequestControlNotificationParm* notification) override;
-    void stateNotifyNotification(wirelesscollaborationprotocol::StreamingStateNotifyNotificationParm* notification) override;
+    void stateNotifyNotification(
+        wirelesscollaborationprotocol::StreamingStateNotifyNotificationParm* notification) override;
 
 private:
     WCPSource* const mSource;

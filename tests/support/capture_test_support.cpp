@@ -10,12 +10,10 @@
 
 #include <cstdlib>
 #include <thread>
-#include <thread>
 
 namespace capturetest {
 
-void FrameSink::OnFrame(const webrtc::VideoFrame& frame)
-{
+void FrameSink::OnFrame(const webrtc::VideoFrame& frame) {
     // The capturer draws the next frame into the same buffer: keep a copy.
     auto copy = webrtc::I420Buffer::Copy(*frame.video_frame_buffer()->GetI420());
     std::lock_guard<std::mutex> lock(mMutex);
@@ -24,26 +22,22 @@ void FrameSink::OnFrame(const webrtc::VideoFrame& frame)
     mChanged.notify_all();
 }
 
-bool FrameSink::waitForFrames(std::size_t count, std::chrono::milliseconds timeout)
-{
+bool FrameSink::waitForFrames(std::size_t count, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mMutex);
     return mChanged.wait_for(lock, timeout, [&] { return mCount >= count; });
 }
 
-std::size_t FrameSink::count() const
-{
+std::size_t FrameSink::count() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return mCount;
 }
 
-rtc::scoped_refptr<webrtc::I420Buffer> FrameSink::last() const
-{
+rtc::scoped_refptr<webrtc::I420Buffer> FrameSink::last() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return mLast;
 }
 
-std::uint32_t rgbAt(const webrtc::I420BufferInterface& picture, int x, int y)
-{
+std::uint32_t rgbAt(const webrtc::I420BufferInterface& picture, int x, int y) {
     std::uint8_t argb[4] = {};
     const int cx = x / 2;
     const int cy = y / 2;
@@ -53,8 +47,7 @@ std::uint32_t rgbAt(const webrtc::I420BufferInterface& picture, int x, int y)
     return (static_cast<std::uint32_t>(argb[2]) << 16) | (static_cast<std::uint32_t>(argb[1]) << 8) | argb[0];
 }
 
-bool near(std::uint32_t a, std::uint32_t b, int tolerance)
-{
+bool near(std::uint32_t a, std::uint32_t b, int tolerance) {
     for (int shift = 0; shift <= 16; shift += 8) {
         const int ca = static_cast<int>((a >> shift) & 0xFF);
         const int cb = static_cast<int>((b >> shift) & 0xFF);
@@ -70,13 +63,11 @@ struct X11Scene::Impl {
     Cursor cursor = 0;
 };
 
-X11Scene::X11Scene(const std::string& displayName) : mImpl(std::make_unique<Impl>())
-{
+X11Scene::X11Scene(const std::string& displayName) : mImpl(std::make_unique<Impl>()) {
     mImpl->display = XOpenDisplay(displayName.c_str());
 }
 
-X11Scene::~X11Scene()
-{
+X11Scene::~X11Scene() {
     if (!mImpl->display)
         return;
     if (mImpl->cursor)
@@ -84,10 +75,11 @@ X11Scene::~X11Scene()
     XCloseDisplay(mImpl->display);
 }
 
-bool X11Scene::connected() const { return mImpl->display != nullptr; }
+bool X11Scene::connected() const {
+    return mImpl->display != nullptr;
+}
 
-unsigned long X11Scene::fillWindow(int x, int y, int width, int height, std::uint32_t rgb, const std::string& title)
-{
+unsigned long X11Scene::fillWindow(int x, int y, int width, int height, std::uint32_t rgb, const std::string& title) {
     Display* d = mImpl->display;
     XSetWindowAttributes attributes{};
     attributes.background_pixel = rgb;
@@ -109,33 +101,28 @@ unsigned long X11Scene::fillWindow(int x, int y, int width, int height, std::uin
     return window;
 }
 
-void X11Scene::destroyWindow(unsigned long window)
-{
+void X11Scene::destroyWindow(unsigned long window) {
     XDestroyWindow(mImpl->display, window);
     XSync(mImpl->display, False);
 }
 
-void X11Scene::keepWindowsAfterClose()
-{
+void X11Scene::keepWindowsAfterClose() {
     XSetCloseDownMode(mImpl->display, RetainPermanent);
     XSync(mImpl->display, False);
 }
 
-void X11Scene::resizeWindow(unsigned long window, int width, int height)
-{
+void X11Scene::resizeWindow(unsigned long window, int width, int height) {
     XResizeWindow(mImpl->display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
     XSync(mImpl->display, False);
 }
 
-void X11Scene::repaint(unsigned long window, std::uint32_t rgb)
-{
+void X11Scene::repaint(unsigned long window, std::uint32_t rgb) {
     XSetWindowBackground(mImpl->display, window, rgb);
     XClearWindow(mImpl->display, window);
     XSync(mImpl->display, False);
 }
 
-void X11Scene::setCursor(int size, std::uint32_t rgb, int hotX, int hotY)
-{
+void X11Scene::setCursor(int size, std::uint32_t rgb, int hotX, int hotY) {
     Display* d = mImpl->display;
     XcursorImage* image = XcursorImageCreate(size, size);
     image->xhot = static_cast<XcursorDim>(hotX);
@@ -153,25 +140,22 @@ void X11Scene::setCursor(int size, std::uint32_t rgb, int hotX, int hotY)
     XSync(d, False);
 }
 
-void X11Scene::movePointer(int x, int y)
-{
+void X11Scene::movePointer(int x, int y) {
     XWarpPointer(mImpl->display, None, DefaultRootWindow(mImpl->display), 0, 0, 0, 0, x, y);
     XSync(mImpl->display, False);
 }
 
-void XvfbSceneTest::SetUp()
-{
+void XvfbSceneTest::SetUp() {
     ASSERT_TRUE(server.running()) << "Xvfb did not start";
     compat::win32::setX11DisplayName(server.displayName());
     scene = std::make_unique<X11Scene>(server.displayName());
     ASSERT_TRUE(scene->connected());
 }
 
-void XvfbSceneTest::TearDown()
-{
+void XvfbSceneTest::TearDown() {
     scene.reset();
     // Closes the layer's connection before the server goes.
     compat::win32::setX11DisplayName("");
 }
 
-} // namespace capturetest
+}  // namespace capturetest

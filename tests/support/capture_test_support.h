@@ -80,4 +80,4 @@ protected:
     std::unique_ptr<X11Scene> scene;
 };
 
-} // namespace capturetest
+}  // namespace capturetest

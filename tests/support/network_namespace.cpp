@@ -19,13 +19,11 @@ namespace testsupport {
 
 namespace {
 
-std::string failure(const char* step)
-{
+std::string failure(const char* step) {
     return std::string(step) + ": " + std::strerror(errno);
 }
 
-bool writeFile(const char* path, const std::string& text)
-{
+bool writeFile(const char* path, const std::string& text) {
     std::ofstream file(path);
     file << text;
     file.flush();
@@ -38,8 +36,7 @@ constexpr auto kLinkUpLimit = std::chrono::milliseconds(2000);
 constexpr auto kLinkUpPoll = std::chrono::milliseconds(5);
 
 // Runs `ip` with the arguments; an empty text when it exits with 0.
-std::string runIp(const std::vector<std::string>& arguments)
-{
+std::string runIp(const std::vector<std::string>& arguments) {
     const char* program = nullptr;
     for (const char* candidate : kIpPrograms) {
         if (access(candidate, X_OK) == 0) {
@@ -79,15 +76,13 @@ std::string runIp(const std::vector<std::string>& arguments)
     return {};
 }
 
-std::string setInterfaceSwitch(const std::string& interface, const char* name, const char* value)
-{
+std::string setInterfaceSwitch(const std::string& interface, const char* name, const char* value) {
     const std::string path = "/proc/sys/net/ipv4/conf/" + interface + "/" + name;
     return writeFile(path.c_str(), value) ? std::string() : "cannot write " + path;
 }
 
 // Waits until the interface reports a carrier, so that the first datagram is not lost.
-std::string awaitRunning(int control, const char* interface)
-{
+std::string awaitRunning(int control, const char* interface) {
     const auto deadline = std::chrono::steady_clock::now() + kLinkUpLimit;
     for (;;) {
         ifreq request{};
@@ -108,8 +103,7 @@ std::string awaitRunning(int control, const char* interface)
 // Both ends live in this namespace, so each receives datagrams whose source is a local address:
 // the kernel drops those as martians unless reverse-path filtering is off and local sources are
 // accepted.
-std::string makeTestLink(int control)
-{
+std::string makeTestLink(int control) {
     const std::string sender = kTestLinkSenderInterface;
     const std::string responder = kTestLinkResponderInterface;
     const std::vector<std::vector<std::string>> steps = {
@@ -150,8 +144,7 @@ std::string makeTestLink(int control)
     return {};
 }
 
-std::string enterNamespace()
-{
+std::string enterNamespace() {
     if (unshare(CLONE_NEWNET) == 0) {
         return {};
     }
@@ -164,7 +157,8 @@ std::string enterNamespace()
     if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
         return failure("unshare(CLONE_NEWUSER | CLONE_NEWNET)");
     }
-    if (!writeFile("/proc/self/setgroups", "deny") || !writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+    if (!writeFile("/proc/self/setgroups", "deny") ||
+        !writeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
         !writeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
         return "cannot map the user into the new user namespace";
     }
@@ -173,8 +167,7 @@ std::string enterNamespace()
 
 }  // namespace
 
-std::string enterPrivateNetworkNamespace(bool multicastRoute)
-{
+std::string enterPrivateNetworkNamespace(bool multicastRoute) {
     std::string error = enterNamespace();
     if (!error.empty()) {
         return error;

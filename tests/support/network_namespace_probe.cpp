@@ -4,8 +4,7 @@
 
 #include <iostream>
 
-int main()
-{
+int main() {
     const std::string error = testsupport::enterPrivateNetworkNamespace(false);
     if (!error.empty()) {
         std::cout << error;

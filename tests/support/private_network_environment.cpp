@@ -15,8 +15,7 @@
 namespace testsupport {
 namespace {
 
-int threadCount()
-{
+int threadCount() {
     DIR* tasks = opendir("/proc/self/task");
     if (tasks == nullptr) {
         return -1;
@@ -33,12 +32,11 @@ int threadCount()
 
 class PrivateNetworkEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         // Threads already running would stay behind in the machine's namespace.
         const int threads = threadCount();
-        const std::string error = threads == 1 ? enterPrivateNetworkNamespace(false)
-                                               : std::to_string(threads) + " threads run already";
+        const std::string error =
+            threads == 1 ? enterPrivateNetworkNamespace(false) : std::to_string(threads) + " threads run already";
         if (!error.empty()) {
             std::cerr << "note: the tests run in the machine's network namespace, as no namespace of their own "
                          "could be made ("
@@ -47,7 +45,8 @@ public:
     }
 };
 
-[[maybe_unused]] const ::testing::Environment* const kRegistered = ::testing::AddGlobalTestEnvironment(new PrivateNetworkEnvironment);
+[[maybe_unused]] const ::testing::Environment* const kRegistered =
+    ::testing::AddGlobalTestEnvironment(new PrivateNetworkEnvironment);
 
 }  // namespace
 }  // namespace testsupport

@@ -14,12 +14,9 @@ extern char** environ;
 namespace testsupport {
 
 ReceiverProcess::ReceiverProcess(std::vector<std::string> extraEnvironment, Kind kind)
-    : mExtraEnvironment(std::move(extraEnvironment)), mKind(kind)
-{
-}
+    : mExtraEnvironment(std::move(extraEnvironment)), mKind(kind) {}
 
-ReceiverProcess::~ReceiverProcess()
-{
+ReceiverProcess::~ReceiverProcess() {
     if (mToChild >= 0) {
         close(mToChild);  // end of input: the receiver closes its connection and exits
     }
@@ -41,8 +38,7 @@ ReceiverProcess::~ReceiverProcess()
     }
 }
 
-bool ReceiverProcess::start(std::chrono::milliseconds timeout)
-{
+bool ReceiverProcess::start(std::chrono::milliseconds timeout) {
     int toChild[2];
     int fromChild[2];
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
@@ -87,8 +83,7 @@ bool ReceiverProcess::start(std::chrono::milliseconds timeout)
     return true;
 }
 
-void ReceiverProcess::readLoop(int fd)
-{
+void ReceiverProcess::readLoop(int fd) {
     std::string pending;
     char buffer[65536];
     while (true) {
@@ -119,8 +114,7 @@ void ReceiverProcess::readLoop(int fd)
     mChanged.notify_all();
 }
 
-void ReceiverProcess::send(const nlohmann::json& message)
-{
+void ReceiverProcess::send(const nlohmann::json& message) {
     const std::string line = message.dump() + "\n";
     size_t written = 0;
     while (written < line.size()) {
@@ -133,8 +127,7 @@ void ReceiverProcess::send(const nlohmann::json& message)
 }
 
 std::optional<nlohmann::json> ReceiverProcess::waitFor(const std::string& type, std::chrono::milliseconds timeout,
-                                                       const std::function<bool(const nlohmann::json&)>& test)
-{
+                                                       const std::function<bool(const nlohmann::json&)>& test) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock<std::mutex> lock(mMutex);
     while (true) {
@@ -151,8 +144,7 @@ std::optional<nlohmann::json> ReceiverProcess::waitFor(const std::string& type, 
     }
 }
 
-std::vector<nlohmann::json> ReceiverProcess::received(const std::string& type)
-{
+std::vector<nlohmann::json> ReceiverProcess::received(const std::string& type) {
     std::lock_guard<std::mutex> lock(mMutex);
     std::vector<nlohmann::json> result;
     for (const auto& message : mAll) {

@@ -16,24 +16,22 @@ namespace testsupport {
 
 class XvfbTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(mServer.running()) << "Xvfb did not start";
         compat::win32::setX11DisplayName(mServer.displayName());
         mClient = std::make_unique<X11Client>(mServer.displayName());
         ASSERT_TRUE(mClient->connected());
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         mClient.reset();
         // Closes the layer's connection before the server goes.
         compat::win32::setX11DisplayName("");
     }
 
     // Waits at most 5 s for a state the X server reaches asynchronously.
-    template <typename Condition> bool eventually(Condition condition)
-    {
+    template <typename Condition>
+    bool eventually(Condition condition) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline)
@@ -47,4 +45,4 @@ protected:
     std::unique_ptr<X11Client> mClient;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

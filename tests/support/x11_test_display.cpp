@@ -4,19 +4,18 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <chrono>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
 
 namespace testsupport {
 
-XvfbServer::XvfbServer(const std::string& screen)
-{
+XvfbServer::XvfbServer(const std::string& screen) {
     int fds[2];
     if (::pipe(fds) != 0)
         return;
@@ -58,10 +57,11 @@ XvfbServer::XvfbServer(const std::string& screen)
         mDisplayName = ":" + number;
 }
 
-XvfbServer::~XvfbServer() { stop(); }
+XvfbServer::~XvfbServer() {
+    stop();
+}
 
-void XvfbServer::stop()
-{
+void XvfbServer::stop() {
     if (mPid <= 0)
         return;
     const pid_t pid = mPid;
@@ -81,21 +81,20 @@ struct X11Client::Impl {
     Display* display = nullptr;
 };
 
-X11Client::X11Client(const std::string& displayName) : mImpl(std::make_unique<Impl>())
-{
+X11Client::X11Client(const std::string& displayName) : mImpl(std::make_unique<Impl>()) {
     mImpl->display = XOpenDisplay(displayName.c_str());
 }
 
-X11Client::~X11Client()
-{
+X11Client::~X11Client() {
     if (mImpl->display)
         XCloseDisplay(mImpl->display);
 }
 
-bool X11Client::connected() const { return mImpl->display != nullptr; }
+bool X11Client::connected() const {
+    return mImpl->display != nullptr;
+}
 
-unsigned long X11Client::createWindow(const TestWindowSpec& spec)
-{
+unsigned long X11Client::createWindow(const TestWindowSpec& spec) {
     Display* d = mImpl->display;
     const int screen = DefaultScreen(d);
     XSetWindowAttributes attributes{};
@@ -137,8 +136,8 @@ unsigned long X11Client::createWindow(const TestWindowSpec& spec)
     if (spec.iconic) {
         const Atom wmState = XInternAtom(d, "WM_STATE", False);
         const long state[2] = {IconicState, 0};
-        XChangeProperty(d, window, wmState, wmState, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(state), 2);
+        XChangeProperty(d, window, wmState, wmState, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(state),
+                        2);
     }
     if (spec.mapped && !spec.iconic) {
         XMapWindow(d, window);
@@ -154,33 +153,29 @@ unsigned long X11Client::createWindow(const TestWindowSpec& spec)
     return window;
 }
 
-void X11Client::destroyWindow(unsigned long window)
-{
+void X11Client::destroyWindow(unsigned long window) {
     XDestroyWindow(mImpl->display, window);
     XSync(mImpl->display, False);
 }
 
-bool X11Client::pointerPosition(int& x, int& y)
-{
+bool X11Client::pointerPosition(int& x, int& y) {
     ::Window root = 0;
     ::Window child = 0;
     int windowX = 0;
     int windowY = 0;
     unsigned int mask = 0;
-    return XQueryPointer(mImpl->display, DefaultRootWindow(mImpl->display), &root, &child, &x, &y, &windowX,
-                         &windowY, &mask) != 0;
+    return XQueryPointer(mImpl->display, DefaultRootWindow(mImpl->display), &root, &child, &x, &y, &windowX, &windowY,
+                         &mask) != 0;
 }
 
-bool X11Client::keyDown(unsigned long keysym)
-{
+bool X11Client::keyDown(unsigned long keysym) {
     char keys[32] = {};
     XQueryKeymap(mImpl->display, keys);
     const KeyCode code = XKeysymToKeycode(mImpl->display, keysym);
     return code != 0 && (keys[code / 8] & (1 << (code % 8))) != 0;
 }
 
-bool X11Client::buttonDown(int button)
-{
+bool X11Client::buttonDown(int button) {
     ::Window root = 0;
     ::Window child = 0;
     int x = 0;
@@ -188,13 +183,11 @@ bool X11Client::buttonDown(int button)
     int windowX = 0;
     int windowY = 0;
     unsigned int mask = 0;
-    XQueryPointer(mImpl->display, DefaultRootWindow(mImpl->display), &root, &child, &x, &y, &windowX, &windowY,
-                  &mask);
+    XQueryPointer(mImpl->display, DefaultRootWindow(mImpl->display), &root, &child, &x, &y, &windowX, &windowY, &mask);
     return (mask & (Button1Mask << (button - 1))) != 0;
 }
 
-bool X11Client::urgent(unsigned long window)
-{
+bool X11Client::urgent(unsigned long window) {
     XWMHints* hints = XGetWMHints(mImpl->display, window);
     const bool flag = hints && (hints->flags & XUrgencyHint) != 0;
     if (hints)
@@ -202,10 +195,9 @@ bool X11Client::urgent(unsigned long window)
     return flag;
 }
 
-bool X11Client::viewable(unsigned long window)
-{
+bool X11Client::viewable(unsigned long window) {
     XWindowAttributes attributes;
     return XGetWindowAttributes(mImpl->display, window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -2,10 +2,10 @@
 // windows on it and reads the pointer and the keyboard, without exposing Xlib to the test.
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace testsupport {
@@ -33,7 +33,7 @@ private:
 struct TestWindowSpec {
     std::string title;
     std::string className = "TestWindow";
-    long processId = 0; // 0: no _NET_WM_PID
+    long processId = 0;  // 0: no _NET_WM_PID
     std::uint32_t background = 0x0000FF;
     int x = 10;
     int y = 10;
@@ -73,4 +73,4 @@ private:
     std::unique_ptr<Impl> mImpl;
 };
 
-} // namespace testsupport
+}  // namespace testsupport

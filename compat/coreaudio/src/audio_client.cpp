@@ -14,15 +14,13 @@ public:
     explicit CaptureService(std::shared_ptr<StreamCore> stream) : mStream(std::move(stream)) {}
 
     HRESULT STDMETHODCALLTYPE GetBuffer(BYTE** data, UINT32* frames, DWORD* flags, UINT64* devicePosition,
-                                        UINT64* qpcPosition) override
-    {
+                                        UINT64* qpcPosition) override {
         const HRESULT hr = currentEngine().injected(Call::CaptureGetBuffer);
         if (FAILED(hr))
             return hr;
         return mStream->captureGetBuffer(data, frames, flags, devicePosition, qpcPosition);
     }
-    HRESULT STDMETHODCALLTYPE ReleaseBuffer(UINT32 framesRead) override
-    {
+    HRESULT STDMETHODCALLTYPE ReleaseBuffer(UINT32 framesRead) override {
         const HRESULT hr = currentEngine().injected(Call::CaptureReleaseBuffer);
         if (FAILED(hr))
             return hr;
@@ -38,15 +36,13 @@ class RenderService : public ComObject<IAudioRenderClient, IID_IAudioRenderClien
 public:
     explicit RenderService(std::shared_ptr<StreamCore> stream) : mStream(std::move(stream)) {}
 
-    HRESULT STDMETHODCALLTYPE GetBuffer(UINT32 frames, BYTE** data) override
-    {
+    HRESULT STDMETHODCALLTYPE GetBuffer(UINT32 frames, BYTE** data) override {
         const HRESULT hr = currentEngine().injected(Call::RenderGetBuffer);
         if (FAILED(hr))
             return hr;
         return mStream->renderGetBuffer(frames, data);
     }
-    HRESULT STDMETHODCALLTYPE ReleaseBuffer(UINT32 frames, DWORD flags) override
-    {
+    HRESULT STDMETHODCALLTYPE ReleaseBuffer(UINT32 frames, DWORD flags) override {
         const HRESULT hr = currentEngine().injected(Call::RenderReleaseBuffer);
         if (FAILED(hr))
             return hr;
@@ -61,15 +57,13 @@ class Clock : public ComObject<IAudioClock, IID_IAudioClock> {
 public:
     explicit Clock(std::shared_ptr<StreamCore> stream) : mStream(std::move(stream)) {}
 
-    HRESULT STDMETHODCALLTYPE GetFrequency(UINT64* frequency) override
-    {
+    HRESULT STDMETHODCALLTYPE GetFrequency(UINT64* frequency) override {
         if (!frequency)
             return E_POINTER;
         *frequency = mStream->parameters().format.rate;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetPosition(UINT64* position, UINT64* qpcPosition) override
-    {
+    HRESULT STDMETHODCALLTYPE GetPosition(UINT64* position, UINT64* qpcPosition) override {
         if (!position)
             return E_POINTER;
         const HRESULT hr = currentEngine().injected(Call::ClockGetPosition);
@@ -80,8 +74,7 @@ public:
             *qpcPosition = 0;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetCharacteristics(DWORD* characteristics) override
-    {
+    HRESULT STDMETHODCALLTYPE GetCharacteristics(DWORD* characteristics) override {
         if (!characteristics)
             return E_POINTER;
         *characteristics = 0;
@@ -96,18 +89,15 @@ class AudioClient : public ComObject<IAudioClient, IID_IAudioClient> {
 public:
     explicit AudioClient(EndpointRecord endpoint) : mEndpoint(std::move(endpoint)) {}
 
-    ~AudioClient() override
-    {
+    ~AudioClient() override {
         if (mStream) {
             mEngine->stop(mStream.get());
             mEngine->detach(mStream.get());
         }
     }
 
-    HRESULT STDMETHODCALLTYPE Initialize(AUDCLNT_SHAREMODE shareMode, DWORD streamFlags,
-                                         REFERENCE_TIME bufferDuration, REFERENCE_TIME periodicity,
-                                         const WAVEFORMATEX* format, const GUID*) override
-    {
+    HRESULT STDMETHODCALLTYPE Initialize(AUDCLNT_SHAREMODE shareMode, DWORD streamFlags, REFERENCE_TIME bufferDuration,
+                                         REFERENCE_TIME periodicity, const WAVEFORMATEX* format, const GUID*) override {
         Engine& engine = currentEngine();
         HRESULT hr = engine.injected(Call::Initialize);
         if (FAILED(hr))
@@ -142,18 +132,16 @@ public:
         return S_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE GetBufferSize(UINT32* bufferFrames) override
-    {
-        return query(Call::GetBufferSize, bufferFrames, [](const StreamCore& s) { return s.parameters().reportedBufferFrames; });
+    HRESULT STDMETHODCALLTYPE GetBufferSize(UINT32* bufferFrames) override {
+        return query(Call::GetBufferSize, bufferFrames,
+                     [](const StreamCore& s) { return s.parameters().reportedBufferFrames; });
     }
 
-    HRESULT STDMETHODCALLTYPE GetStreamLatency(REFERENCE_TIME* latency) override
-    {
+    HRESULT STDMETHODCALLTYPE GetStreamLatency(REFERENCE_TIME* latency) override {
         return query(Call::GetStreamLatency, latency, [](const StreamCore& s) { return s.parameters().latency; });
     }
 
-    HRESULT STDMETHODCALLTYPE GetCurrentPadding(UINT32* paddingFrames) override
-    {
+    HRESULT STDMETHODCALLTYPE GetCurrentPadding(UINT32* paddingFrames) override {
         HRESULT hr = currentEngine().injected(Call::GetCurrentPadding);
         if (FAILED(hr))
             return hr;
@@ -162,8 +150,7 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE IsFormatSupported(AUDCLNT_SHAREMODE shareMode, const WAVEFORMATEX* format,
-                                                WAVEFORMATEX** closestMatch) override
-    {
+                                                WAVEFORMATEX** closestMatch) override {
         if (closestMatch)
             *closestMatch = nullptr;
         Engine& engine = currentEngine();
@@ -189,8 +176,7 @@ public:
         return hr;
     }
 
-    HRESULT STDMETHODCALLTYPE GetMixFormat(WAVEFORMATEX** deviceFormat) override
-    {
+    HRESULT STDMETHODCALLTYPE GetMixFormat(WAVEFORMATEX** deviceFormat) override {
         if (!deviceFormat)
             return E_POINTER;
         *deviceFormat = nullptr;
@@ -206,8 +192,7 @@ public:
         return *deviceFormat ? S_OK : E_OUTOFMEMORY;
     }
 
-    HRESULT STDMETHODCALLTYPE GetDevicePeriod(REFERENCE_TIME* defaultPeriod, REFERENCE_TIME* minimumPeriod) override
-    {
+    HRESULT STDMETHODCALLTYPE GetDevicePeriod(REFERENCE_TIME* defaultPeriod, REFERENCE_TIME* minimumPeriod) override {
         if (!defaultPeriod && !minimumPeriod)
             return E_POINTER;
         const HRESULT hr = currentEngine().injected(Call::GetDevicePeriod);
@@ -223,8 +208,7 @@ public:
         return S_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE Start() override
-    {
+    HRESULT STDMETHODCALLTYPE Start() override {
         Engine& engine = currentEngine();
         HRESULT hr = engine.injected(Call::Start);
         if (FAILED(hr))
@@ -241,8 +225,7 @@ public:
         return hr;
     }
 
-    HRESULT STDMETHODCALLTYPE Stop() override
-    {
+    HRESULT STDMETHODCALLTYPE Stop() override {
         Engine& engine = currentEngine();
         HRESULT hr = engine.injected(Call::Stop);
         if (FAILED(hr))
@@ -256,8 +239,7 @@ public:
         return hr;
     }
 
-    HRESULT STDMETHODCALLTYPE Reset() override
-    {
+    HRESULT STDMETHODCALLTYPE Reset() override {
         HRESULT hr = currentEngine().injected(Call::Reset);
         if (FAILED(hr))
             return hr;
@@ -265,8 +247,7 @@ public:
         return stream ? stream->reset() : AUDCLNT_E_NOT_INITIALIZED;
     }
 
-    HRESULT STDMETHODCALLTYPE SetEventHandle(HANDLE eventHandle) override
-    {
+    HRESULT STDMETHODCALLTYPE SetEventHandle(HANDLE eventHandle) override {
         HRESULT hr = currentEngine().injected(Call::SetEventHandle);
         if (FAILED(hr))
             return hr;
@@ -274,8 +255,7 @@ public:
         return stream ? stream->setEventHandle(eventHandle) : AUDCLNT_E_NOT_INITIALIZED;
     }
 
-    HRESULT STDMETHODCALLTYPE GetService(REFIID riid, void** service) override
-    {
+    HRESULT STDMETHODCALLTYPE GetService(REFIID riid, void** service) override {
         if (!service)
             return E_POINTER;
         *service = nullptr;
@@ -301,14 +281,13 @@ public:
     }
 
 private:
-    std::shared_ptr<StreamCore> current()
-    {
+    std::shared_ptr<StreamCore> current() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mStream;
     }
 
-    template <typename T, typename Read> HRESULT query(Call call, T* out, Read read)
-    {
+    template <typename T, typename Read>
+    HRESULT query(Call call, T* out, Read read) {
         if (!out)
             return E_POINTER;
         const HRESULT hr = currentEngine().injected(call);
@@ -328,11 +307,10 @@ private:
     Engine* mEngine = nullptr;
 };
 
-} // namespace
+}  // namespace
 
-HRESULT createAudioClient(const EndpointRecord& endpoint, REFIID riid, void** object)
-{
+HRESULT createAudioClient(const EndpointRecord& endpoint, REFIID riid, void** object) {
     return handOut(new AudioClient(endpoint), riid, object);
 }
 
-} // namespace compat::coreaudio
+}  // namespace compat::coreaudio

@@ -9,10 +9,16 @@ namespace {
 std::atomic<Backend> gBackend{Backend::PulseAudio};
 }
 
-void selectBackend(Backend backend) { gBackend.store(backend); }
+void selectBackend(Backend backend) {
+    gBackend.store(backend);
+}
 
-Backend currentBackend() { return gBackend.load(); }
+Backend currentBackend() {
+    return gBackend.load();
+}
 
-Engine& currentEngine() { return currentBackend() == Backend::Scripted ? scriptedEngine() : pulseEngine(); }
+Engine& currentEngine() {
+    return currentBackend() == Backend::Scripted ? scriptedEngine() : pulseEngine();
+}
 
-} // namespace compat::coreaudio
+}  // namespace compat::coreaudio

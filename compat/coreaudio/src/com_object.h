@@ -7,10 +7,10 @@
 
 namespace compat::coreaudio {
 
-template <typename Interface, const IID& InterfaceId> class ComObject : public Interface {
+template <typename Interface, const IID& InterfaceId>
+class ComObject : public Interface {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
-    {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (!object)
             return E_POINTER;
         if (riid == IID_IUnknown || riid == InterfaceId) {
@@ -22,8 +22,7 @@ public:
         return E_NOINTERFACE;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return mReferences.fetch_add(1) + 1; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
+    ULONG STDMETHODCALLTYPE Release() override {
         const ULONG remaining = mReferences.fetch_sub(1) - 1;
         if (remaining == 0)
             delete this;
@@ -38,11 +37,11 @@ private:
 };
 
 // Hands a new object (with its first reference) out as the asked interface.
-template <typename Object> HRESULT handOut(Object* object, REFIID riid, void** out)
-{
+template <typename Object>
+HRESULT handOut(Object* object, REFIID riid, void** out) {
     const HRESULT hr = object->QueryInterface(riid, out);
     object->Release();
     return hr;
 }
 
-} // namespace compat::coreaudio
+}  // namespace compat::coreaudio

@@ -1,8 +1,8 @@
 // Factories of the layer's objects, for the objects that hand out others.
 #pragma once
 
-#include "coreaudio/mmdeviceapi.h"
 #include "compat/coreaudio/src/engine.h"
+#include "coreaudio/mmdeviceapi.h"
 
 #include <string>
 
@@ -16,4 +16,4 @@ HRESULT createSessionManager(const EndpointRecord& endpoint, REFIID riid, void**
 // A CoTaskMemAlloc'd copy.
 LPWSTR copyEndpointText(const std::wstring& text);
 
-} // namespace compat::coreaudio
+}  // namespace compat::coreaudio

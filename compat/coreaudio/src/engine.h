@@ -3,10 +3,10 @@
 // only list endpoints, judge formats, move sound in and out of streams and keep volumes.
 #pragma once
 
+#include "compat/coreaudio/src/format.h"
 #include "coreaudio/audioclient.h"
 #include "coreaudio/mmdeviceapi.h"
 #include "coreaudio/scripted_engine.h"
-#include "compat/coreaudio/src/format.h"
 
 #include <memory>
 #include <optional>
@@ -19,7 +19,7 @@ class StreamCore;
 
 struct EndpointRecord {
     std::wstring id;
-    std::wstring name; // empty: the name cannot be read
+    std::wstring name;  // empty: the name cannot be read
     EDataFlow flow = eRender;
     DWORD state = DEVICE_STATE_ACTIVE;
 };
@@ -53,8 +53,7 @@ public:
     virtual bool initializeAccepts(const EndpointRecord& endpoint, const FormatSpec& format) = 0;
     virtual void timing(const EndpointRecord& endpoint, REFERENCE_TIME& period, REFERENCE_TIME& latency) = 0;
     // Frames of the stream buffer for a requested duration (0: the engine's choice).
-    virtual UINT32 bufferFrames(const EndpointRecord& endpoint, const FormatSpec& format,
-                                REFERENCE_TIME duration) = 0;
+    virtual UINT32 bufferFrames(const EndpointRecord& endpoint, const FormatSpec& format, REFERENCE_TIME duration) = 0;
     // What GetBufferSize reports of a buffer of that many frames.
     virtual UINT32 reportedBufferFrames(const EndpointRecord&, UINT32 bufferFrames) { return bufferFrames; }
 
@@ -74,4 +73,4 @@ Engine& currentEngine();
 Engine& pulseEngine();
 Engine& scriptedEngine();
 
-} // namespace compat::coreaudio
+}  // namespace compat::coreaudio

@@ -1,8 +1,8 @@
 #include "compat/coreaudio/src/com_object.h"
-#include "coreaudio/audiopolicy.h"
-#include "coreaudio/endpointvolume.h"
 #include "compat/coreaudio/src/endpoint_objects.h"
 #include "compat/coreaudio/src/engine.h"
+#include "coreaudio/audiopolicy.h"
+#include "coreaudio/endpointvolume.h"
 
 #include <vector>
 
@@ -13,8 +13,7 @@ class Device : public ComObject<IMMDevice, IID_IMMDevice> {
 public:
     explicit Device(EndpointRecord endpoint) : mEndpoint(std::move(endpoint)) {}
 
-    HRESULT STDMETHODCALLTYPE Activate(REFIID iid, DWORD, void*, void** object) override
-    {
+    HRESULT STDMETHODCALLTYPE Activate(REFIID iid, DWORD, void*, void** object) override {
         if (!object)
             return E_POINTER;
         *object = nullptr;
@@ -34,8 +33,7 @@ public:
         return E_NOINTERFACE;
     }
 
-    HRESULT STDMETHODCALLTYPE OpenPropertyStore(DWORD, IPropertyStore** properties) override
-    {
+    HRESULT STDMETHODCALLTYPE OpenPropertyStore(DWORD, IPropertyStore** properties) override {
         if (!properties)
             return E_POINTER;
         *properties = nullptr;
@@ -45,16 +43,14 @@ public:
         return createPropertyStore(mEndpoint, properties);
     }
 
-    HRESULT STDMETHODCALLTYPE GetId(LPWSTR* id) override
-    {
+    HRESULT STDMETHODCALLTYPE GetId(LPWSTR* id) override {
         if (!id)
             return E_POINTER;
         *id = copyEndpointText(mEndpoint.id);
         return *id ? S_OK : E_OUTOFMEMORY;
     }
 
-    HRESULT STDMETHODCALLTYPE GetState(DWORD* state) override
-    {
+    HRESULT STDMETHODCALLTYPE GetState(DWORD* state) override {
         if (!state)
             return E_POINTER;
         EndpointRecord now;
@@ -70,16 +66,14 @@ class Collection : public ComObject<IMMDeviceCollection, IID_IMMDeviceCollection
 public:
     explicit Collection(std::vector<EndpointRecord> endpoints) : mEndpoints(std::move(endpoints)) {}
 
-    HRESULT STDMETHODCALLTYPE GetCount(UINT* count) override
-    {
+    HRESULT STDMETHODCALLTYPE GetCount(UINT* count) override {
         if (!count)
             return E_POINTER;
         *count = static_cast<UINT>(mEndpoints.size());
         return S_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE Item(UINT index, IMMDevice** device) override
-    {
+    HRESULT STDMETHODCALLTYPE Item(UINT index, IMMDevice** device) override {
         if (!device)
             return E_POINTER;
         *device = nullptr;
@@ -95,8 +89,7 @@ private:
 class Enumerator : public ComObject<IMMDeviceEnumerator, IID_IMMDeviceEnumerator> {
 public:
     HRESULT STDMETHODCALLTYPE EnumAudioEndpoints(EDataFlow dataFlow, DWORD stateMask,
-                                                 IMMDeviceCollection** devices) override
-    {
+                                                 IMMDeviceCollection** devices) override {
         if (!devices)
             return E_POINTER;
         *devices = nullptr;
@@ -120,8 +113,7 @@ public:
         return S_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE GetDefaultAudioEndpoint(EDataFlow dataFlow, ERole role, IMMDevice** endpoint) override
-    {
+    HRESULT STDMETHODCALLTYPE GetDefaultAudioEndpoint(EDataFlow dataFlow, ERole role, IMMDevice** endpoint) override {
         if (!endpoint)
             return E_POINTER;
         *endpoint = nullptr;
@@ -138,8 +130,7 @@ public:
         return createDevice(record, endpoint);
     }
 
-    HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR id, IMMDevice** device) override
-    {
+    HRESULT STDMETHODCALLTYPE GetDevice(LPCWSTR id, IMMDevice** device) override {
         if (!id || !device)
             return E_POINTER;
         *device = nullptr;
@@ -151,8 +142,7 @@ public:
     }
 };
 
-HRESULT createEnumerator(REFIID riid, void** object)
-{
+HRESULT createEnumerator(REFIID riid, void** object) {
     Engine& engine = currentEngine();
     HRESULT hr = engine.injected(Call::CreateEnumerator);
     if (FAILED(hr))
@@ -169,14 +159,13 @@ const bool gRegistered = [] {
     return true;
 }();
 
-} // namespace
+}  // namespace
 
-HRESULT createDevice(const EndpointRecord& endpoint, IMMDevice** device)
-{
+HRESULT createDevice(const EndpointRecord& endpoint, IMMDevice** device) {
     *device = new Device(endpoint);
     return S_OK;
 }
 
-} // namespace compat::coreaudio
+}  // namespace compat::coreaudio
 
 const CLSID CLSID_MMDeviceEnumerator = {0x5a0d1000u, 0xc0a1, 0x4e2b, {0x9d, 0x1f, 0x6b, 0x2c, 0x73, 0x10, 0x00, 0x02}};

@@ -6,8 +6,7 @@
 
 namespace compat::coreaudio {
 
-std::optional<FormatSpec> describe(const WAVEFORMATEX* format)
-{
+std::optional<FormatSpec> describe(const WAVEFORMATEX* format) {
     if (!format || format->nChannels == 0 || format->nSamplesPerSec == 0 || format->wBitsPerSample == 0)
         return std::nullopt;
     FormatSpec spec;
@@ -37,8 +36,7 @@ std::optional<FormatSpec> describe(const WAVEFORMATEX* format)
     return spec;
 }
 
-WAVEFORMATEX* allocateFormat(const FormatSpec& spec)
-{
+WAVEFORMATEX* allocateFormat(const FormatSpec& spec) {
     auto* format = static_cast<WAVEFORMATEXTENSIBLE*>(CoTaskMemAlloc(sizeof(WAVEFORMATEXTENSIBLE)));
     if (!format)
         return nullptr;
@@ -57,4 +55,4 @@ WAVEFORMATEX* allocateFormat(const FormatSpec& spec)
     return &format->Format;
 }
 
-} // namespace compat::coreaudio
+}  // namespace compat::coreaudio

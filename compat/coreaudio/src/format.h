@@ -14,8 +14,7 @@ struct FormatSpec {
     bool floatingPoint = false;
 
     WORD blockAlign() const { return static_cast<WORD>(channels * bits / 8); }
-    bool operator==(const FormatSpec& other) const
-    {
+    bool operator==(const FormatSpec& other) const {
         return channels == other.channels && rate == other.rate && bits == other.bits &&
                floatingPoint == other.floatingPoint;
     }
@@ -26,4 +25,4 @@ std::optional<FormatSpec> describe(const WAVEFORMATEX* format);
 // A CoTaskMemAlloc'd WAVEFORMATEXTENSIBLE of the format.
 WAVEFORMATEX* allocateFormat(const FormatSpec& format);
 
-} // namespace compat::coreaudio
+}  // namespace compat::coreaudio

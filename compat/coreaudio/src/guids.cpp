@@ -7,11 +7,10 @@
 #include "coreaudio/mmdeviceapi.h"
 
 namespace {
-constexpr GUID layerGuid(std::uint32_t n)
-{
+constexpr GUID layerGuid(std::uint32_t n) {
     return GUID{0x5a0d0000u + n, 0xc0a1, 0x4e2b, {0x9d, 0x1f, 0x6b, 0x2c, 0x73, 0x10, 0x00, 0x01}};
 }
-} // namespace
+}  // namespace
 
 const IID IID_IPropertyStore = layerGuid(1);
 const IID IID_IMMDevice = layerGuid(2);

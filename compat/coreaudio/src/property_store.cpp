@@ -9,8 +9,7 @@
 namespace compat::coreaudio {
 namespace {
 
-LPWSTR copyText(const std::wstring& text)
-{
+LPWSTR copyText(const std::wstring& text) {
     auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
     if (copy)
         std::wmemcpy(copy, text.c_str(), text.size() + 1);
@@ -21,15 +20,13 @@ class PropertyStore : public ComObject<IPropertyStore, IID_IPropertyStore> {
 public:
     explicit PropertyStore(EndpointRecord endpoint) : mEndpoint(std::move(endpoint)) {}
 
-    HRESULT STDMETHODCALLTYPE GetCount(DWORD* count) override
-    {
+    HRESULT STDMETHODCALLTYPE GetCount(DWORD* count) override {
         if (!count)
             return E_POINTER;
         *count = 1;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetAt(DWORD index, PROPERTYKEY* key) override
-    {
+    HRESULT STDMETHODCALLTYPE GetAt(DWORD index, PROPERTYKEY* key) override {
         if (!key)
             return E_POINTER;
         if (index != 0)
@@ -37,8 +34,7 @@ public:
         *key = PKEY_Device_FriendlyName;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetValue(REFPROPERTYKEY key, PROPVARIANT* value) override
-    {
+    HRESULT STDMETHODCALLTYPE GetValue(REFPROPERTYKEY key, PROPVARIANT* value) override {
         if (!value)
             return E_POINTER;
         PropVariantInit(value);
@@ -47,7 +43,7 @@ public:
             return injected;
         if (key.fmtid != PKEY_Device_FriendlyName.fmtid || key.pid != PKEY_Device_FriendlyName.pid ||
             mEndpoint.name.empty())
-            return S_OK; // VT_EMPTY
+            return S_OK;  // VT_EMPTY
         value->pwszVal = copyText(mEndpoint.name);
         if (!value->pwszVal)
             return E_OUTOFMEMORY;
@@ -59,14 +55,15 @@ private:
     const EndpointRecord mEndpoint;
 };
 
-} // namespace
+}  // namespace
 
-HRESULT createPropertyStore(const EndpointRecord& endpoint, IPropertyStore** store)
-{
+HRESULT createPropertyStore(const EndpointRecord& endpoint, IPropertyStore** store) {
     *store = new PropertyStore(endpoint);
     return S_OK;
 }
 
-LPWSTR copyEndpointText(const std::wstring& text) { return copyText(text); }
+LPWSTR copyEndpointText(const std::wstring& text) {
+    return copyText(text);
+}
 
-} // namespace compat::coreaudio
+}  // namespace compat::coreaudio

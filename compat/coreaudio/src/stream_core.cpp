@@ -12,8 +12,7 @@ namespace compat::coreaudio {
 namespace {
 
 // The performance counter in the 100 ns units in which the audio client reports its positions.
-UINT64 qpcNow()
-{
+UINT64 qpcNow() {
     LARGE_INTEGER counter;
     LARGE_INTEGER frequency;
     if (!QueryPerformanceCounter(&counter) || !QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0)
@@ -22,8 +21,7 @@ UINT64 qpcNow()
     return static_cast<UINT64>(ticks / static_cast<UINT64>(frequency.QuadPart));
 }
 
-void scale(BYTE* data, UINT32 frames, const FormatSpec& format, float gain)
-{
+void scale(BYTE* data, UINT32 frames, const FormatSpec& format, float gain) {
     const size_t samples = static_cast<size_t>(frames) * format.channels;
     if (format.floatingPoint && format.bits == 32) {
         for (size_t i = 0; i < samples; ++i) {
@@ -47,31 +45,27 @@ struct SessionTable {
     std::map<std::wstring, SessionVolume> volumes;
 };
 
-SessionTable& sessions()
-{
+SessionTable& sessions() {
     static SessionTable table;
     return table;
 }
 
-} // namespace
+}  // namespace
 
-SessionVolume sessionVolume(const std::wstring& endpointId)
-{
+SessionVolume sessionVolume(const std::wstring& endpointId) {
     SessionTable& table = sessions();
     std::lock_guard<std::mutex> lock(table.mutex);
     auto it = table.volumes.find(endpointId);
     return it == table.volumes.end() ? SessionVolume{} : it->second;
 }
 
-void setSessionVolume(const std::wstring& endpointId, const SessionVolume& volume)
-{
+void setSessionVolume(const std::wstring& endpointId, const SessionVolume& volume) {
     SessionTable& table = sessions();
     std::lock_guard<std::mutex> lock(table.mutex);
     table.volumes[endpointId] = volume;
 }
 
-void resetSessionVolumes()
-{
+void resetSessionVolumes() {
     SessionTable& table = sessions();
     std::lock_guard<std::mutex> lock(table.mutex);
     table.volumes.clear();
@@ -79,19 +73,16 @@ void resetSessionVolumes()
 
 StreamCore::StreamCore(const StreamParameters& parameters) : mParameters(parameters) {}
 
-bool StreamCore::capturing() const
-{
+bool StreamCore::capturing() const {
     return (mParameters.flags & AUDCLNT_STREAMFLAGS_LOOPBACK) != 0 || mParameters.endpoint.flow == eCapture;
 }
 
-UINT32 StreamCore::periodFrames() const
-{
+UINT32 StreamCore::periodFrames() const {
     const auto frames = static_cast<UINT32>(mParameters.period * mParameters.format.rate / 10000000);
     return std::max<UINT32>(1, std::min(frames, mParameters.bufferFrames));
 }
 
-HRESULT StreamCore::setEventHandle(HANDLE event)
-{
+HRESULT StreamCore::setEventHandle(HANDLE event) {
     std::lock_guard<std::mutex> lock(mMutex);
     if (!eventDriven())
         return AUDCLNT_E_EVENTHANDLE_NOT_EXPECTED;
@@ -101,14 +92,12 @@ HRESULT StreamCore::setEventHandle(HANDLE event)
     return S_OK;
 }
 
-bool StreamCore::eventHandleSet() const
-{
+bool StreamCore::eventHandleSet() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return mEvent != nullptr;
 }
 
-HRESULT StreamCore::markStarted()
-{
+HRESULT StreamCore::markStarted() {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mInvalidated)
         return AUDCLNT_E_DEVICE_INVALIDATED;
@@ -120,8 +109,7 @@ HRESULT StreamCore::markStarted()
     return S_OK;
 }
 
-HRESULT StreamCore::markStopped()
-{
+HRESULT StreamCore::markStopped() {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mInvalidated)
         return AUDCLNT_E_DEVICE_INVALIDATED;
@@ -131,8 +119,7 @@ HRESULT StreamCore::markStopped()
     return S_OK;
 }
 
-HRESULT StreamCore::reset()
-{
+HRESULT StreamCore::reset() {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mInvalidated)
         return AUDCLNT_E_DEVICE_INVALIDATED;
@@ -147,15 +134,13 @@ HRESULT StreamCore::reset()
     return S_OK;
 }
 
-bool StreamCore::started() const
-{
+bool StreamCore::started() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return mStarted;
 }
 
 HRESULT StreamCore::captureGetBuffer(BYTE** data, UINT32* frames, DWORD* flags, UINT64* devicePosition,
-                                     UINT64* qpcPosition)
-{
+                                     UINT64* qpcPosition) {
     if (!data || !frames || !flags)
         return E_POINTER;
     std::lock_guard<std::mutex> lock(mMutex);
@@ -181,8 +166,7 @@ HRESULT StreamCore::captureGetBuffer(BYTE** data, UINT32* frames, DWORD* flags, 
     return S_OK;
 }
 
-HRESULT StreamCore::captureReleaseBuffer(UINT32 frames)
-{
+HRESULT StreamCore::captureReleaseBuffer(UINT32 frames) {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mInvalidated)
         return AUDCLNT_E_DEVICE_INVALIDATED;
@@ -199,8 +183,7 @@ HRESULT StreamCore::captureReleaseBuffer(UINT32 frames)
     return S_OK;
 }
 
-HRESULT StreamCore::nextPacketSize(UINT32* frames)
-{
+HRESULT StreamCore::nextPacketSize(UINT32* frames) {
     if (!frames)
         return E_POINTER;
     std::lock_guard<std::mutex> lock(mMutex);
@@ -210,8 +193,7 @@ HRESULT StreamCore::nextPacketSize(UINT32* frames)
     return S_OK;
 }
 
-HRESULT StreamCore::padding(UINT32* frames)
-{
+HRESULT StreamCore::padding(UINT32* frames) {
     if (!frames)
         return E_POINTER;
     std::lock_guard<std::mutex> lock(mMutex);
@@ -221,8 +203,7 @@ HRESULT StreamCore::padding(UINT32* frames)
     return S_OK;
 }
 
-HRESULT StreamCore::renderGetBuffer(UINT32 frames, BYTE** data)
-{
+HRESULT StreamCore::renderGetBuffer(UINT32 frames, BYTE** data) {
     if (!data)
         return E_POINTER;
     std::lock_guard<std::mutex> lock(mMutex);
@@ -240,8 +221,7 @@ HRESULT StreamCore::renderGetBuffer(UINT32 frames, BYTE** data)
     return S_OK;
 }
 
-HRESULT StreamCore::renderReleaseBuffer(UINT32 frames, DWORD flags)
-{
+HRESULT StreamCore::renderReleaseBuffer(UINT32 frames, DWORD flags) {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mInvalidated)
         return AUDCLNT_E_DEVICE_INVALIDATED;
@@ -257,14 +237,12 @@ HRESULT StreamCore::renderReleaseBuffer(UINT32 frames, DWORD flags)
     return S_OK;
 }
 
-UINT64 StreamCore::position() const
-{
+UINT64 StreamCore::position() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return mPosition;
 }
 
-void StreamCore::pushCapture(const BYTE* data, UINT32 frames, DWORD flags, bool signalIt)
-{
+void StreamCore::pushCapture(const BYTE* data, UINT32 frames, DWORD flags, bool signalIt) {
     HANDLE event = nullptr;
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -305,8 +283,7 @@ void StreamCore::pushCapture(const BYTE* data, UINT32 frames, DWORD flags, bool 
         SetEvent(event);
 }
 
-UINT32 StreamCore::takeRender(BYTE* out, UINT32 maxFrames)
-{
+UINT32 StreamCore::takeRender(BYTE* out, UINT32 maxFrames) {
     UINT32 frames = 0;
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -325,8 +302,7 @@ UINT32 StreamCore::takeRender(BYTE* out, UINT32 maxFrames)
     return frames;
 }
 
-void StreamCore::signal()
-{
+void StreamCore::signal() {
     HANDLE event = nullptr;
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -337,10 +313,9 @@ void StreamCore::signal()
         SetEvent(event);
 }
 
-void StreamCore::invalidate()
-{
+void StreamCore::invalidate() {
     std::lock_guard<std::mutex> lock(mMutex);
     mInvalidated = true;
 }
 
-} // namespace compat::coreaudio
+}  // namespace compat::coreaudio

@@ -99,4 +99,4 @@ SessionVolume sessionVolume(const std::wstring& endpointId);
 void setSessionVolume(const std::wstring& endpointId, const SessionVolume& volume);
 void resetSessionVolumes();
 
-} // namespace compat::coreaudio
+}  // namespace compat::coreaudio

@@ -47,19 +47,18 @@ HRESULT MFLockWorkQueue(DWORD queue);
 HRESULT MFUnlockWorkQueue(DWORD queue);
 
 // Two 32-bit values packed into one 64-bit attribute, the first in the high half.
-inline UINT64 Pack2UINT32AsUINT64(UINT32 high, UINT32 low) { return (static_cast<UINT64>(high) << 32) | low; }
-inline void Unpack2UINT32AsUINT64(UINT64 packed, UINT32* high, UINT32* low)
-{
+inline UINT64 Pack2UINT32AsUINT64(UINT32 high, UINT32 low) {
+    return (static_cast<UINT64>(high) << 32) | low;
+}
+inline void Unpack2UINT32AsUINT64(UINT64 packed, UINT32* high, UINT32* low) {
     *high = static_cast<UINT32>(packed >> 32);
     *low = static_cast<UINT32>(packed);
 }
 
-inline HRESULT MFSetAttributeSize(IMFAttributes* attributes, REFGUID key, UINT32 width, UINT32 height)
-{
+inline HRESULT MFSetAttributeSize(IMFAttributes* attributes, REFGUID key, UINT32 width, UINT32 height) {
     return attributes->SetUINT64(key, Pack2UINT32AsUINT64(width, height));
 }
-inline HRESULT MFGetAttributeSize(IMFAttributes* attributes, REFGUID key, UINT32* width, UINT32* height)
-{
+inline HRESULT MFGetAttributeSize(IMFAttributes* attributes, REFGUID key, UINT32* width, UINT32* height) {
     UINT64 packed = 0;
     const HRESULT hr = attributes->GetUINT64(key, &packed);
     if (SUCCEEDED(hr)) {
@@ -67,12 +66,10 @@ inline HRESULT MFGetAttributeSize(IMFAttributes* attributes, REFGUID key, UINT32
     }
     return hr;
 }
-inline HRESULT MFSetAttributeRatio(IMFAttributes* attributes, REFGUID key, UINT32 numerator, UINT32 denominator)
-{
+inline HRESULT MFSetAttributeRatio(IMFAttributes* attributes, REFGUID key, UINT32 numerator, UINT32 denominator) {
     return attributes->SetUINT64(key, Pack2UINT32AsUINT64(numerator, denominator));
 }
-inline HRESULT MFGetAttributeRatio(IMFAttributes* attributes, REFGUID key, UINT32* numerator, UINT32* denominator)
-{
+inline HRESULT MFGetAttributeRatio(IMFAttributes* attributes, REFGUID key, UINT32* numerator, UINT32* denominator) {
     return MFGetAttributeSize(attributes, key, numerator, denominator);
 }
 
@@ -84,9 +81,11 @@ inline constexpr GUID MF_MT_MAJOR_TYPE = {0xc8e55462, 0x88db, 0x4651, {0xa9, 0x7
 // GUID: the format (MFVideoFormat_H264, MFVideoFormat_NV12).
 inline constexpr GUID MF_MT_SUBTYPE = {0x932965d8, 0x159a, 0x4dc3, {0xa9, 0x51, 0xba, 0xaf, 0x91, 0x29, 0x87, 0x8a}};
 // UINT32: average bits per second.
-inline constexpr GUID MF_MT_AVG_BITRATE = {0x2a4a7494, 0xd6bf, 0x47d0, {0x90, 0x19, 0x10, 0x16, 0xcd, 0xb1, 0xc4, 0x41}};
+inline constexpr GUID MF_MT_AVG_BITRATE = {
+    0x2a4a7494, 0xd6bf, 0x47d0, {0x90, 0x19, 0x10, 0x16, 0xcd, 0xb1, 0xc4, 0x41}};
 // UINT32: an MFVideoInterlaceMode.
-inline constexpr GUID MF_MT_INTERLACE_MODE = {0xfa1bb26b, 0x51ec, 0x4d75, {0x8a, 0x82, 0x22, 0x76, 0xb7, 0xf0, 0xf0, 0x8c}};
+inline constexpr GUID MF_MT_INTERLACE_MODE = {
+    0xfa1bb26b, 0x51ec, 0x4d75, {0x8a, 0x82, 0x22, 0x76, 0xb7, 0xf0, 0xf0, 0x8c}};
 // UINT64: width and height (MFSetAttributeSize).
 inline constexpr GUID MF_MT_FRAME_SIZE = {0x34117a90, 0xb962, 0x445e, {0x8a, 0x84, 0x27, 0x96, 0x36, 0x2e, 0xf5, 0x39}};
 // UINT64: frames per second as numerator and denominator (MFSetAttributeRatio).
@@ -96,12 +95,16 @@ inline constexpr GUID MF_MT_ALL_SAMPLES_INDEPENDENT = {
     0x01adf950, 0xcd98, 0x4baa, {0xb2, 0x98, 0xfb, 0xda, 0x27, 0xf7, 0x6c, 0xf0}};
 
 // Major types and formats.
-inline constexpr GUID MFMediaType_Video = {0x55aa7614, 0xe976, 0x43a1, {0x90, 0x8d, 0xe5, 0xe9, 0xcd, 0xf8, 0x03, 0x47}};
-inline constexpr GUID MFMediaType_Audio = {0x5f3caa75, 0x4f6b, 0x4004, {0x8b, 0xbd, 0x9b, 0xe6, 0x90, 0x87, 0xc0, 0xd1}};
+inline constexpr GUID MFMediaType_Video = {
+    0x55aa7614, 0xe976, 0x43a1, {0x90, 0x8d, 0xe5, 0xe9, 0xcd, 0xf8, 0x03, 0x47}};
+inline constexpr GUID MFMediaType_Audio = {
+    0x5f3caa75, 0x4f6b, 0x4004, {0x8b, 0xbd, 0x9b, 0xe6, 0x90, 0x87, 0xc0, 0xd1}};
 // H.264 as an Annex B byte stream: every NAL unit after a start code.
-inline constexpr GUID MFVideoFormat_H264 = {0x41937a20, 0x9f69, 0x44cd, {0xa5, 0xe7, 0x20, 0xe3, 0x43, 0x35, 0x9d, 0x26}};
+inline constexpr GUID MFVideoFormat_H264 = {
+    0x41937a20, 0x9f69, 0x44cd, {0xa5, 0xe7, 0x20, 0xe3, 0x43, 0x35, 0x9d, 0x26}};
 // 8-bit 4:2:0: the Y plane, then one plane of interleaved U and V, both with the width as stride.
-inline constexpr GUID MFVideoFormat_NV12 = {0x6211f0e2, 0xf885, 0x436f, {0x97, 0x50, 0xdf, 0x54, 0x27, 0xbb, 0x3b, 0x4a}};
+inline constexpr GUID MFVideoFormat_NV12 = {
+    0x6211f0e2, 0xf885, 0x436f, {0x97, 0x50, 0xdf, 0x54, 0x27, 0xbb, 0x3b, 0x4a}};
 
 // Sample attributes.
 // UINT32: the sample can be decoded without the samples before it (an IDR picture).

@@ -25,7 +25,7 @@ using UINT64 = std::uint64_t;
 #endif
 
 #define COMPAT_INTERFACE_ID(Base, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7) \
-    using InterfaceBase = Base;                                                \
+    using InterfaceBase = Base;                                               \
     static constexpr GUID iid = {d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}};
 
 namespace compat::com {
@@ -44,20 +44,17 @@ struct InterfaceTraits<IUnknown> {
 };
 
 template <typename Interface>
-REFIID iidOf()
-{
+REFIID iidOf() {
     return InterfaceTraits<Interface>::iid();
 }
 
 template <typename Interface>
-REFIID iidOf(Interface**)
-{
+REFIID iidOf(Interface**) {
     return InterfaceTraits<Interface>::iid();
 }
 
 template <typename Interface>
-void** voidAddress(Interface** pointer)
-{
+void** voidAddress(Interface** pointer) {
     return reinterpret_cast<void**>(pointer);
 }
 

@@ -11,8 +11,7 @@ struct IWeakReference : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE Resolve(REFIID riid, IInspectable** object) = 0;
 
     template <typename Interface>
-    HRESULT Resolve(Interface** object)
-    {
+    HRESULT Resolve(Interface** object) {
         return Resolve(__uuidof(Interface), reinterpret_cast<IInspectable**>(object));
     }
 

@@ -1,22 +1,20 @@
 #include <atomic>
 
-#include "mfapi.h"
 #include "compat/mediafoundation/src/platform.h"
+#include "mfapi.h"
 #include "wrl/implements.h"
 
 namespace compat::mediafoundation {
 namespace {
 
 class AsyncResult final
-    : public Microsoft::WRL::RuntimeClass<Microsoft::WRL::RuntimeClassFlags<Microsoft::WRL::ClassicCom>, IMFAsyncResult> {
+    : public Microsoft::WRL::RuntimeClass<Microsoft::WRL::RuntimeClassFlags<Microsoft::WRL::ClassicCom>,
+                                          IMFAsyncResult> {
 public:
     AsyncResult(IUnknown* object, IMFAsyncCallback* callback, IUnknown* state)
-        : mObject(object), mCallback(callback), mState(state)
-    {
-    }
+        : mObject(object), mCallback(callback), mState(state) {}
 
-    HRESULT STDMETHODCALLTYPE GetState(IUnknown** state) override
-    {
+    HRESULT STDMETHODCALLTYPE GetState(IUnknown** state) override {
         if (!state) {
             return E_INVALIDARG;
         }
@@ -24,13 +22,11 @@ public:
         return mState ? mState.CopyTo(state) : E_POINTER;
     }
     HRESULT STDMETHODCALLTYPE GetStatus() override { return mStatus; }
-    HRESULT STDMETHODCALLTYPE SetStatus(HRESULT status) override
-    {
+    HRESULT STDMETHODCALLTYPE SetStatus(HRESULT status) override {
         mStatus = status;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetObject(IUnknown** object) override
-    {
+    HRESULT STDMETHODCALLTYPE GetObject(IUnknown** object) override {
         if (!object) {
             return E_INVALIDARG;
         }
@@ -50,16 +46,14 @@ private:
 
 }  // namespace
 
-IMFAsyncCallback* callbackOf(IMFAsyncResult* result)
-{
+IMFAsyncCallback* callbackOf(IMFAsyncResult* result) {
     AsyncResult* own = dynamic_cast<AsyncResult*>(result);
     return own ? own->callback() : nullptr;
 }
 
 }  // namespace compat::mediafoundation
 
-HRESULT MFCreateAsyncResult(IUnknown* object, IMFAsyncCallback* callback, IUnknown* state, IMFAsyncResult** result)
-{
+HRESULT MFCreateAsyncResult(IUnknown* object, IMFAsyncCallback* callback, IUnknown* state, IMFAsyncResult** result) {
     if (!result) {
         return E_POINTER;
     }

@@ -3,22 +3,19 @@
 namespace compat::mediafoundation {
 namespace {
 
-bool storable(VARTYPE kind)
-{
+bool storable(VARTYPE kind) {
     return kind == VT_UI4 || kind == VT_UI8 || kind == VT_R8 || kind == VT_CLSID || kind == VT_UNKNOWN;
 }
 
 }  // namespace
 
-AttributeItems::~AttributeItems()
-{
+AttributeItems::~AttributeItems() {
     for (auto& item : mItems) {
         PropVariantClear(&item.second);
     }
 }
 
-std::vector<std::pair<GUID, PROPVARIANT>>::const_iterator AttributeItems::find(REFGUID key) const
-{
+std::vector<std::pair<GUID, PROPVARIANT>>::const_iterator AttributeItems::find(REFGUID key) const {
     for (auto it = mItems.begin(); it != mItems.end(); ++it) {
         if (it->first == key) {
             return it;
@@ -27,8 +24,7 @@ std::vector<std::pair<GUID, PROPVARIANT>>::const_iterator AttributeItems::find(R
     return mItems.end();
 }
 
-HRESULT AttributeItems::get(REFGUID key, PROPVARIANT* value) const
-{
+HRESULT AttributeItems::get(REFGUID key, PROPVARIANT* value) const {
     std::lock_guard<std::mutex> lock(mMutex);
     const auto it = find(key);
     if (it == mItems.end()) {
@@ -37,8 +33,7 @@ HRESULT AttributeItems::get(REFGUID key, PROPVARIANT* value) const
     return value ? PropVariantCopy(value, &it->second) : S_OK;
 }
 
-HRESULT AttributeItems::type(REFGUID key, MF_ATTRIBUTE_TYPE* type) const
-{
+HRESULT AttributeItems::type(REFGUID key, MF_ATTRIBUTE_TYPE* type) const {
     if (!type) {
         return E_POINTER;
     }
@@ -51,8 +46,7 @@ HRESULT AttributeItems::type(REFGUID key, MF_ATTRIBUTE_TYPE* type) const
     return S_OK;
 }
 
-HRESULT AttributeItems::getOfKind(REFGUID key, VARTYPE kind, PROPVARIANT* value) const
-{
+HRESULT AttributeItems::getOfKind(REFGUID key, VARTYPE kind, PROPVARIANT* value) const {
     std::lock_guard<std::mutex> lock(mMutex);
     const auto it = find(key);
     if (it == mItems.end()) {
@@ -64,8 +58,7 @@ HRESULT AttributeItems::getOfKind(REFGUID key, VARTYPE kind, PROPVARIANT* value)
     return PropVariantCopy(value, &it->second);
 }
 
-HRESULT AttributeItems::set(REFGUID key, const PROPVARIANT& value)
-{
+HRESULT AttributeItems::set(REFGUID key, const PROPVARIANT& value) {
     if (!storable(value.vt)) {
         return MF_E_INVALIDTYPE;
     }
@@ -92,8 +85,7 @@ HRESULT AttributeItems::set(REFGUID key, const PROPVARIANT& value)
     return S_OK;
 }
 
-HRESULT AttributeItems::remove(REFGUID key)
-{
+HRESULT AttributeItems::remove(REFGUID key) {
     PROPVARIANT removed;
     PropVariantInit(&removed);
     {
@@ -108,14 +100,12 @@ HRESULT AttributeItems::remove(REFGUID key)
     return S_OK;
 }
 
-UINT32 AttributeItems::count() const
-{
+UINT32 AttributeItems::count() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return static_cast<UINT32>(mItems.size());
 }
 
-HRESULT AttributeItems::byIndex(UINT32 index, GUID* key, PROPVARIANT* value) const
-{
+HRESULT AttributeItems::byIndex(UINT32 index, GUID* key, PROPVARIANT* value) const {
     if (!key) {
         return E_POINTER;
     }
@@ -127,8 +117,7 @@ HRESULT AttributeItems::byIndex(UINT32 index, GUID* key, PROPVARIANT* value) con
     return value ? PropVariantCopy(value, &mItems[index].second) : S_OK;
 }
 
-HRESULT AttributeItems::copyTo(IMFAttributes* destination) const
-{
+HRESULT AttributeItems::copyTo(IMFAttributes* destination) const {
     if (!destination) {
         return E_POINTER;
     }

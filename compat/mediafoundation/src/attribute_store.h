@@ -43,12 +43,10 @@ class AttributeStore
     : public Microsoft::WRL::RuntimeClass<Microsoft::WRL::RuntimeClassFlags<Microsoft::WRL::ClassicCom>, Interface> {
 public:
     HRESULT STDMETHODCALLTYPE GetItem(REFGUID key, PROPVARIANT* value) override { return mItems.get(key, value); }
-    HRESULT STDMETHODCALLTYPE GetItemType(REFGUID key, MF_ATTRIBUTE_TYPE* type) override
-    {
+    HRESULT STDMETHODCALLTYPE GetItemType(REFGUID key, MF_ATTRIBUTE_TYPE* type) override {
         return mItems.type(key, type);
     }
-    HRESULT STDMETHODCALLTYPE GetUINT32(REFGUID key, UINT32* value) override
-    {
+    HRESULT STDMETHODCALLTYPE GetUINT32(REFGUID key, UINT32* value) override {
         PROPVARIANT item;
         const HRESULT hr = value ? mItems.getOfKind(key, VT_UI4, &item) : E_POINTER;
         if (SUCCEEDED(hr)) {
@@ -56,8 +54,7 @@ public:
         }
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE GetUINT64(REFGUID key, UINT64* value) override
-    {
+    HRESULT STDMETHODCALLTYPE GetUINT64(REFGUID key, UINT64* value) override {
         PROPVARIANT item;
         const HRESULT hr = value ? mItems.getOfKind(key, VT_UI8, &item) : E_POINTER;
         if (SUCCEEDED(hr)) {
@@ -65,8 +62,7 @@ public:
         }
         return hr;
     }
-    HRESULT STDMETHODCALLTYPE GetGUID(REFGUID key, GUID* value) override
-    {
+    HRESULT STDMETHODCALLTYPE GetGUID(REFGUID key, GUID* value) override {
         PROPVARIANT item;
         const HRESULT hr = value ? mItems.getOfKind(key, VT_CLSID, &item) : E_POINTER;
         if (SUCCEEDED(hr)) {
@@ -77,24 +73,21 @@ public:
     }
     HRESULT STDMETHODCALLTYPE SetItem(REFGUID key, REFPROPVARIANT value) override { return mItems.set(key, value); }
     HRESULT STDMETHODCALLTYPE DeleteItem(REFGUID key) override { return mItems.remove(key); }
-    HRESULT STDMETHODCALLTYPE SetUINT32(REFGUID key, UINT32 value) override
-    {
+    HRESULT STDMETHODCALLTYPE SetUINT32(REFGUID key, UINT32 value) override {
         PROPVARIANT item;
         PropVariantInit(&item);
         item.vt = VT_UI4;
         item.ulVal = value;
         return mItems.set(key, item);
     }
-    HRESULT STDMETHODCALLTYPE SetUINT64(REFGUID key, UINT64 value) override
-    {
+    HRESULT STDMETHODCALLTYPE SetUINT64(REFGUID key, UINT64 value) override {
         PROPVARIANT item;
         PropVariantInit(&item);
         item.vt = VT_UI8;
         item.uhVal.QuadPart = value;
         return mItems.set(key, item);
     }
-    HRESULT STDMETHODCALLTYPE SetGUID(REFGUID key, REFGUID value) override
-    {
+    HRESULT STDMETHODCALLTYPE SetGUID(REFGUID key, REFGUID value) override {
         GUID copy = value;
         PROPVARIANT item;
         PropVariantInit(&item);
@@ -102,16 +95,14 @@ public:
         item.puuid = &copy;
         return mItems.set(key, item);
     }
-    HRESULT STDMETHODCALLTYPE GetCount(UINT32* count) override
-    {
+    HRESULT STDMETHODCALLTYPE GetCount(UINT32* count) override {
         if (!count) {
             return E_POINTER;
         }
         *count = mItems.count();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetItemByIndex(UINT32 index, GUID* key, PROPVARIANT* value) override
-    {
+    HRESULT STDMETHODCALLTYPE GetItemByIndex(UINT32 index, GUID* key, PROPVARIANT* value) override {
         return mItems.byIndex(index, key, value);
     }
     HRESULT STDMETHODCALLTYPE CopyAllItems(IMFAttributes* destination) override { return mItems.copyTo(destination); }

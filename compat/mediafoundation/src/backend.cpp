@@ -9,8 +9,12 @@ std::atomic<Backend> gBackend{Backend::Linux};
 
 }  // namespace
 
-void selectBackend(Backend backend) { gBackend = backend; }
+void selectBackend(Backend backend) {
+    gBackend = backend;
+}
 
-Backend currentBackend() { return gBackend; }
+Backend currentBackend() {
+    return gBackend;
+}
 
 }  // namespace compat::mediafoundation

@@ -15,8 +15,7 @@ class EventQueue final
     : public Microsoft::WRL::RuntimeClass<Microsoft::WRL::RuntimeClassFlags<Microsoft::WRL::ClassicCom>,
                                           IMFMediaEventQueue> {
 public:
-    HRESULT STDMETHODCALLTYPE GetEvent(DWORD flags, IMFMediaEvent** event) override
-    {
+    HRESULT STDMETHODCALLTYPE GetEvent(DWORD flags, IMFMediaEvent** event) override {
         if (!event) {
             return E_POINTER;
         }
@@ -40,8 +39,7 @@ public:
         return S_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE BeginGetEvent(IMFAsyncCallback* callback, IUnknown* state) override
-    {
+    HRESULT STDMETHODCALLTYPE BeginGetEvent(IMFAsyncCallback* callback, IUnknown* state) override {
         if (!callback) {
             return E_INVALIDARG;
         }
@@ -65,8 +63,7 @@ public:
         return deliver(event.Get(), callback, state, S_OK);
     }
 
-    HRESULT STDMETHODCALLTYPE EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event) override
-    {
+    HRESULT STDMETHODCALLTYPE EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event) override {
         if (!result || !event) {
             return E_POINTER;
         }
@@ -83,8 +80,7 @@ public:
         return hr;
     }
 
-    HRESULT STDMETHODCALLTYPE QueueEvent(IMFMediaEvent* event) override
-    {
+    HRESULT STDMETHODCALLTYPE QueueEvent(IMFMediaEvent* event) override {
         if (!event) {
             return E_POINTER;
         }
@@ -107,15 +103,13 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE QueueEventParamVar(MediaEventType type, REFGUID extendedType, HRESULT status,
-                                                 const PROPVARIANT* value) override
-    {
+                                                 const PROPVARIANT* value) override {
         ComPtr<IMFMediaEvent> event;
         const HRESULT hr = MFCreateMediaEvent(type, extendedType, status, value, &event);
         return FAILED(hr) ? hr : QueueEvent(event.Get());
     }
 
-    HRESULT STDMETHODCALLTYPE Shutdown() override
-    {
+    HRESULT STDMETHODCALLTYPE Shutdown() override {
         std::deque<ComPtr<IMFMediaEvent>> dropped;
         ComPtr<IMFAsyncCallback> callback;
         ComPtr<IUnknown> state;
@@ -137,8 +131,7 @@ public:
     }
 
 private:
-    static HRESULT deliver(IMFMediaEvent* event, IMFAsyncCallback* callback, IUnknown* state, HRESULT status)
-    {
+    static HRESULT deliver(IMFMediaEvent* event, IMFAsyncCallback* callback, IUnknown* state, HRESULT status) {
         ComPtr<IMFAsyncResult> result;
         HRESULT hr = MFCreateAsyncResult(event, callback, state, &result);
         if (SUCCEEDED(hr)) {
@@ -159,8 +152,7 @@ private:
 }  // namespace
 }  // namespace compat::mediafoundation
 
-HRESULT MFCreateEventQueue(IMFMediaEventQueue** queue)
-{
+HRESULT MFCreateEventQueue(IMFMediaEventQueue** queue) {
     if (!queue) {
         return E_POINTER;
     }

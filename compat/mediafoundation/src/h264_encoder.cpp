@@ -15,8 +15,7 @@ constexpr double kIdrPeriodSeconds = 3.0;
 
 }  // namespace
 
-std::unique_ptr<H264Encoder> H264Encoder::create(const H264EncoderConfig& config)
-{
+std::unique_ptr<H264Encoder> H264Encoder::create(const H264EncoderConfig& config) {
     const int codedWidth = static_cast<int>(config.width & ~1u);
     const int codedHeight = static_cast<int>(config.height & ~1u);
     if (codedWidth < 2 || codedHeight < 2 || config.frameRate <= 0 || config.bitrate == 0) {
@@ -94,23 +93,18 @@ H264Encoder::H264Encoder(ISVCEncoder* encoder, const H264EncoderConfig& config)
       mHeight(config.height),
       mCodedWidth(config.width & ~1u),
       mCodedHeight(config.height & ~1u),
-      mChroma(static_cast<size_t>(mCodedWidth / 2) * (mCodedHeight / 2) * 2)
-{
-}
+      mChroma(static_cast<size_t>(mCodedWidth / 2) * (mCodedHeight / 2) * 2) {}
 
-H264Encoder::~H264Encoder()
-{
+H264Encoder::~H264Encoder() {
     mEncoder->Uninitialize();
     WelsDestroySVCEncoder(mEncoder);
 }
 
-size_t H264Encoder::inputSize() const
-{
+size_t H264Encoder::inputSize() const {
     return static_cast<size_t>(mWidth) * mHeight + static_cast<size_t>(mWidth) * (mCodedHeight / 2);
 }
 
-bool H264Encoder::encode(const uint8_t* nv12, int64_t timeMs, bool forceIdr, EncodedPicture* picture)
-{
+bool H264Encoder::encode(const uint8_t* nv12, int64_t timeMs, bool forceIdr, EncodedPicture* picture) {
     const int width = static_cast<int>(mCodedWidth);
     const int height = static_cast<int>(mCodedHeight);
     const int stride = static_cast<int>(mWidth);

@@ -9,8 +9,12 @@ std::atomic<unsigned> gThreads{0};
 
 }  // namespace
 
-void setH264EncoderThreads(unsigned threads) { gThreads = threads; }
+void setH264EncoderThreads(unsigned threads) {
+    gThreads = threads;
+}
 
-unsigned h264EncoderThreads() { return gThreads; }
+unsigned h264EncoderThreads() {
+    return gThreads;
+}
 
 }  // namespace compat::mediafoundation

@@ -7,8 +7,7 @@ struct HSTRING__ {
     std::wstring text;
 };
 
-HRESULT WindowsCreateString(const wchar_t* text, UINT32 length, HSTRING* string)
-{
+HRESULT WindowsCreateString(const wchar_t* text, UINT32 length, HSTRING* string) {
     if (!string || (!text && length > 0)) {
         return E_POINTER;
     }
@@ -24,14 +23,12 @@ HRESULT WindowsCreateString(const wchar_t* text, UINT32 length, HSTRING* string)
     return S_OK;
 }
 
-HRESULT WindowsDeleteString(HSTRING string)
-{
+HRESULT WindowsDeleteString(HSTRING string) {
     delete string;
     return S_OK;
 }
 
-const wchar_t* WindowsGetStringRawBuffer(HSTRING string, UINT32* length)
-{
+const wchar_t* WindowsGetStringRawBuffer(HSTRING string, UINT32* length) {
     if (length) {
         *length = string ? static_cast<UINT32>(string->text.size()) : 0;
     }

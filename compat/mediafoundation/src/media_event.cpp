@@ -6,8 +6,8 @@ namespace {
 
 class MediaEvent final : public AttributeStore<IMFMediaEvent> {
 public:
-    HRESULT RuntimeClassInitialize(MediaEventType type, REFGUID extendedType, HRESULT status, const PROPVARIANT* value)
-    {
+    HRESULT RuntimeClassInitialize(MediaEventType type, REFGUID extendedType, HRESULT status,
+                                   const PROPVARIANT* value) {
         mType = type;
         mExtendedType = extendedType;
         mStatus = status;
@@ -15,32 +15,28 @@ public:
     }
     ~MediaEvent() override { PropVariantClear(&mValue); }
 
-    HRESULT STDMETHODCALLTYPE GetType(MediaEventType* type) override
-    {
+    HRESULT STDMETHODCALLTYPE GetType(MediaEventType* type) override {
         if (!type) {
             return E_POINTER;
         }
         *type = mType;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetExtendedType(GUID* extendedType) override
-    {
+    HRESULT STDMETHODCALLTYPE GetExtendedType(GUID* extendedType) override {
         if (!extendedType) {
             return E_POINTER;
         }
         *extendedType = mExtendedType;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetStatus(HRESULT* status) override
-    {
+    HRESULT STDMETHODCALLTYPE GetStatus(HRESULT* status) override {
         if (!status) {
             return E_POINTER;
         }
         *status = mStatus;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetValue(PROPVARIANT* value) override
-    {
+    HRESULT STDMETHODCALLTYPE GetValue(PROPVARIANT* value) override {
         return value ? PropVariantCopy(value, &mValue) : E_POINTER;
     }
 
@@ -55,8 +51,7 @@ private:
 }  // namespace compat::mediafoundation
 
 HRESULT MFCreateMediaEvent(MediaEventType type, REFGUID extendedType, HRESULT status, const PROPVARIANT* value,
-                           IMFMediaEvent** event)
-{
+                           IMFMediaEvent** event) {
     return Microsoft::WRL::MakeAndInitialize<compat::mediafoundation::MediaEvent>(event, type, extendedType, status,
                                                                                   value);
 }

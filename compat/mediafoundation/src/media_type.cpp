@@ -14,8 +14,7 @@ public:
 }  // namespace
 }  // namespace compat::mediafoundation
 
-HRESULT MFCreateAttributes(IMFAttributes** attributes, UINT32)
-{
+HRESULT MFCreateAttributes(IMFAttributes** attributes, UINT32) {
     if (!attributes) {
         return E_POINTER;
     }
@@ -23,8 +22,7 @@ HRESULT MFCreateAttributes(IMFAttributes** attributes, UINT32)
     return *attributes ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT MFCreateMediaType(IMFMediaType** mediaType)
-{
+HRESULT MFCreateMediaType(IMFMediaType** mediaType) {
     if (!mediaType) {
         return E_POINTER;
     }

@@ -10,17 +10,16 @@ namespace compat::mediafoundation {
 namespace {
 
 class MemoryBuffer final
-    : public Microsoft::WRL::RuntimeClass<Microsoft::WRL::RuntimeClassFlags<Microsoft::WRL::ClassicCom>, IMFMediaBuffer> {
+    : public Microsoft::WRL::RuntimeClass<Microsoft::WRL::RuntimeClassFlags<Microsoft::WRL::ClassicCom>,
+                                          IMFMediaBuffer> {
 public:
-    HRESULT RuntimeClassInitialize(DWORD maxLength)
-    {
+    HRESULT RuntimeClassInitialize(DWORD maxLength) {
         mData.reset(new (std::nothrow) BYTE[maxLength == 0 ? 1 : maxLength]);
         mMaxLength = maxLength;
         return mData ? S_OK : E_OUTOFMEMORY;
     }
 
-    HRESULT STDMETHODCALLTYPE Lock(BYTE** buffer, DWORD* maxLength, DWORD* currentLength) override
-    {
+    HRESULT STDMETHODCALLTYPE Lock(BYTE** buffer, DWORD* maxLength, DWORD* currentLength) override {
         if (!buffer) {
             return E_POINTER;
         }
@@ -34,8 +33,7 @@ public:
         }
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE Unlock() override
-    {
+    HRESULT STDMETHODCALLTYPE Unlock() override {
         int locks = mLocks.load();
         do {
             if (locks == 0) {
@@ -44,24 +42,21 @@ public:
         } while (!mLocks.compare_exchange_weak(locks, locks - 1));
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetCurrentLength(DWORD* currentLength) override
-    {
+    HRESULT STDMETHODCALLTYPE GetCurrentLength(DWORD* currentLength) override {
         if (!currentLength) {
             return E_POINTER;
         }
         *currentLength = mCurrentLength;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetCurrentLength(DWORD currentLength) override
-    {
+    HRESULT STDMETHODCALLTYPE SetCurrentLength(DWORD currentLength) override {
         if (currentLength > mMaxLength) {
             return E_INVALIDARG;
         }
         mCurrentLength = currentLength;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetMaxLength(DWORD* maxLength) override
-    {
+    HRESULT STDMETHODCALLTYPE GetMaxLength(DWORD* maxLength) override {
         if (!maxLength) {
             return E_POINTER;
         }
@@ -79,7 +74,6 @@ private:
 }  // namespace
 }  // namespace compat::mediafoundation
 
-HRESULT MFCreateMemoryBuffer(DWORD maxLength, IMFMediaBuffer** buffer)
-{
+HRESULT MFCreateMemoryBuffer(DWORD maxLength, IMFMediaBuffer** buffer) {
     return Microsoft::WRL::MakeAndInitialize<compat::mediafoundation::MemoryBuffer>(buffer, maxLength);
 }

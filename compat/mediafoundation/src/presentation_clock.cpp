@@ -11,8 +11,7 @@ using Microsoft::WRL::ComPtr;
 namespace compat::mediafoundation {
 namespace {
 
-MFTIME systemTime()
-{
+MFTIME systemTime() {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() / 100;
 }
@@ -21,8 +20,7 @@ class PresentationClock final
     : public Microsoft::WRL::RuntimeClass<Microsoft::WRL::RuntimeClassFlags<Microsoft::WRL::ClassicCom>,
                                           IMFPresentationClock> {
 public:
-    HRESULT STDMETHODCALLTYPE GetTime(MFTIME* clockTime) override
-    {
+    HRESULT STDMETHODCALLTYPE GetTime(MFTIME* clockTime) override {
         if (!clockTime) {
             return E_POINTER;
         }
@@ -31,8 +29,7 @@ public:
         return S_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE AddClockStateSink(IMFClockStateSink* stateSink) override
-    {
+    HRESULT STDMETHODCALLTYPE AddClockStateSink(IMFClockStateSink* stateSink) override {
         if (!stateSink) {
             return E_INVALIDARG;
         }
@@ -41,15 +38,15 @@ public:
         return S_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE RemoveClockStateSink(IMFClockStateSink* stateSink) override
-    {
+    HRESULT STDMETHODCALLTYPE RemoveClockStateSink(IMFClockStateSink* stateSink) override {
         if (!stateSink) {
             return E_INVALIDARG;
         }
         ComPtr<IMFClockStateSink> removed;
         std::lock_guard<std::mutex> lock(mMutex);
-        const auto it = std::find_if(mSinks.begin(), mSinks.end(),
-                                     [stateSink](const ComPtr<IMFClockStateSink>& sink) { return sink.Get() == stateSink; });
+        const auto it = std::find_if(mSinks.begin(), mSinks.end(), [stateSink](const ComPtr<IMFClockStateSink>& sink) {
+            return sink.Get() == stateSink;
+        });
         if (it != mSinks.end()) {
             removed = std::move(*it);
             mSinks.erase(it);
@@ -57,8 +54,7 @@ public:
         return S_OK;
     }
 
-    HRESULT STDMETHODCALLTYPE Start(LONGLONG clockStartOffset) override
-    {
+    HRESULT STDMETHODCALLTYPE Start(LONGLONG clockStartOffset) override {
         MFTIME now;
         std::vector<ComPtr<IMFClockStateSink>> sinks;
         {
@@ -74,8 +70,7 @@ public:
         });
     }
 
-    HRESULT STDMETHODCALLTYPE Stop() override
-    {
+    HRESULT STDMETHODCALLTYPE Stop() override {
         MFTIME now;
         std::vector<ComPtr<IMFClockStateSink>> sinks;
         {
@@ -93,8 +88,7 @@ public:
 private:
     // Sinks are called without the clock's lock: they may call back into the clock.
     template <typename Call>
-    static HRESULT notify(const std::vector<ComPtr<IMFClockStateSink>>& sinks, Call call)
-    {
+    static HRESULT notify(const std::vector<ComPtr<IMFClockStateSink>>& sinks, Call call) {
         HRESULT first = S_OK;
         for (const auto& sink : sinks) {
             const HRESULT hr = call(sink.Get());
@@ -115,8 +109,7 @@ private:
 }  // namespace
 }  // namespace compat::mediafoundation
 
-HRESULT MFCreatePresentationClock(IMFPresentationClock** presentationClock)
-{
+HRESULT MFCreatePresentationClock(IMFPresentationClock** presentationClock) {
     if (!presentationClock) {
         return E_POINTER;
     }

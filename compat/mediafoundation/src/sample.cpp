@@ -10,28 +10,23 @@ namespace {
 
 class Sample final : public AttributeStore<IMFSample> {
 public:
-    HRESULT STDMETHODCALLTYPE GetSampleTime(LONGLONG* sampleTime) override
-    {
+    HRESULT STDMETHODCALLTYPE GetSampleTime(LONGLONG* sampleTime) override {
         return read(mTime, sampleTime, MF_E_NO_SAMPLE_TIMESTAMP);
     }
-    HRESULT STDMETHODCALLTYPE SetSampleTime(LONGLONG sampleTime) override
-    {
+    HRESULT STDMETHODCALLTYPE SetSampleTime(LONGLONG sampleTime) override {
         std::lock_guard<std::mutex> lock(mMutex);
         mTime = sampleTime;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetSampleDuration(LONGLONG* sampleDuration) override
-    {
+    HRESULT STDMETHODCALLTYPE GetSampleDuration(LONGLONG* sampleDuration) override {
         return read(mDuration, sampleDuration, MF_E_NO_SAMPLE_DURATION);
     }
-    HRESULT STDMETHODCALLTYPE SetSampleDuration(LONGLONG sampleDuration) override
-    {
+    HRESULT STDMETHODCALLTYPE SetSampleDuration(LONGLONG sampleDuration) override {
         std::lock_guard<std::mutex> lock(mMutex);
         mDuration = sampleDuration;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetBufferCount(DWORD* count) override
-    {
+    HRESULT STDMETHODCALLTYPE GetBufferCount(DWORD* count) override {
         if (!count) {
             return E_POINTER;
         }
@@ -39,8 +34,7 @@ public:
         *count = static_cast<DWORD>(mBuffers.size());
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetBufferByIndex(DWORD index, IMFMediaBuffer** buffer) override
-    {
+    HRESULT STDMETHODCALLTYPE GetBufferByIndex(DWORD index, IMFMediaBuffer** buffer) override {
         if (!buffer) {
             return E_POINTER;
         }
@@ -51,8 +45,7 @@ public:
         }
         return mBuffers[index].CopyTo(buffer);
     }
-    HRESULT STDMETHODCALLTYPE AddBuffer(IMFMediaBuffer* buffer) override
-    {
+    HRESULT STDMETHODCALLTYPE AddBuffer(IMFMediaBuffer* buffer) override {
         if (!buffer) {
             return E_POINTER;
         }
@@ -60,15 +53,13 @@ public:
         mBuffers.emplace_back(buffer);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE RemoveAllBuffers() override
-    {
+    HRESULT STDMETHODCALLTYPE RemoveAllBuffers() override {
         std::vector<Microsoft::WRL::ComPtr<IMFMediaBuffer>> removed;
         std::lock_guard<std::mutex> lock(mMutex);
         removed.swap(mBuffers);
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetTotalLength(DWORD* totalLength) override
-    {
+    HRESULT STDMETHODCALLTYPE GetTotalLength(DWORD* totalLength) override {
         if (!totalLength) {
             return E_POINTER;
         }
@@ -84,8 +75,7 @@ public:
     }
 
 private:
-    HRESULT read(const std::optional<LONGLONG>& field, LONGLONG* value, HRESULT missing)
-    {
+    HRESULT read(const std::optional<LONGLONG>& field, LONGLONG* value, HRESULT missing) {
         if (!value) {
             return E_POINTER;
         }
@@ -106,8 +96,7 @@ private:
 }  // namespace
 }  // namespace compat::mediafoundation
 
-HRESULT MFCreateSample(IMFSample** sample)
-{
+HRESULT MFCreateSample(IMFSample** sample) {
     if (!sample) {
         return E_POINTER;
     }

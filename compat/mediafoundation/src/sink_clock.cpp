@@ -4,8 +4,7 @@
 
 namespace compat::mediafoundation {
 
-HRESULT SinkClock::attach()
-{
+HRESULT SinkClock::attach() {
     Microsoft::WRL::ComPtr<IMFPresentationClock> clock;
     HRESULT hr = MFCreatePresentationClock(&clock);
     if (SUCCEEDED(hr)) {
@@ -17,15 +16,13 @@ HRESULT SinkClock::attach()
     return hr;
 }
 
-void SinkClock::stop()
-{
+void SinkClock::stop() {
     if (mClock) {
         mClock->Stop();
     }
 }
 
-void SinkClock::detach()
-{
+void SinkClock::detach() {
     if (mClock) {
         mMediaSink->SetPresentationClock(nullptr);
         mClock = nullptr;

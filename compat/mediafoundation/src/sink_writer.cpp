@@ -2,13 +2,13 @@
 #include <mutex>
 #include <vector>
 
+#include "compat/mediafoundation/src/sim/simulation_state.h"
+#include "compat/mediafoundation/src/sink_clock.h"
+#include "compat/mediafoundation/src/sink_writer_stream.h"
 #include "mediafoundation/backend.h"
 #include "mfapi.h"
 #include "mferror.h"
 #include "mfreadwrite.h"
-#include "compat/mediafoundation/src/sim/simulation_state.h"
-#include "compat/mediafoundation/src/sink_clock.h"
-#include "compat/mediafoundation/src/sink_writer_stream.h"
 #include "wrl/implements.h"
 
 using Microsoft::WRL::ComPtr;
@@ -20,8 +20,7 @@ class SinkWriter final
     : public Microsoft::WRL::RuntimeClass<Microsoft::WRL::RuntimeClassFlags<Microsoft::WRL::ClassicCom>, IMFSinkWriter,
                                           IMFSinkWriterEncoderConfig> {
 public:
-    HRESULT RuntimeClassInitialize(IMFMediaSink* mediaSink)
-    {
+    HRESULT RuntimeClassInitialize(IMFMediaSink* mediaSink) {
         if (!mediaSink) {
             return E_INVALIDARG;
         }
@@ -30,8 +29,7 @@ public:
         return S_OK;
     }
 
-    ~SinkWriter() override
-    {
+    ~SinkWriter() override {
         if (mClock) {
             mClock->stop();
             mStreams.clear();
@@ -39,8 +37,7 @@ public:
         }
     }
 
-    HRESULT STDMETHODCALLTYPE AddStream(IMFMediaType* targetMediaType, DWORD* streamIndex) override
-    {
+    HRESULT STDMETHODCALLTYPE AddStream(IMFMediaType* targetMediaType, DWORD* streamIndex) override {
         if (!targetMediaType) {
             return E_INVALIDARG;
         }
@@ -69,8 +66,7 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE SetInputMediaType(DWORD streamIndex, IMFMediaType* inputMediaType,
-                                                IMFAttributes*) override
-    {
+                                                IMFAttributes*) override {
         std::lock_guard<std::mutex> lock(mMutex);
         if (streamIndex >= mStreams.size()) {
             return MF_E_INVALIDSTREAMNUMBER;
@@ -81,8 +77,7 @@ public:
         return mStreams[streamIndex]->setInputType(inputMediaType);
     }
 
-    HRESULT STDMETHODCALLTYPE BeginWriting() override
-    {
+    HRESULT STDMETHODCALLTYPE BeginWriting() override {
         std::lock_guard<std::mutex> lock(mMutex);
         if (mWriting || mStreams.empty()) {
             return MF_E_INVALIDREQUEST;
@@ -103,22 +98,19 @@ public:
         return hr;
     }
 
-    HRESULT STDMETHODCALLTYPE WriteSample(DWORD streamIndex, IMFSample* sample) override
-    {
+    HRESULT STDMETHODCALLTYPE WriteSample(DWORD streamIndex, IMFSample* sample) override {
         std::lock_guard<std::mutex> lock(mMutex);
         const HRESULT hr = checkWriting(streamIndex);
         return FAILED(hr) ? hr : mStreams[streamIndex]->write(sample);
     }
 
-    HRESULT STDMETHODCALLTYPE NotifyEndOfSegment(DWORD streamIndex) override
-    {
+    HRESULT STDMETHODCALLTYPE NotifyEndOfSegment(DWORD streamIndex) override {
         std::lock_guard<std::mutex> lock(mMutex);
         const HRESULT hr = checkWriting(streamIndex);
         return FAILED(hr) ? hr : mStreams[streamIndex]->endSegment();
     }
 
-    HRESULT STDMETHODCALLTYPE PlaceEncodingParameters(DWORD streamIndex, IMFAttributes* encodingParameters) override
-    {
+    HRESULT STDMETHODCALLTYPE PlaceEncodingParameters(DWORD streamIndex, IMFAttributes* encodingParameters) override {
         std::lock_guard<std::mutex> lock(mMutex);
         if (streamIndex >= mStreams.size()) {
             return MF_E_INVALIDSTREAMNUMBER;
@@ -127,8 +119,7 @@ public:
     }
 
 private:
-    HRESULT checkWriting(DWORD streamIndex) const
-    {
+    HRESULT checkWriting(DWORD streamIndex) const {
         if (streamIndex >= mStreams.size()) {
             return MF_E_INVALIDSTREAMNUMBER;
         }
@@ -145,8 +136,7 @@ private:
 }  // namespace
 }  // namespace compat::mediafoundation
 
-HRESULT MFCreateSinkWriterFromMediaSink(IMFMediaSink* mediaSink, IMFAttributes*, IMFSinkWriter** sinkWriter)
-{
+HRESULT MFCreateSinkWriterFromMediaSink(IMFMediaSink* mediaSink, IMFAttributes*, IMFSinkWriter** sinkWriter) {
     if (compat::mediafoundation::currentBackend() == compat::mediafoundation::Backend::Simulation) {
         return compat::mediafoundation::sim::createSimulatedSinkWriter(mediaSink, sinkWriter);
     }

@@ -15,12 +15,9 @@ using Microsoft::WRL::ComPtr;
 namespace compat::mediafoundation {
 
 SinkWriterStream::SinkWriterStream(ComPtr<IMFStreamSink> streamSink, ComPtr<IMFMediaType> targetType)
-    : mTargetType(std::move(targetType)), mFeeder(std::move(streamSink))
-{
-}
+    : mTargetType(std::move(targetType)), mFeeder(std::move(streamSink)) {}
 
-SinkWriterStream::~SinkWriterStream()
-{
+SinkWriterStream::~SinkWriterStream() {
     {
         std::lock_guard<std::mutex> lock(mInputMutex);
         mStopping = true;
@@ -31,8 +28,7 @@ SinkWriterStream::~SinkWriterStream()
     }
 }
 
-HRESULT SinkWriterStream::setInputType(IMFMediaType* inputType)
-{
+HRESULT SinkWriterStream::setInputType(IMFMediaType* inputType) {
     if (!inputType) {
         return E_INVALIDARG;
     }
@@ -71,8 +67,7 @@ HRESULT SinkWriterStream::setInputType(IMFMediaType* inputType)
     return mEncoder ? S_OK : MF_E_INVALIDMEDIATYPE;
 }
 
-HRESULT SinkWriterStream::start()
-{
+HRESULT SinkWriterStream::start() {
     const HRESULT hr = mFeeder.start();
     if (SUCCEEDED(hr)) {
         mEncodingThread = std::thread([this] { encodeLoop(); });
@@ -80,8 +75,7 @@ HRESULT SinkWriterStream::start()
     return hr;
 }
 
-HRESULT SinkWriterStream::write(IMFSample* sample)
-{
+HRESULT SinkWriterStream::write(IMFSample* sample) {
     if (!sample) {
         return E_POINTER;
     }
@@ -98,8 +92,7 @@ HRESULT SinkWriterStream::write(IMFSample* sample)
     return S_OK;
 }
 
-HRESULT SinkWriterStream::placeEncodingParameters(IMFAttributes* parameters)
-{
+HRESULT SinkWriterStream::placeEncodingParameters(IMFAttributes* parameters) {
     if (!parameters) {
         return E_INVALIDARG;
     }
@@ -110,21 +103,18 @@ HRESULT SinkWriterStream::placeEncodingParameters(IMFAttributes* parameters)
     return S_OK;
 }
 
-HRESULT SinkWriterStream::endSegment()
-{
+HRESULT SinkWriterStream::endSegment() {
     queueInput({Input::Kind::EndOfSegment, nullptr});
     return S_OK;
 }
 
-void SinkWriterStream::queueInput(Input input)
-{
+void SinkWriterStream::queueInput(Input input) {
     std::lock_guard<std::mutex> lock(mInputMutex);
     mInputs.push_back(std::move(input));
     mInputReady.notify_one();
 }
 
-void SinkWriterStream::encodeLoop()
-{
+void SinkWriterStream::encodeLoop() {
     for (;;) {
         Input input;
         {
@@ -137,21 +127,14 @@ void SinkWriterStream::encodeLoop()
             mInputs.pop_front();
         }
         switch (input.kind) {
-        case Input::Kind::Sample:
-            encode(input.sample.Get());
-            break;
-        case Input::Kind::ForceKeyFrame:
-            mForceKeyFrame = true;
-            break;
-        case Input::Kind::EndOfSegment:
-            mFeeder.endSegment();
-            break;
+        case Input::Kind::Sample: encode(input.sample.Get()); break;
+        case Input::Kind::ForceKeyFrame: mForceKeyFrame = true; break;
+        case Input::Kind::EndOfSegment: mFeeder.endSegment(); break;
         }
     }
 }
 
-void SinkWriterStream::encode(IMFSample* input)
-{
+void SinkWriterStream::encode(IMFSample* input) {
     LONGLONG time = 0;
     LONGLONG duration = 0;
     input->GetSampleTime(&time);
@@ -173,7 +156,8 @@ void SinkWriterStream::encode(IMFSample* input)
             ComPtr<IMFMediaBuffer> buffer;
             BYTE* part = nullptr;
             DWORD partLength = 0;
-            if (SUCCEEDED(input->GetBufferByIndex(i, &buffer)) && SUCCEEDED(buffer->Lock(&part, nullptr, &partLength))) {
+            if (SUCCEEDED(input->GetBufferByIndex(i, &buffer)) &&
+                SUCCEEDED(buffer->Lock(&part, nullptr, &partLength))) {
                 joined.insert(joined.end(), part, part + partLength);
                 buffer->Unlock();
             }
@@ -181,8 +165,8 @@ void SinkWriterStream::encode(IMFSample* input)
         data = joined.data();
         length = static_cast<DWORD>(joined.size());
     }
-    const bool encoded = length >= mEncoder->inputSize() &&
-                         mEncoder->encode(data, time / 10000, mForceKeyFrame, &mPicture);
+    const bool encoded =
+        length >= mEncoder->inputSize() && mEncoder->encode(data, time / 10000, mForceKeyFrame, &mPicture);
     if (single) {
         single->Unlock();
     }

@@ -9,16 +9,15 @@
 #include <thread>
 
 #include "compat/mediafoundation/src/h264_encoder.h"
-#include "mfidl.h"
 #include "compat/mediafoundation/src/stream_sink_feeder.h"
+#include "mfidl.h"
 #include "wrl/client.h"
 
 namespace compat::mediafoundation {
 
 class SinkWriterStream {
 public:
-    SinkWriterStream(Microsoft::WRL::ComPtr<IMFStreamSink> streamSink,
-                     Microsoft::WRL::ComPtr<IMFMediaType> targetType);
+    SinkWriterStream(Microsoft::WRL::ComPtr<IMFStreamSink> streamSink, Microsoft::WRL::ComPtr<IMFMediaType> targetType);
     // Stops encoding; what waits is dropped.
     ~SinkWriterStream();
     SinkWriterStream(const SinkWriterStream&) = delete;

@@ -21,14 +21,11 @@ class StreamSinkFeeder::EventListener final
                                           IMFAsyncCallback> {
 public:
     EventListener(ComPtr<IMFStreamSink> streamSink, std::shared_ptr<Link> link)
-        : mStreamSink(std::move(streamSink)), mLink(std::move(link))
-    {
-    }
+        : mStreamSink(std::move(streamSink)), mLink(std::move(link)) {}
 
     HRESULT STDMETHODCALLTYPE GetParameters(DWORD*, DWORD*) override { return E_NOTIMPL; }
 
-    HRESULT STDMETHODCALLTYPE Invoke(IMFAsyncResult* result) override
-    {
+    HRESULT STDMETHODCALLTYPE Invoke(IMFAsyncResult* result) override {
         ComPtr<IMFMediaEvent> event;
         const HRESULT hr = mStreamSink->EndGetEvent(result, &event);
         std::lock_guard<std::mutex> lock(mLink->mutex);
@@ -48,40 +45,35 @@ private:
 };
 
 StreamSinkFeeder::StreamSinkFeeder(ComPtr<IMFStreamSink> streamSink)
-    : mStreamSink(std::move(streamSink)), mLink(new Link{{}, this})
-{
-}
+    : mStreamSink(std::move(streamSink)), mLink(new Link{{}, this}) {}
 
-StreamSinkFeeder::~StreamSinkFeeder()
-{
+StreamSinkFeeder::~StreamSinkFeeder() {
     std::lock_guard<std::mutex> lock(mLink->mutex);
     mLink->feeder = nullptr;
 }
 
-HRESULT StreamSinkFeeder::start()
-{
+HRESULT StreamSinkFeeder::start() {
     ComPtr<EventListener> listener = Microsoft::WRL::Make<EventListener>(mStreamSink, mLink);
     return listener ? mStreamSink->BeginGetEvent(listener.Get(), nullptr) : E_OUTOFMEMORY;
 }
 
-void StreamSinkFeeder::deliver(ComPtr<IMFSample> sample)
-{
+void StreamSinkFeeder::deliver(ComPtr<IMFSample> sample) {
     if (sample) {
         queue(std::move(sample));
     }
 }
 
-void StreamSinkFeeder::endSegment() { queue(nullptr); }
+void StreamSinkFeeder::endSegment() {
+    queue(nullptr);
+}
 
-void StreamSinkFeeder::queue(ComPtr<IMFSample> sample)
-{
+void StreamSinkFeeder::queue(ComPtr<IMFSample> sample) {
     std::lock_guard<std::mutex> lock(mMutex);
     mOutputs.push_back(std::move(sample));
     pumpLocked();
 }
 
-void StreamSinkFeeder::pumpLocked()
-{
+void StreamSinkFeeder::pumpLocked() {
     while (!mOutputs.empty()) {
         if (!mOutputs.front()) {
             mStreamSink->PlaceMarker(MFSTREAMSINK_MARKER_ENDOFSEGMENT, nullptr, nullptr);
@@ -95,8 +87,7 @@ void StreamSinkFeeder::pumpLocked()
     }
 }
 
-void StreamSinkFeeder::onEvent(MediaEventType type)
-{
+void StreamSinkFeeder::onEvent(MediaEventType type) {
     std::lock_guard<std::mutex> lock(mMutex);
     if (type == MEStreamSinkRequestSample) {
         ++mRequests;

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "compat/mediafoundation/src/platform.h"
 #include "mfapi.h"
 #include "mferror.h"
-#include "compat/mediafoundation/src/platform.h"
 #include "wrl/client.h"
 
 using Microsoft::WRL::ComPtr;
@@ -18,8 +18,7 @@ using Microsoft::WRL::ComPtr;
 namespace compat::mediafoundation {
 namespace {
 
-void invoke(IMFAsyncResult* result)
-{
+void invoke(IMFAsyncResult* result) {
     IMFAsyncCallback* callback = callbackOf(result);
     if (callback) {
         callback->Invoke(result);
@@ -31,16 +30,14 @@ void invoke(IMFAsyncResult* result)
 // pool at a time, which runs one item and posts itself again while items remain.
 class WorkQueues {
 public:
-    static WorkQueues& instance()
-    {
+    static WorkQueues& instance() {
         static WorkQueues queues;
         return queues;
     }
 
     ~WorkQueues() { stop(); }
 
-    HRESULT startup()
-    {
+    HRESULT startup() {
         std::lock_guard<std::mutex> lock(mMutex);
         if (mStarts++ == 0) {
             mStopping = false;
@@ -52,8 +49,7 @@ public:
         return S_OK;
     }
 
-    HRESULT shutdown()
-    {
+    HRESULT shutdown() {
         {
             std::lock_guard<std::mutex> lock(mMutex);
             if (mStarts == 0) {
@@ -67,8 +63,7 @@ public:
         return S_OK;
     }
 
-    HRESULT put(DWORD queue, ComPtr<IMFAsyncResult> result)
-    {
+    HRESULT put(DWORD queue, ComPtr<IMFAsyncResult> result) {
         std::lock_guard<std::mutex> lock(mMutex);
         if (mStarts == 0) {
             return MF_E_PLATFORM_NOT_INITIALIZED;
@@ -91,8 +86,7 @@ public:
         return S_OK;
     }
 
-    HRESULT allocateSerial(DWORD target, DWORD* queue)
-    {
+    HRESULT allocateSerial(DWORD target, DWORD* queue) {
         if (!queue) {
             return E_POINTER;
         }
@@ -122,16 +116,14 @@ private:
     WorkQueues() = default;
 
     // Called with mMutex held: the serial queue with that id while a lock keeps it, or mSerial.end().
-    std::map<DWORD, std::shared_ptr<SerialQueue>>::iterator liveSerialLocked(DWORD queue)
-    {
+    std::map<DWORD, std::shared_ptr<SerialQueue>>::iterator liveSerialLocked(DWORD queue) {
         const auto it = mSerial.find(queue);
         return it != mSerial.end() && it->second->locks > 0 ? it : mSerial.end();
     }
 
     // One lock more or one fewer on a serial queue (the standard queue takes none). A queue whose
     // last lock went is forgotten, at once when no job of it is scheduled, otherwise by that job.
-    HRESULT changeLocks(DWORD queue, int change)
-    {
+    HRESULT changeLocks(DWORD queue, int change) {
         std::lock_guard<std::mutex> lock(mMutex);
         if (queue == MFASYNC_CALLBACK_QUEUE_STANDARD) {
             return S_OK;
@@ -147,13 +139,11 @@ private:
         return S_OK;
     }
 
-    void scheduleLocked(DWORD id, std::shared_ptr<SerialQueue> serial)
-    {
+    void scheduleLocked(DWORD id, std::shared_ptr<SerialQueue> serial) {
         mJobs.emplace_back([this, id, serial] { runSerial(id, serial); });
     }
 
-    void runSerial(DWORD id, const std::shared_ptr<SerialQueue>& serial)
-    {
+    void runSerial(DWORD id, const std::shared_ptr<SerialQueue>& serial) {
         ComPtr<IMFAsyncResult> item;
         {
             std::lock_guard<std::mutex> lock(mMutex);
@@ -175,8 +165,7 @@ private:
         }
     }
 
-    void run()
-    {
+    void run() {
         std::unique_lock<std::mutex> lock(mMutex);
         for (;;) {
             mWake.wait(lock, [this] { return mStopping || !mJobs.empty(); });
@@ -194,8 +183,7 @@ private:
 
     // Stops the threads; jobs and items that did not run are dropped, outside the lock,
     // since dropping them releases objects.
-    void stop()
-    {
+    void stop() {
         std::vector<std::thread> threads;
         std::deque<std::function<void()>> jobs;
         std::map<DWORD, std::shared_ptr<SerialQueue>> serial;
@@ -229,18 +217,18 @@ private:
 
 using compat::mediafoundation::WorkQueues;
 
-HRESULT MFStartup(ULONG version, DWORD)
-{
+HRESULT MFStartup(ULONG version, DWORD) {
     if (version != MF_VERSION) {
         return E_INVALIDARG;
     }
     return WorkQueues::instance().startup();
 }
 
-HRESULT MFShutdown() { return WorkQueues::instance().shutdown(); }
+HRESULT MFShutdown() {
+    return WorkQueues::instance().shutdown();
+}
 
-HRESULT MFPutWorkItem2(DWORD queue, LONG, IMFAsyncCallback* callback, IUnknown* state)
-{
+HRESULT MFPutWorkItem2(DWORD queue, LONG, IMFAsyncCallback* callback, IUnknown* state) {
     if (!callback) {
         return E_INVALIDARG;
     }
@@ -249,8 +237,7 @@ HRESULT MFPutWorkItem2(DWORD queue, LONG, IMFAsyncCallback* callback, IUnknown* 
     return FAILED(hr) ? hr : WorkQueues::instance().put(queue, std::move(result));
 }
 
-HRESULT MFInvokeCallback(IMFAsyncResult* result)
-{
+HRESULT MFInvokeCallback(IMFAsyncResult* result) {
     IMFAsyncCallback* callback = result ? compat::mediafoundation::callbackOf(result) : nullptr;
     if (!callback) {
         return E_INVALIDARG;
@@ -263,11 +250,14 @@ HRESULT MFInvokeCallback(IMFAsyncResult* result)
     return WorkQueues::instance().put(queue, ComPtr<IMFAsyncResult>(result));
 }
 
-HRESULT MFAllocateSerialWorkQueue(DWORD targetQueue, DWORD* serialQueue)
-{
+HRESULT MFAllocateSerialWorkQueue(DWORD targetQueue, DWORD* serialQueue) {
     return WorkQueues::instance().allocateSerial(targetQueue, serialQueue);
 }
 
-HRESULT MFLockWorkQueue(DWORD queue) { return WorkQueues::instance().lockQueue(queue); }
+HRESULT MFLockWorkQueue(DWORD queue) {
+    return WorkQueues::instance().lockQueue(queue);
+}
 
-HRESULT MFUnlockWorkQueue(DWORD queue) { return WorkQueues::instance().unlockQueue(queue); }
+HRESULT MFUnlockWorkQueue(DWORD queue) {
+    return WorkQueues::instance().unlockQueue(queue);
+}

@@ -34,8 +34,7 @@ public:
 
     CodecInfo QueryVideoEncoder(const SdpVideoFormat&) const override { return CodecInfo(); }
 
-    std::unique_ptr<VideoEncoder> CreateVideoEncoder(const SdpVideoFormat& format) override
-    {
+    std::unique_ptr<VideoEncoder> CreateVideoEncoder(const SdpVideoFormat& format) override {
         if (!cricket::IsFormatSupported(GetSupportedFormats(), format)) {
             return nullptr;
         }
@@ -45,23 +44,19 @@ public:
 
 }  // namespace
 
-rtc::scoped_refptr<AudioEncoderFactory> CreateBuiltinAudioEncoderFactory()
-{
+rtc::scoped_refptr<AudioEncoderFactory> CreateBuiltinAudioEncoderFactory() {
     return new rtc::RefCountedObject<OpusEncoderFactory>();
 }
 
-rtc::scoped_refptr<AudioDecoderFactory> CreateBuiltinAudioDecoderFactory()
-{
+rtc::scoped_refptr<AudioDecoderFactory> CreateBuiltinAudioDecoderFactory() {
     return new rtc::RefCountedObject<OpusDecoderFactory>();
 }
 
-std::unique_ptr<VideoDecoderFactory> CreateBuiltinVideoDecoderFactory()
-{
+std::unique_ptr<VideoDecoderFactory> CreateBuiltinVideoDecoderFactory() {
     return std::make_unique<H264DecoderFactory>();
 }
 
-std::unique_ptr<VideoEncoderFactory> CreateBuiltinVideoEncoderFactory()
-{
+std::unique_ptr<VideoEncoderFactory> CreateBuiltinVideoEncoderFactory() {
     return std::make_unique<OpenH264EncoderFactory>();
 }
 

@@ -2,17 +2,12 @@
 
 namespace webrtc {
 
-const char* DataChannelInterface::DataStateString(DataState state)
-{
+const char* DataChannelInterface::DataStateString(DataState state) {
     switch (state) {
-    case kConnecting:
-        return "connecting";
-    case kOpen:
-        return "open";
-    case kClosing:
-        return "closing";
-    case kClosed:
-        return "closed";
+    case kConnecting: return "connecting";
+    case kOpen: return "open";
+    case kClosing: return "closing";
+    case kClosed: return "closed";
     }
     return "";
 }

@@ -11,13 +11,13 @@
 namespace webrtc {
 
 struct DataChannelInit {
-    bool reliable = false;         // deprecated: ordered and no retransmit limits mean reliable
+    bool reliable = false;  // deprecated: ordered and no retransmit limits mean reliable
     bool ordered = true;
-    int maxRetransmitTime = -1;    // ms; -1: unlimited
-    int maxRetransmits = -1;       // -1: unlimited
+    int maxRetransmitTime = -1;  // ms; -1: unlimited
+    int maxRetransmits = -1;     // -1: unlimited
     std::string protocol;
-    bool negotiated = false;       // true: the application announces the channel itself
-    int id = -1;                   // the SCTP stream id; -1: chosen by the stack
+    bool negotiated = false;  // true: the application announces the channel itself
+    int id = -1;              // the SCTP stream id; -1: chosen by the stack
 };
 
 // One message; binary or text.

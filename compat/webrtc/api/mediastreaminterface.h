@@ -57,8 +57,7 @@ protected:
     ~MediaStreamTrackInterface() override {}
 };
 
-class VideoTrackSourceInterface : public MediaSourceInterface,
-                                  public rtc::VideoSourceInterface<VideoFrame> {
+class VideoTrackSourceInterface : public MediaSourceInterface, public rtc::VideoSourceInterface<VideoFrame> {
 public:
     virtual bool is_screencast() const = 0;
     virtual bool needs_denoising() const = 0;

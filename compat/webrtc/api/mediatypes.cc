@@ -2,15 +2,11 @@
 
 namespace cricket {
 
-std::string MediaTypeToString(MediaType type)
-{
+std::string MediaTypeToString(MediaType type) {
     switch (type) {
-    case MEDIA_TYPE_AUDIO:
-        return "audio";
-    case MEDIA_TYPE_VIDEO:
-        return "video";
-    case MEDIA_TYPE_DATA:
-        return "data";
+    case MEDIA_TYPE_AUDIO: return "audio";
+    case MEDIA_TYPE_VIDEO: return "video";
+    case MEDIA_TYPE_DATA: return "data";
     }
     return "";
 }

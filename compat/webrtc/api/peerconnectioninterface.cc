@@ -3,8 +3,7 @@
 namespace webrtc {
 
 rtc::scoped_refptr<VideoTrackSourceInterface> PeerConnectionFactoryInterface::CreateVideoSource(
-    std::unique_ptr<cricket::VideoCapturer> capturer)
-{
+    std::unique_ptr<cricket::VideoCapturer> capturer) {
     return CreateVideoSource(std::move(capturer), nullptr);
 }
 

@@ -89,9 +89,7 @@ public:
               offer_to_receive_audio(offer_to_receive_audio),
               voice_activity_detection(voice_activity_detection),
               ice_restart(ice_restart),
-              use_rtp_mux(use_rtp_mux)
-        {
-        }
+              use_rtp_mux(use_rtp_mux) {}
 
         int offer_to_receive_video = kUndefined;
         int offer_to_receive_audio = kUndefined;
@@ -158,9 +156,7 @@ public:
     virtual void OnIceCandidatesRemoved(const std::vector<cricket::Candidate>&) {}
     virtual void OnIceConnectionReceivingChange(bool) {}
     virtual void OnAddTrack(rtc::scoped_refptr<RtpReceiverInterface>,
-                            const std::vector<rtc::scoped_refptr<MediaStreamInterface>>&)
-    {
-    }
+                            const std::vector<rtc::scoped_refptr<MediaStreamInterface>>&) {}
     virtual void OnTrack(rtc::scoped_refptr<RtpTransceiverInterface>) {}
     virtual void OnRemoveTrack(rtc::scoped_refptr<RtpReceiverInterface>) {}
     virtual void OnInterestingUsage(int) {}
@@ -185,8 +181,7 @@ public:
     virtual rtc::scoped_refptr<PeerConnectionInterface> CreatePeerConnection(
         const PeerConnectionInterface::RTCConfiguration& configuration,
         std::unique_ptr<cricket::PortAllocator> allocator,
-        std::unique_ptr<rtc::RTCCertificateGeneratorInterface> cert_generator,
-        PeerConnectionObserver* observer) = 0;
+        std::unique_ptr<rtc::RTCCertificateGeneratorInterface> cert_generator, PeerConnectionObserver* observer) = 0;
 
     virtual rtc::scoped_refptr<MediaStreamInterface> CreateLocalMediaStream(const std::string& stream_id) = 0;
 

@@ -9,21 +9,18 @@ namespace webrtc {
 I420BufferPool::I420BufferPool() : I420BufferPool(false) {}
 
 I420BufferPool::I420BufferPool(bool zero_initialize)
-    : I420BufferPool(zero_initialize, std::numeric_limits<size_t>::max())
-{
-}
+    : I420BufferPool(zero_initialize, std::numeric_limits<size_t>::max()) {}
 
 I420BufferPool::I420BufferPool(bool zero_initialize, size_t max_number_of_buffers)
-    : mZeroInitialize(zero_initialize), mMaxNumberOfBuffers(max_number_of_buffers)
-{
-}
+    : mZeroInitialize(zero_initialize), mMaxNumberOfBuffers(max_number_of_buffers) {}
 
 I420BufferPool::~I420BufferPool() = default;
 
-void I420BufferPool::Release() { mBuffers.clear(); }
+void I420BufferPool::Release() {
+    mBuffers.clear();
+}
 
-rtc::scoped_refptr<I420Buffer> I420BufferPool::CreateBuffer(int width, int height)
-{
+rtc::scoped_refptr<I420Buffer> I420BufferPool::CreateBuffer(int width, int height) {
     // Buffers of another size will not be asked for again soon.
     for (auto it = mBuffers.begin(); it != mBuffers.end();) {
         if ((*it)->width() != width || (*it)->height() != height) {

@@ -14,8 +14,7 @@ namespace {
 const char* const kTransportAttributes[] = {"ice-ufrag", "ice-pwd", "fingerprint", "setup"};
 const char* const kDirections[] = {"sendrecv", "sendonly", "recvonly", "inactive"};
 
-std::vector<std::string> bundleGroup(const GstSDPMessage* message, guint* index)
-{
+std::vector<std::string> bundleGroup(const GstSDPMessage* message, guint* index) {
     for (guint i = 0; i < gst_sdp_message_attributes_len(message); ++i) {
         const GstSDPAttribute* attribute = gst_sdp_message_get_attribute(message, i);
         if (g_strcmp0(attribute->key, "group") != 0 || !attribute->value ||
@@ -33,14 +32,12 @@ std::vector<std::string> bundleGroup(const GstSDPMessage* message, guint* index)
     return {};
 }
 
-std::string midOf(const GstSDPMedia* media)
-{
+std::string midOf(const GstSDPMedia* media) {
     const gchar* mid = gst_sdp_media_get_attribute_val(media, "mid");
     return mid ? mid : "";
 }
 
-void removeAttribute(GstSDPMedia* media, const char* key)
-{
+void removeAttribute(GstSDPMedia* media, const char* key) {
     for (guint i = gst_sdp_media_attributes_len(media); i > 0; --i) {
         if (g_strcmp0(gst_sdp_media_get_attribute(media, i - 1)->key, key) == 0) {
             gst_sdp_media_remove_attribute(media, i - 1);
@@ -50,8 +47,7 @@ void removeAttribute(GstSDPMedia* media, const char* key)
 
 }  // namespace
 
-bool bundleAnswer(const std::string& answer, BundledAnswer* result)
-{
+bool bundleAnswer(const std::string& answer, BundledAnswer* result) {
     const gstsupport::SdpMessagePtr message = gstsupport::parseSdp(answer);
     if (!message) {
         return false;

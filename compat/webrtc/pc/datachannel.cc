@@ -23,16 +23,14 @@ struct GstDataChannel::Target {
 
     Target(rtc::Thread* thread, std::string channelLabel) : signalingThread(thread), label(std::move(channelLabel)) {}
 
-    void deliverState()
-    {
+    void deliverState() {
         std::lock_guard<std::recursive_mutex> lock(mutex);
         if (attached && observer) {
             observer->OnStateChange();
         }
     }
 
-    void deliverMessage(const DataBuffer& buffer)
-    {
+    void deliverMessage(const DataBuffer& buffer) {
         std::lock_guard<std::recursive_mutex> lock(mutex);
         if (!attached) {
             return;
@@ -55,8 +53,7 @@ struct GstDataChannel::Target {
         }
     }
 
-    void deliverPendingMessages()
-    {
+    void deliverPendingMessages() {
         std::lock_guard<std::recursive_mutex> lock(mutex);
         while (attached && observer && !pending.empty()) {
             const DataBuffer buffer = pending.front();
@@ -68,13 +65,11 @@ struct GstDataChannel::Target {
     }
 };
 
-rtc::scoped_refptr<GstDataChannel> GstDataChannel::Create(rtc::Thread* signalingThread, GstWebRTCDataChannel* channel)
-{
+rtc::scoped_refptr<GstDataChannel> GstDataChannel::Create(rtc::Thread* signalingThread, GstWebRTCDataChannel* channel) {
     return new rtc::RefCountedObject<GstDataChannel>(signalingThread, channel);
 }
 
-static std::string channelLabel(GstWebRTCDataChannel* channel)
-{
+static std::string channelLabel(GstWebRTCDataChannel* channel) {
     const gstsupport::TextPtr label = gstsupport::getText(channel, "label");
     return label ? label.get() : "";
 }
@@ -83,16 +78,14 @@ GstDataChannel::GstDataChannel(rtc::Thread* signalingThread, GstWebRTCDataChanne
     : mSignalingThread(signalingThread),
       mChannel(GST_WEBRTC_DATA_CHANNEL(g_object_ref(channel))),
       mLabel(channelLabel(channel)),
-      mTarget(std::make_shared<Target>(signalingThread, mLabel))
-{
+      mTarget(std::make_shared<Target>(signalingThread, mLabel)) {
     GstWebRTCDataChannel* const gstChannel = mChannel.get();
     gstsupport::connectSignal(gstChannel, "notify::ready-state", G_CALLBACK(&GstDataChannel::onStateNotify), mTarget);
     gstsupport::connectSignal(gstChannel, "on-message-data", G_CALLBACK(&GstDataChannel::onMessageData), mTarget);
     gstsupport::connectSignal(gstChannel, "on-message-string", G_CALLBACK(&GstDataChannel::onMessageString), mTarget);
 }
 
-GstDataChannel::~GstDataChannel()
-{
+GstDataChannel::~GstDataChannel() {
     g_signal_handlers_disconnect_matched(mChannel.get(), G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
                                          reinterpret_cast<gpointer>(&GstDataChannel::onStateNotify), nullptr);
     g_signal_handlers_disconnect_matched(mChannel.get(), G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
@@ -103,8 +96,7 @@ GstDataChannel::~GstDataChannel()
     detach();
 }
 
-void GstDataChannel::detach()
-{
+void GstDataChannel::detach() {
     std::lock_guard<std::recursive_mutex> lock(mTarget->mutex);
     mTarget->attached = false;
     mTarget->observer = nullptr;
@@ -112,14 +104,12 @@ void GstDataChannel::detach()
     mTarget->pendingBytes = 0;
 }
 
-void GstDataChannel::onStateNotify(GObject*, GParamSpec*, gpointer data)
-{
+void GstDataChannel::onStateNotify(GObject*, GParamSpec*, gpointer data) {
     std::shared_ptr<Target> target = gstsupport::fromUserData<Target>(data);
     target->signalingThread->PostTask(RTC_FROM_HERE, [target] { target->deliverState(); });
 }
 
-void GstDataChannel::onMessageData(GstWebRTCDataChannel*, GBytes* bytes, gpointer data)
-{
+void GstDataChannel::onMessageData(GstWebRTCDataChannel*, GBytes* bytes, gpointer data) {
     gsize size = 0;
     const gconstpointer raw = bytes ? g_bytes_get_data(bytes, &size) : nullptr;
     DataBuffer buffer(rtc::CopyOnWriteBuffer(static_cast<const uint8_t*>(raw), raw ? size : 0), true);
@@ -127,15 +117,13 @@ void GstDataChannel::onMessageData(GstWebRTCDataChannel*, GBytes* bytes, gpointe
     target->signalingThread->PostTask(RTC_FROM_HERE, [target, buffer] { target->deliverMessage(buffer); });
 }
 
-void GstDataChannel::onMessageString(GstWebRTCDataChannel*, const gchar* text, gpointer data)
-{
+void GstDataChannel::onMessageString(GstWebRTCDataChannel*, const gchar* text, gpointer data) {
     DataBuffer buffer(std::string(text ? text : ""));
     std::shared_ptr<Target> target = gstsupport::fromUserData<Target>(data);
     target->signalingThread->PostTask(RTC_FROM_HERE, [target, buffer] { target->deliverMessage(buffer); });
 }
 
-void GstDataChannel::RegisterObserver(DataChannelObserver* observer)
-{
+void GstDataChannel::RegisterObserver(DataChannelObserver* observer) {
     {
         std::lock_guard<std::recursive_mutex> lock(mTarget->mutex);
         mTarget->observer = observer;
@@ -159,81 +147,69 @@ void GstDataChannel::RegisterObserver(DataChannelObserver* observer)
     });
 }
 
-void GstDataChannel::UnregisterObserver()
-{
+void GstDataChannel::UnregisterObserver() {
     std::lock_guard<std::recursive_mutex> lock(mTarget->mutex);
     mTarget->observer = nullptr;
 }
 
-bool GstDataChannel::reliable() const
-{
+bool GstDataChannel::reliable() const {
     gint maxRetransmits = -1;
     gint maxLifetime = -1;
     g_object_get(mChannel.get(), "max-retransmits", &maxRetransmits, "max-packet-lifetime", &maxLifetime, nullptr);
     return ordered() && maxRetransmits < 0 && maxLifetime < 0;
 }
 
-bool GstDataChannel::ordered() const
-{
+bool GstDataChannel::ordered() const {
     gboolean value = TRUE;
     g_object_get(mChannel.get(), "ordered", &value, nullptr);
     return value;
 }
 
-std::string GstDataChannel::protocol() const
-{
+std::string GstDataChannel::protocol() const {
     const gstsupport::TextPtr value = gstsupport::getText(mChannel.get(), "protocol");
     return value ? value.get() : "";
 }
 
-bool GstDataChannel::negotiated() const
-{
+bool GstDataChannel::negotiated() const {
     gboolean value = FALSE;
     g_object_get(mChannel.get(), "negotiated", &value, nullptr);
     return value;
 }
 
-int GstDataChannel::id() const
-{
+int GstDataChannel::id() const {
     gint value = -1;
     g_object_get(mChannel.get(), "id", &value, nullptr);
     return value;
 }
 
-DataChannelInterface::DataState GstDataChannel::state() const
-{
+DataChannelInterface::DataState GstDataChannel::state() const {
     GstWebRTCDataChannelState value = GST_WEBRTC_DATA_CHANNEL_STATE_CONNECTING;
     g_object_get(mChannel.get(), "ready-state", &value, nullptr);
     switch (value) {
-    case GST_WEBRTC_DATA_CHANNEL_STATE_OPEN:
-        return kOpen;
-    case GST_WEBRTC_DATA_CHANNEL_STATE_CLOSING:
-        return kClosing;
-    case GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED:
-        return kClosed;
-    default:
-        return kConnecting;
+    case GST_WEBRTC_DATA_CHANNEL_STATE_OPEN: return kOpen;
+    case GST_WEBRTC_DATA_CHANNEL_STATE_CLOSING: return kClosing;
+    case GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED: return kClosed;
+    default: return kConnecting;
     }
 }
 
-uint64_t GstDataChannel::buffered_amount() const
-{
+uint64_t GstDataChannel::buffered_amount() const {
     guint64 value = 0;
     g_object_get(mChannel.get(), "buffered-amount", &value, nullptr);
     return value;
 }
 
-void GstDataChannel::Close() { gst_webrtc_data_channel_close(mChannel.get()); }
+void GstDataChannel::Close() {
+    gst_webrtc_data_channel_close(mChannel.get());
+}
 
-bool GstDataChannel::Send(const DataBuffer& buffer)
-{
+bool GstDataChannel::Send(const DataBuffer& buffer) {
     if (state() != kOpen) {
         RTC_LOG(LS_ERROR) << "Data channel \"" << mLabel << "\" is not open";
         return false;
     }
     if (buffer.size() > kMaxMessageSize) {
-        RTC_LOG(LS_ERROR) << "Data channel message of " << buffer.size() << " bytes is larger than "
-                          << kMaxMessageSize;
+        RTC_LOG(LS_ERROR) << "Data channel message of " << buffer.size() << " bytes is larger than " << kMaxMessageSize;
         return false;
     }
     if (buffer.binary) {

@@ -21,8 +21,7 @@ struct X509Deleter {
 
 }  // namespace
 
-std::string sdpFingerprint(const std::string& sdp)
-{
+std::string sdpFingerprint(const std::string& sdp) {
     std::istringstream lines(sdp);
     const std::string key = "a=fingerprint:";
     for (std::string line; std::getline(lines, line);) {
@@ -36,8 +35,7 @@ std::string sdpFingerprint(const std::string& sdp)
     return {};
 }
 
-bool certificateMatchesFingerprint(const std::string& pem, const std::string& fingerprint)
-{
+bool certificateMatchesFingerprint(const std::string& pem, const std::string& fingerprint) {
     const size_t space = fingerprint.find(' ');
     if (pem.empty() || space == std::string::npos) {
         return false;

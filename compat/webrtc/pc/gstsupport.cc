@@ -7,8 +7,7 @@
 namespace webrtc {
 namespace gstsupport {
 
-bool ensureInitialized()
-{
+bool ensureInitialized() {
     static std::once_flag once;
     static bool ready = false;
     std::call_once(once, [] {
@@ -18,9 +17,8 @@ bool ensureInitialized()
             RTC_LOG(LS_ERROR) << "GStreamer cannot start: " << (error ? error->message : "unknown error");
             return;
         }
-        static const char* const required[] = {"webrtcbin",     "nicesrc", "dtlssrtpenc", "appsrc", "rtph264pay",
-                                               "rtpopuspay",    "opusenc", "audioconvert", "audioresample",
-                                               "sctpenc"};
+        static const char* const required[] = {"webrtcbin",  "nicesrc", "dtlssrtpenc",  "appsrc",        "rtph264pay",
+                                               "rtpopuspay", "opusenc", "audioconvert", "audioresample", "sctpenc"};
         for (const char* factory : required) {
             if (!ObjectPtr<GstElementFactory>(gst_element_factory_find(factory))) {
                 RTC_LOG(LS_ERROR) << "GStreamer element missing: " << factory;
@@ -32,17 +30,17 @@ bool ensureInitialized()
     return ready;
 }
 
-TextPtr getText(gpointer object, const char* property)
-{
+TextPtr getText(gpointer object, const char* property) {
     gchar* text = nullptr;
     g_object_get(object, property, &text, nullptr);
     return TextPtr(text);
 }
 
-TextPtr sdpText(const GstSDPMessage* message) { return TextPtr(gst_sdp_message_as_text(message)); }
+TextPtr sdpText(const GstSDPMessage* message) {
+    return TextPtr(gst_sdp_message_as_text(message));
+}
 
-SdpMessagePtr parseSdp(const std::string& text)
-{
+SdpMessagePtr parseSdp(const std::string& text) {
     GstSDPMessage* message = nullptr;
     const GstSDPResult result = gst_sdp_message_new_from_text(text.c_str(), &message);
     SdpMessagePtr parsed(message);  // a failed parse still leaves the message it began
@@ -52,8 +50,7 @@ SdpMessagePtr parseSdp(const std::string& text)
     return parsed;
 }
 
-ObjectPtr<GstElement> makeElement(const char* factory, const char* name)
-{
+ObjectPtr<GstElement> makeElement(const char* factory, const char* name) {
     GstElement* element = gst_element_factory_make(factory, name);
     if (!element) {
         RTC_LOG(LS_ERROR) << "Cannot create GStreamer element " << factory;
@@ -62,8 +59,7 @@ ObjectPtr<GstElement> makeElement(const char* factory, const char* name)
     return ObjectPtr<GstElement>(GST_ELEMENT(gst_object_ref_sink(element)));
 }
 
-void setIfPresent(GObject* object, const char* property, int value)
-{
+void setIfPresent(GObject* object, const char* property, int value) {
     GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(object), property);
     if (!spec) {
         return;

@@ -35,8 +35,7 @@ struct SdpMessageFree {
     void operator()(GstSDPMessage* message) const { gst_sdp_message_free(message); }
 };
 struct SessionDescriptionFree {
-    void operator()(GstWebRTCSessionDescription* description) const
-    {
+    void operator()(GstWebRTCSessionDescription* description) const {
         gst_webrtc_session_description_free(description);
     }
 };
@@ -72,8 +71,7 @@ using BufferPtr = std::unique_ptr<GstBuffer, BufferUnref>;
 
 // The value of an object-valued property, with the reference that reading it gives.
 template <typename Ptr>
-Ptr getObject(gpointer object, const char* property)
-{
+Ptr getObject(gpointer object, const char* property) {
     typename Ptr::pointer value = nullptr;
     g_object_get(object, property, &value, nullptr);
     return Ptr(value);
@@ -100,16 +98,14 @@ void setIfPresent(GObject* object, const char* property, int value);
 
 // Connects a signal whose handler owns a copy of data until the connection goes.
 template <typename T>
-gulong connectSignal(gpointer instance, const char* signal, GCallback handler, const std::shared_ptr<T>& data)
-{
-    return g_signal_connect_data(instance, signal, handler, new std::shared_ptr<T>(data),
-                                 [](gpointer p, GClosure*) { delete static_cast<std::shared_ptr<T>*>(p); },
-                                 static_cast<GConnectFlags>(0));
+gulong connectSignal(gpointer instance, const char* signal, GCallback handler, const std::shared_ptr<T>& data) {
+    return g_signal_connect_data(
+        instance, signal, handler, new std::shared_ptr<T>(data),
+        [](gpointer p, GClosure*) { delete static_cast<std::shared_ptr<T>*>(p); }, static_cast<GConnectFlags>(0));
 }
 
 template <typename T>
-const std::shared_ptr<T>& fromUserData(gpointer data)
-{
+const std::shared_ptr<T>& fromUserData(gpointer data) {
     return *static_cast<std::shared_ptr<T>*>(data);
 }
 

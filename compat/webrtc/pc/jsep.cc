@@ -13,15 +13,11 @@ const char SessionDescriptionInterface::kOffer[] = "offer";
 const char SessionDescriptionInterface::kPrAnswer[] = "pranswer";
 const char SessionDescriptionInterface::kAnswer[] = "answer";
 
-const char* SdpTypeToString(SdpType type)
-{
+const char* SdpTypeToString(SdpType type) {
     switch (type) {
-    case SdpType::kOffer:
-        return SessionDescriptionInterface::kOffer;
-    case SdpType::kPrAnswer:
-        return SessionDescriptionInterface::kPrAnswer;
-    case SdpType::kAnswer:
-        return SessionDescriptionInterface::kAnswer;
+    case SdpType::kOffer: return SessionDescriptionInterface::kOffer;
+    case SdpType::kPrAnswer: return SessionDescriptionInterface::kPrAnswer;
+    case SdpType::kAnswer: return SessionDescriptionInterface::kAnswer;
     }
     return "";
 }
@@ -32,12 +28,9 @@ JsepSessionDescription::JsepSessionDescription(SdpType type, std::string sdp, st
       mSdp(std::move(sdp)),
       mSessionId(std::move(sessionId)),
       mSessionVersion(std::move(sessionVersion)),
-      mMids(std::move(mids))
-{
-}
+      mMids(std::move(mids)) {}
 
-bool JsepSessionDescription::ToString(std::string* out) const
-{
+bool JsepSessionDescription::ToString(std::string* out) const {
     if (!out) {
         return false;
     }
@@ -46,8 +39,7 @@ bool JsepSessionDescription::ToString(std::string* out) const
 }
 
 bool JsepSessionDescription::Parse(const std::string& sdp, std::string* sessionId, std::string* sessionVersion,
-                                   std::vector<std::string>* mids, SdpParseError* error)
-{
+                                   std::vector<std::string>* mids, SdpParseError* error) {
     auto fail = [error](const std::string& line, const std::string& description) {
         if (error) {
             error->line = line;
@@ -78,8 +70,7 @@ bool JsepSessionDescription::Parse(const std::string& sdp, std::string* sessionI
 }
 
 SessionDescriptionInterface* CreateSessionDescription(const std::string& type, const std::string& sdp,
-                                                      SdpParseError* error)
-{
+                                                      SdpParseError* error) {
     SdpType sdpType;
     if (type == SessionDescriptionInterface::kOffer) {
         sdpType = SdpType::kOffer;
@@ -98,8 +89,7 @@ SessionDescriptionInterface* CreateSessionDescription(const std::string& type, c
 }
 
 std::unique_ptr<SessionDescriptionInterface> CreateSessionDescription(SdpType type, const std::string& sdp,
-                                                                      SdpParseError* error)
-{
+                                                                      SdpParseError* error) {
     std::string sessionId;
     std::string sessionVersion;
     std::vector<std::string> mids;
@@ -110,12 +100,9 @@ std::unique_ptr<SessionDescriptionInterface> CreateSessionDescription(SdpType ty
 }
 
 JsepIceCandidate::JsepIceCandidate(std::string sdpMid, int sdpMLineIndex, cricket::Candidate candidate)
-    : mSdpMid(std::move(sdpMid)), mSdpMLineIndex(sdpMLineIndex), mCandidate(std::move(candidate))
-{
-}
+    : mSdpMid(std::move(sdpMid)), mSdpMLineIndex(sdpMLineIndex), mCandidate(std::move(candidate)) {}
 
-bool JsepIceCandidate::ToString(std::string* out) const
-{
+bool JsepIceCandidate::ToString(std::string* out) const {
     if (!out) {
         return false;
     }
@@ -124,8 +111,7 @@ bool JsepIceCandidate::ToString(std::string* out) const
 }
 
 IceCandidateInterface* CreateIceCandidate(const std::string& sdp_mid, int sdp_mline_index, const std::string& sdp,
-                                          SdpParseError* error)
-{
+                                          SdpParseError* error) {
     std::string line = sdp;
     if (line.compare(0, 2, "a=") == 0) {
         line.erase(0, 2);

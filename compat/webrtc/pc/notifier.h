@@ -13,20 +13,17 @@ namespace webrtc {
 template <class T>
 class Notifier : public T {
 public:
-    void RegisterObserver(ObserverInterface* observer) override
-    {
+    void RegisterObserver(ObserverInterface* observer) override {
         std::lock_guard<std::mutex> lock(mObserversMutex);
         mObservers.push_back(observer);
     }
-    void UnregisterObserver(ObserverInterface* observer) override
-    {
+    void UnregisterObserver(ObserverInterface* observer) override {
         std::lock_guard<std::mutex> lock(mObserversMutex);
         mObservers.erase(std::remove(mObservers.begin(), mObservers.end(), observer), mObservers.end());
     }
 
 protected:
-    void FireOnChanged()
-    {
+    void FireOnChanged() {
         std::vector<ObserverInterface*> observers;
         {
             std::lock_guard<std::mutex> lock(mObserversMutex);

@@ -30,12 +30,12 @@ const char kIceAddressesVariable[] = "SENDER_ICE_ADDRESSES";
 
 // Removes the media-id header extension from an offer: webrtcbin leaves its value empty, and
 // receivers that rely on it then drop the stream.
-std::string withoutMidExtension(const std::string& sdp)
-{
+std::string withoutMidExtension(const std::string& sdp) {
     std::istringstream lines(sdp);
     std::string result;
     for (std::string line; std::getline(lines, line);) {
-        if (line.compare(0, 9, "a=extmap:") == 0 && line.find("urn:ietf:params:rtp-hdrext:sdes:mid") != std::string::npos) {
+        if (line.compare(0, 9, "a=extmap:") == 0 &&
+            line.find("urn:ietf:params:rtp-hdrext:sdes:mid") != std::string::npos) {
             continue;
         }
         result += line + "\n";
@@ -43,38 +43,27 @@ std::string withoutMidExtension(const std::string& sdp)
     return result;
 }
 
-GstWebRTCSDPType toGstType(SdpType type)
-{
+GstWebRTCSDPType toGstType(SdpType type) {
     switch (type) {
-    case SdpType::kOffer:
-        return GST_WEBRTC_SDP_TYPE_OFFER;
-    case SdpType::kPrAnswer:
-        return GST_WEBRTC_SDP_TYPE_PRANSWER;
-    case SdpType::kAnswer:
-        return GST_WEBRTC_SDP_TYPE_ANSWER;
+    case SdpType::kOffer: return GST_WEBRTC_SDP_TYPE_OFFER;
+    case SdpType::kPrAnswer: return GST_WEBRTC_SDP_TYPE_PRANSWER;
+    case SdpType::kAnswer: return GST_WEBRTC_SDP_TYPE_ANSWER;
     }
     return GST_WEBRTC_SDP_TYPE_OFFER;
 }
 
-const char* h264ProfileName(H264::Profile profile)
-{
+const char* h264ProfileName(H264::Profile profile) {
     switch (profile) {
-    case H264::kProfileConstrainedBaseline:
-        return "constrained-baseline";
-    case H264::kProfileBaseline:
-        return "baseline";
-    case H264::kProfileMain:
-        return "main";
-    case H264::kProfileConstrainedHigh:
-        return "constrained-high";
-    case H264::kProfileHigh:
-        return "high";
+    case H264::kProfileConstrainedBaseline: return "constrained-baseline";
+    case H264::kProfileBaseline: return "baseline";
+    case H264::kProfileMain: return "main";
+    case H264::kProfileConstrainedHigh: return "constrained-high";
+    case H264::kProfileHigh: return "high";
     }
     return "constrained-baseline";
 }
 
-std::string h264LevelName(H264::Level level)
-{
+std::string h264LevelName(H264::Level level) {
     if (level == H264::kLevel1_b) {
         return "1b";
     }
@@ -82,23 +71,17 @@ std::string h264LevelName(H264::Level level)
     return value % 10 == 0 ? std::to_string(value / 10) : std::to_string(value / 10) + "." + std::to_string(value % 10);
 }
 
-const char* candidateTypeName(NiceCandidateType type)
-{
+const char* candidateTypeName(NiceCandidateType type) {
     switch (type) {
-    case NICE_CANDIDATE_TYPE_HOST:
-        return "host";
-    case NICE_CANDIDATE_TYPE_SERVER_REFLEXIVE:
-        return "srflx";
-    case NICE_CANDIDATE_TYPE_PEER_REFLEXIVE:
-        return "prflx";
-    case NICE_CANDIDATE_TYPE_RELAYED:
-        return "relay";
+    case NICE_CANDIDATE_TYPE_HOST: return "host";
+    case NICE_CANDIDATE_TYPE_SERVER_REFLEXIVE: return "srflx";
+    case NICE_CANDIDATE_TYPE_PEER_REFLEXIVE: return "prflx";
+    case NICE_CANDIDATE_TYPE_RELAYED: return "relay";
     }
     return "unknown";
 }
 
-std::vector<std::string> splitList(const std::string& text)
-{
+std::vector<std::string> splitList(const std::string& text) {
     std::vector<std::string> items;
     std::istringstream stream(text);
     for (std::string item; std::getline(stream, item, ',');) {
@@ -118,8 +101,7 @@ struct PeerConnection::Target {
     PeerConnection* pc;
 
     template <typename F>
-    static void post(const std::shared_ptr<Target>& target, F f)
-    {
+    static void post(const std::shared_ptr<Target>& target, F f) {
         target->signalingThread->PostTask(RTC_FROM_HERE, [target, f] {
             if (target->pc) {
                 f(target->pc);
@@ -140,12 +122,9 @@ private:
 class PeerConnection::Sender : public RtpSenderInterface {
 public:
     Sender(rtc::scoped_refptr<MediaStreamTrackInterface> track, std::vector<std::string> streamIds)
-        : mTrack(std::move(track)), mStreamIds(std::move(streamIds))
-    {
-    }
+        : mTrack(std::move(track)), mStreamIds(std::move(streamIds)) {}
     rtc::scoped_refptr<MediaStreamTrackInterface> track() const override { return mTrack; }
-    cricket::MediaType media_type() const override
-    {
+    cricket::MediaType media_type() const override {
         return mTrack->kind() == MediaStreamTrackInterface::kVideoKind ? cricket::MEDIA_TYPE_VIDEO
                                                                        : cricket::MEDIA_TYPE_AUDIO;
     }
@@ -160,13 +139,10 @@ private:
 class PeerConnection::Transceiver : public RtpTransceiverInterface {
 public:
     Transceiver(rtc::scoped_refptr<Sender> sender, GstWebRTCRTPTransceiver* transceiver)
-        : mSender(std::move(sender)), mTransceiver(GST_WEBRTC_RTP_TRANSCEIVER(gst_object_ref(transceiver)))
-    {
-    }
+        : mSender(std::move(sender)), mTransceiver(GST_WEBRTC_RTP_TRANSCEIVER(gst_object_ref(transceiver))) {}
 
     cricket::MediaType media_type() const override { return mSender->media_type(); }
-    std::optional<std::string> mid() const override
-    {
+    std::optional<std::string> mid() const override {
         const gstsupport::TextPtr mid = gstsupport::getText(mTransceiver.get(), "mid");
         std::optional<std::string> result;
         if (mid) {
@@ -175,8 +151,7 @@ public:
         return result;
     }
     rtc::scoped_refptr<RtpSenderInterface> sender() const override { return mSender; }
-    std::string name() const
-    {
+    std::string name() const {
         const gstsupport::TextPtr name(gst_object_get_name(GST_OBJECT(mTransceiver.get())));
         return name ? name.get() : "";
     }
@@ -190,8 +165,7 @@ private:
 
 rtc::scoped_refptr<PeerConnectionInterface> PeerConnection::Create(PeerConnectionFactory* factory,
                                                                    const RTCConfiguration& configuration,
-                                                                   PeerConnectionObserver* observer)
-{
+                                                                   PeerConnectionObserver* observer) {
     rtc::scoped_refptr<PeerConnection> pc = new rtc::RefCountedObject<PeerConnection>(factory, configuration, observer);
     if (!pc->initialize()) {
         return nullptr;
@@ -206,12 +180,9 @@ PeerConnection::PeerConnection(PeerConnectionFactory* factory, const RTCConfigur
       mConfiguration(configuration),
       mObserver(observer),
       mTarget(std::make_shared<Target>(Target{factory->signalingThread(), this})),
-      mTimeoutHandler(std::make_unique<TimeoutHandler>(this))
-{
-}
+      mTimeoutHandler(std::make_unique<TimeoutHandler>(this)) {}
 
-PeerConnection::~PeerConnection()
-{
+PeerConnection::~PeerConnection() {
     bool closed = false;
     mSignalingThread->Invoke<void>(RTC_FROM_HERE, [this, &closed] {
         closeInternal(true);
@@ -222,8 +193,7 @@ PeerConnection::~PeerConnection()
     }
 }
 
-bool PeerConnection::initialize()
-{
+bool PeerConnection::initialize() {
     if (mConfiguration.enable_dtls_srtp.has_value() && !*mConfiguration.enable_dtls_srtp) {
         RTC_LOG(LS_WARNING) << "Media is always sent with DTLS-SRTP here";
     }
@@ -248,12 +218,16 @@ bool PeerConnection::initialize()
     }
     configureIce();
 
-    gstsupport::connectSignal(webrtcbin, "on-negotiation-needed", G_CALLBACK(&PeerConnection::onNegotiationNeeded), mTarget);
+    gstsupport::connectSignal(webrtcbin, "on-negotiation-needed", G_CALLBACK(&PeerConnection::onNegotiationNeeded),
+                              mTarget);
     gstsupport::connectSignal(webrtcbin, "on-ice-candidate", G_CALLBACK(&PeerConnection::onIceCandidate), mTarget);
     gstsupport::connectSignal(webrtcbin, "on-data-channel", G_CALLBACK(&PeerConnection::onDataChannel), mTarget);
-    gstsupport::connectSignal(webrtcbin, "notify::ice-gathering-state", G_CALLBACK(&PeerConnection::onGatheringState), mTarget);
-    gstsupport::connectSignal(webrtcbin, "notify::signaling-state", G_CALLBACK(&PeerConnection::onSignalingState), mTarget);
-    gstsupport::connectSignal(webrtcbin, "notify::connection-state", G_CALLBACK(&PeerConnection::onConnectionState), mTarget);
+    gstsupport::connectSignal(webrtcbin, "notify::ice-gathering-state", G_CALLBACK(&PeerConnection::onGatheringState),
+                              mTarget);
+    gstsupport::connectSignal(webrtcbin, "notify::signaling-state", G_CALLBACK(&PeerConnection::onSignalingState),
+                              mTarget);
+    gstsupport::connectSignal(webrtcbin, "notify::connection-state", G_CALLBACK(&PeerConnection::onConnectionState),
+                              mTarget);
     if (mNiceAgent) {
         gstsupport::connectSignal(mNiceAgent.get(), "component-state-changed",
                                   G_CALLBACK(&PeerConnection::onComponentState), mTarget);
@@ -268,15 +242,15 @@ bool PeerConnection::initialize()
     return true;
 }
 
-void PeerConnection::configureIce()
-{
+void PeerConnection::configureIce() {
     const auto ice = gstsupport::getObject<gstsupport::GObjectPtr<GObject>>(mWebrtc.get(), "ice-agent");
     if (!ice) {
         RTC_LOG(LS_WARNING) << "webrtcbin has no ICE agent";
         return;
     }
-    gstsupport::setIfPresent(ice.get(), "ice-tcp",
-                             mConfiguration.tcp_candidate_policy == PeerConnectionInterface::kTcpCandidatePolicyEnabled);
+    gstsupport::setIfPresent(
+        ice.get(), "ice-tcp",
+        mConfiguration.tcp_candidate_policy == PeerConnectionInterface::kTcpCandidatePolicyEnabled);
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(ice.get()), "agent")) {
         mNiceAgent = gstsupport::getObject<gstsupport::GObjectPtr<GObject>>(ice.get(), "agent");
     }
@@ -291,7 +265,8 @@ void PeerConnection::configureIce()
     const char* restricted = std::getenv(kIceAddressesVariable);
     if (restricted && *restricted) {
         addresses = splitList(restricted);
-    } else if (!(mFactory->options().network_ignore_mask & PeerConnectionFactoryInterface::Options::kAdapterTypeLoopback)) {
+    } else if (!(mFactory->options().network_ignore_mask &
+                 PeerConnectionFactoryInterface::Options::kAdapterTypeLoopback)) {
         // libnice leaves loopback out unless every address is given explicitly.
         GList* ips = nice_interfaces_get_local_ips(TRUE);
         for (GList* item = ips; item; item = item->next) {
@@ -310,8 +285,7 @@ void PeerConnection::configureIce()
     }
 }
 
-GstBusSyncReply PeerConnection::onBusMessage(GstBus*, GstMessage* message, gpointer)
-{
+GstBusSyncReply PeerConnection::onBusMessage(GstBus*, GstMessage* message, gpointer) {
     if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR || GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING) {
         GError* parsedError = nullptr;
         gchar* parsedDebug = nullptr;
@@ -334,8 +308,7 @@ GstBusSyncReply PeerConnection::onBusMessage(GstBus*, GstMessage* message, gpoin
     return GST_BUS_DROP;
 }
 
-void PeerConnection::closeInternal(bool notify)
-{
+void PeerConnection::closeInternal(bool notify) {
     if (mClosed) {
         return;
     }
@@ -378,8 +351,7 @@ void PeerConnection::closeInternal(bool notify)
     mObserver = nullptr;
 }
 
-void PeerConnection::Close()
-{
+void PeerConnection::Close() {
     if (!mSignalingThread->IsCurrent()) {
         mSignalingThread->Invoke<void>(RTC_FROM_HERE, [this] { Close(); });
         return;
@@ -387,13 +359,11 @@ void PeerConnection::Close()
     closeInternal(true);
 }
 
-bool PeerConnection::MediaBranch::complete() const
-{
+bool PeerConnection::MediaBranch::complete() const {
     return std::all_of(chain.begin(), chain.end(), [](const auto& element) { return element != nullptr; });
 }
 
-bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<Sender>& sender, bool video)
-{
+bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<Sender>& sender, bool video) {
     const rtc::scoped_refptr<MediaStreamTrackInterface> track = sender->track();
     const int index = mBranchCount++;
     // A fixed SSRC known before any packet: webrtcbin writes "a=ssrc" lines with the stream id
@@ -459,8 +429,7 @@ bool PeerConnection::addMediaBranch(const rtc::scoped_refptr<Sender>& sender, bo
     return true;
 }
 
-bool PeerConnection::makeVideoChain(guint ssrc, MediaBranch* branch)
-{
+bool PeerConnection::makeVideoChain(guint ssrc, MediaBranch* branch) {
     // Every format the factory lists, in its order, one payload type each; the stream starts
     // with the first and follows the answer's choice.
     const std::vector<SdpVideoFormat> formats = mFactory->videoEncoderFactory()->GetSupportedFormats();
@@ -485,15 +454,14 @@ bool PeerConnection::makeVideoChain(guint ssrc, MediaBranch* branch)
         };
         gst_caps_append_structure(
             branch->codecCaps.get(),
-            gst_structure_new("application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name", G_TYPE_STRING,
-                              "H264", "payload", G_TYPE_INT, payloadType, "clock-rate", G_TYPE_INT, 90000,
-                              "packetization-mode", G_TYPE_STRING,
-                              param(cricket::kH264FmtpPacketizationMode, "0").c_str(), "profile-level-id",
-                              G_TYPE_STRING, param(cricket::kH264FmtpProfileLevelId, "42e01f").c_str(),
-                              "level-asymmetry-allowed", G_TYPE_STRING,
-                              param(cricket::kH264FmtpLevelAsymmetryAllowed, "1").c_str(), "rtcp-fb-nack",
-                              G_TYPE_BOOLEAN, TRUE, "rtcp-fb-nack-pli", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-ccm-fir",
-                              G_TYPE_BOOLEAN, TRUE, "ssrc", G_TYPE_UINT, ssrc, nullptr));
+            gst_structure_new(
+                "application/x-rtp", "media", G_TYPE_STRING, "video", "encoding-name", G_TYPE_STRING, "H264", "payload",
+                G_TYPE_INT, payloadType, "clock-rate", G_TYPE_INT, 90000, "packetization-mode", G_TYPE_STRING,
+                param(cricket::kH264FmtpPacketizationMode, "0").c_str(), "profile-level-id", G_TYPE_STRING,
+                param(cricket::kH264FmtpProfileLevelId, "42e01f").c_str(), "level-asymmetry-allowed", G_TYPE_STRING,
+                param(cricket::kH264FmtpLevelAsymmetryAllowed, "1").c_str(), "rtcp-fb-nack", G_TYPE_BOOLEAN, TRUE,
+                "rtcp-fb-nack-pli", G_TYPE_BOOLEAN, TRUE, "rtcp-fb-ccm-fir", G_TYPE_BOOLEAN, TRUE, "ssrc", G_TYPE_UINT,
+                ssrc, nullptr));
         branch->payloads.push_back({payloadType, format});
         ++payloadType;
     }
@@ -504,8 +472,7 @@ bool PeerConnection::makeVideoChain(guint ssrc, MediaBranch* branch)
     return true;
 }
 
-void PeerConnection::makeAudioChain(guint ssrc, MediaBranch* branch)
-{
+void PeerConnection::makeAudioChain(guint ssrc, MediaBranch* branch) {
     branch->chain.push_back(gstsupport::makeElement("audioconvert"));
     branch->chain.push_back(gstsupport::makeElement("audioresample"));
     gstsupport::ObjectPtr<GstElement> opus = gstsupport::makeElement("opusenc");
@@ -527,8 +494,7 @@ void PeerConnection::makeAudioChain(guint ssrc, MediaBranch* branch)
 }
 
 gstsupport::ObjectPtr<GstWebRTCRTPTransceiver> PeerConnection::linkBranch(const MediaBranch& branch,
-                                                                          const std::vector<std::string>& streamIds)
-{
+                                                                          const std::vector<std::string>& streamIds) {
     for (const auto& element : branch.chain) {
         gst_bin_add(GST_BIN(mPipeline.get()), element.get());
     }
@@ -549,8 +515,7 @@ gstsupport::ObjectPtr<GstWebRTCRTPTransceiver> PeerConnection::linkBranch(const 
 }
 
 RTCErrorOr<rtc::scoped_refptr<RtpSenderInterface>> PeerConnection::AddTrack(
-    rtc::scoped_refptr<MediaStreamTrackInterface> track, const std::vector<std::string>& stream_ids)
-{
+    rtc::scoped_refptr<MediaStreamTrackInterface> track, const std::vector<std::string>& stream_ids) {
     if (!mSignalingThread->IsCurrent()) {
         return mSignalingThread->Invoke<RTCErrorOr<rtc::scoped_refptr<RtpSenderInterface>>>(
             RTC_FROM_HERE, [&] { return AddTrack(track, stream_ids); });
@@ -578,8 +543,7 @@ RTCErrorOr<rtc::scoped_refptr<RtpSenderInterface>> PeerConnection::AddTrack(
     return rtc::scoped_refptr<RtpSenderInterface>(sender);
 }
 
-std::vector<rtc::scoped_refptr<RtpSenderInterface>> PeerConnection::GetSenders() const
-{
+std::vector<rtc::scoped_refptr<RtpSenderInterface>> PeerConnection::GetSenders() const {
     if (!mSignalingThread->IsCurrent()) {
         return mSignalingThread->Invoke<std::vector<rtc::scoped_refptr<RtpSenderInterface>>>(
             RTC_FROM_HERE, [this] { return GetSenders(); });
@@ -587,13 +551,11 @@ std::vector<rtc::scoped_refptr<RtpSenderInterface>> PeerConnection::GetSenders()
     return std::vector<rtc::scoped_refptr<RtpSenderInterface>>(mSenders.begin(), mSenders.end());
 }
 
-std::vector<rtc::scoped_refptr<RtpReceiverInterface>> PeerConnection::GetReceivers() const
-{
+std::vector<rtc::scoped_refptr<RtpReceiverInterface>> PeerConnection::GetReceivers() const {
     return {};  // this connection only sends
 }
 
-std::vector<rtc::scoped_refptr<RtpTransceiverInterface>> PeerConnection::GetTransceivers() const
-{
+std::vector<rtc::scoped_refptr<RtpTransceiverInterface>> PeerConnection::GetTransceivers() const {
     if (!mSignalingThread->IsCurrent()) {
         return mSignalingThread->Invoke<std::vector<rtc::scoped_refptr<RtpTransceiverInterface>>>(
             RTC_FROM_HERE, [this] { return GetTransceivers(); });
@@ -602,8 +564,7 @@ std::vector<rtc::scoped_refptr<RtpTransceiverInterface>> PeerConnection::GetTran
 }
 
 rtc::scoped_refptr<DataChannelInterface> PeerConnection::CreateDataChannel(const std::string& label,
-                                                                           const DataChannelInit* config)
-{
+                                                                           const DataChannelInit* config) {
     if (!mSignalingThread->IsCurrent()) {
         return mSignalingThread->Invoke<rtc::scoped_refptr<DataChannelInterface>>(
             RTC_FROM_HERE, [&] { return CreateDataChannel(label, config); });
@@ -636,8 +597,7 @@ rtc::scoped_refptr<DataChannelInterface> PeerConnection::CreateDataChannel(const
     return wrapped;
 }
 
-const SessionDescriptionInterface* PeerConnection::local_description() const
-{
+const SessionDescriptionInterface* PeerConnection::local_description() const {
     if (!mSignalingThread->IsCurrent()) {
         return mSignalingThread->Invoke<const SessionDescriptionInterface*>(RTC_FROM_HERE,
                                                                             [this] { return local_description(); });
@@ -645,8 +605,7 @@ const SessionDescriptionInterface* PeerConnection::local_description() const
     return mLocalDescription.get();
 }
 
-const SessionDescriptionInterface* PeerConnection::remote_description() const
-{
+const SessionDescriptionInterface* PeerConnection::remote_description() const {
     if (!mSignalingThread->IsCurrent()) {
         return mSignalingThread->Invoke<const SessionDescriptionInterface*>(RTC_FROM_HERE,
                                                                             [this] { return remote_description(); });
@@ -654,8 +613,7 @@ const SessionDescriptionInterface* PeerConnection::remote_description() const
     return mRemoteDescription.get();
 }
 
-void PeerConnection::CreateOffer(CreateSessionDescriptionObserver* observer, const RTCOfferAnswerOptions& options)
-{
+void PeerConnection::CreateOffer(CreateSessionDescriptionObserver* observer, const RTCOfferAnswerOptions& options) {
     if (!mSignalingThread->IsCurrent()) {
         mSignalingThread->Invoke<void>(RTC_FROM_HERE, [&] { CreateOffer(observer, options); });
         return;
@@ -715,8 +673,7 @@ void PeerConnection::CreateOffer(CreateSessionDescriptionObserver* observer, con
     g_signal_emit_by_name(mWebrtc.get(), "create-offer", nullptr, promise.get());
 }
 
-std::string PeerConnection::withTrackIds(const std::string& sdp) const
-{
+std::string PeerConnection::withTrackIds(const std::string& sdp) const {
     // webrtcbin names the track of "msid" after its transceiver: the track's own id goes in its
     // place, and each media section gets the "a=msid" line that Unified Plan receivers read.
     std::istringstream lines(sdp);
@@ -745,8 +702,7 @@ std::string PeerConnection::withTrackIds(const std::string& sdp) const
     return result;
 }
 
-void PeerConnection::CreateAnswer(CreateSessionDescriptionObserver* observer, const RTCOfferAnswerOptions&)
-{
+void PeerConnection::CreateAnswer(CreateSessionDescriptionObserver* observer, const RTCOfferAnswerOptions&) {
     if (!mSignalingThread->IsCurrent()) {
         mSignalingThread->Invoke<void>(RTC_FROM_HERE, [&] { CreateAnswer(observer, RTCOfferAnswerOptions()); });
         return;
@@ -757,8 +713,7 @@ void PeerConnection::CreateAnswer(CreateSessionDescriptionObserver* observer, co
     }
 }
 
-void PeerConnection::SetLocalDescription(SetSessionDescriptionObserver* observer, SessionDescriptionInterface* desc)
-{
+void PeerConnection::SetLocalDescription(SetSessionDescriptionObserver* observer, SessionDescriptionInterface* desc) {
     std::unique_ptr<SessionDescriptionInterface> owned(desc);
     if (!mSignalingThread->IsCurrent()) {
         mSignalingThread->Invoke<void>(RTC_FROM_HERE, [&] { SetLocalDescription(observer, owned.release()); });
@@ -767,8 +722,7 @@ void PeerConnection::SetLocalDescription(SetSessionDescriptionObserver* observer
     setDescription(true, observer, std::move(owned));
 }
 
-void PeerConnection::SetRemoteDescription(SetSessionDescriptionObserver* observer, SessionDescriptionInterface* desc)
-{
+void PeerConnection::SetRemoteDescription(SetSessionDescriptionObserver* observer, SessionDescriptionInterface* desc) {
     std::unique_ptr<SessionDescriptionInterface> owned(desc);
     if (!mSignalingThread->IsCurrent()) {
         mSignalingThread->Invoke<void>(RTC_FROM_HERE, [&] { SetRemoteDescription(observer, owned.release()); });
@@ -778,8 +732,7 @@ void PeerConnection::SetRemoteDescription(SetSessionDescriptionObserver* observe
 }
 
 void PeerConnection::setDescription(bool local, SetSessionDescriptionObserver* observer,
-                                    std::unique_ptr<SessionDescriptionInterface> desc)
-{
+                                    std::unique_ptr<SessionDescriptionInterface> desc) {
     rtc::scoped_refptr<SetSessionDescriptionObserver> keep(observer);
     const char* name = local ? "SetLocalDescription" : "SetRemoteDescription";
     auto fail = [&](RTCErrorType type, const std::string& message) {
@@ -898,8 +851,7 @@ void PeerConnection::setDescription(bool local, SetSessionDescriptionObserver* o
                           promise.get());
 }
 
-bool PeerConnection::AddIceCandidate(const IceCandidateInterface* candidate)
-{
+bool PeerConnection::AddIceCandidate(const IceCandidateInterface* candidate) {
     if (!mSignalingThread->IsCurrent()) {
         return mSignalingThread->Invoke<bool>(RTC_FROM_HERE, [&] { return AddIceCandidate(candidate); });
     }
@@ -930,8 +882,7 @@ bool PeerConnection::AddIceCandidate(const IceCandidateInterface* candidate)
     return true;
 }
 
-RTCError PeerConnection::SetBitrate(const BitrateParameters& bitrate)
-{
+RTCError PeerConnection::SetBitrate(const BitrateParameters& bitrate) {
     if (!mSignalingThread->IsCurrent()) {
         return mSignalingThread->Invoke<RTCError>(RTC_FROM_HERE, [&] { return SetBitrate(bitrate); });
     }
@@ -949,32 +900,28 @@ RTCError PeerConnection::SetBitrate(const BitrateParameters& bitrate)
     return RTCError::OK();
 }
 
-PeerConnectionInterface::SignalingState PeerConnection::signaling_state()
-{
+PeerConnectionInterface::SignalingState PeerConnection::signaling_state() {
     if (!mSignalingThread->IsCurrent()) {
         return mSignalingThread->Invoke<SignalingState>(RTC_FROM_HERE, [this] { return signaling_state(); });
     }
     return mSignalingState;
 }
 
-PeerConnectionInterface::IceConnectionState PeerConnection::ice_connection_state()
-{
+PeerConnectionInterface::IceConnectionState PeerConnection::ice_connection_state() {
     if (!mSignalingThread->IsCurrent()) {
         return mSignalingThread->Invoke<IceConnectionState>(RTC_FROM_HERE, [this] { return ice_connection_state(); });
     }
     return mIceState;
 }
 
-PeerConnectionInterface::IceGatheringState PeerConnection::ice_gathering_state()
-{
+PeerConnectionInterface::IceGatheringState PeerConnection::ice_gathering_state() {
     if (!mSignalingThread->IsCurrent()) {
         return mSignalingThread->Invoke<IceGatheringState>(RTC_FROM_HERE, [this] { return ice_gathering_state(); });
     }
     return mGatheringState;
 }
 
-void PeerConnection::onNegotiationNeeded(GstElement*, gpointer data)
-{
+void PeerConnection::onNegotiationNeeded(GstElement*, gpointer data) {
     Target::post(gstsupport::fromUserData<Target>(data), [](PeerConnection* pc) {
         if (pc->mObserver) {
             pc->mObserver->OnRenegotiationNeeded();
@@ -982,15 +929,13 @@ void PeerConnection::onNegotiationNeeded(GstElement*, gpointer data)
     });
 }
 
-void PeerConnection::onIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data)
-{
+void PeerConnection::onIceCandidate(GstElement*, guint mline, gchar* candidate, gpointer data) {
     const std::string line = candidate ? candidate : "";
     Target::post(gstsupport::fromUserData<Target>(data),
                  [mline, line](PeerConnection* pc) { pc->handleLocalCandidate(mline, line); });
 }
 
-void PeerConnection::onDataChannel(GstElement*, GstWebRTCDataChannel* channel, gpointer data)
-{
+void PeerConnection::onDataChannel(GstElement*, GstWebRTCDataChannel* channel, gpointer data) {
     // Wrapped here, at once: the peer may send on the channel before the signaling thread
     // gets to it, and the wrapper keeps what arrives until an observer is there.
     const std::shared_ptr<Target>& target = gstsupport::fromUserData<Target>(data);
@@ -998,8 +943,7 @@ void PeerConnection::onDataChannel(GstElement*, GstWebRTCDataChannel* channel, g
     Target::post(target, [wrapped](PeerConnection* pc) { pc->handleDataChannel(wrapped); });
 }
 
-void PeerConnection::onGatheringState(GObject* webrtc, GParamSpec*, gpointer data)
-{
+void PeerConnection::onGatheringState(GObject* webrtc, GParamSpec*, gpointer data) {
     GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
     g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
     Target::post(gstsupport::fromUserData<Target>(data), [state](PeerConnection* pc) {
@@ -1015,30 +959,18 @@ void PeerConnection::onGatheringState(GObject* webrtc, GParamSpec*, gpointer dat
     });
 }
 
-void PeerConnection::onSignalingState(GObject* webrtc, GParamSpec*, gpointer data)
-{
+void PeerConnection::onSignalingState(GObject* webrtc, GParamSpec*, gpointer data) {
     GstWebRTCSignalingState state = GST_WEBRTC_SIGNALING_STATE_STABLE;
     g_object_get(webrtc, "signaling-state", &state, nullptr);
     Target::post(gstsupport::fromUserData<Target>(data), [state](PeerConnection* pc) {
         SignalingState mapped = kStable;
         switch (state) {
-        case GST_WEBRTC_SIGNALING_STATE_HAVE_LOCAL_OFFER:
-            mapped = kHaveLocalOffer;
-            break;
-        case GST_WEBRTC_SIGNALING_STATE_HAVE_REMOTE_OFFER:
-            mapped = kHaveRemoteOffer;
-            break;
-        case GST_WEBRTC_SIGNALING_STATE_HAVE_LOCAL_PRANSWER:
-            mapped = kHaveLocalPrAnswer;
-            break;
-        case GST_WEBRTC_SIGNALING_STATE_HAVE_REMOTE_PRANSWER:
-            mapped = kHaveRemotePrAnswer;
-            break;
-        case GST_WEBRTC_SIGNALING_STATE_CLOSED:
-            mapped = kClosed;
-            break;
-        default:
-            mapped = kStable;
+        case GST_WEBRTC_SIGNALING_STATE_HAVE_LOCAL_OFFER: mapped = kHaveLocalOffer; break;
+        case GST_WEBRTC_SIGNALING_STATE_HAVE_REMOTE_OFFER: mapped = kHaveRemoteOffer; break;
+        case GST_WEBRTC_SIGNALING_STATE_HAVE_LOCAL_PRANSWER: mapped = kHaveLocalPrAnswer; break;
+        case GST_WEBRTC_SIGNALING_STATE_HAVE_REMOTE_PRANSWER: mapped = kHaveRemotePrAnswer; break;
+        case GST_WEBRTC_SIGNALING_STATE_CLOSED: mapped = kClosed; break;
+        default: mapped = kStable;
         }
         if (mapped != pc->mSignalingState) {
             pc->mSignalingState = mapped;
@@ -1049,16 +981,14 @@ void PeerConnection::onSignalingState(GObject* webrtc, GParamSpec*, gpointer dat
     });
 }
 
-void PeerConnection::onConnectionState(GObject* webrtc, GParamSpec*, gpointer data)
-{
+void PeerConnection::onConnectionState(GObject* webrtc, GParamSpec*, gpointer data) {
     GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
     g_object_get(webrtc, "connection-state", &state, nullptr);
     Target::post(gstsupport::fromUserData<Target>(data),
                  [state](PeerConnection* pc) { pc->handleConnectionState(static_cast<int>(state)); });
 }
 
-void PeerConnection::onComponentState(GObject* agent, guint stream, guint component, guint state, gpointer data)
-{
+void PeerConnection::onComponentState(GObject* agent, guint stream, guint component, guint state, gpointer data) {
     if (component != NICE_COMPONENT_TYPE_RTP) {
         return;  // RTCP is multiplexed: the first component carries the whole connection
     }
@@ -1073,8 +1003,7 @@ void PeerConnection::onComponentState(GObject* agent, guint stream, guint compon
                  [state](PeerConnection* pc) { pc->handleComponentState(state); });
 }
 
-void PeerConnection::handleLocalCandidate(unsigned mline, const std::string& candidate)
-{
+void PeerConnection::handleLocalCandidate(unsigned mline, const std::string& candidate) {
     std::string line = candidate;
     if (line.compare(0, 2, "a=") == 0) {
         line.erase(0, 2);
@@ -1101,8 +1030,7 @@ void PeerConnection::handleLocalCandidate(unsigned mline, const std::string& can
     }
 }
 
-void PeerConnection::resignalLocalCandidates()
-{
+void PeerConnection::resignalLocalCandidates() {
     // The answer moved the BUNDLE tag to another section: the receiver takes candidates only for
     // sections it accepted, so the ones already signalled go out again under the new tag.
     for (const cricket::Candidate& candidate : mLocalCandidates) {
@@ -1113,8 +1041,7 @@ void PeerConnection::resignalLocalCandidates()
     }
 }
 
-bool PeerConnection::isRejected(const void* stream) const
-{
+bool PeerConnection::isRejected(const void* stream) const {
     const auto it = mStreamTransceivers.find(stream);
     if (it == mStreamTransceivers.end()) {
         return false;
@@ -1123,8 +1050,7 @@ bool PeerConnection::isRejected(const void* stream) const
     return mid && std::find(mRejectedMids.begin(), mRejectedMids.end(), *mid) != mRejectedMids.end();
 }
 
-void PeerConnection::applyVideoPayload(GstElement* appsrc, GstElement* pay, const VideoPayload& payload)
-{
+void PeerConnection::applyVideoPayload(GstElement* appsrc, GstElement* pay, const VideoPayload& payload) {
     const auto param = [&payload](const char* name, const char* fallback) {
         const auto it = payload.format.parameters.find(name);
         return it == payload.format.parameters.end() ? std::string(fallback) : it->second;
@@ -1145,8 +1071,7 @@ void PeerConnection::applyVideoPayload(GstElement* appsrc, GstElement* pay, cons
     }
 }
 
-void PeerConnection::followAnswer(const std::string& answer)
-{
+void PeerConnection::followAnswer(const std::string& answer) {
     // The stream sends the format of the answer's first payload type.
     const gstsupport::SdpMessagePtr message = gstsupport::parseSdp(answer);
     if (!message) {
@@ -1182,33 +1107,22 @@ void PeerConnection::followAnswer(const std::string& answer)
     }
 }
 
-void PeerConnection::handleComponentState(unsigned state)
-{
+void PeerConnection::handleComponentState(unsigned state) {
     switch (state) {
-    case NICE_COMPONENT_STATE_CONNECTING:
-        setIceConnectionState(kIceConnectionChecking);
-        break;
-    case NICE_COMPONENT_STATE_CONNECTED:
-        setIceConnectionState(kIceConnectionConnected);
-        break;
-    case NICE_COMPONENT_STATE_READY:
-        setIceConnectionState(kIceConnectionCompleted);
-        break;
-    case NICE_COMPONENT_STATE_FAILED:
-        setIceConnectionState(kIceConnectionFailed);
-        break;
+    case NICE_COMPONENT_STATE_CONNECTING: setIceConnectionState(kIceConnectionChecking); break;
+    case NICE_COMPONENT_STATE_CONNECTED: setIceConnectionState(kIceConnectionConnected); break;
+    case NICE_COMPONENT_STATE_READY: setIceConnectionState(kIceConnectionCompleted); break;
+    case NICE_COMPONENT_STATE_FAILED: setIceConnectionState(kIceConnectionFailed); break;
     case NICE_COMPONENT_STATE_DISCONNECTED:
         if (mIceState == kIceConnectionConnected || mIceState == kIceConnectionCompleted) {
             setIceConnectionState(kIceConnectionDisconnected);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-void PeerConnection::handleIceTimeout(uint32_t generation)
-{
+void PeerConnection::handleIceTimeout(uint32_t generation) {
     if (generation != mIceTimeoutGeneration) {
         return;
     }
@@ -1218,8 +1132,7 @@ void PeerConnection::handleIceTimeout(uint32_t generation)
     }
 }
 
-void PeerConnection::setIceConnectionState(IceConnectionState state)
-{
+void PeerConnection::setIceConnectionState(IceConnectionState state) {
     if (state == mIceState || mClosed) {
         return;
     }
@@ -1230,8 +1143,7 @@ void PeerConnection::setIceConnectionState(IceConnectionState state)
     }
 }
 
-std::string PeerConnection::remoteCertificate() const
-{
+std::string PeerConnection::remoteCertificate() const {
     using DtlsTransportPtr = gstsupport::ObjectPtr<GstWebRTCDTLSTransport>;
     // Everything is bundled: one DTLS transport, reached through the association or the first
     // transceiver.
@@ -1258,8 +1170,7 @@ std::string PeerConnection::remoteCertificate() const
     return pem;
 }
 
-void PeerConnection::handleConnectionState(int state)
-{
+void PeerConnection::handleConnectionState(int state) {
     if (state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED) {
         std::string remote;
         if (mRemoteDescription) {
@@ -1280,16 +1191,14 @@ void PeerConnection::handleConnectionState(int state)
     }
 }
 
-void PeerConnection::handleDataChannel(const rtc::scoped_refptr<GstDataChannel>& wrapped)
-{
+void PeerConnection::handleDataChannel(const rtc::scoped_refptr<GstDataChannel>& wrapped) {
     mDataChannels.push_back(wrapped);
     if (mObserver) {
         mObserver->OnDataChannel(wrapped);
     }
 }
 
-void PeerConnection::startMedia()
-{
+void PeerConnection::startMedia() {
     if (mMediaStarted) {
         return;
     }
@@ -1306,8 +1215,7 @@ void PeerConnection::startMedia()
     }
 }
 
-void PeerConnection::stopMedia()
-{
+void PeerConnection::stopMedia() {
     for (const auto& stream : mVideoStreams) {
         stream->stop();
     }

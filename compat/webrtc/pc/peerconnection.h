@@ -145,7 +145,7 @@ private:
     std::vector<cricket::Candidate> mLocalCandidates;
     std::vector<std::string> mRejectedMids;
     std::map<const void*, rtc::scoped_refptr<Transceiver>> mStreamTransceivers;  // by send stream
-    std::map<GstElement*, std::vector<VideoPayload>> mVideoPayloads;            // by appsrc
+    std::map<GstElement*, std::vector<VideoPayload>> mVideoPayloads;             // by appsrc
     BitrateParameters mBitrate;
 
     SignalingState mSignalingState = kStable;

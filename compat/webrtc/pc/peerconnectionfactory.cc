@@ -14,8 +14,7 @@ rtc::scoped_refptr<PeerConnectionFactoryInterface> CreatePeerConnectionFactory(
     rtc::Thread* network_thread, rtc::Thread* worker_thread, rtc::Thread* signaling_thread,
     rtc::scoped_refptr<AudioDeviceModule> default_adm, rtc::scoped_refptr<AudioEncoderFactory>,
     rtc::scoped_refptr<AudioDecoderFactory>, std::unique_ptr<VideoEncoderFactory> video_encoder_factory,
-    std::unique_ptr<VideoDecoderFactory>, rtc::scoped_refptr<AudioMixer>, rtc::scoped_refptr<AudioProcessing>)
-{
+    std::unique_ptr<VideoDecoderFactory>, rtc::scoped_refptr<AudioMixer>, rtc::scoped_refptr<AudioProcessing>) {
     if (!network_thread || !worker_thread || !signaling_thread) {
         RTC_LOG(LS_ERROR) << "CreatePeerConnectionFactory needs its three threads";
         return nullptr;
@@ -41,12 +40,9 @@ PeerConnectionFactory::PeerConnectionFactory(rtc::Thread* networkThread, rtc::Th
       mWorkerThread(workerThread),
       mSignalingThread(signalingThread),
       mAdm(std::move(adm)),
-      mVideoEncoderFactory(std::move(videoEncoderFactory))
-{
-}
+      mVideoEncoderFactory(std::move(videoEncoderFactory)) {}
 
-bool PeerConnectionFactory::initialize()
-{
+bool PeerConnectionFactory::initialize() {
     return mWorkerThread->Invoke<bool>(RTC_FROM_HERE, [this] {
         if (!mAdm) {
             mAdm = AudioDeviceModule::Create(AudioDeviceModule::kPlatformDefaultAudio);
@@ -66,8 +62,7 @@ bool PeerConnectionFactory::initialize()
     });
 }
 
-PeerConnectionFactory::~PeerConnectionFactory()
-{
+PeerConnectionFactory::~PeerConnectionFactory() {
     mWorkerThread->Invoke<void>(RTC_FROM_HERE, [this] {
         if (mAdm) {
             mAdm->StopRecording();
@@ -78,50 +73,42 @@ PeerConnectionFactory::~PeerConnectionFactory()
     });
 }
 
-void PeerConnectionFactory::SetOptions(const Options& options)
-{
+void PeerConnectionFactory::SetOptions(const Options& options) {
     std::lock_guard<std::mutex> lock(mOptionsMutex);
     mOptions = options;
 }
 
-PeerConnectionFactoryInterface::Options PeerConnectionFactory::options()
-{
+PeerConnectionFactoryInterface::Options PeerConnectionFactory::options() {
     std::lock_guard<std::mutex> lock(mOptionsMutex);
     return mOptions;
 }
 
 rtc::scoped_refptr<PeerConnectionInterface> PeerConnectionFactory::CreatePeerConnection(
     const PeerConnectionInterface::RTCConfiguration& configuration, std::unique_ptr<cricket::PortAllocator>,
-    std::unique_ptr<rtc::RTCCertificateGeneratorInterface>, PeerConnectionObserver* observer)
-{
+    std::unique_ptr<rtc::RTCCertificateGeneratorInterface>, PeerConnectionObserver* observer) {
     if (!observer) {
         RTC_LOG(LS_ERROR) << "CreatePeerConnection needs an observer";
         return nullptr;
     }
-    return mSignalingThread->Invoke<rtc::scoped_refptr<PeerConnectionInterface>>(RTC_FROM_HERE, [&] {
-        return PeerConnection::Create(this, configuration, observer);
-    });
+    return mSignalingThread->Invoke<rtc::scoped_refptr<PeerConnectionInterface>>(
+        RTC_FROM_HERE, [&] { return PeerConnection::Create(this, configuration, observer); });
 }
 
-rtc::scoped_refptr<MediaStreamInterface> PeerConnectionFactory::CreateLocalMediaStream(const std::string& stream_id)
-{
+rtc::scoped_refptr<MediaStreamInterface> PeerConnectionFactory::CreateLocalMediaStream(const std::string& stream_id) {
     return new rtc::RefCountedObject<MediaStream>(stream_id);
 }
 
-rtc::scoped_refptr<AudioSourceInterface> PeerConnectionFactory::CreateAudioSource(const cricket::AudioOptions&)
-{
+rtc::scoped_refptr<AudioSourceInterface> PeerConnectionFactory::CreateAudioSource(const cricket::AudioOptions&) {
     return new rtc::RefCountedObject<LocalAudioSource>();
 }
 
 rtc::scoped_refptr<VideoTrackSourceInterface> PeerConnectionFactory::CreateVideoSource(
-    std::unique_ptr<cricket::VideoCapturer> capturer, const MediaConstraintsInterface*)
-{
+    std::unique_ptr<cricket::VideoCapturer> capturer, const MediaConstraintsInterface*) {
     return VideoCapturerTrackSource::Create(mWorkerThread, std::move(capturer));
 }
 
 rtc::scoped_refptr<VideoTrackInterface> PeerConnectionFactory::CreateVideoTrack(const std::string& label,
-                                                                                VideoTrackSourceInterface* source)
-{
+                                                                                VideoTrackSourceInterface* source) {
     if (!source) {
         return nullptr;
     }
@@ -129,13 +116,11 @@ rtc::scoped_refptr<VideoTrackInterface> PeerConnectionFactory::CreateVideoTrack(
 }
 
 rtc::scoped_refptr<AudioTrackInterface> PeerConnectionFactory::CreateAudioTrack(const std::string& label,
-                                                                                AudioSourceInterface* source)
-{
+                                                                                AudioSourceInterface* source) {
     return new rtc::RefCountedObject<AudioTrack>(label, source);
 }
 
-void PeerConnectionFactory::addAudioStream(AudioSendStream* stream)
-{
+void PeerConnectionFactory::addAudioStream(AudioSendStream* stream) {
     mVoiceEngine.addStream(stream);
     mWorkerThread->Invoke<void>(RTC_FROM_HERE, [this] {
         if (mAdm->Recording()) {
@@ -147,8 +132,7 @@ void PeerConnectionFactory::addAudioStream(AudioSendStream* stream)
     });
 }
 
-void PeerConnectionFactory::removeAudioStream(AudioSendStream* stream)
-{
+void PeerConnectionFactory::removeAudioStream(AudioSendStream* stream) {
     mVoiceEngine.removeStream(stream);
     if (mVoiceEngine.streamCount() == 0) {
         mWorkerThread->Invoke<void>(RTC_FROM_HERE, [this] {

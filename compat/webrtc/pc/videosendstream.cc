@@ -18,15 +18,14 @@ const size_t kCopyPoolSize = 4;
 
 }  // namespace
 
-VideoSendStream::VideoSendStream(VideoEncoderFactory* encoderFactory, const SdpVideoFormat& format,
-                                 GstElement* appsrc, rtc::scoped_refptr<VideoTrackInterface> track)
+VideoSendStream::VideoSendStream(VideoEncoderFactory* encoderFactory, const SdpVideoFormat& format, GstElement* appsrc,
+                                 rtc::scoped_refptr<VideoTrackInterface> track)
     : mEncoderFactory(encoderFactory),
       mFormat(format),
       mAppSrc(GST_ELEMENT(gst_object_ref(appsrc))),
       mTrack(std::move(track)),
       mEncoderThread(rtc::Thread::Create()),
-      mCopyPool(false, kCopyPoolSize)
-{
+      mCopyPool(false, kCopyPoolSize) {
     mEncoderThread->SetName("EncoderQueue", nullptr);
     mEncoderThread->Start();
     const gstsupport::ObjectPtr<GstPad> pad(gst_element_get_static_pad(mAppSrc.get(), "src"));
@@ -34,16 +33,14 @@ VideoSendStream::VideoSendStream(VideoEncoderFactory* encoderFactory, const SdpV
                                  nullptr);
 }
 
-VideoSendStream::~VideoSendStream()
-{
+VideoSendStream::~VideoSendStream() {
     stop();
     const gstsupport::ObjectPtr<GstPad> pad(gst_element_get_static_pad(mAppSrc.get(), "src"));
     gst_pad_remove_probe(pad.get(), mProbeId);
     mEncoderThread->Stop();
 }
 
-GstPadProbeReturn VideoSendStream::onUpstreamEvent(GstPad*, GstPadProbeInfo* info, gpointer self)
-{
+GstPadProbeReturn VideoSendStream::onUpstreamEvent(GstPad*, GstPadProbeInfo* info, gpointer self) {
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
     if (event && gst_event_has_name(event, "GstForceKeyUnit")) {
         RTC_LOG(LS_INFO) << "Key frame requested by the receiver";
@@ -52,8 +49,7 @@ GstPadProbeReturn VideoSendStream::onUpstreamEvent(GstPad*, GstPadProbeInfo* inf
     return GST_PAD_PROBE_OK;
 }
 
-void VideoSendStream::start()
-{
+void VideoSendStream::start() {
     if (mActive.exchange(true)) {
         return;
     }
@@ -63,8 +59,7 @@ void VideoSendStream::start()
     mTrack->AddOrUpdateSink(this, wants);
 }
 
-void VideoSendStream::stop()
-{
+void VideoSendStream::stop() {
     if (!mActive.exchange(false)) {
         return;
     }
@@ -83,20 +78,17 @@ void VideoSendStream::stop()
     });
 }
 
-void VideoSendStream::setFormat(const SdpVideoFormat& format)
-{
+void VideoSendStream::setFormat(const SdpVideoFormat& format) {
     std::lock_guard<std::mutex> lock(mFormatMutex);
     mFormat = format;
 }
 
-void VideoSendStream::setBitrate(int startBps, int maxBps)
-{
+void VideoSendStream::setBitrate(int startBps, int maxBps) {
     mStartBps = startBps;
     mMaxBps = maxBps;
 }
 
-void VideoSendStream::OnFrame(const VideoFrame& frame)
-{
+void VideoSendStream::OnFrame(const VideoFrame& frame) {
     if (!mActive) {
         return;
     }
@@ -122,8 +114,7 @@ void VideoSendStream::OnFrame(const VideoFrame& frame)
     }
 }
 
-bool VideoSendStream::ensureEncoder(int width, int height)
-{
+bool VideoSendStream::ensureEncoder(int width, int height) {
     if (mEncoder && width == mEncoderWidth && height == mEncoderHeight) {
         return true;
     }
@@ -177,8 +168,7 @@ bool VideoSendStream::ensureEncoder(int width, int height)
     return true;
 }
 
-void VideoSendStream::encodePending()
-{
+void VideoSendStream::encodePending() {
     std::optional<VideoFrame> frame;
     {
         std::lock_guard<std::mutex> lock(mFrameMutex);
@@ -202,8 +192,7 @@ void VideoSendStream::encodePending()
     mEncoder->Encode(*frame, nullptr, &types);
 }
 
-GstClockTime VideoSendStream::captureRunningTime(int64_t captureUs) const
-{
+GstClockTime VideoSendStream::captureRunningTime(int64_t captureUs) const {
     // The pipeline's running time now, less the frame's age.
     const gstsupport::ObjectPtr<GstClock> clock(gst_element_get_clock(mAppSrc.get()));
     if (!clock) {
@@ -221,8 +210,7 @@ GstClockTime VideoSendStream::captureRunningTime(int64_t captureUs) const
 }
 
 EncodedImageCallback::Result VideoSendStream::OnEncodedImage(const EncodedImage& image, const CodecSpecificInfo*,
-                                                             const RTPFragmentationHeader*)
-{
+                                                             const RTPFragmentationHeader*) {
     if (!mActive || image._length == 0) {
         return Result(Result::ERROR_SEND_FAILED);
     }

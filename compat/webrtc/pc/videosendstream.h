@@ -17,9 +17,9 @@
 #include <utility>
 
 #include "api/mediastreaminterface.h"
-#include "pc/gstsupport.h"
 #include "api/video_codecs/video_encoder_factory.h"
 #include "common_video/include/i420_buffer_pool.h"
+#include "pc/gstsupport.h"
 #include "rtc_base/thread.h"
 
 namespace webrtc {

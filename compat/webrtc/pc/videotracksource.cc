@@ -6,8 +6,7 @@
 namespace webrtc {
 
 rtc::scoped_refptr<VideoTrackSourceInterface> VideoCapturerTrackSource::Create(
-    rtc::Thread* workerThread, std::unique_ptr<cricket::VideoCapturer> capturer)
-{
+    rtc::Thread* workerThread, std::unique_ptr<cricket::VideoCapturer> capturer) {
     if (!capturer) {
         return nullptr;
     }
@@ -21,12 +20,9 @@ rtc::scoped_refptr<VideoTrackSourceInterface> VideoCapturerTrackSource::Create(
 
 VideoCapturerTrackSource::VideoCapturerTrackSource(rtc::Thread* workerThread,
                                                    std::unique_ptr<cricket::VideoCapturer> capturer)
-    : mWorkerThread(workerThread), mCapturer(std::move(capturer))
-{
-}
+    : mWorkerThread(workerThread), mCapturer(std::move(capturer)) {}
 
-VideoCapturerTrackSource::~VideoCapturerTrackSource()
-{
+VideoCapturerTrackSource::~VideoCapturerTrackSource() {
     mWorkerThread->Invoke<void>(RTC_FROM_HERE, [this] {
         if (mCapturer->IsRunning()) {
             mCapturer->Stop();
@@ -35,8 +31,7 @@ VideoCapturerTrackSource::~VideoCapturerTrackSource()
     });
 }
 
-bool VideoCapturerTrackSource::start()
-{
+bool VideoCapturerTrackSource::start() {
     const bool started = mWorkerThread->Invoke<bool>(RTC_FROM_HERE, [this] {
         const cricket::VideoFormat wanted(1920, 1080, cricket::VideoFormat::FpsToInterval(30), cricket::FOURCC_I420);
         return mCapturer->StartCapturing(wanted);
@@ -50,14 +45,17 @@ bool VideoCapturerTrackSource::start()
     return true;
 }
 
-bool VideoCapturerTrackSource::is_screencast() const { return mCapturer->IsScreencast(); }
+bool VideoCapturerTrackSource::is_screencast() const {
+    return mCapturer->IsScreencast();
+}
 
 void VideoCapturerTrackSource::AddOrUpdateSink(rtc::VideoSinkInterface<VideoFrame>* sink,
-                                               const rtc::VideoSinkWants& wants)
-{
+                                               const rtc::VideoSinkWants& wants) {
     mCapturer->AddOrUpdateSink(sink, wants);
 }
 
-void VideoCapturerTrackSource::RemoveSink(rtc::VideoSinkInterface<VideoFrame>* sink) { mCapturer->RemoveSink(sink); }
+void VideoCapturerTrackSource::RemoveSink(rtc::VideoSinkInterface<VideoFrame>* sink) {
+    mCapturer->RemoveSink(sink);
+}
 
 }  // namespace webrtc

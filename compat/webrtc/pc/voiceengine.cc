@@ -16,14 +16,11 @@ const GstClockTime kMaxDrift = 200 * GST_MSECOND;
 }  // namespace
 
 AudioSendStream::AudioSendStream(GstElement* appsrc, rtc::scoped_refptr<AudioTrackInterface> track)
-    : mAppSrc(GST_ELEMENT(gst_object_ref(appsrc))), mTrack(std::move(track))
-{
-}
+    : mAppSrc(GST_ELEMENT(gst_object_ref(appsrc))), mTrack(std::move(track)) {}
 
 AudioSendStream::~AudioSendStream() = default;
 
-void AudioSendStream::onRecorded(const int16_t* samples, size_t frames, size_t channels, uint32_t sampleRate)
-{
+void AudioSendStream::onRecorded(const int16_t* samples, size_t frames, size_t channels, uint32_t sampleRate) {
     if (frames == 0 || channels == 0 || sampleRate == 0) {
         return;
     }
@@ -76,8 +73,7 @@ void AudioSendStream::onRecorded(const int16_t* samples, size_t frames, size_t c
     gst_app_src_push_buffer(GST_APP_SRC(mAppSrc.get()), owned.release());
 }
 
-GstClockTime AudioSendStream::runningTimeNow() const
-{
+GstClockTime AudioSendStream::runningTimeNow() const {
     const gstsupport::ObjectPtr<GstClock> clock(gst_element_get_clock(mAppSrc.get()));
     if (!clock) {
         return GST_CLOCK_TIME_NONE;
@@ -87,28 +83,24 @@ GstClockTime AudioSendStream::runningTimeNow() const
     return now >= base ? now - base : 0;
 }
 
-void VoiceEngine::addStream(AudioSendStream* stream)
-{
+void VoiceEngine::addStream(AudioSendStream* stream) {
     std::lock_guard<std::mutex> lock(mMutex);
     mStreams.insert(stream);
 }
 
-void VoiceEngine::removeStream(AudioSendStream* stream)
-{
+void VoiceEngine::removeStream(AudioSendStream* stream) {
     std::lock_guard<std::mutex> lock(mMutex);
     mStreams.erase(stream);
 }
 
-size_t VoiceEngine::streamCount()
-{
+size_t VoiceEngine::streamCount() {
     std::lock_guard<std::mutex> lock(mMutex);
     return mStreams.size();
 }
 
 int32_t VoiceEngine::RecordedDataIsAvailable(const void* audioSamples, const size_t nSamples, const size_t,
                                              const size_t nChannels, const uint32_t samplesPerSec, const uint32_t,
-                                             const int32_t, const uint32_t, const bool, uint32_t& newMicLevel)
-{
+                                             const int32_t, const uint32_t, const bool, uint32_t& newMicLevel) {
     newMicLevel = 0;
     std::lock_guard<std::mutex> lock(mMutex);
     for (AudioSendStream* stream : mStreams) {
@@ -117,10 +109,9 @@ int32_t VoiceEngine::RecordedDataIsAvailable(const void* audioSamples, const siz
     return 0;
 }
 
-int32_t VoiceEngine::NeedMorePlayData(const size_t nSamples, const size_t nBytesPerSample, const size_t,
-                                      const uint32_t, void* audioSamples, size_t& nSamplesOut, int64_t* elapsed_time_ms,
-                                      int64_t* ntp_time_ms)
-{
+int32_t VoiceEngine::NeedMorePlayData(const size_t nSamples, const size_t nBytesPerSample, const size_t, const uint32_t,
+                                      void* audioSamples, size_t& nSamplesOut, int64_t* elapsed_time_ms,
+                                      int64_t* ntp_time_ms) {
     // Nothing is received, so there is nothing to play.
     std::memset(audioSamples, 0, nSamples * nBytesPerSample);
     nSamplesOut = nSamples;
@@ -134,8 +125,7 @@ int32_t VoiceEngine::NeedMorePlayData(const size_t nSamples, const size_t nBytes
 }
 
 void VoiceEngine::PullRenderData(int bits_per_sample, int, size_t number_of_channels, size_t number_of_frames,
-                                 void* audio_data, int64_t* elapsed_time_ms, int64_t* ntp_time_ms)
-{
+                                 void* audio_data, int64_t* elapsed_time_ms, int64_t* ntp_time_ms) {
     std::memset(audio_data, 0, number_of_frames * number_of_channels * static_cast<size_t>(bits_per_sample / 8));
     if (elapsed_time_ms) {
         *elapsed_time_ms = -1;

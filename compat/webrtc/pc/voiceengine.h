@@ -11,8 +11,8 @@
 #include <set>
 
 #include "api/mediastreaminterface.h"
-#include "pc/gstsupport.h"
 #include "modules/audio_device/include/audio_device_defines.h"
+#include "pc/gstsupport.h"
 
 namespace webrtc {
 

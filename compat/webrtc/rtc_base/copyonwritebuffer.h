@@ -13,22 +13,16 @@ class CopyOnWriteBuffer {
 public:
     CopyOnWriteBuffer() = default;
     CopyOnWriteBuffer(const uint8_t* data, size_t size)
-        : mBuffer(std::make_shared<std::vector<uint8_t>>(data, data + size))
-    {
-    }
+        : mBuffer(std::make_shared<std::vector<uint8_t>>(data, data + size)) {}
     CopyOnWriteBuffer(const char* data, size_t size)
-        : CopyOnWriteBuffer(reinterpret_cast<const uint8_t*>(data), size)
-    {
-    }
+        : CopyOnWriteBuffer(reinterpret_cast<const uint8_t*>(data), size) {}
 
     template <typename T = uint8_t>
-    const T* data() const
-    {
+    const T* data() const {
         return mBuffer && !mBuffer->empty() ? reinterpret_cast<const T*>(mBuffer->data()) : nullptr;
     }
     template <typename T = uint8_t>
-    const T* cdata() const
-    {
+    const T* cdata() const {
         return data<T>();
     }
     size_t size() const { return mBuffer ? mBuffer->size() : 0; }

@@ -4,26 +4,20 @@
 
 namespace rtc {
 
-Event::Event(bool manualReset, bool initiallySignaled)
-    : mManualReset(manualReset), mSignaled(initiallySignaled)
-{
-}
+Event::Event(bool manualReset, bool initiallySignaled) : mManualReset(manualReset), mSignaled(initiallySignaled) {}
 
-void Event::Set()
-{
+void Event::Set() {
     std::lock_guard<std::mutex> lock(mMutex);
     mSignaled = true;
     mCondition.notify_all();
 }
 
-void Event::Reset()
-{
+void Event::Reset() {
     std::lock_guard<std::mutex> lock(mMutex);
     mSignaled = false;
 }
 
-bool Event::Wait(int give_up_after_ms)
-{
+bool Event::Wait(int give_up_after_ms) {
     std::unique_lock<std::mutex> lock(mMutex);
     auto signaled = [this] { return mSignaled; };
     if (give_up_after_ms == kForever) {

@@ -10,9 +10,7 @@ class Location {
 public:
     Location() : mFunctionName("Unknown"), mFileAndLine("Unknown") {}
     Location(const char* functionName, const char* fileAndLine)
-        : mFunctionName(functionName), mFileAndLine(fileAndLine)
-    {
-    }
+        : mFunctionName(functionName), mFileAndLine(fileAndLine) {}
 
     const char* function_name() const { return mFunctionName; }
     const char* file_and_line() const { return mFileAndLine; }

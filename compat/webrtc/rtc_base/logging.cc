@@ -27,15 +27,13 @@ struct LogState {
     std::atomic<int> minSeverity{LS_NONE};
 };
 
-LogState& state()
-{
+LogState& state() {
     static LogState* s = new LogState;  // lives to the process's end: logging may run at exit
     return *s;
 }
 
 // Called with the lock held.
-void updateMinSeverity(LogState& s)
-{
+void updateMinSeverity(LogState& s) {
     int minSev = s.logToStderr ? s.debugSeverity : LS_NONE;
     for (const auto& entry : s.streams) {
         minSev = std::min<int>(minSev, entry.second);
@@ -43,22 +41,18 @@ void updateMinSeverity(LogState& s)
     s.minSeverity.store(minSev, std::memory_order_relaxed);
 }
 
-const char* fileNameFromPath(const char* path)
-{
+const char* fileNameFromPath(const char* path) {
     const char* slash = std::strrchr(path, '/');
     return slash ? slash + 1 : path;
 }
 
 }  // namespace
 
-void LogSink::OnLogMessage(const std::string& msg, LoggingSeverity, const char* tag)
-{
+void LogSink::OnLogMessage(const std::string& msg, LoggingSeverity, const char* tag) {
     OnLogMessage(tag + (": " + msg));
 }
 
-LogMessage::LogMessage(const char* file, int line, LoggingSeverity sev)
-    : mSeverity(sev), mTag("libjingle")
-{
+LogMessage::LogMessage(const char* file, int line, LoggingSeverity sev) : mSeverity(sev), mTag("libjingle") {
     LogState& s = state();
     bool threads;
     bool timestamps;
@@ -80,8 +74,7 @@ LogMessage::LogMessage(const char* file, int line, LoggingSeverity sev)
     mPrintStream << "(" << fileNameFromPath(file) << ":" << line << "): ";
 }
 
-LogMessage::~LogMessage()
-{
+LogMessage::~LogMessage() {
     mPrintStream << "\n";
     const std::string line = mPrintStream.str();
     LogState& s = state();
@@ -97,56 +90,48 @@ LogMessage::~LogMessage()
     }
 }
 
-bool LogMessage::Loggable(LoggingSeverity sev)
-{
+bool LogMessage::Loggable(LoggingSeverity sev) {
     return sev >= state().minSeverity.load(std::memory_order_relaxed) && sev < LS_NONE;
 }
 
-void LogMessage::LogToDebug(LoggingSeverity minSev)
-{
+void LogMessage::LogToDebug(LoggingSeverity minSev) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.debugSeverity = minSev;
     updateMinSeverity(s);
 }
 
-LoggingSeverity LogMessage::GetLogToDebug()
-{
+LoggingSeverity LogMessage::GetLogToDebug() {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.debugSeverity;
 }
 
-void LogMessage::SetLogToStderr(bool logToStderr)
-{
+void LogMessage::SetLogToStderr(bool logToStderr) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.logToStderr = logToStderr;
     updateMinSeverity(s);
 }
 
-void LogMessage::AddLogToStream(LogSink* stream, LoggingSeverity minSev)
-{
+void LogMessage::AddLogToStream(LogSink* stream, LoggingSeverity minSev) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.streams.emplace_back(stream, minSev);
     updateMinSeverity(s);
 }
 
-void LogMessage::RemoveLogToStream(LogSink* stream)
-{
+void LogMessage::RemoveLogToStream(LogSink* stream) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.streams.erase(std::remove_if(s.streams.begin(), s.streams.end(),
-                                   [stream](const std::pair<LogSink*, LoggingSeverity>& entry) {
-                                       return entry.first == stream;
-                                   }),
-                    s.streams.end());
+    s.streams.erase(
+        std::remove_if(s.streams.begin(), s.streams.end(),
+                       [stream](const std::pair<LogSink*, LoggingSeverity>& entry) { return entry.first == stream; }),
+        s.streams.end());
     updateMinSeverity(s);
 }
 
-int LogMessage::GetLogToStream(LogSink* stream)
-{
+int LogMessage::GetLogToStream(LogSink* stream) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     int sev = LS_NONE;
@@ -158,15 +143,13 @@ int LogMessage::GetLogToStream(LogSink* stream)
     return sev;
 }
 
-void LogMessage::LogThreads(bool on)
-{
+void LogMessage::LogThreads(bool on) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.threads = on;
 }
 
-void LogMessage::LogTimestamps(bool on)
-{
+void LogMessage::LogTimestamps(bool on) {
     LogState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.timestamps = on;

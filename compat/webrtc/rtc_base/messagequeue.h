@@ -49,8 +49,7 @@ const uint32_t MQID_DISPOSE = static_cast<uint32_t>(-2);
 
 struct Message {
     Message() : phandler(nullptr), message_id(0), pdata(nullptr), ts_sensitive(0) {}
-    bool Match(MessageHandler* handler, uint32_t id) const
-    {
+    bool Match(MessageHandler* handler, uint32_t id) const {
         return (handler == nullptr || handler == phandler) && (id == MQID_ANY || id == message_id);
     }
     Location posted_from;

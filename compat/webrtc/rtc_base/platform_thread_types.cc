@@ -6,8 +6,7 @@
 
 namespace rtc {
 
-void SetCurrentThreadName(const char* name)
-{
+void SetCurrentThreadName(const char* name) {
     if (!name) {
         return;
     }

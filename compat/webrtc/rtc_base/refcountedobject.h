@@ -15,23 +15,18 @@ public:
     RefCountedObject() {}
 
     template <class P0>
-    explicit RefCountedObject(P0&& p0) : T(std::forward<P0>(p0))
-    {
-    }
+    explicit RefCountedObject(P0&& p0) : T(std::forward<P0>(p0)) {}
 
     template <class P0, class P1, class... Args>
     RefCountedObject(P0&& p0, P1&& p1, Args&&... args)
-        : T(std::forward<P0>(p0), std::forward<P1>(p1), std::forward<Args>(args)...)
-    {
-    }
+        : T(std::forward<P0>(p0), std::forward<P1>(p1), std::forward<Args>(args)...) {}
 
     RefCountedObject(const RefCountedObject&) = delete;
     RefCountedObject& operator=(const RefCountedObject&) = delete;
 
     void AddRef() const override { mRefCount.IncRef(); }
 
-    RefCountReleaseStatus Release() const override
-    {
+    RefCountReleaseStatus Release() const override {
         const RefCountReleaseStatus status = mRefCount.DecRef();
         if (status == RefCountReleaseStatus::kDroppedLastRef) {
             delete this;

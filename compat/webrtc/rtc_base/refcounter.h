@@ -15,8 +15,7 @@ public:
 
     void IncRef() { mCount.fetch_add(1, std::memory_order_relaxed); }
 
-    rtc::RefCountReleaseStatus DecRef()
-    {
+    rtc::RefCountReleaseStatus DecRef() {
         const int previous = mCount.fetch_sub(1, std::memory_order_acq_rel);
         return previous == 1 ? rtc::RefCountReleaseStatus::kDroppedLastRef
                              : rtc::RefCountReleaseStatus::kOtherRefsRemained;

@@ -13,23 +13,20 @@ public:
     scoped_refptr() : mPtr(nullptr) {}
     scoped_refptr(std::nullptr_t) : mPtr(nullptr) {}
 
-    scoped_refptr(T* p) : mPtr(p)
-    {
+    scoped_refptr(T* p) : mPtr(p) {
         if (mPtr) {
             mPtr->AddRef();
         }
     }
 
-    scoped_refptr(const scoped_refptr<T>& r) : mPtr(r.mPtr)
-    {
+    scoped_refptr(const scoped_refptr<T>& r) : mPtr(r.mPtr) {
         if (mPtr) {
             mPtr->AddRef();
         }
     }
 
     template <typename U>
-    scoped_refptr(const scoped_refptr<U>& r) : mPtr(r.get())
-    {
+    scoped_refptr(const scoped_refptr<U>& r) : mPtr(r.get()) {
         if (mPtr) {
             mPtr->AddRef();
         }
@@ -38,12 +35,9 @@ public:
     scoped_refptr(scoped_refptr<T>&& r) noexcept : mPtr(r.release()) {}
 
     template <typename U>
-    scoped_refptr(scoped_refptr<U>&& r) noexcept : mPtr(r.release())
-    {
-    }
+    scoped_refptr(scoped_refptr<U>&& r) noexcept : mPtr(r.release()) {}
 
-    ~scoped_refptr()
-    {
+    ~scoped_refptr() {
         if (mPtr) {
             mPtr->Release();
         }
@@ -55,15 +49,13 @@ public:
     T& operator*() const { return *mPtr; }
 
     // Gives up the reference without releasing it; the caller now owns it.
-    T* release()
-    {
+    T* release() {
         T* p = mPtr;
         mPtr = nullptr;
         return p;
     }
 
-    scoped_refptr<T>& operator=(T* p)
-    {
+    scoped_refptr<T>& operator=(T* p) {
         if (p) {
             p->AddRef();
         }
@@ -77,26 +69,22 @@ public:
     scoped_refptr<T>& operator=(const scoped_refptr<T>& r) { return *this = r.mPtr; }
 
     template <typename U>
-    scoped_refptr<T>& operator=(const scoped_refptr<U>& r)
-    {
+    scoped_refptr<T>& operator=(const scoped_refptr<U>& r) {
         return *this = r.get();
     }
 
-    scoped_refptr<T>& operator=(scoped_refptr<T>&& r) noexcept
-    {
+    scoped_refptr<T>& operator=(scoped_refptr<T>&& r) noexcept {
         scoped_refptr<T>(std::move(r)).swap(*this);
         return *this;
     }
 
     template <typename U>
-    scoped_refptr<T>& operator=(scoped_refptr<U>&& r) noexcept
-    {
+    scoped_refptr<T>& operator=(scoped_refptr<U>&& r) noexcept {
         scoped_refptr<T>(std::move(r)).swap(*this);
         return *this;
     }
 
-    void swap(T** pp)
-    {
+    void swap(T** pp) {
         T* p = mPtr;
         mPtr = *pp;
         *pp = p;

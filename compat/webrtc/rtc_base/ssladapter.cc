@@ -6,8 +6,7 @@
 
 namespace rtc {
 
-bool InitializeSSL()
-{
+bool InitializeSSL() {
     if (!webrtc::gstsupport::ensureInitialized()) {
         return false;
     }
@@ -16,6 +15,8 @@ bool InitializeSSL()
     return webrtc::gstsupport::ObjectPtr<GstElement>(gst_element_factory_make("dtlsdec", nullptr)) != nullptr;
 }
 
-bool CleanupSSL() { return true; }
+bool CleanupSSL() {
+    return true;
+}
 
 }  // namespace rtc

@@ -21,14 +21,12 @@ struct ThreadRegistry {
     std::set<Thread*> threads;
 };
 
-ThreadRegistry& registry()
-{
+ThreadRegistry& registry() {
     static ThreadRegistry* r = new ThreadRegistry;  // handlers may be destroyed at exit
     return *r;
 }
 
-bool laterThan(const int64_t aRunAt, const uint64_t aSeq, const int64_t bRunAt, const uint64_t bSeq)
-{
+bool laterThan(const int64_t aRunAt, const uint64_t aSeq, const int64_t bRunAt, const uint64_t bSeq) {
     return aRunAt != bRunAt ? aRunAt > bRunAt : aSeq > bSeq;
 }
 
@@ -45,8 +43,7 @@ bool isSendRequest(const Message& msg);
 
 class Thread::TaskHandler : public MessageHandler {
 public:
-    void OnMessage(Message* msg) override
-    {
+    void OnMessage(Message* msg) override {
         std::unique_ptr<TypedMessageData<std::function<void()>>> data(
             static_cast<TypedMessageData<std::function<void()>>*>(msg->pdata));
         msg->pdata = nullptr;
@@ -59,8 +56,7 @@ namespace {
 // Runs a synchronous call on the receiving thread.
 class SendHandler : public MessageHandler {
 public:
-    void OnMessage(Message* msg) override
-    {
+    void OnMessage(Message* msg) override {
         auto* request = static_cast<SendRequest*>(msg->pdata);
         msg->pdata = nullptr;  // the sender owns the request
         request->handler->OnMessage(&request->inner);
@@ -68,27 +64,28 @@ public:
     }
 };
 
-SendHandler& sendHandler()
-{
+SendHandler& sendHandler() {
     static SendHandler* handler = new SendHandler;
     return *handler;
 }
 
-bool isSendRequest(const Message& msg) { return msg.phandler == &sendHandler(); }
+bool isSendRequest(const Message& msg) {
+    return msg.phandler == &sendHandler();
+}
 
 }  // namespace
 
-MessageHandler::~MessageHandler() { Thread::clearHandlerEverywhere(this); }
+MessageHandler::~MessageHandler() {
+    Thread::clearHandlerEverywhere(this);
+}
 
-Thread::Thread()
-{
+Thread::Thread() {
     ThreadRegistry& r = registry();
     std::lock_guard<std::recursive_mutex> lock(r.mutex);
     r.threads.insert(this);
 }
 
-Thread::~Thread()
-{
+Thread::~Thread() {
     Stop();
     {
         ThreadRegistry& r = registry();
@@ -98,16 +95,23 @@ Thread::~Thread()
     Clear(nullptr);
 }
 
-std::unique_ptr<Thread> Thread::Create() { return std::unique_ptr<Thread>(new Thread()); }
+std::unique_ptr<Thread> Thread::Create() {
+    return std::unique_ptr<Thread>(new Thread());
+}
 
-std::unique_ptr<Thread> Thread::CreateWithSocketServer() { return Create(); }
+std::unique_ptr<Thread> Thread::CreateWithSocketServer() {
+    return Create();
+}
 
-Thread* Thread::Current() { return tCurrentThread; }
+Thread* Thread::Current() {
+    return tCurrentThread;
+}
 
-bool Thread::IsCurrent() const { return tCurrentThread == this; }
+bool Thread::IsCurrent() const {
+    return tCurrentThread == this;
+}
 
-bool Thread::SetName(const std::string& name, const void* obj)
-{
+bool Thread::SetName(const std::string& name, const void* obj) {
     if (mRunning) {
         return false;
     }
@@ -120,8 +124,7 @@ bool Thread::SetName(const std::string& name, const void* obj)
     return true;
 }
 
-bool Thread::Start(Runnable* runnable)
-{
+bool Thread::Start(Runnable* runnable) {
     if (mRunning) {
         return false;
     }
@@ -132,8 +135,7 @@ bool Thread::Start(Runnable* runnable)
     return true;
 }
 
-void Thread::threadMain(Runnable* runnable)
-{
+void Thread::threadMain(Runnable* runnable) {
     tCurrentThread = this;
     if (!mName.empty()) {
         const std::string shortName = mName.substr(0, 15);  // the kernel keeps 15 characters
@@ -147,8 +149,7 @@ void Thread::threadMain(Runnable* runnable)
     tCurrentThread = nullptr;
 }
 
-void Thread::Stop()
-{
+void Thread::Stop() {
     Quit();
     if (mRunning && mThread.joinable()) {
         RTC_CHECK(!IsCurrent()) << "a thread cannot stop itself";
@@ -157,29 +158,27 @@ void Thread::Stop()
     mRunning = false;
 }
 
-void Thread::Quit()
-{
+void Thread::Quit() {
     std::lock_guard<std::mutex> lock(mMutex);
     mStop = true;
     mWake.notify_all();
 }
 
-bool Thread::IsQuitting()
-{
+bool Thread::IsQuitting() {
     std::lock_guard<std::mutex> lock(mMutex);
     return mStop;
 }
 
-void Thread::Restart()
-{
+void Thread::Restart() {
     std::lock_guard<std::mutex> lock(mMutex);
     mStop = false;
 }
 
-void Thread::Run() { ProcessMessages(kForever); }
+void Thread::Run() {
+    ProcessMessages(kForever);
+}
 
-bool Thread::ProcessMessages(int cms)
-{
+bool Thread::ProcessMessages(int cms) {
     const int64_t end = cms == kForever ? 0 : TimeAfter(cms);
     int cmsNext = cms;
     while (true) {
@@ -197,8 +196,7 @@ bool Thread::ProcessMessages(int cms)
     }
 }
 
-bool Thread::getMessage(Message* msg, int cmsWait)
-{
+bool Thread::getMessage(Message* msg, int cmsWait) {
     const int64_t start = TimeMillis();
     std::unique_lock<std::mutex> lock(mMutex);
     while (true) {
@@ -236,8 +234,7 @@ bool Thread::getMessage(Message* msg, int cmsWait)
     }
 }
 
-void Thread::dispatch(Message* msg)
-{
+void Thread::dispatch(Message* msg) {
     if (msg->phandler) {
         msg->phandler->OnMessage(msg);
     }
@@ -245,9 +242,7 @@ void Thread::dispatch(Message* msg)
     msg->pdata = nullptr;
 }
 
-void Thread::Post(const Location& posted_from, MessageHandler* phandler, uint32_t id,
-                  MessageData* pdata, bool)
-{
+void Thread::Post(const Location& posted_from, MessageHandler* phandler, uint32_t id, MessageData* pdata, bool) {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mStop) {
         delete pdata;
@@ -262,15 +257,13 @@ void Thread::Post(const Location& posted_from, MessageHandler* phandler, uint32_
     mWake.notify_all();
 }
 
-void Thread::PostDelayed(const Location& posted_from, int delay_ms, MessageHandler* phandler,
-                         uint32_t id, MessageData* pdata)
-{
+void Thread::PostDelayed(const Location& posted_from, int delay_ms, MessageHandler* phandler, uint32_t id,
+                         MessageData* pdata) {
     PostAt(posted_from, TimeAfter(std::max(delay_ms, 0)), phandler, id, pdata);
 }
 
-void Thread::PostAt(const Location& posted_from, int64_t run_at_ms, MessageHandler* phandler,
-                    uint32_t id, MessageData* pdata)
-{
+void Thread::PostAt(const Location& posted_from, int64_t run_at_ms, MessageHandler* phandler, uint32_t id,
+                    MessageData* pdata) {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mStop) {
         delete pdata;
@@ -291,8 +284,7 @@ void Thread::PostAt(const Location& posted_from, int64_t run_at_ms, MessageHandl
     mWake.notify_all();
 }
 
-void Thread::Clear(MessageHandler* phandler, uint32_t id, MessageList* removed)
-{
+void Thread::Clear(MessageHandler* phandler, uint32_t id, MessageList* removed) {
     std::vector<MessageData*> toDelete;
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -335,8 +327,7 @@ void Thread::Clear(MessageHandler* phandler, uint32_t id, MessageList* removed)
     }
 }
 
-void Thread::clearHandlerEverywhere(MessageHandler* handler)
-{
+void Thread::clearHandlerEverywhere(MessageHandler* handler) {
     ThreadRegistry& r = registry();
     std::lock_guard<std::recursive_mutex> lock(r.mutex);
     for (Thread* thread : r.threads) {
@@ -344,8 +335,7 @@ void Thread::clearHandlerEverywhere(MessageHandler* handler)
     }
 }
 
-void Thread::Send(const Location& posted_from, MessageHandler* phandler, uint32_t id, MessageData* pdata)
-{
+void Thread::Send(const Location& posted_from, MessageHandler* phandler, uint32_t id, MessageData* pdata) {
     Message inner;
     inner.posted_from = posted_from;
     inner.phandler = phandler;
@@ -384,14 +374,12 @@ void Thread::Send(const Location& posted_from, MessageHandler* phandler, uint32_
     }
 }
 
-void Thread::PostTask(const Location& posted_from, std::function<void()> task)
-{
+void Thread::PostTask(const Location& posted_from, std::function<void()> task) {
     static TaskHandler* handler = new TaskHandler;
     Post(posted_from, handler, 0, new TypedMessageData<std::function<void()>>(std::move(task)));
 }
 
-size_t Thread::size()
-{
+size_t Thread::size() {
     std::lock_guard<std::mutex> lock(mMutex);
     return mQueue.size() + mDelayed.size();
 }

@@ -70,24 +70,22 @@ public:
     // Handles messages for up to cms milliseconds (kForever: until Quit); false once quitting.
     bool ProcessMessages(int cms);
 
-    void Post(const Location& posted_from, MessageHandler* phandler, uint32_t id = 0,
-              MessageData* pdata = nullptr, bool time_sensitive = false);
-    void PostDelayed(const Location& posted_from, int delay_ms, MessageHandler* phandler,
-                     uint32_t id = 0, MessageData* pdata = nullptr);
-    void PostAt(const Location& posted_from, int64_t run_at_ms, MessageHandler* phandler,
-                uint32_t id = 0, MessageData* pdata = nullptr);
+    void Post(const Location& posted_from, MessageHandler* phandler, uint32_t id = 0, MessageData* pdata = nullptr,
+              bool time_sensitive = false);
+    void PostDelayed(const Location& posted_from, int delay_ms, MessageHandler* phandler, uint32_t id = 0,
+                     MessageData* pdata = nullptr);
+    void PostAt(const Location& posted_from, int64_t run_at_ms, MessageHandler* phandler, uint32_t id = 0,
+                MessageData* pdata = nullptr);
     // Removes the matching pending messages (null handler and MQID_ANY match everything); their
     // data is deleted unless removed collects them.
     void Clear(MessageHandler* phandler, uint32_t id = MQID_ANY, MessageList* removed = nullptr);
     // Handles a message on this thread and waits for it (at once when called from this thread).
-    void Send(const Location& posted_from, MessageHandler* phandler, uint32_t id = 0,
-              MessageData* pdata = nullptr);
+    void Send(const Location& posted_from, MessageHandler* phandler, uint32_t id = 0, MessageData* pdata = nullptr);
 
     // Runs the functor on this thread and returns its result; the caller blocks meanwhile.
     // On a thread that is quitting the functor does not run and a default value is returned.
     template <class ReturnT, class FunctorT>
-    ReturnT Invoke(const Location& posted_from, FunctorT&& functor)
-    {
+    ReturnT Invoke(const Location& posted_from, FunctorT&& functor) {
         FunctorMessageHandler<ReturnT, FunctorT> handler(std::forward<FunctorT>(functor));
         Send(posted_from, &handler);
         return handler.moved_result();

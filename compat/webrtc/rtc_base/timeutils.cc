@@ -4,15 +4,17 @@
 
 namespace rtc {
 
-int64_t TimeNanos()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+int64_t TimeNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-int64_t TimeMicros() { return TimeNanos() / kNumNanosecsPerMicrosec; }
+int64_t TimeMicros() {
+    return TimeNanos() / kNumNanosecsPerMicrosec;
+}
 
-int64_t TimeMillis() { return TimeNanos() / kNumNanosecsPerMillisec; }
+int64_t TimeMillis() {
+    return TimeNanos() / kNumNanosecsPerMillisec;
+}
 
 }  // namespace rtc

@@ -16,10 +16,18 @@ static const int64_t kNumNanosecsPerMicrosec = 1000;
 int64_t TimeNanos();
 int64_t TimeMicros();
 int64_t TimeMillis();
-inline int64_t TimeAfter(int64_t elapsedMs) { return TimeMillis() + elapsedMs; }
-inline int64_t TimeDiff(int64_t later, int64_t earlier) { return later - earlier; }
-inline int64_t TimeSince(int64_t earlier) { return TimeMillis() - earlier; }
-inline int64_t TimeUntil(int64_t later) { return later - TimeMillis(); }
+inline int64_t TimeAfter(int64_t elapsedMs) {
+    return TimeMillis() + elapsedMs;
+}
+inline int64_t TimeDiff(int64_t later, int64_t earlier) {
+    return later - earlier;
+}
+inline int64_t TimeSince(int64_t earlier) {
+    return TimeMillis() - earlier;
+}
+inline int64_t TimeUntil(int64_t later) {
+    return later - TimeMillis();
+}
 
 }  // namespace rtc
 

@@ -12,16 +12,14 @@ struct Store {
     std::map<std::string, std::map<int, int>> samples;
 };
 
-Store& store()
-{
+Store& store() {
     static Store* s = new Store;  // samples may be added at exit
     return *s;
 }
 
 }  // namespace
 
-void HistogramAdd(const std::string& name, int sample, int boundary)
-{
+void HistogramAdd(const std::string& name, int sample, int boundary) {
     if (sample < 0) {
         sample = 0;
     }
@@ -33,8 +31,7 @@ void HistogramAdd(const std::string& name, int sample, int boundary)
     ++s.samples[name][sample];
 }
 
-int NumSamples(const std::string& name)
-{
+int NumSamples(const std::string& name) {
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
     const auto it = s.samples.find(name);
@@ -48,8 +45,7 @@ int NumSamples(const std::string& name)
     return count;
 }
 
-int NumEvents(const std::string& name, int sample)
-{
+int NumEvents(const std::string& name, int sample) {
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
     const auto it = s.samples.find(name);
@@ -60,8 +56,7 @@ int NumEvents(const std::string& name, int sample)
     return bucket == it->second.end() ? 0 : bucket->second;
 }
 
-void Reset()
-{
+void Reset() {
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.samples.clear();

@@ -8,8 +8,7 @@
 
 namespace {
 
-QImage toImage(const compat::win32::PixelImage& pixels, QImage::Format format)
-{
+QImage toImage(const compat::win32::PixelImage& pixels, QImage::Format format) {
     QImage image(pixels.width, pixels.height, format);
     if (image.isNull())
         return image;
@@ -19,32 +18,27 @@ QImage toImage(const compat::win32::PixelImage& pixels, QImage::Format format)
     return image;
 }
 
-} // namespace
+}  // namespace
 
 namespace QtWin {
 
-QPixmap fromHICON(HICON icon)
-{
+QPixmap fromHICON(HICON icon) {
     auto pixels = compat::win32::iconPixels(icon);
     if (!pixels || pixels->width <= 0 || pixels->height <= 0)
         return QPixmap();
     return QPixmap::fromImage(toImage(*pixels, QImage::Format_ARGB32));
 }
 
-QPixmap fromHBITMAP(HBITMAP bitmap, HBitmapFormat format)
-{
+QPixmap fromHBITMAP(HBITMAP bitmap, HBitmapFormat format) {
     auto pixels = compat::win32::bitmapPixels(bitmap);
     if (!pixels || pixels->width <= 0 || pixels->height <= 0)
         return QPixmap();
     switch (format) {
-    case HBitmapNoAlpha:
-        return QPixmap::fromImage(toImage(*pixels, QImage::Format_RGB32));
-    case HBitmapPremultipliedAlpha:
-        return QPixmap::fromImage(toImage(*pixels, QImage::Format_ARGB32_Premultiplied));
-    case HBitmapAlpha:
-        break;
+    case HBitmapNoAlpha: return QPixmap::fromImage(toImage(*pixels, QImage::Format_RGB32));
+    case HBitmapPremultipliedAlpha: return QPixmap::fromImage(toImage(*pixels, QImage::Format_ARGB32_Premultiplied));
+    case HBitmapAlpha: break;
     }
     return QPixmap::fromImage(toImage(*pixels, QImage::Format_ARGB32));
 }
 
-} // namespace QtWin
+}  // namespace QtWin

@@ -24,11 +24,10 @@ public:
     std::atomic<int> priority{AVRT_PRIORITY_NORMAL};
 };
 
-const char* const kTaskNames[] = {"Audio", "Capture", "Distribution", "Games", "Playback", "Pro Audio",
-                                  "Window Manager"};
+const char* const kTaskNames[] = {"Audio",    "Capture",   "Distribution",  "Games",
+                                  "Playback", "Pro Audio", "Window Manager"};
 
-HANDLE avSetMmThreadCharacteristicsA(LPCSTR taskName, LPDWORD taskIndex)
-{
+HANDLE avSetMmThreadCharacteristicsA(LPCSTR taskName, LPDWORD taskIndex) {
     if (!taskName || !taskIndex) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -36,7 +35,7 @@ HANDLE avSetMmThreadCharacteristicsA(LPCSTR taskName, LPDWORD taskIndex)
     const bool known = std::any_of(std::begin(kTaskNames), std::end(kTaskNames),
                                    [taskName](const char* name) { return std::strcmp(name, taskName) == 0; });
     if (!known) {
-        SetLastError(1552); // ERROR_INVALID_TASK_NAME
+        SetLastError(1552);  // ERROR_INVALID_TASK_NAME
         return nullptr;
     }
     static std::atomic<DWORD> nextIndex{1};
@@ -45,8 +44,7 @@ HANDLE avSetMmThreadCharacteristicsA(LPCSTR taskName, LPDWORD taskIndex)
     return makeHandle(std::make_shared<MmTask>(taskName));
 }
 
-BOOL avSetMmThreadPriority(HANDLE avrtHandle, AVRT_PRIORITY priority)
-{
+BOOL avSetMmThreadPriority(HANDLE avrtHandle, AVRT_PRIORITY priority) {
     auto task = objectAs<MmTask>(avrtHandle);
     if (!task || priority < AVRT_PRIORITY_VERYLOW || priority > AVRT_PRIORITY_CRITICAL) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -56,8 +54,7 @@ BOOL avSetMmThreadPriority(HANDLE avrtHandle, AVRT_PRIORITY priority)
     return TRUE;
 }
 
-BOOL avRevertMmThreadCharacteristics(HANDLE avrtHandle)
-{
+BOOL avRevertMmThreadCharacteristics(HANDLE avrtHandle) {
     if (!objectAs<MmTask>(avrtHandle)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -65,14 +62,15 @@ BOOL avRevertMmThreadCharacteristics(HANDLE avrtHandle)
     return CloseHandle(avrtHandle);
 }
 
-} // namespace
+}  // namespace
 
 namespace compat::win32 {
 
-HMODULE avrtModule() { return kAvrt; }
+HMODULE avrtModule() {
+    return kAvrt;
+}
 
-FARPROC avrtFunction(LPCSTR name)
-{
+FARPROC avrtFunction(LPCSTR name) {
     if (!name)
         return nullptr;
     if (std::strcmp(name, "AvSetMmThreadCharacteristicsA") == 0)
@@ -84,10 +82,9 @@ FARPROC avrtFunction(LPCSTR name)
     return nullptr;
 }
 
-} // namespace compat::win32
+}  // namespace compat::win32
 
-HMODULE LoadLibraryW(LPCWSTR fileName)
-{
+HMODULE LoadLibraryW(LPCWSTR fileName) {
     if (fileName) {
         std::wstring name(fileName);
         std::transform(name.begin(), name.end(), name.begin(), [](wchar_t c) { return std::towlower(c); });
@@ -100,8 +97,7 @@ HMODULE LoadLibraryW(LPCWSTR fileName)
     return nullptr;
 }
 
-BOOL FreeLibrary(HMODULE module)
-{
+BOOL FreeLibrary(HMODULE module) {
     if (module == kAvrt && gAvrtLoads.load() > 0) {
         gAvrtLoads.fetch_sub(1);
         return TRUE;

@@ -12,46 +12,43 @@ std::atomic<Backend> gBackend{Backend::Linux};
 std::mutex gRootMutex;
 std::string gDriveRoot = "/";
 
-} // namespace
+}  // namespace
 
-void selectBackend(Backend backend) { gBackend.store(backend); }
+void selectBackend(Backend backend) {
+    gBackend.store(backend);
+}
 
-Backend currentBackend() { return gBackend.load(); }
+Backend currentBackend() {
+    return gBackend.load();
+}
 
-WindowBackend& windowBackend()
-{
+WindowBackend& windowBackend() {
     return currentBackend() == Backend::Simulation ? sim::windows() : linux_backend::windows();
 }
 
-ProcessBackend& processBackend()
-{
+ProcessBackend& processBackend() {
     return currentBackend() == Backend::Simulation ? sim::processes() : linux_backend::processes();
 }
 
-InputBackend& inputBackend()
-{
+InputBackend& inputBackend() {
     return currentBackend() == Backend::Simulation ? sim::input() : linux_backend::input();
 }
 
-SystemBackend& systemBackend()
-{
+SystemBackend& systemBackend() {
     return currentBackend() == Backend::Simulation ? sim::system() : linux_backend::system();
 }
 
-void setDriveRoot(const std::string& folder)
-{
+void setDriveRoot(const std::string& folder) {
     std::lock_guard<std::mutex> lock(gRootMutex);
     gDriveRoot = folder.empty() ? "/" : folder;
 }
 
-std::string driveRoot()
-{
+std::string driveRoot() {
     std::lock_guard<std::mutex> lock(gRootMutex);
     return gDriveRoot;
 }
 
-std::string toNativePath(const std::string& windowsPath)
-{
+std::string toNativePath(const std::string& windowsPath) {
     std::string path = windowsPath;
     for (char& c : path) {
         if (c == '\\')
@@ -70,4 +67,4 @@ std::string toNativePath(const std::string& windowsPath)
     return root + rest;
 }
 
-} // namespace compat::win32
+}  // namespace compat::win32

@@ -93,13 +93,13 @@ WindowBackend& windows();
 ProcessBackend& processes();
 InputBackend& input();
 SystemBackend& system();
-} // namespace linux_backend
+}  // namespace linux_backend
 
 namespace sim {
 WindowBackend& windows();
 ProcessBackend& processes();
 InputBackend& input();
 SystemBackend& system();
-} // namespace sim
+}  // namespace sim
 
-} // namespace compat::win32
+}  // namespace compat::win32

@@ -19,24 +19,21 @@ struct ClassEntry {
     compat::win32::ComClassFactory factory;
 };
 
-std::mutex& classMutex()
-{
+std::mutex& classMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
-std::vector<ClassEntry>& classes()
-{
+std::vector<ClassEntry>& classes() {
     static std::vector<ClassEntry> entries;
     return entries;
 }
 
-} // namespace
+}  // namespace
 
 namespace compat::win32 {
 
-void registerComClass(REFCLSID clsid, ComClassFactory factory)
-{
+void registerComClass(REFCLSID clsid, ComClassFactory factory) {
     std::lock_guard<std::mutex> lock(classMutex());
     for (auto& entry : classes()) {
         if (entry.clsid == clsid) {
@@ -47,10 +44,9 @@ void registerComClass(REFCLSID clsid, ComClassFactory factory)
     classes().push_back(ClassEntry{clsid, std::move(factory)});
 }
 
-} // namespace compat::win32
+}  // namespace compat::win32
 
-HRESULT CoInitializeEx(LPVOID, DWORD coInit)
-{
+HRESULT CoInitializeEx(LPVOID, DWORD coInit) {
     const DWORD model = coInit & COINIT_APARTMENTTHREADED;
     if (tApartment.entries > 0) {
         if (tApartment.model != model)
@@ -63,18 +59,20 @@ HRESULT CoInitializeEx(LPVOID, DWORD coInit)
     return S_OK;
 }
 
-void CoUninitialize()
-{
+void CoUninitialize() {
     if (tApartment.entries > 0)
         --tApartment.entries;
 }
 
-LPVOID CoTaskMemAlloc(SIZE_T size) { return std::malloc(size == 0 ? 1 : size); }
+LPVOID CoTaskMemAlloc(SIZE_T size) {
+    return std::malloc(size == 0 ? 1 : size);
+}
 
-void CoTaskMemFree(LPVOID memory) { std::free(memory); }
+void CoTaskMemFree(LPVOID memory) {
+    std::free(memory);
+}
 
-HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD, REFIID riid, LPVOID* object)
-{
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD, REFIID riid, LPVOID* object) {
     if (!object)
         return E_POINTER;
     *object = nullptr;

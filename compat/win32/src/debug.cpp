@@ -8,8 +8,7 @@
 
 namespace {
 
-bool tracerAttached()
-{
+bool tracerAttached() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -21,8 +20,7 @@ bool tracerAttached()
 }
 
 // Wide characters are UTF-32 here; anything that is no character becomes U+FFFD.
-std::string toUtf8(const wchar_t* text)
-{
+std::string toUtf8(const wchar_t* text) {
     std::string utf8;
     for (; *text; ++text) {
         const auto c = static_cast<char32_t>(*text);
@@ -33,8 +31,7 @@ std::string toUtf8(const wchar_t* text)
 
 }  // namespace
 
-void OutputDebugStringW(LPCWSTR text)
-{
+void OutputDebugStringW(LPCWSTR text) {
     if (!text || !tracerAttached()) {
         return;
     }

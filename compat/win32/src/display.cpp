@@ -1,5 +1,5 @@
-#include "win32/cursor.h"
 #include "win32/display.h"
+#include "win32/cursor.h"
 #include "win32/performance_counter.h"
 
 #include "compat/win32/src/display_backends.h"
@@ -12,31 +12,30 @@ using namespace compat::win32;
 
 namespace compat::win32 {
 
-DisplayBackend& displayBackend()
-{
+DisplayBackend& displayBackend() {
     return currentBackend() == Backend::Simulation ? sim::displays() : linux_backend::displays();
 }
 
-ClockBackend& clockBackend()
-{
+ClockBackend& clockBackend() {
     return currentBackend() == Backend::Simulation ? sim::clock() : linux_backend::clock();
 }
 
-std::optional<CursorImage> cursorImage(HCURSOR cursor) { return displayBackend().cursorImage(cursor); }
+std::optional<CursorImage> cursorImage(HCURSOR cursor) {
+    return displayBackend().cursorImage(cursor);
+}
 
-} // namespace compat::win32
+}  // namespace compat::win32
 
 namespace {
 
-template <std::size_t N> void copyName(WCHAR (&target)[N], const std::wstring& source)
-{
+template <std::size_t N>
+void copyName(WCHAR (&target)[N], const std::wstring& source) {
     const std::size_t count = std::min(source.size(), N - 1);
     std::wmemcpy(target, source.data(), count);
     target[count] = L'\0';
 }
 
-std::optional<DisplayRecord> primaryDisplay(const std::vector<DisplayRecord>& displays)
-{
+std::optional<DisplayRecord> primaryDisplay(const std::vector<DisplayRecord>& displays) {
     auto it = std::find_if(displays.begin(), displays.end(), [](const DisplayRecord& d) { return d.primary; });
     if (it != displays.end())
         return *it;
@@ -45,10 +44,9 @@ std::optional<DisplayRecord> primaryDisplay(const std::vector<DisplayRecord>& di
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
-int GetSystemMetrics(int index)
-{
+int GetSystemMetrics(int index) {
     const std::vector<DisplayRecord> displays = displayBackend().displays();
     if (index == SM_CMONITORS)
         return static_cast<int>(displays.size());
@@ -66,21 +64,15 @@ int GetSystemMetrics(int index)
         all.bottom = std::max(all.bottom, d.rect.bottom);
     }
     switch (index) {
-    case SM_XVIRTUALSCREEN:
-        return all.left;
-    case SM_YVIRTUALSCREEN:
-        return all.top;
-    case SM_CXVIRTUALSCREEN:
-        return all.right - all.left;
-    case SM_CYVIRTUALSCREEN:
-        return all.bottom - all.top;
-    default:
-        return 0;
+    case SM_XVIRTUALSCREEN: return all.left;
+    case SM_YVIRTUALSCREEN: return all.top;
+    case SM_CXVIRTUALSCREEN: return all.right - all.left;
+    case SM_CYVIRTUALSCREEN: return all.bottom - all.top;
+    default: return 0;
     }
 }
 
-BOOL EnumDisplayDevicesW(LPCWSTR device, DWORD deviceIndex, DISPLAY_DEVICEW* displayDevice, DWORD)
-{
+BOOL EnumDisplayDevicesW(LPCWSTR device, DWORD deviceIndex, DISPLAY_DEVICEW* displayDevice, DWORD) {
     if (device || !displayDevice || displayDevice->cb != sizeof(DISPLAY_DEVICEW)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -97,8 +89,7 @@ BOOL EnumDisplayDevicesW(LPCWSTR device, DWORD deviceIndex, DISPLAY_DEVICEW* dis
     return TRUE;
 }
 
-BOOL EnumDisplaySettingsExW(LPCWSTR deviceName, DWORD modeNum, DEVMODEW* devMode, DWORD)
-{
+BOOL EnumDisplaySettingsExW(LPCWSTR deviceName, DWORD modeNum, DEVMODEW* devMode, DWORD) {
     if (!devMode || devMode->dmSize < sizeof(DEVMODEW) || modeNum != ENUM_CURRENT_SETTINGS) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -129,8 +120,7 @@ BOOL EnumDisplaySettingsExW(LPCWSTR deviceName, DWORD modeNum, DEVMODEW* devMode
     return TRUE;
 }
 
-BOOL GetCursorInfo(CURSORINFO* info)
-{
+BOOL GetCursorInfo(CURSORINFO* info) {
     if (!info || info->cbSize != sizeof(CURSORINFO)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -144,16 +134,14 @@ BOOL GetCursorInfo(CURSORINFO* info)
     return TRUE;
 }
 
-BOOL QueryPerformanceCounter(LARGE_INTEGER* count)
-{
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     if (!count)
         return FALSE;
     count->QuadPart = clockBackend().counter();
     return TRUE;
 }
 
-BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
-{
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
     if (!frequency)
         return FALSE;
     frequency->QuadPart = clockBackend().frequency();

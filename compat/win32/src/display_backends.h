@@ -49,13 +49,13 @@ ClockBackend& clockBackend();
 namespace linux_backend {
 DisplayBackend& displays();
 ClockBackend& clock();
-} // namespace linux_backend
+}  // namespace linux_backend
 
 namespace sim {
 DisplayBackend& displays();
 ClockBackend& clock();
 // Called by Simulation::reset.
 void resetDisplays();
-} // namespace sim
+}  // namespace sim
 
-} // namespace compat::win32
+}  // namespace compat::win32

@@ -49,10 +49,9 @@ const MessageText kMessages[] = {
     {0x88890020u, L"The audio session is already in use."},
 };
 
-} // namespace
+}  // namespace
 
-DWORD FormatMessageW(DWORD flags, LPCVOID, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size, void*)
-{
+DWORD FormatMessageW(DWORD flags, LPCVOID, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size, void*) {
     if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || !buffer) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
@@ -65,7 +64,7 @@ DWORD FormatMessageW(DWORD flags, LPCVOID, DWORD messageId, DWORD languageId, LP
     for (const MessageText& message : kMessages) {
         if (message.code != messageId)
             continue;
-        const size_t length = std::wcslen(message.text) + 2; // the table's texts end in CR LF
+        const size_t length = std::wcslen(message.text) + 2;  // the table's texts end in CR LF
         if (length + 1 > size) {
             SetLastError(ERROR_INSUFFICIENT_BUFFER);
             return 0;

@@ -32,4 +32,4 @@ struct Icon {
 HandleTable<GdiObject>& gdiObjects();
 HandleTable<Icon>& icons();
 
-} // namespace compat::win32
+}  // namespace compat::win32

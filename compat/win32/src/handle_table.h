@@ -9,27 +9,28 @@
 
 namespace compat::win32 {
 
-template <typename Object> class HandleTable {
+template <typename Object>
+class HandleTable {
 public:
     explicit HandleTable(std::uintptr_t base) : mNext(base) {}
 
-    template <typename Handle> Handle add(std::shared_ptr<Object> object)
-    {
+    template <typename Handle>
+    Handle add(std::shared_ptr<Object> object) {
         std::lock_guard<std::mutex> lock(mMutex);
         mNext += 4;
         mObjects.emplace(mNext, std::move(object));
         return reinterpret_cast<Handle>(mNext);
     }
 
-    template <typename Handle> std::shared_ptr<Object> find(Handle handle) const
-    {
+    template <typename Handle>
+    std::shared_ptr<Object> find(Handle handle) const {
         std::lock_guard<std::mutex> lock(mMutex);
         auto it = mObjects.find(reinterpret_cast<std::uintptr_t>(handle));
         return it == mObjects.end() ? nullptr : it->second;
     }
 
-    template <typename Handle> bool remove(Handle handle)
-    {
+    template <typename Handle>
+    bool remove(Handle handle) {
         std::shared_ptr<Object> removed;
         {
             std::lock_guard<std::mutex> lock(mMutex);
@@ -39,11 +40,10 @@ public:
             removed = std::move(it->second);
             mObjects.erase(it);
         }
-        return true; // the object dies here, outside the lock
+        return true;  // the object dies here, outside the lock
     }
 
-    std::size_t size() const
-    {
+    std::size_t size() const {
         std::lock_guard<std::mutex> lock(mMutex);
         return mObjects.size();
     }
@@ -54,4 +54,4 @@ private:
     std::map<std::uintptr_t, std::shared_ptr<Object>> mObjects;
 };
 
-} // namespace compat::win32
+}  // namespace compat::win32

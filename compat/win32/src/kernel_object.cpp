@@ -5,27 +5,28 @@
 namespace compat::win32 {
 namespace {
 
-HandleTable<KernelObject>& table()
-{
+HandleTable<KernelObject>& table() {
     static HandleTable<KernelObject> objects(0x10000);
     return objects;
 }
 
-} // namespace
+}  // namespace
 
-HANDLE makeHandle(std::shared_ptr<KernelObject> object)
-{
+HANDLE makeHandle(std::shared_ptr<KernelObject> object) {
     return table().add<HANDLE>(std::move(object));
 }
 
-std::shared_ptr<KernelObject> objectOf(HANDLE handle) { return table().find(handle); }
+std::shared_ptr<KernelObject> objectOf(HANDLE handle) {
+    return table().find(handle);
+}
 
-std::size_t openHandleCount() { return table().size(); }
+std::size_t openHandleCount() {
+    return table().size();
+}
 
-} // namespace compat::win32
+}  // namespace compat::win32
 
-BOOL CloseHandle(HANDLE handle)
-{
+BOOL CloseHandle(HANDLE handle) {
     if (compat::win32::table().remove(handle))
         return TRUE;
     SetLastError(ERROR_INVALID_HANDLE);

@@ -7,4 +7,4 @@ namespace compat::win32::linux_backend {
 // key that has no key symbol here.
 bool keyDown(int virtualKey);
 
-} // namespace compat::win32::linux_backend
+}  // namespace compat::win32::linux_backend

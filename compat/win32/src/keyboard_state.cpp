@@ -19,8 +19,7 @@ struct KeyMemory {
     std::array<bool, kKeys> downAtLastQuery{};
 };
 
-KeyMemory& memory()
-{
+KeyMemory& memory() {
     static KeyMemory keys;
     return keys;
 }
@@ -31,16 +30,14 @@ struct SimKeyboard {
     std::array<bool, kKeys> pressedSinceQuery{};
 };
 
-SimKeyboard& simKeyboard()
-{
+SimKeyboard& simKeyboard() {
     static SimKeyboard keyboard;
     return keyboard;
 }
 
-} // namespace
+}  // namespace
 
-SHORT GetAsyncKeyState(int virtualKey)
-{
+SHORT GetAsyncKeyState(int virtualKey) {
     if (virtualKey <= 0 || virtualKey >= kKeys)
         return 0;
     bool down = false;
@@ -63,8 +60,7 @@ SHORT GetAsyncKeyState(int virtualKey)
 
 namespace compat::win32::sim {
 
-void pressKey(int virtualKey)
-{
+void pressKey(int virtualKey) {
     if (virtualKey <= 0 || virtualKey >= kKeys)
         return;
     SimKeyboard& keyboard = simKeyboard();
@@ -73,8 +69,7 @@ void pressKey(int virtualKey)
     keyboard.pressedSinceQuery[virtualKey] = true;
 }
 
-void releaseKey(int virtualKey)
-{
+void releaseKey(int virtualKey) {
     if (virtualKey <= 0 || virtualKey >= kKeys)
         return;
     SimKeyboard& keyboard = simKeyboard();
@@ -82,12 +77,11 @@ void releaseKey(int virtualKey)
     keyboard.down[virtualKey] = false;
 }
 
-void resetKeyboard()
-{
+void resetKeyboard() {
     SimKeyboard& keyboard = simKeyboard();
     std::lock_guard<std::mutex> lock(keyboard.mutex);
     keyboard.down.fill(false);
     keyboard.pressedSinceQuery.fill(false);
 }
 
-} // namespace compat::win32::sim
+}  // namespace compat::win32::sim

@@ -16,10 +16,9 @@ struct WkstaBlock {
     WCHAR langroup[16];
 };
 
-} // namespace
+}  // namespace
 
-NET_API_STATUS NetWkstaGetInfo(LPWSTR serverName, DWORD level, BYTE** buffer)
-{
+NET_API_STATUS NetWkstaGetInfo(LPWSTR serverName, DWORD level, BYTE** buffer) {
     if (!buffer || (serverName && serverName[0] != L'\0'))
         return ERROR_INVALID_PARAMETER;
     if (level != 100)
@@ -39,8 +38,7 @@ NET_API_STATUS NetWkstaGetInfo(LPWSTR serverName, DWORD level, BYTE** buffer)
     return NERR_Success;
 }
 
-NET_API_STATUS NetApiBufferFree(LPVOID buffer)
-{
+NET_API_STATUS NetApiBufferFree(LPVOID buffer) {
     delete static_cast<WkstaBlock*>(buffer);
     return NERR_Success;
 }

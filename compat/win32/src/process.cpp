@@ -1,5 +1,5 @@
-#include "win32/kernel_object.h"
 #include "win32/process.h"
+#include "win32/kernel_object.h"
 #include "win32/toolhelp.h"
 
 #include "compat/win32/src/backends.h"
@@ -23,8 +23,7 @@ struct SnapshotObject : KernelObject {
 // The pseudo handle of this process, as GetCurrentProcess answers it.
 HANDLE const kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1));
 
-BOOL fillEntry(HANDLE snapshot, PROCESSENTRY32W* entry, bool first)
-{
+BOOL fillEntry(HANDLE snapshot, PROCESSENTRY32W* entry, bool first) {
     auto object = objectAs<SnapshotObject>(snapshot);
     if (!object || !entry || entry->dwSize < sizeof(PROCESSENTRY32W)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -45,14 +44,17 @@ BOOL fillEntry(HANDLE snapshot, PROCESSENTRY32W* entry, bool first)
     return TRUE;
 }
 
-} // namespace
+}  // namespace
 
-DWORD GetCurrentProcessId() { return processBackend().currentProcessId(); }
+DWORD GetCurrentProcessId() {
+    return processBackend().currentProcessId();
+}
 
-HANDLE GetCurrentProcess() { return kCurrentProcess; }
+HANDLE GetCurrentProcess() {
+    return kCurrentProcess;
+}
 
-HANDLE OpenProcess(DWORD, BOOL, DWORD processId)
-{
+HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
     if (!processBackend().exists(processId)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -62,8 +64,7 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD processId)
     return makeHandle(std::move(object));
 }
 
-BOOL QueryFullProcessImageNameW(HANDLE process, DWORD, LPWSTR exeName, PDWORD size)
-{
+BOOL QueryFullProcessImageNameW(HANDLE process, DWORD, LPWSTR exeName, PDWORD size) {
     if (!exeName || !size) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -92,8 +93,7 @@ BOOL QueryFullProcessImageNameW(HANDLE process, DWORD, LPWSTR exeName, PDWORD si
     return TRUE;
 }
 
-HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD)
-{
+HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD) {
     if ((flags & TH32CS_SNAPPROCESS) == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
@@ -103,6 +103,10 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD)
     return makeHandle(std::move(snapshot));
 }
 
-BOOL Process32FirstW(HANDLE snapshot, PROCESSENTRY32W* entry) { return fillEntry(snapshot, entry, true); }
+BOOL Process32FirstW(HANDLE snapshot, PROCESSENTRY32W* entry) {
+    return fillEntry(snapshot, entry, true);
+}
 
-BOOL Process32NextW(HANDLE snapshot, PROCESSENTRY32W* entry) { return fillEntry(snapshot, entry, false); }
+BOOL Process32NextW(HANDLE snapshot, PROCESSENTRY32W* entry) {
+    return fillEntry(snapshot, entry, false);
+}

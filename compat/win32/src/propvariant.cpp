@@ -3,15 +3,13 @@
 #include <cstring>
 #include <cwchar>
 
-void PropVariantInit(PROPVARIANT* value)
-{
+void PropVariantInit(PROPVARIANT* value) {
     if (value) {
         std::memset(value, 0, sizeof(*value));
     }
 }
 
-HRESULT PropVariantClear(PROPVARIANT* value)
-{
+HRESULT PropVariantClear(PROPVARIANT* value) {
     if (!value) {
         return E_POINTER;
     }
@@ -21,28 +19,21 @@ HRESULT PropVariantClear(PROPVARIANT* value)
     case VT_UI4:
     case VT_I8:
     case VT_UI8:
-    case VT_R8:
-        break;
-    case VT_LPWSTR:
-        CoTaskMemFree(value->pwszVal);
-        break;
-    case VT_CLSID:
-        CoTaskMemFree(value->puuid);
-        break;
+    case VT_R8: break;
+    case VT_LPWSTR: CoTaskMemFree(value->pwszVal); break;
+    case VT_CLSID: CoTaskMemFree(value->puuid); break;
     case VT_UNKNOWN:
         if (value->punkVal) {
             value->punkVal->Release();
         }
         break;
-    default:
-        return E_INVALIDARG;
+    default: return E_INVALIDARG;
     }
     PropVariantInit(value);
     return S_OK;
 }
 
-HRESULT PropVariantCopy(PROPVARIANT* destination, const PROPVARIANT* source)
-{
+HRESULT PropVariantCopy(PROPVARIANT* destination, const PROPVARIANT* source) {
     if (!destination || !source) {
         return E_POINTER;
     }
@@ -53,9 +44,7 @@ HRESULT PropVariantCopy(PROPVARIANT* destination, const PROPVARIANT* source)
     case VT_UI4:
     case VT_I8:
     case VT_UI8:
-    case VT_R8:
-        *destination = *source;
-        return S_OK;
+    case VT_R8: *destination = *source; return S_OK;
     case VT_LPWSTR: {
         if (!source->pwszVal) {
             return E_INVALIDARG;
@@ -89,7 +78,6 @@ HRESULT PropVariantCopy(PROPVARIANT* destination, const PROPVARIANT* source)
             destination->punkVal->AddRef();
         }
         return S_OK;
-    default:
-        return E_INVALIDARG;
+    default: return E_INVALIDARG;
     }
 }

@@ -16,8 +16,7 @@ public:
     Event(bool manualReset, bool signaled) : mManualReset(manualReset), mSignaled(signaled) {}
 
     bool signaledLocked() const override { return mSignaled; }
-    void acquiredLocked() override
-    {
+    void acquiredLocked() override {
         if (!mManualReset)
             mSignaled = false;
     }
@@ -28,8 +27,7 @@ private:
     bool mSignaled;
 };
 
-bool setEventState(HANDLE handle, bool signaled)
-{
+bool setEventState(HANDLE handle, bool signaled) {
     auto event = objectAs<Event>(handle);
     if (!event) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -44,28 +42,25 @@ bool setEventState(HANDLE handle, bool signaled)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 namespace compat::win32 {
 
 // Never destroyed: threads of the layer (a sound thread that a stop left behind, say) may still
 // signal or wait while the process runs its exit handlers.
-std::mutex& Waitable::mutex()
-{
+std::mutex& Waitable::mutex() {
     static std::mutex* const waitMutex = new std::mutex;
     return *waitMutex;
 }
 
-std::condition_variable& Waitable::changed()
-{
+std::condition_variable& Waitable::changed() {
     static std::condition_variable* const waitChanged = new std::condition_variable;
     return *waitChanged;
 }
 
-} // namespace compat::win32
+}  // namespace compat::win32
 
-HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name)
-{
+HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name) {
     if (name) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -73,17 +68,19 @@ HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
     return makeHandle(std::make_shared<Event>(manualReset != FALSE, initialState != FALSE));
 }
 
-BOOL SetEvent(HANDLE event) { return setEventState(event, true) ? TRUE : FALSE; }
+BOOL SetEvent(HANDLE event) {
+    return setEventState(event, true) ? TRUE : FALSE;
+}
 
-BOOL ResetEvent(HANDLE event) { return setEventState(event, false) ? TRUE : FALSE; }
+BOOL ResetEvent(HANDLE event) {
+    return setEventState(event, false) ? TRUE : FALSE;
+}
 
-DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
-{
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
 }
 
-DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
-{
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
     if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
@@ -133,4 +130,6 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     }
 }
 
-void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+void Sleep(DWORD milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

@@ -7,11 +7,11 @@
 #include "compat/win32/src/backends.h"
 #include "win32/backend.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
 #include <string>
-#include <sys/stat.h>
 
 using namespace compat::win32;
 
@@ -19,10 +19,9 @@ namespace {
 
 HMODULE const kUser32 = reinterpret_cast<HMODULE>(std::uintptr_t{0x7FFE0000});
 
-} // namespace
+}  // namespace
 
-HMODULE GetModuleHandleW(LPCWSTR moduleName)
-{
+HMODULE GetModuleHandleW(LPCWSTR moduleName) {
     if (!moduleName)
         return nullptr;
     std::wstring name(moduleName);
@@ -33,8 +32,7 @@ HMODULE GetModuleHandleW(LPCWSTR moduleName)
     return nullptr;
 }
 
-FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
-{
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
     FARPROC function = nullptr;
     if (module == kUser32 && procName)
         function = inputBackend().touchFunction(procName);
@@ -45,14 +43,12 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
     return function;
 }
 
-DWORD GetVersion()
-{
+DWORD GetVersion() {
     const VersionRecord version = systemBackend().version();
     return (version.major & 0xFF) | ((version.minor & 0xFF) << 8) | ((version.build & 0xFFFF) << 16);
 }
 
-BOOL GetVersionExW(OSVERSIONINFOW* info)
-{
+BOOL GetVersionExW(OSVERSIONINFOW* info) {
     if (!info || info->dwOSVersionInfoSize < sizeof(OSVERSIONINFOW)) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return FALSE;
@@ -66,8 +62,7 @@ BOOL GetVersionExW(OSVERSIONINFOW* info)
     return TRUE;
 }
 
-HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path)
-{
+HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path) {
     if (!path || folder != CSIDL_PROFILE)
         return E_INVALIDARG;
     auto profile = systemBackend().profileFolder();
@@ -77,15 +72,13 @@ HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, LPSTR path)
     return S_OK;
 }
 
-BOOL PathFileExistsA(LPCSTR path)
-{
+BOOL PathFileExistsA(LPCSTR path) {
     if (!path)
         return FALSE;
     struct stat info {};
     return ::stat(toNativePath(path).c_str(), &info) == 0 ? TRUE : FALSE;
 }
 
-EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE flags)
-{
+EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE flags) {
     return systemBackend().setExecutionState(flags);
 }

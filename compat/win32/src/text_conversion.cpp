@@ -4,13 +4,11 @@
 
 namespace compat::win32 {
 
-bool isUnicodeScalar(char32_t character)
-{
+bool isUnicodeScalar(char32_t character) {
     return character <= 0x10FFFF && (character < 0xD800 || character > 0xDFFF);
 }
 
-void appendUtf8(std::string& out, char32_t c)
-{
+void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -28,13 +26,12 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
-} // namespace compat::win32
+}  // namespace compat::win32
 
-int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wideText, int length, LPSTR buffer, int size,
-                        LPCSTR defaultChar, BOOL* usedDefaultChar)
-{
-    if (codePage != CP_UTF8 || !wideText || length == 0 || length < -1 || size < 0 || defaultChar ||
-        usedDefaultChar || (size > 0 && !buffer)) {
+int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wideText, int length, LPSTR buffer, int size, LPCSTR defaultChar,
+                        BOOL* usedDefaultChar) {
+    if (codePage != CP_UTF8 || !wideText || length == 0 || length < -1 || size < 0 || defaultChar || usedDefaultChar ||
+        (size > 0 && !buffer)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }

@@ -18,8 +18,7 @@ class Thread : public Waitable {
 public:
     bool signaledLocked() const override { return mEnded; }
 
-    void endLocked(DWORD exitCode)
-    {
+    void endLocked(DWORD exitCode) {
         mExitCode = exitCode;
         mEnded = true;
     }
@@ -33,11 +32,10 @@ private:
     DWORD mExitCode = 0;
 };
 
-} // namespace
+}  // namespace
 
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter,
-                    DWORD creationFlags, LPDWORD threadId)
-{
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD creationFlags,
+                    LPDWORD threadId) {
     if (!start || creationFlags != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -68,8 +66,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
     return makeHandle(thread);
 }
 
-BOOL SetThreadPriority(HANDLE handle, int priority)
-{
+BOOL SetThreadPriority(HANDLE handle, int priority) {
     auto thread = objectAs<Thread>(handle);
     if (!thread) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -79,8 +76,7 @@ BOOL SetThreadPriority(HANDLE handle, int priority)
     return TRUE;
 }
 
-int GetThreadPriority(HANDLE handle)
-{
+int GetThreadPriority(HANDLE handle) {
     auto thread = objectAs<Thread>(handle);
     if (!thread) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -89,8 +85,7 @@ int GetThreadPriority(HANDLE handle)
     return thread->priority.load();
 }
 
-BOOL GetExitCodeThread(HANDLE handle, LPDWORD exitCode)
-{
+BOOL GetExitCodeThread(HANDLE handle, LPDWORD exitCode) {
     auto thread = objectAs<Thread>(handle);
     if (!thread || !exitCode) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -101,4 +96,6 @@ BOOL GetExitCodeThread(HANDLE handle, LPDWORD exitCode)
     return TRUE;
 }
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+DWORD GetCurrentThreadId() {
+    return static_cast<DWORD>(syscall(SYS_gettid));
+}

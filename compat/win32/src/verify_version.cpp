@@ -9,8 +9,7 @@ using namespace compat::win32;
 namespace {
 
 // The bit position of a field's 3-bit condition in the mask.
-int conditionShift(DWORD type)
-{
+int conditionShift(DWORD type) {
     int shift = 0;
     while (type > 1) {
         type >>= 1;
@@ -19,10 +18,12 @@ int conditionShift(DWORD type)
     return shift;
 }
 
-BYTE conditionOf(ULONGLONG mask, DWORD type) { return static_cast<BYTE>((mask >> conditionShift(type)) & 0x7); }
+BYTE conditionOf(ULONGLONG mask, DWORD type) {
+    return static_cast<BYTE>((mask >> conditionShift(type)) & 0x7);
+}
 
-template <typename T> bool holds(const T& actual, const T& wanted, BYTE condition)
-{
+template <typename T>
+bool holds(const T& actual, const T& wanted, BYTE condition) {
     switch (condition) {
     case VER_EQUAL: return actual == wanted;
     case VER_GREATER: return actual > wanted;
@@ -33,10 +34,9 @@ template <typename T> bool holds(const T& actual, const T& wanted, BYTE conditio
     }
 }
 
-} // namespace
+}  // namespace
 
-ULONGLONG VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BYTE condition)
-{
+ULONGLONG VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BYTE condition) {
     for (DWORD type = 1; type <= VER_PRODUCT_TYPE; type <<= 1) {
         if (typeMask & type) {
             const int shift = conditionShift(type);
@@ -47,8 +47,7 @@ ULONGLONG VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BYTE cond
     return conditionMask;
 }
 
-BOOL VerifyVersionInfoW(OSVERSIONINFOEXW* info, DWORD typeMask, ULONGLONG conditionMask)
-{
+BOOL VerifyVersionInfoW(OSVERSIONINFOEXW* info, DWORD typeMask, ULONGLONG conditionMask) {
     if (!info || typeMask == 0 || conditionMask == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -66,8 +65,8 @@ BOOL VerifyVersionInfoW(OSVERSIONINFOEXW* info, DWORD typeMask, ULONGLONG condit
             }
         }
         const auto actual = std::make_tuple(typeMask & VER_MAJORVERSION ? version.major : 0u,
-                                            typeMask & VER_MINORVERSION ? version.minor : 0u,
-                                            DWORD{0}, DWORD{0}); // no service pack on either backend
+                                            typeMask & VER_MINORVERSION ? version.minor : 0u, DWORD{0},
+                                            DWORD{0});  // no service pack on either backend
         const auto wanted = std::make_tuple(typeMask & VER_MAJORVERSION ? info->dwMajorVersion : 0u,
                                             typeMask & VER_MINORVERSION ? info->dwMinorVersion : 0u,
                                             typeMask & VER_SERVICEPACKMAJOR ? DWORD{info->wServicePackMajor} : 0u,

@@ -20,4 +20,4 @@ public:
     virtual void acquiredLocked() {}
 };
 
-} // namespace compat::win32
+}  // namespace compat::win32

@@ -10,8 +10,7 @@ using namespace compat::win32;
 
 namespace {
 
-int copyText(const std::optional<std::wstring>& source, LPWSTR target, int maxCount)
-{
+int copyText(const std::optional<std::wstring>& source, LPWSTR target, int maxCount) {
     if (!target || maxCount <= 0)
         return 0;
     if (!source) {
@@ -24,10 +23,9 @@ int copyText(const std::optional<std::wstring>& source, LPWSTR target, int maxCo
     return count;
 }
 
-} // namespace
+}  // namespace
 
-BOOL EnumWindows(WNDENUMPROC proc, LPARAM param)
-{
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
     if (!proc)
         return FALSE;
     WindowBackend& backend = windowBackend();
@@ -40,8 +38,7 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM param)
     return TRUE;
 }
 
-DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId)
-{
+DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId) {
     WindowBackend& backend = windowBackend();
     const bool exists = backend.exists(window);
     if (processId)
@@ -50,51 +47,50 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId)
     return exists ? 1 : 0;
 }
 
-BOOL IsWindow(HWND window) { return windowBackend().exists(window) ? TRUE : FALSE; }
+BOOL IsWindow(HWND window) {
+    return windowBackend().exists(window) ? TRUE : FALSE;
+}
 
-BOOL IsWindowVisible(HWND window) { return windowBackend().isVisible(window) ? TRUE : FALSE; }
+BOOL IsWindowVisible(HWND window) {
+    return windowBackend().isVisible(window) ? TRUE : FALSE;
+}
 
-BOOL IsIconic(HWND window) { return windowBackend().isIconic(window) ? TRUE : FALSE; }
+BOOL IsIconic(HWND window) {
+    return windowBackend().isIconic(window) ? TRUE : FALSE;
+}
 
-int GetWindowTextLengthW(HWND window)
-{
+int GetWindowTextLengthW(HWND window) {
     auto title = windowBackend().title(window);
     return title ? static_cast<int>(title->size()) : 0;
 }
 
-int GetWindowTextW(HWND window, LPWSTR text, int maxCount)
-{
+int GetWindowTextW(HWND window, LPWSTR text, int maxCount) {
     return copyText(windowBackend().title(window), text, maxCount);
 }
 
-int GetClassNameW(HWND window, LPWSTR className, int maxCount)
-{
+int GetClassNameW(HWND window, LPWSTR className, int maxCount) {
     return copyText(windowBackend().className(window), className, maxCount);
 }
 
-HWND GetWindow(HWND window, UINT command)
-{
+HWND GetWindow(HWND window, UINT command) {
     if (command != GW_OWNER)
         return nullptr;
     return windowBackend().owner(window);
 }
 
-LONG GetWindowLongW(HWND window, int index)
-{
+LONG GetWindowLongW(HWND window, int index) {
     if (index != GWL_EXSTYLE)
         return 0;
     return windowBackend().exStyle(window);
 }
 
-ULONG_PTR GetClassLongPtrW(HWND window, int index)
-{
+ULONG_PTR GetClassLongPtrW(HWND window, int index) {
     if (index != GCLP_HICON)
         return 0;
     return reinterpret_cast<ULONG_PTR>(windowBackend().classIcon(window));
 }
 
-BOOL GetWindowInfo(HWND window, WINDOWINFO* info)
-{
+BOOL GetWindowInfo(HWND window, WINDOWINFO* info) {
     if (!info)
         return FALSE;
     WindowBackend& backend = windowBackend();
@@ -110,9 +106,7 @@ BOOL GetWindowInfo(HWND window, WINDOWINFO* info)
     return TRUE;
 }
 
-LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM, UINT, UINT timeoutMs,
-                            DWORD_PTR* result)
-{
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM, UINT, UINT timeoutMs, DWORD_PTR* result) {
     WindowBackend& backend = windowBackend();
     if (result)
         *result = 0;
@@ -125,17 +119,17 @@ LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM, UI
     return 1;
 }
 
-BOOL ShowWindow(HWND window, int command) { return windowBackend().show(window, command) ? TRUE : FALSE; }
+BOOL ShowWindow(HWND window, int command) {
+    return windowBackend().show(window, command) ? TRUE : FALSE;
+}
 
-BOOL FlashWindowEx(const FLASHWINFO* info)
-{
+BOOL FlashWindowEx(const FLASHWINFO* info) {
     if (!info)
         return FALSE;
     return windowBackend().flash(*info) ? TRUE : FALSE;
 }
 
-HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD size)
-{
+HRESULT DwmGetWindowAttribute(HWND window, DWORD attribute, PVOID value, DWORD size) {
     if (attribute != DWMWA_CLOAKED || !value || size < sizeof(DWORD))
         return E_INVALIDARG;
     auto cloaked = windowBackend().cloaked(window);

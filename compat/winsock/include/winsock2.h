@@ -5,11 +5,11 @@
 // names around them and the calls whose lengths Winsock passes as int.
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/types.h>
+#include <cerrno>
 
 typedef unsigned short WORD;
 typedef unsigned long u_long;
@@ -22,7 +22,7 @@ constexpr int WSAEMSGSIZE = EMSGSIZE;
 constexpr int WSANOTINITIALISED = 10093;
 
 #ifndef MAKEWORD
-#define MAKEWORD(low, high) static_cast<WORD>(((low) & 0xff) | (((high) & 0xff) << 8))
+#define MAKEWORD(low, high) static_cast<WORD>(((low)&0xff) | (((high)&0xff) << 8))
 #endif
 
 struct WSADATA {

@@ -82,8 +82,8 @@ struct WLAN_BSS_ENTRY {
     DOT11_SSID dot11Ssid;
     DOT11_MAC_ADDRESS dot11Bssid;
     DOT11_BSS_TYPE dot11BssType;
-    LONG lRssi;           // dBm
-    ULONG uLinkQuality;   // 0 to 100
+    LONG lRssi;              // dBm
+    ULONG uLinkQuality;      // 0 to 100
     ULONGLONG ullTimestamp;  // the beacon's timestamp field, microseconds
     ULONG ulIeOffset;
     ULONG ulIeSize;
@@ -131,8 +131,8 @@ enum WLAN_CONNECTION_MODE : int {
 
 struct WLAN_CONNECTION_PARAMETERS {
     WLAN_CONNECTION_MODE wlanConnectionMode;
-    LPCWSTR strProfile;          // the profile mode's saved profile; null otherwise
-    PDOT11_SSID pDot11Ssid;      // required by the discovery modes
+    LPCWSTR strProfile;      // the profile mode's saved profile; null otherwise
+    PDOT11_SSID pDot11Ssid;  // required by the discovery modes
     DOT11_BSSID_LIST* pDesiredBssidList;
     DOT11_BSS_TYPE dot11BssType;
     DWORD dwFlags;
@@ -173,8 +173,8 @@ constexpr DWORD WLAN_NOTIFICATION_SOURCE_ALL = 0xFFFF;
 
 enum WLAN_NOTIFICATION_ACM : int {
     wlan_notification_acm_scan_complete = 7,
-    wlan_notification_acm_scan_fail = 8,           // data: WLAN_REASON_CODE
-    wlan_notification_acm_connection_start = 9,    // data: WLAN_CONNECTION_NOTIFICATION_DATA
+    wlan_notification_acm_scan_fail = 8,         // data: WLAN_REASON_CODE
+    wlan_notification_acm_connection_start = 9,  // data: WLAN_CONNECTION_NOTIFICATION_DATA
     wlan_notification_acm_connection_complete = 10,
     wlan_notification_acm_connection_attempt_fail = 11,
     wlan_notification_acm_disconnecting = 20,
@@ -254,8 +254,8 @@ DWORD WlanGetNetworkBssList(HANDLE hClientHandle, const GUID* pInterfaceGuid, co
 DWORD WlanGetAvailableNetworkList(HANDLE hClientHandle, const GUID* pInterfaceGuid, DWORD dwFlags, PVOID pReserved,
                                   WLAN_AVAILABLE_NETWORK_LIST** ppAvailableNetworkList);
 // Accepts or refuses the request; the attempt's outcome arrives as notifications.
-DWORD WlanConnect(HANDLE hClientHandle, const GUID* pInterfaceGuid, const WLAN_CONNECTION_PARAMETERS* pConnectionParameters,
-                  PVOID pReserved);
+DWORD WlanConnect(HANDLE hClientHandle, const GUID* pInterfaceGuid,
+                  const WLAN_CONNECTION_PARAMETERS* pConnectionParameters, PVOID pReserved);
 DWORD WlanDisconnect(HANDLE hClientHandle, const GUID* pInterfaceGuid, PVOID pReserved);
 DWORD WlanQueryInterface(HANDLE hClientHandle, const GUID* pInterfaceGuid, WLAN_INTF_OPCODE OpCode, PVOID pReserved,
                          PDWORD pdwDataSize, PVOID* ppData, WLAN_OPCODE_VALUE_TYPE* pWlanOpcodeValueType);

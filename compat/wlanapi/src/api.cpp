@@ -17,8 +17,7 @@ namespace sim = compat::wlanapi::sim;
 namespace {
 
 // The SSID of a request: its length bytes, when it fits the field.
-bool readRequestedSsid(const DOT11_SSID* ssid, std::string& text)
-{
+bool readRequestedSsid(const DOT11_SSID* ssid, std::string& text) {
     if (ssid == nullptr || ssid->uSSIDLength == 0 || ssid->uSSIDLength > DOT11_SSID_MAX_LENGTH) {
         return false;
     }
@@ -27,8 +26,7 @@ bool readRequestedSsid(const DOT11_SSID* ssid, std::string& text)
 }
 
 // Looks the handle and the interface up; an error when either is unknown.
-DWORD lookUp(ServiceState& state, HANDLE handle, const GUID* guid, InterfaceModel*& itf)
-{
+DWORD lookUp(ServiceState& state, HANDLE handle, const GUID* guid, InterfaceModel*& itf) {
     if (!state.validHandle(handle)) {
         return ERROR_INVALID_HANDLE;
     }
@@ -39,8 +37,7 @@ DWORD lookUp(ServiceState& state, HANDLE handle, const GUID* guid, InterfaceMode
     return itf == nullptr ? ERROR_NOT_FOUND : ERROR_SUCCESS;
 }
 
-bool matchesFilter(const sim::Network& network, const DOT11_SSID* ssid, DOT11_BSS_TYPE bssType, BOOL securityEnabled)
-{
+bool matchesFilter(const sim::Network& network, const DOT11_SSID* ssid, DOT11_BSS_TYPE bssType, BOOL securityEnabled) {
     if (bssType != dot11_BSS_type_any && network.bssType != bssType) {
         return false;
     }
@@ -54,8 +51,7 @@ bool matchesFilter(const sim::Network& network, const DOT11_SSID* ssid, DOT11_BS
 
 }  // namespace
 
-DWORD WlanOpenHandle(DWORD dwClientVersion, PVOID, PDWORD pdwNegotiatedVersion, PHANDLE phClientHandle)
-{
+DWORD WlanOpenHandle(DWORD dwClientVersion, PVOID, PDWORD pdwNegotiatedVersion, PHANDLE phClientHandle) {
     ServiceState& state = ServiceState::instance();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (const auto error = state.enter(sim::Call::OpenHandle)) {
@@ -72,8 +68,7 @@ DWORD WlanOpenHandle(DWORD dwClientVersion, PVOID, PDWORD pdwNegotiatedVersion, 
     return ERROR_SUCCESS;
 }
 
-DWORD WlanCloseHandle(HANDLE hClientHandle, PVOID)
-{
+DWORD WlanCloseHandle(HANDLE hClientHandle, PVOID) {
     ServiceState& state = ServiceState::instance();
     {
         std::lock_guard<std::mutex> lock(state.mutex);
@@ -89,8 +84,7 @@ DWORD WlanCloseHandle(HANDLE hClientHandle, PVOID)
     return ERROR_SUCCESS;
 }
 
-DWORD WlanEnumInterfaces(HANDLE hClientHandle, PVOID, WLAN_INTERFACE_INFO_LIST** ppInterfaceList)
-{
+DWORD WlanEnumInterfaces(HANDLE hClientHandle, PVOID, WLAN_INTERFACE_INFO_LIST** ppInterfaceList) {
     ServiceState& state = ServiceState::instance();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (const auto error = state.enter(sim::Call::EnumInterfaces)) {
@@ -103,8 +97,8 @@ DWORD WlanEnumInterfaces(HANDLE hClientHandle, PVOID, WLAN_INTERFACE_INFO_LIST**
         return ERROR_INVALID_PARAMETER;
     }
     const std::size_t count = state.interfaces.size();
-    auto* list = static_cast<WLAN_INTERFACE_INFO_LIST*>(state.allocate(
-        offsetof(WLAN_INTERFACE_INFO_LIST, InterfaceInfo) + count * sizeof(WLAN_INTERFACE_INFO)));
+    auto* list = static_cast<WLAN_INTERFACE_INFO_LIST*>(
+        state.allocate(offsetof(WLAN_INTERFACE_INFO_LIST, InterfaceInfo) + count * sizeof(WLAN_INTERFACE_INFO)));
     if (list == nullptr) {
         return ERROR_NOT_ENOUGH_MEMORY;
     }
@@ -122,8 +116,7 @@ DWORD WlanEnumInterfaces(HANDLE hClientHandle, PVOID, WLAN_INTERFACE_INFO_LIST**
 
 DWORD WlanRegisterNotification(HANDLE hClientHandle, DWORD dwNotifSource, BOOL bIgnoreDuplicate,
                                WLAN_NOTIFICATION_CALLBACK funcCallback, PVOID pCallbackContext, PVOID,
-                               PDWORD pdwPrevNotifSource)
-{
+                               PDWORD pdwPrevNotifSource) {
     ServiceState& state = ServiceState::instance();
     {
         std::lock_guard<std::mutex> lock(state.mutex);
@@ -147,8 +140,7 @@ DWORD WlanRegisterNotification(HANDLE hClientHandle, DWORD dwNotifSource, BOOL b
 }
 
 DWORD WlanScan(HANDLE hClientHandle, const GUID* pInterfaceGuid, const DOT11_SSID* pDot11Ssid, const WLAN_RAW_DATA*,
-               PVOID)
-{
+               PVOID) {
     ServiceState& state = ServiceState::instance();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (const auto error = state.enter(sim::Call::Scan)) {
@@ -170,8 +162,7 @@ DWORD WlanScan(HANDLE hClientHandle, const GUID* pInterfaceGuid, const DOT11_SSI
 }
 
 DWORD WlanGetNetworkBssList(HANDLE hClientHandle, const GUID* pInterfaceGuid, const DOT11_SSID* pDot11Ssid,
-                            DOT11_BSS_TYPE dot11BssType, BOOL bSecurityEnabled, PVOID, WLAN_BSS_LIST** ppWlanBssList)
-{
+                            DOT11_BSS_TYPE dot11BssType, BOOL bSecurityEnabled, PVOID, WLAN_BSS_LIST** ppWlanBssList) {
     ServiceState& state = ServiceState::instance();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (const auto error = state.enter(sim::Call::GetNetworkBssList)) {
@@ -227,8 +218,7 @@ DWORD WlanGetNetworkBssList(HANDLE hClientHandle, const GUID* pInterfaceGuid, co
 }
 
 DWORD WlanGetAvailableNetworkList(HANDLE hClientHandle, const GUID* pInterfaceGuid, DWORD, PVOID,
-                                  WLAN_AVAILABLE_NETWORK_LIST** ppAvailableNetworkList)
-{
+                                  WLAN_AVAILABLE_NETWORK_LIST** ppAvailableNetworkList) {
     ServiceState& state = ServiceState::instance();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (const auto error = state.enter(sim::Call::GetAvailableNetworkList)) {
@@ -292,9 +282,8 @@ DWORD WlanGetAvailableNetworkList(HANDLE hClientHandle, const GUID* pInterfaceGu
     return ERROR_SUCCESS;
 }
 
-DWORD WlanConnect(HANDLE hClientHandle, const GUID* pInterfaceGuid, const WLAN_CONNECTION_PARAMETERS* pConnectionParameters,
-                  PVOID)
-{
+DWORD WlanConnect(HANDLE hClientHandle, const GUID* pInterfaceGuid,
+                  const WLAN_CONNECTION_PARAMETERS* pConnectionParameters, PVOID) {
     ServiceState& state = ServiceState::instance();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (const auto error = state.enter(sim::Call::Connect)) {
@@ -330,8 +319,7 @@ DWORD WlanConnect(HANDLE hClientHandle, const GUID* pInterfaceGuid, const WLAN_C
             return ERROR_INVALID_PARAMETER;
         }
         break;
-    default:
-        return ERROR_NOT_SUPPORTED;
+    default: return ERROR_NOT_SUPPORTED;
     }
     if (!itf->radioOn) {
         return ERROR_INVALID_STATE;
@@ -349,8 +337,7 @@ DWORD WlanConnect(HANDLE hClientHandle, const GUID* pInterfaceGuid, const WLAN_C
     return ERROR_SUCCESS;
 }
 
-DWORD WlanDisconnect(HANDLE hClientHandle, const GUID* pInterfaceGuid, PVOID)
-{
+DWORD WlanDisconnect(HANDLE hClientHandle, const GUID* pInterfaceGuid, PVOID) {
     ServiceState& state = ServiceState::instance();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (const auto error = state.enter(sim::Call::Disconnect)) {
@@ -365,8 +352,7 @@ DWORD WlanDisconnect(HANDLE hClientHandle, const GUID* pInterfaceGuid, PVOID)
 }
 
 DWORD WlanQueryInterface(HANDLE hClientHandle, const GUID* pInterfaceGuid, WLAN_INTF_OPCODE OpCode, PVOID,
-                         PDWORD pdwDataSize, PVOID* ppData, WLAN_OPCODE_VALUE_TYPE* pWlanOpcodeValueType)
-{
+                         PDWORD pdwDataSize, PVOID* ppData, WLAN_OPCODE_VALUE_TYPE* pWlanOpcodeValueType) {
     ServiceState& state = ServiceState::instance();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (const auto error = state.enter(sim::Call::QueryInterface)) {
@@ -385,8 +371,8 @@ DWORD WlanQueryInterface(HANDLE hClientHandle, const GUID* pInterfaceGuid, WLAN_
     if (!itf->connection) {
         return ERROR_INVALID_STATE;
     }
-    const std::size_t size = state.shortConnectionRecords ? sizeof(WLAN_CONNECTION_ATTRIBUTES) - 1
-                                                          : sizeof(WLAN_CONNECTION_ATTRIBUTES);
+    const std::size_t size =
+        state.shortConnectionRecords ? sizeof(WLAN_CONNECTION_ATTRIBUTES) - 1 : sizeof(WLAN_CONNECTION_ATTRIBUTES);
     auto* bytes = static_cast<std::uint8_t*>(state.allocate(size));
     if (bytes == nullptr) {
         return ERROR_NOT_ENOUGH_MEMORY;
@@ -409,8 +395,7 @@ DWORD WlanQueryInterface(HANDLE hClientHandle, const GUID* pInterfaceGuid, WLAN_
     return ERROR_SUCCESS;
 }
 
-void WlanFreeMemory(PVOID pMemory)
-{
+void WlanFreeMemory(PVOID pMemory) {
     if (pMemory == nullptr) {
         return;
     }

@@ -8,14 +8,12 @@ namespace compat::wlanapi::detail {
 
 namespace {
 
-bool sameNotification(const sim::Notification& a, const sim::Notification& b)
-{
+bool sameNotification(const sim::Notification& a, const sim::Notification& b) {
     return a.source == b.source && a.code == b.code && a.interfaceGuid == b.interfaceGuid && a.data == b.data;
 }
 
 // The data lie in a block of exactly their size, so that a callback reading past them is caught.
-void deliver(const sim::Notification& notification, WLAN_NOTIFICATION_CALLBACK callback, PVOID context)
-{
+void deliver(const sim::Notification& notification, WLAN_NOTIFICATION_CALLBACK callback, PVOID context) {
     void* data = nullptr;
     if (!notification.data.empty()) {
         data = std::malloc(notification.data.size());
@@ -36,8 +34,7 @@ void deliver(const sim::Notification& notification, WLAN_NOTIFICATION_CALLBACK c
 
 }  // namespace
 
-Notifier::~Notifier()
-{
+Notifier::~Notifier() {
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mStopping = true;
@@ -48,8 +45,7 @@ Notifier::~Notifier()
     }
 }
 
-void Notifier::post(sim::Notification notification)
-{
+void Notifier::post(sim::Notification notification) {
     std::lock_guard<std::mutex> lock(mMutex);
     mQueue.push_back(std::move(notification));
     if (!mThread.joinable()) {
@@ -59,8 +55,7 @@ void Notifier::post(sim::Notification notification)
 }
 
 void Notifier::subscribe(HANDLE client, DWORD sources, bool ignoreDuplicate, WLAN_NOTIFICATION_CALLBACK callback,
-                         PVOID context, DWORD* previous)
-{
+                         PVOID context, DWORD* previous) {
     std::lock_guard<std::mutex> lock(mMutex);
     Registration& registration = mClients[client];
     if (previous != nullptr) {
@@ -72,8 +67,7 @@ void Notifier::subscribe(HANDLE client, DWORD sources, bool ignoreDuplicate, WLA
     registration.context = context;
 }
 
-void Notifier::unsubscribe(HANDLE client, DWORD* previous)
-{
+void Notifier::unsubscribe(HANDLE client, DWORD* previous) {
     std::unique_lock<std::mutex> lock(mMutex);
     const auto found = mClients.find(client);
     if (previous != nullptr) {
@@ -87,8 +81,7 @@ void Notifier::unsubscribe(HANDLE client, DWORD* previous)
     }
 }
 
-void Notifier::clear()
-{
+void Notifier::clear() {
     std::unique_lock<std::mutex> lock(mMutex);
     mQueue.clear();
     mClients.clear();
@@ -98,8 +91,7 @@ void Notifier::clear()
     mProgress.notify_all();
 }
 
-bool Notifier::waitUntilIdle(std::chrono::milliseconds limit)
-{
+bool Notifier::waitUntilIdle(std::chrono::milliseconds limit) {
     std::unique_lock<std::mutex> lock(mMutex);
     if (onDeliveryThread()) {
         return false;
@@ -107,13 +99,11 @@ bool Notifier::waitUntilIdle(std::chrono::milliseconds limit)
     return mProgress.wait_for(lock, limit, [&] { return mQueue.empty() && !mBusy; });
 }
 
-bool Notifier::onDeliveryThread() const
-{
+bool Notifier::onDeliveryThread() const {
     return mThread.get_id() == std::this_thread::get_id();
 }
 
-void Notifier::run()
-{
+void Notifier::run() {
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
         mWake.wait(lock, [&] { return mStopping || !mQueue.empty(); });

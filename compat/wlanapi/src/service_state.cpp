@@ -11,15 +11,13 @@ namespace {
 constexpr UCHAR kUndefinedByte = 0xA5;
 
 template <typename Record>
-std::vector<std::uint8_t> bytesOf(const Record& record)
-{
+std::vector<std::uint8_t> bytesOf(const Record& record) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&record);
     return {bytes, bytes + sizeof(record)};
 }
 
 std::vector<std::uint8_t> connectionData(const JoinTarget& target, const sim::Network* network,
-                                         WLAN_REASON_CODE reason)
-{
+                                         WLAN_REASON_CODE reason) {
     WLAN_CONNECTION_NOTIFICATION_DATA data{};
     data.wlanConnectionMode = target.mode;
     fillName(data.strProfileName, target.profile);
@@ -30,8 +28,7 @@ std::vector<std::uint8_t> connectionData(const JoinTarget& target, const sim::Ne
     return bytesOf(data);
 }
 
-std::vector<std::uint8_t> msmData(const Connection& connection)
-{
+std::vector<std::uint8_t> msmData(const Connection& connection) {
     WLAN_MSM_NOTIFICATION_DATA data{};
     data.wlanConnectionMode = connection.mode;
     fillName(data.strProfileName, connection.profile);
@@ -43,8 +40,7 @@ std::vector<std::uint8_t> msmData(const Connection& connection)
     return bytesOf(data);
 }
 
-std::vector<std::uint8_t> radioData(bool on)
-{
+std::vector<std::uint8_t> radioData(bool on) {
     WLAN_PHY_RADIO_STATE data{};
     data.dwPhyIndex = 0;
     data.dot11SoftwareRadioState = on ? dot11_radio_state_on : dot11_radio_state_off;
@@ -54,16 +50,14 @@ std::vector<std::uint8_t> radioData(bool on)
 
 }  // namespace
 
-void fillSsid(DOT11_SSID& target, const std::string& ssid)
-{
+void fillSsid(DOT11_SSID& target, const std::string& ssid) {
     target.uSSIDLength = static_cast<ULONG>(ssid.size());
     const std::size_t copied = std::min<std::size_t>(ssid.size(), DOT11_SSID_MAX_LENGTH);
     std::memcpy(target.ucSSID, ssid.data(), copied);
     std::memset(target.ucSSID + copied, kUndefinedByte, DOT11_SSID_MAX_LENGTH - copied);
 }
 
-void fillName(WCHAR (&target)[WLAN_MAX_NAME_LENGTH], const std::wstring& text)
-{
+void fillName(WCHAR (&target)[WLAN_MAX_NAME_LENGTH], const std::wstring& text) {
     const std::size_t copied = std::min<std::size_t>(text.size(), WLAN_MAX_NAME_LENGTH);
     std::wmemcpy(target, text.data(), copied);
     if (copied < WLAN_MAX_NAME_LENGTH) {
@@ -71,8 +65,7 @@ void fillName(WCHAR (&target)[WLAN_MAX_NAME_LENGTH], const std::wstring& text)
     }
 }
 
-const sim::Network* findNetwork(const InterfaceModel& itf, const std::string& ssid)
-{
+const sim::Network* findNetwork(const InterfaceModel& itf, const std::string& ssid) {
     for (const sim::Network& network : itf.networks) {
         if (network.ssid == ssid) {
             return &network;
@@ -81,14 +74,12 @@ const sim::Network* findNetwork(const InterfaceModel& itf, const std::string& ss
     return nullptr;
 }
 
-ServiceState& ServiceState::instance()
-{
+ServiceState& ServiceState::instance() {
     static ServiceState state;
     return state;
 }
 
-void ServiceState::resetModel()
-{
+void ServiceState::resetModel() {
     interfaces.clear();
     InterfaceModel itf;
     itf.guid = sim::Service::defaultInterface();
@@ -104,8 +95,7 @@ void ServiceState::resetModel()
     // Memory still handed out stays tracked: its owners free it later.
 }
 
-InterfaceModel* ServiceState::findInterface(const GUID& guid)
-{
+InterfaceModel* ServiceState::findInterface(const GUID& guid) {
     for (InterfaceModel& itf : interfaces) {
         if (itf.guid == guid) {
             return &itf;
@@ -114,8 +104,7 @@ InterfaceModel* ServiceState::findInterface(const GUID& guid)
     return nullptr;
 }
 
-std::optional<DWORD> ServiceState::enter(sim::Call call)
-{
+std::optional<DWORD> ServiceState::enter(sim::Call call) {
     ++calls[call];
     const auto armed = failures.find(call);
     if (armed == failures.end() || armed->second.second == 0) {
@@ -127,13 +116,11 @@ std::optional<DWORD> ServiceState::enter(sim::Call call)
     return armed->second.first;
 }
 
-bool ServiceState::validHandle(HANDLE handle) const
-{
+bool ServiceState::validHandle(HANDLE handle) const {
     return handles.count(handle) != 0;
 }
 
-void* ServiceState::allocate(std::size_t size)
-{
+void* ServiceState::allocate(std::size_t size) {
     void* memory = std::calloc(1, size);
     if (memory != nullptr) {
         allocations.insert(memory);
@@ -141,8 +128,7 @@ void* ServiceState::allocate(std::size_t size)
     return memory;
 }
 
-void ServiceState::post(const InterfaceModel& itf, DWORD source, DWORD code, std::vector<std::uint8_t> data)
-{
+void ServiceState::post(const InterfaceModel& itf, DWORD source, DWORD code, std::vector<std::uint8_t> data) {
     sim::Notification notification;
     notification.source = source;
     notification.code = code;
@@ -151,16 +137,14 @@ void ServiceState::post(const InterfaceModel& itf, DWORD source, DWORD code, std
     notifier.post(std::move(notification));
 }
 
-void ServiceState::startScan(InterfaceModel& itf)
-{
+void ServiceState::startScan(InterfaceModel& itf) {
     ++itf.pendingScans;
     if (scansEndAtOnce) {
         finishScans(itf, scansSucceed);
     }
 }
 
-void ServiceState::finishScans(InterfaceModel& itf, bool succeed)
-{
+void ServiceState::finishScans(InterfaceModel& itf, bool succeed) {
     itf.pendingScans = 0;
     if (succeed) {
         post(itf, WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_scan_complete);
@@ -169,8 +153,7 @@ void ServiceState::finishScans(InterfaceModel& itf, bool succeed)
     }
 }
 
-sim::ConnectOutcome ServiceState::outcomeOf(InterfaceModel& itf, const JoinTarget& target)
-{
+sim::ConnectOutcome ServiceState::outcomeOf(InterfaceModel& itf, const JoinTarget& target) {
     if (!itf.outcomes.empty()) {
         sim::ConnectOutcome scripted = itf.outcomes.front();
         itf.outcomes.pop_front();
@@ -186,8 +169,7 @@ sim::ConnectOutcome ServiceState::outcomeOf(InterfaceModel& itf, const JoinTarge
     return natural;
 }
 
-void ServiceState::join(InterfaceModel& itf, const JoinTarget& target, std::optional<sim::ConnectOutcome> outcome)
-{
+void ServiceState::join(InterfaceModel& itf, const JoinTarget& target, std::optional<sim::ConnectOutcome> outcome) {
     const sim::ConnectOutcome result = outcome ? *outcome : outcomeOf(itf, target);
     post(itf, WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_connection_start,
          connectionData(target, findNetwork(itf, target.ssid), WLAN_REASON_CODE_SUCCESS));
@@ -225,8 +207,7 @@ void ServiceState::join(InterfaceModel& itf, const JoinTarget& target, std::opti
          connectionData(joined, network, WLAN_REASON_CODE_SUCCESS));
 }
 
-void ServiceState::loseLink(InterfaceModel& itf)
-{
+void ServiceState::loseLink(InterfaceModel& itf) {
     if (!itf.connection) {
         return;
     }
@@ -242,8 +223,7 @@ void ServiceState::loseLink(InterfaceModel& itf)
          connectionData(left, findNetwork(itf, old.ssid), WLAN_REASON_CODE_SUCCESS));
 }
 
-void ServiceState::setRadio(InterfaceModel& itf, bool on)
-{
+void ServiceState::setRadio(InterfaceModel& itf, bool on) {
     if (on == itf.radioOn) {
         return;
     }

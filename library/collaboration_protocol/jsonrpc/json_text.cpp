@@ -23,8 +23,7 @@ void checkNestingDepth(const std::string& text) {
             inString = true;
         } else if (c == '[' || c == '{') {
             if (++depth > kMaxNestingDepth) {
-                throw ParseErrorException("nesting deeper than " + std::to_string(kMaxNestingDepth) +
-                                          " levels");
+                throw ParseErrorException("nesting deeper than " + std::to_string(kMaxNestingDepth) + " levels");
             }
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;

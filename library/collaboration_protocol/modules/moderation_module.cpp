@@ -33,8 +33,7 @@ void ModerationModule::setModuleFunctionHandler(ModerationModuleCallbackFunction
 
 bool ModerationModule::open(int clientId) {
     const ScopeTrace scope = trace("open");
-    return engineIsClient() &&
-           sendClientRequest(Text::MethodOpen, Json{{Text::KeyClientID, std::to_string(clientId)}});
+    return engineIsClient() && sendClientRequest(Text::MethodOpen, Json{{Text::KeyClientID, std::to_string(clientId)}});
 }
 
 bool ModerationModule::start(int clientId) {
@@ -69,7 +68,8 @@ bool ModerationModule::roleChange(int clientId, int loginType, std::string /*pas
         } else if (loginType == ModerationLoginTypePassword) {
             params[Text::KeyVerificationOfPinHash] = std::move(pinHash);
         } else {
-            platform->log(LogLevel::Error, "ModerationModule::%s Un-handle this loginType (%d).\n", function, loginType);
+            platform->log(LogLevel::Error, "ModerationModule::%s Un-handle this loginType (%d).\n", function,
+                          loginType);
             return false;
         }
     }
@@ -113,9 +113,9 @@ bool ModerationModule::passwordChange(int clientId, int loginType, std::string p
 
 bool ModerationModule::setupNotify(int clientId, int sessionId, int type, std::string sdp, std::string ice) {
     const ScopeTrace scope = trace("setupNotify");
-    return sendSetupNotification({Text::MethodSetup, Text::KeyClientID, Text::KeySessionID, Text::KeySDP, Text::KeyICE,
-                                  Text::KeyType},
-                                 moderationSessionTypeText(type), "not handle type", type, clientId, sessionId, std::move(sdp), std::move(ice));
+    return sendSetupNotification(
+        {Text::MethodSetup, Text::KeyClientID, Text::KeySessionID, Text::KeySDP, Text::KeyICE, Text::KeyType},
+        moderationSessionTypeText(type), "not handle type", type, clientId, sessionId, std::move(sdp), std::move(ice));
 }
 
 }  // namespace wirelesscollaborationprotocol

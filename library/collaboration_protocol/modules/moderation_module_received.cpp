@@ -119,8 +119,7 @@ void ModerationModule::handleResponse(const jsonrpcpp::Response& response, const
 }
 
 bool ModerationModule::jsonNotificationMessageHandler(std::shared_ptr<jsonrpcpp::Notification> notification) {
-    return receive("jsonNotificationMessageHandler",
-                   [&] { return notification && handleNotification(*notification); });
+    return receive("jsonNotificationMessageHandler", [&] { return notification && handleNotification(*notification); });
 }
 
 bool ModerationModule::handleNotification(const jsonrpcpp::Notification& notification) {
@@ -189,7 +188,8 @@ void ModerationModule::handleRoleNotify(const jsonrpcpp::Parameter& params) {
         }
         role = textParam(params, Text::KeyRole);
     });
-    platform->log(LogLevel::Verbose, "ModerationModule::%s moderator_name=%s\n", function, record.moderatorName.c_str());
+    platform->log(LogLevel::Verbose, "ModerationModule::%s moderator_name=%s\n", function,
+                  record.moderatorName.c_str());
     platform->log(LogLevel::Verbose, "ModerationModule::%s rolestr=%s\n", function, role.c_str());
     record.role = readModerationRole(role);
     if (mModuleFunctionHandler != nullptr) {

@@ -19,9 +19,9 @@ namespace {
 const char* const kFunction = "jsonRequestMessageHandler";
 
 bool isRequestMethod(const std::string& method) {
-    for (const std::string* known : {&Text::MethodOpen, &Text::MethodClose, &Text::MethodStart, &Text::MethodStop,
-                                     &Text::MethodRoleChange, &Text::MethodListSync, &Text::MethodControl,
-                                     &Text::MethodPasswordChange}) {
+    for (const std::string* known :
+         {&Text::MethodOpen, &Text::MethodClose, &Text::MethodStart, &Text::MethodStop, &Text::MethodRoleChange,
+          &Text::MethodListSync, &Text::MethodControl, &Text::MethodPasswordChange}) {
         if (method == *known) {
             return true;
         }

@@ -72,8 +72,8 @@ const WireName kEntryPositions[] = {
 };
 
 const WireName kPositions[] = {
-    {ModerationPosition0, &Text::Position0}, {ModerationPosition1, &Text::Position1},
-    {ModerationPosition2, &Text::Position2}, {ModerationPosition3, &Text::Position3},
+    {ModerationPosition0, &Text::Position0},       {ModerationPosition1, &Text::Position1},
+    {ModerationPosition2, &Text::Position2},       {ModerationPosition3, &Text::Position3},
     {ModerationPositionAuto, &Text::PositionAuto},
 };
 

@@ -36,7 +36,7 @@ std::int32_t readModerationPosition(const std::string& text);  // ModerationPosi
 // "Type" of "Moderation.Setup" and "SessionType" of a list: the texts of 1 to 9, and "none" (0)
 // where noneKnown (a ListSync answer).
 std::int32_t readModerationSessionType(const std::string& text, bool noneKnown);  // ModerationSessionTypeUnknown
-std::int32_t readModerationSessionState(const std::string& text);  // ModerationSessionStateUnknown
+std::int32_t readModerationSessionState(const std::string& text);                 // ModerationSessionStateUnknown
 // "Audio": "mute" 1, every other text 0.
 std::int32_t readModerationAudio(const std::string& text);
 

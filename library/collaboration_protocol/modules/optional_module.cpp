@@ -5,8 +5,7 @@
 
 namespace wirelesscollaborationprotocol {
 
-OptionalModule::OptionalModule(const std::string& name, const char* className, Platform* platform,
-                               Protocol* protocol)
+OptionalModule::OptionalModule(const std::string& name, const char* className, Platform* platform, Protocol* protocol)
     : Module(name, platform, protocol), mClassName(className) {}
 
 ScopeTrace OptionalModule::trace(const char* function) const {

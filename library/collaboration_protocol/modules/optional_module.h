@@ -35,8 +35,8 @@ protected:
 
     // Sends a set-up notification (an SDP or an ICE candidate) of the type named by typeText; a
     // type the module does not name (null) is refused with one error line "<unknownType>, type = N".
-    bool sendSetupNotification(const SetupTexts& texts, const std::string* typeText, const char* unknownType,
-                               int type, int clientId, int sessionId, std::string sdp, std::string ice);
+    bool sendSetupNotification(const SetupTexts& texts, const std::string* typeText, const char* unknownType, int type,
+                               int clientId, int sessionId, std::string sdp, std::string ice);
 
     // Traces the operation and runs handle, which reads a received message and reports it. A
     // member of the wrong type or range (ReadError) logs one line and refuses the message; handle

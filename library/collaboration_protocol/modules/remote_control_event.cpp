@@ -145,13 +145,14 @@ bool RemoteControlModule::readRemoteTextEvent(const Json& object, RemoteControlE
     }
     const std::string content = textMember(object, Text::KeyRemoteTextContent);
     if (content.size() >= kRemoteTextCapacity || content.find('\0') != std::string::npos) {
-        platform->log(LogLevel::Error, "RemoteControlModule::%s %s of %zu bytes refused: it holds a NUL or exceeds %zu bytes\n",
+        platform->log(LogLevel::Error,
+                      "RemoteControlModule::%s %s of %zu bytes refused: it holds a NUL or exceeds %zu bytes\n",
                       kFunction, Text::KeyRemoteTextContent.c_str(), content.size(), kRemoteTextCapacity - 1);
         return false;
     }
     std::memcpy(event.remoteTextEvent.content, content.c_str(), content.size() + 1);
-    platform->log(LogLevel::Verbose, "RemoteControlModule::%s %s of %zu bytes\n", kFunction, Text::KeyRemoteTextContent.c_str(),
-                  content.size());
+    platform->log(LogLevel::Verbose, "RemoteControlModule::%s %s of %zu bytes\n", kFunction,
+                  Text::KeyRemoteTextContent.c_str(), content.size());
     return true;
 }
 

@@ -44,9 +44,8 @@ bool RemoteControlModule::open(int clientId, int sessionId) {
     if (refuseInServerEngine("open")) {
         return false;
     }
-    return sendClientRequest(Text::MethodOpen,
-                             Json{{Text::KeyClientID, std::to_string(clientId)},
-                              {Text::KeySessionID, std::to_string(sessionId)}});
+    return sendClientRequest(Text::MethodOpen, Json{{Text::KeyClientID, std::to_string(clientId)},
+                                                    {Text::KeySessionID, std::to_string(sessionId)}});
 }
 
 bool RemoteControlModule::close(int clientId, int sessionId) {
@@ -54,9 +53,8 @@ bool RemoteControlModule::close(int clientId, int sessionId) {
     if (refuseInServerEngine("close")) {
         return false;
     }
-    return sendClientRequest(Text::MethodClose,
-                             Json{{Text::KeyClientID, std::to_string(clientId)},
-                              {Text::KeySessionID, std::to_string(sessionId)}});
+    return sendClientRequest(Text::MethodClose, Json{{Text::KeyClientID, std::to_string(clientId)},
+                                                     {Text::KeySessionID, std::to_string(sessionId)}});
 }
 
 bool RemoteControlModule::setup(int clientId, int sessionId, std::vector<int> subModules) {
@@ -74,10 +72,9 @@ bool RemoteControlModule::setup(int clientId, int sessionId, std::vector<int> su
             modules.push_back(*text);
         }
     }
-    return sendClientRequest(Text::MethodSetup,
-                             Json{{Text::KeyClientID, std::to_string(clientId)},
-                              {Text::KeySessionID, std::to_string(sessionId)},
-                              {Text::KeyModules, modules}});
+    return sendClientRequest(Text::MethodSetup, Json{{Text::KeyClientID, std::to_string(clientId)},
+                                                     {Text::KeySessionID, std::to_string(sessionId)},
+                                                     {Text::KeyModules, modules}});
 }
 
 std::vector<std::int32_t> RemoteControlModule::readSubModules(const Json& modules) const {
@@ -159,7 +156,8 @@ bool RemoteControlModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::R
         if (!request) {
             return false;
         }
-        platform->log(LogLevel::Verbose, "RemoteControlModule::%s %s\n", "jsonRequestMessageHandler", request->method.c_str());
+        platform->log(LogLevel::Verbose, "RemoteControlModule::%s %s\n", "jsonRequestMessageHandler",
+                      request->method.c_str());
         handleRequest(*request);
         return true;
     });

@@ -32,7 +32,7 @@ void RemoteStreamingModule::setModuleFunctionHandler(RemoteStreamingModuleCallba
 }
 
 bool RemoteStreamingModule::sendIdsRequest(const char* function, const std::string& method, int clientId,
-                                              const int* remoteId) {
+                                           const int* remoteId) {
     const ScopeTrace scope = trace(function);
     if (!engineIsClient()) {
         platform->log(LogLevel::Error, "RemoteStreamingModule::%s This control api only for client side.\n", function);

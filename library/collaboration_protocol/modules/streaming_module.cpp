@@ -77,7 +77,8 @@ bool StreamingModule::start(int sessionId, bool focus, int position, int type) {
         platform->log(LogLevel::Error, "StreamingModule::%s not handle streaming type, type = %d\n", "start", type);
         return false;
     }
-    Json params = {{Text::KeySessionID, std::to_string(sessionId)}, {Text::KeyFocus, focus}, {Text::KeyType, *typeText}};
+    Json params = {
+        {Text::KeySessionID, std::to_string(sessionId)}, {Text::KeyFocus, focus}, {Text::KeyType, *typeText}};
     if (const std::string* positionText = streamingPositionText(position)) {
         params[Text::KeyPosition] = *positionText;
     }
@@ -120,9 +121,10 @@ int StreamingModule::control(int sessionId, int action, int focus, int position,
 
 bool StreamingModule::setupNotify(int clientId, int sessionId, int type, std::string sdp, std::string ice) {
     const ScopeTrace scope = trace("setupNotify");
-    return sendSetupNotification({Text::MethodSetup, Text::KeyClientID, Text::KeySessionID, Text::KeySDP, Text::KeyICE,
-                                  Text::KeyType},
-                                 streamingTypeText(type), "not handle streaming type", type, clientId, sessionId, std::move(sdp), std::move(ice));
+    return sendSetupNotification(
+        {Text::MethodSetup, Text::KeyClientID, Text::KeySessionID, Text::KeySDP, Text::KeyICE, Text::KeyType},
+        streamingTypeText(type), "not handle streaming type", type, clientId, sessionId, std::move(sdp),
+        std::move(ice));
 }
 
 // Notifications. Every member is read before the handler is called, so a malformed
@@ -153,8 +155,8 @@ bool StreamingModule::handleNotification(const jsonrpcpp::Notification& notifica
     if (method == Text::MethodStateNotify) {
         return handleStateNotify(notification);
     }
-    platform->log(LogLevel::Error, "StreamingModule::%s Notification method not find : %s \n", "jsonNotificationMessageHandler",
-                  method.c_str());
+    platform->log(LogLevel::Error, "StreamingModule::%s Notification method not find : %s \n",
+                  "jsonNotificationMessageHandler", method.c_str());
     return false;
 }
 
@@ -178,7 +180,8 @@ bool StreamingModule::handleSetup(const jsonrpcpp::Notification& notification) {
         record.type = readStreamingType(textParam(params, Text::KeyType));
     });
     if (record.type == StreamingTypeNone) {
-        platform->log(LogLevel::Error, "StreamingModule::%s Can't find the parameter of type.\n", "jsonNotificationMessageHandler");
+        platform->log(LogLevel::Error, "StreamingModule::%s Can't find the parameter of type.\n",
+                      "jsonNotificationMessageHandler");
         return false;
     }
     if (mModuleFunctionHandler != nullptr) {

@@ -53,14 +53,14 @@ StreamingControlRequestParm readControlRequest(const jsonrpcpp::Parameter& param
     return record;
 }
 
-
 }  // namespace
 
 bool StreamingModule::jsonRequestMessageHandler(std::shared_ptr<jsonrpcpp::Request> request) {
     const char* const function = "jsonRequestMessageHandler";
     return receive(function, [&] {
         if (mRole != Protocol::RoleServer) {
-            platform->log(LogLevel::Error, "StreamingModule::%s The module role was initialized to the client.\n", function);
+            platform->log(LogLevel::Error, "StreamingModule::%s The module role was initialized to the client.\n",
+                          function);
             return false;
         }
         return request && handleRequest(*request);
@@ -83,11 +83,10 @@ bool StreamingModule::handleRequest(const jsonrpcpp::Request& request) {
         sendAnswer(InvalidSessionException(request));
         return false;
     }
-    const bool inProgress = (method == Text::MethodOpen && mOpenRequest) ||
-                            (method == Text::MethodClose && mCloseRequest) ||
-                            (method == Text::MethodStart && mStartRequest) ||
-                            (method == Text::MethodStop && mStopRequest) ||
-                            (method == Text::MethodControl && mControlRequest);
+    const bool inProgress =
+        (method == Text::MethodOpen && mOpenRequest) || (method == Text::MethodClose && mCloseRequest) ||
+        (method == Text::MethodStart && mStartRequest) || (method == Text::MethodStop && mStopRequest) ||
+        (method == Text::MethodControl && mControlRequest);
     if (inProgress) {
         platform->log(LogLevel::Error, "StreamingModule::%s Still had the same request in progress. (%s)\n", function,
                       method.c_str());
@@ -114,7 +113,8 @@ bool StreamingModule::acceptRequest(const jsonrpcpp::Request& request) {
     } else if (request.method == Text::MethodStart) {
         StreamingStartRequestParm record = readMembers([&] { return readStartRequest(params); });
         if (params.contains(Text::KeyType) && record.type == StreamingTypeNone) {
-            platform->log(LogLevel::Error, "StreamingModule::%s Can't find the parameter of type.\n", "jsonRequestMessageHandler");
+            platform->log(LogLevel::Error, "StreamingModule::%s Can't find the parameter of type.\n",
+                          "jsonRequestMessageHandler");
             return false;
         }
         record.id = id;

@@ -18,14 +18,14 @@ const WireName kTypes[] = {
 };
 
 const WireName kPositions[] = {
-    {StreamingPosition0, &Text::Position0}, {StreamingPosition1, &Text::Position1},
-    {StreamingPosition2, &Text::Position2}, {StreamingPosition3, &Text::Position3},
+    {StreamingPosition0, &Text::Position0},       {StreamingPosition1, &Text::Position1},
+    {StreamingPosition2, &Text::Position2},       {StreamingPosition3, &Text::Position3},
     {StreamingPositionAuto, &Text::PositionAuto},
 };
 
 const WireName kRequestedActions[] = {
-    {StreamingActionPause, &Text::ActionPause},   {StreamingActionResume, &Text::ActionResume},
-    {StreamingActionMute, &Text::ActionMute},     {StreamingActionUnmute, &Text::ActionUnmute},
+    {StreamingActionPause, &Text::ActionPause},     {StreamingActionResume, &Text::ActionResume},
+    {StreamingActionMute, &Text::ActionMute},       {StreamingActionUnmute, &Text::ActionUnmute},
     {StreamingActionStopAll, &Text::ActionStopAll},
 };
 

@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "rtc_base/logging.h"
-#include "rtc_base/refcountedobject.h"
 #include "library/data_plane/webrtc/sdp_masking.h"
 #include "library/data_plane/webrtc/stream_type.h"
+#include "rtc_base/logging.h"
+#include "rtc_base/refcountedobject.h"
 
 namespace DataPlaneWebrtc {
 namespace {
@@ -23,14 +23,12 @@ const int64_t kMaxMLineIndex = 1023;
 }  // namespace
 
 PeerConnectionClient::PeerConnectionClient(rtc::scoped_refptr<webrtc::PeerConnectionFactoryInterface> factory)
-    : mPeerConnectionFactory(factory)
-{
+    : mPeerConnectionFactory(factory) {
     RTC_LOG(LS_INFO) << "PeerConnectionClient++";
     RTC_LOG(LS_INFO) << "PeerConnectionClient--";
 }
 
-PeerConnectionClient::~PeerConnectionClient()
-{
+PeerConnectionClient::~PeerConnectionClient() {
     RTC_LOG(LS_INFO) << "~PeerConnectionClient++";
     // A connection still open is closed while the client is whole: closing reports the state.
     deletePeerConnection();
@@ -38,28 +36,24 @@ PeerConnectionClient::~PeerConnectionClient()
     RTC_LOG(LS_INFO) << "~PeerConnectionClient--";
 }
 
-void PeerConnectionClient::init()
-{
+void PeerConnectionClient::init() {
     RTC_LOG(LS_INFO) << "init++";
     RTC_LOG(LS_INFO) << "init--";
 }
 
-void PeerConnectionClient::setupTargetIp(std::string ip)
-{
+void PeerConnectionClient::setupTargetIp(std::string ip) {
     RTC_LOG(LS_INFO) << "setupTargetIp++";
     mTargetIp = ip;
     RTC_LOG(LS_INFO) << "setupTargetIp--";
 }
 
-void PeerConnectionClient::registerCallback(PeerConnectionClientCallback* callback)
-{
+void PeerConnectionClient::registerCallback(PeerConnectionClientCallback* callback) {
     RTC_LOG(LS_INFO) << "registerCallback++";
     mCallback = callback;
     RTC_LOG(LS_INFO) << "registerCallback--";
 }
 
-void PeerConnectionClient::setupStreaming(int type, int windowId, bool loopMode)
-{
+void PeerConnectionClient::setupStreaming(int type, int windowId, bool loopMode) {
     RTC_LOG(LS_INFO) << "type = " << type;
     RTC_LOG(LS_INFO) << "windowId = " << windowId;
     mLoopMode = loopMode;
@@ -67,8 +61,7 @@ void PeerConnectionClient::setupStreaming(int type, int windowId, bool loopMode)
     mWindowId = windowId;
 }
 
-void PeerConnectionClient::startStreaming()
-{
+void PeerConnectionClient::startStreaming() {
     RTC_LOG(LS_INFO) << "startStreaming++";
     if (mPeerConnection) {
         deletePeerConnection();
@@ -81,8 +74,7 @@ void PeerConnectionClient::startStreaming()
     RTC_LOG(LS_INFO) << "startStreaming--";
 }
 
-bool PeerConnectionClient::createPeerConnection(bool withMedia)
-{
+bool PeerConnectionClient::createPeerConnection(bool withMedia) {
     RTC_LOG(LS_INFO) << "createPeerConnection++";
     webrtc::PeerConnectionInterface::RTCConfiguration config;
     config.enable_dtls_srtp = true;
@@ -111,8 +103,7 @@ bool PeerConnectionClient::createPeerConnection(bool withMedia)
     return true;
 }
 
-bool PeerConnectionClient::createPeerConnectionForLoop()
-{
+bool PeerConnectionClient::createPeerConnectionForLoop() {
     RTC_LOG(LS_INFO) << "createPeerConnectionForLoop++";
     mLoopMode = true;
     webrtc::PeerConnectionInterface::RTCConfiguration config;
@@ -127,8 +118,7 @@ bool PeerConnectionClient::createPeerConnectionForLoop()
     return true;
 }
 
-bool PeerConnectionClient::openPeerConnection(webrtc::PeerConnectionInterface::RTCConfiguration config)
-{
+bool PeerConnectionClient::openPeerConnection(webrtc::PeerConnectionInterface::RTCConfiguration config) {
     config.sdp_semantics = webrtc::SdpSemantics::kUnifiedPlan;
     mPeerConnection = mPeerConnectionFactory->CreatePeerConnection(config, nullptr, nullptr, this);
     if (!mPeerConnection) {
@@ -141,8 +131,7 @@ bool PeerConnectionClient::openPeerConnection(webrtc::PeerConnectionInterface::R
     return true;
 }
 
-void PeerConnectionClient::createDesktopCapturer(int type, const webrtc::DesktopCaptureOptions& options)
-{
+void PeerConnectionClient::createDesktopCapturer(int type, const webrtc::DesktopCaptureOptions& options) {
     if (type == StreamType::kScreen) {
         mDesktopCapturer = webrtc::DesktopCapturer::CreateScreenCapturer(options);
         mWindowId = 0;
@@ -167,8 +156,7 @@ void PeerConnectionClient::createDesktopCapturer(int type, const webrtc::Desktop
     }
 }
 
-void PeerConnectionClient::addTrack(int type)
-{
+void PeerConnectionClient::addTrack(int type) {
     RTC_LOG(LS_INFO) << "addTrack++";
     if (!mPeerConnection->GetSenders().empty()) {
         return;  // tracks are added once per connection
@@ -212,21 +200,20 @@ void PeerConnectionClient::addTrack(int type)
     RTC_LOG(LS_INFO) << "addTrack--";
 }
 
-void PeerConnectionClient::notifyWindowsClosed()
-{
+void PeerConnectionClient::notifyWindowsClosed() {
     if (mCallback) {
         mCallback->onWindowsClosed();
     }
 }
 
-void PeerConnectionClient::OnSuccess(webrtc::SessionDescriptionInterface* desc)
-{
+void PeerConnectionClient::OnSuccess(webrtc::SessionDescriptionInterface* desc) {
     RTC_LOG(LS_INFO) << "OnSuccess++";
     std::string sdp;
     desc->ToString(&sdp);
     mPeerConnection->SetLocalDescription(new rtc::RefCountedObject<SetLocalSessionDescriptionObserver>(), desc);
     if (mLoopMode) {
-        RTC_LOG(LS_INFO) << "OnSuccess" << " loop mode";
+        RTC_LOG(LS_INFO) << "OnSuccess"
+                         << " loop mode";
         webrtc::SdpParseError error;
         webrtc::SessionDescriptionInterface* answer = webrtc::CreateSessionDescription("answer", sdp, &error);
         mPeerConnection->SetRemoteDescription(new rtc::RefCountedObject<SetLocalSessionDescriptionObserver>(), answer);
@@ -236,17 +223,16 @@ void PeerConnectionClient::OnSuccess(webrtc::SessionDescriptionInterface* desc)
     RTC_LOG(LS_INFO) << "OnSuccess--";
 }
 
-void PeerConnectionClient::OnFailure(webrtc::RTCError error)
-{
+void PeerConnectionClient::OnFailure(webrtc::RTCError error) {
     RTC_LOG(LS_INFO) << "OnFailure++";
     RTC_LOG(LS_ERROR) << webrtc::ToString(error.type()) << ": " << error.message();
     RTC_LOG(LS_INFO) << "OnFailure--";
 }
 
-void PeerConnectionClient::OnIceCandidate(const webrtc::IceCandidateInterface* candidate)
-{
+void PeerConnectionClient::OnIceCandidate(const webrtc::IceCandidateInterface* candidate) {
     RTC_LOG(LS_INFO) << "OnIceCandidate++";
-    RTC_LOG(LS_INFO) << "OnIceCandidate" << " " << candidate->sdp_mline_index();
+    RTC_LOG(LS_INFO) << "OnIceCandidate"
+                     << " " << candidate->sdp_mline_index();
     if (mLoopMode) {
         if (!mPeerConnection->AddIceCandidate(candidate)) {
             RTC_LOG(LS_WARNING) << "Failed to apply the received candidate";
@@ -269,8 +255,7 @@ void PeerConnectionClient::OnIceCandidate(const webrtc::IceCandidateInterface* c
     RTC_LOG(LS_INFO) << "OnIceCandidate--";
 }
 
-void PeerConnectionClient::setupSdp(std::string sdp)
-{
+void PeerConnectionClient::setupSdp(std::string sdp) {
     RTC_LOG(LS_INFO) << "setupSdp++";
     RTC_LOG(LS_INFO) << " setupSdp sdp = " << maskIcePasswords(sdp);
     webrtc::SdpParseError error;
@@ -289,8 +274,7 @@ void PeerConnectionClient::setupSdp(std::string sdp)
     RTC_LOG(LS_INFO) << "setupSdp--";
 }
 
-void PeerConnectionClient::setupIce(std::string text)
-{
+void PeerConnectionClient::setupIce(std::string text) {
     RTC_LOG(LS_INFO) << "setupIce++";
     RTC_LOG(LS_INFO) << " ice= " << text;
     std::string candidate;
@@ -333,8 +317,7 @@ void PeerConnectionClient::setupIce(std::string text)
     RTC_LOG(LS_INFO) << "setupIce--";
 }
 
-void PeerConnectionClient::pauseProjection()
-{
+void PeerConnectionClient::pauseProjection() {
     RTC_LOG(LS_INFO) << "pauseProjection++";
     if (mVideoTrack) {
         mVideoTrack->set_enabled(false);
@@ -342,8 +325,7 @@ void PeerConnectionClient::pauseProjection()
     RTC_LOG(LS_INFO) << "pauseProjection--";
 }
 
-void PeerConnectionClient::resumeProjection()
-{
+void PeerConnectionClient::resumeProjection() {
     RTC_LOG(LS_INFO) << "resumeProjection++";
     if (mVideoTrack) {
         mVideoTrack->set_enabled(true);
@@ -351,8 +333,7 @@ void PeerConnectionClient::resumeProjection()
     RTC_LOG(LS_INFO) << "resumeProjection--";
 }
 
-void PeerConnectionClient::stopStreaming()
-{
+void PeerConnectionClient::stopStreaming() {
     RTC_LOG(LS_INFO) << "stopStreaming++";
     mLoopMode = false;
     mWindowId = 0;
@@ -361,8 +342,7 @@ void PeerConnectionClient::stopStreaming()
     RTC_LOG(LS_INFO) << "stopStreaming--";
 }
 
-void PeerConnectionClient::deletePeerConnection()
-{
+void PeerConnectionClient::deletePeerConnection() {
     RTC_LOG(LS_INFO) << "deletePeerConnection++";
     if (mDataChannel) {
         mDataChannel->UnregisterObserver();
@@ -376,8 +356,7 @@ void PeerConnectionClient::deletePeerConnection()
     RTC_LOG(LS_INFO) << "deletePeerConnection--";
 }
 
-void PeerConnectionClient::cleanAVDevices()
-{
+void PeerConnectionClient::cleanAVDevices() {
     RTC_LOG(LS_INFO) << "cleanAVDevices++";
     // The capture loop ends here, on its own thread, so that no windows-closed report can reach
     // a deleted client. The video source owns the capturer: releasing the tracks lets it destroy
@@ -392,27 +371,23 @@ void PeerConnectionClient::cleanAVDevices()
     RTC_LOG(LS_INFO) << "cleanAVDevices--";
 }
 
-void PeerConnectionClient::OnSignalingChange(webrtc::PeerConnectionInterface::SignalingState new_state)
-{
+void PeerConnectionClient::OnSignalingChange(webrtc::PeerConnectionInterface::SignalingState new_state) {
     RTC_LOG(LS_INFO) << "OnSignalingChange++";
     RTC_LOG(LS_INFO) << "OnSignalingChange " << static_cast<int>(new_state);
     RTC_LOG(LS_INFO) << "OnSignalingChange--";
 }
 
-void PeerConnectionClient::OnAddStream(rtc::scoped_refptr<webrtc::MediaStreamInterface>)
-{
+void PeerConnectionClient::OnAddStream(rtc::scoped_refptr<webrtc::MediaStreamInterface>) {
     RTC_LOG(LS_INFO) << "OnAddStream++";
     RTC_LOG(LS_INFO) << "OnAddStream--";
 }
 
-void PeerConnectionClient::OnRemoveStream(rtc::scoped_refptr<webrtc::MediaStreamInterface>)
-{
+void PeerConnectionClient::OnRemoveStream(rtc::scoped_refptr<webrtc::MediaStreamInterface>) {
     RTC_LOG(LS_INFO) << "OnRemoveStream++";
     RTC_LOG(LS_INFO) << "OnRemoveStream--";
 }
 
-void PeerConnectionClient::OnDataChannel(rtc::scoped_refptr<webrtc::DataChannelInterface> channel)
-{
+void PeerConnectionClient::OnDataChannel(rtc::scoped_refptr<webrtc::DataChannelInterface> channel) {
     RTC_LOG(LS_INFO) << "OnDataChannel++";
     if (mDataChannel) {
         mDataChannel->UnregisterObserver();
@@ -422,14 +397,12 @@ void PeerConnectionClient::OnDataChannel(rtc::scoped_refptr<webrtc::DataChannelI
     RTC_LOG(LS_INFO) << "OnDataChannel--";
 }
 
-void PeerConnectionClient::OnRenegotiationNeeded()
-{
+void PeerConnectionClient::OnRenegotiationNeeded() {
     RTC_LOG(LS_INFO) << "OnRenegotiationNeeded++";
     RTC_LOG(LS_INFO) << "OnRenegotiationNeeded--";
 }
 
-void PeerConnectionClient::OnIceConnectionChange(webrtc::PeerConnectionInterface::IceConnectionState new_state)
-{
+void PeerConnectionClient::OnIceConnectionChange(webrtc::PeerConnectionInterface::IceConnectionState new_state) {
     RTC_LOG(LS_INFO) << "OnIceConnectionChange++";
     RTC_LOG(LS_INFO) << "OnIceConnectionChange " << static_cast<int>(new_state);
     if (mCallback) {
@@ -438,38 +411,34 @@ void PeerConnectionClient::OnIceConnectionChange(webrtc::PeerConnectionInterface
     RTC_LOG(LS_INFO) << "OnIceConnectionChange--";
 }
 
-void PeerConnectionClient::OnIceGatheringChange(webrtc::PeerConnectionInterface::IceGatheringState new_state)
-{
+void PeerConnectionClient::OnIceGatheringChange(webrtc::PeerConnectionInterface::IceGatheringState new_state) {
     RTC_LOG(LS_INFO) << "OnIceGatheringChange++";
     RTC_LOG(LS_INFO) << "OnIceGatheringChange " << static_cast<int>(new_state);
     RTC_LOG(LS_INFO) << "OnIceGatheringChange--";
 }
 
-void PeerConnectionClient::OnIceConnectionReceivingChange(bool receiving)
-{
+void PeerConnectionClient::OnIceConnectionReceivingChange(bool receiving) {
     RTC_LOG(LS_INFO) << "OnIceConnectionReceivingChange++";
     RTC_LOG(LS_INFO) << "OnIceConnectionReceivingChange " << receiving;
     RTC_LOG(LS_INFO) << "OnIceConnectionReceivingChange--";
 }
 
 void PeerConnectionClient::OnAddTrack(rtc::scoped_refptr<webrtc::RtpReceiverInterface>,
-                                      const std::vector<rtc::scoped_refptr<webrtc::MediaStreamInterface>>&)
-{
+                                      const std::vector<rtc::scoped_refptr<webrtc::MediaStreamInterface>>&) {
     RTC_LOG(LS_INFO) << "OnAddTrack++";
     RTC_LOG(LS_INFO) << "OnAddTrack--";
 }
 
 void PeerConnectionClient::OnTrack(rtc::scoped_refptr<webrtc::RtpTransceiverInterface>) {}
 
-void PeerConnectionClient::OnRemoveTrack(rtc::scoped_refptr<webrtc::RtpReceiverInterface>)
-{
+void PeerConnectionClient::OnRemoveTrack(rtc::scoped_refptr<webrtc::RtpReceiverInterface>) {
     RTC_LOG(LS_INFO) << "OnRemoveTrack++";
     RTC_LOG(LS_INFO) << "OnRemoveTrack--";
 }
 
-void PeerConnectionClient::OnStateChange()
-{
-    RTC_LOG(LS_INFO) << "DataPlaneWebrtc::PeerConnectionClient::OnStateChange" << "+++";
+void PeerConnectionClient::OnStateChange() {
+    RTC_LOG(LS_INFO) << "DataPlaneWebrtc::PeerConnectionClient::OnStateChange"
+                     << "+++";
     if (mDataChannel) {
         const int state = static_cast<int>(mDataChannel->state());
         RTC_LOG(LS_INFO) << " data channel state= " << state;
@@ -477,32 +446,33 @@ void PeerConnectionClient::OnStateChange()
             mCallback->onDataChannelStateChange(state);
         }
     }
-    RTC_LOG(LS_INFO) << "DataPlaneWebrtc::PeerConnectionClient::OnStateChange" << "---";
+    RTC_LOG(LS_INFO) << "DataPlaneWebrtc::PeerConnectionClient::OnStateChange"
+                     << "---";
 }
 
-void PeerConnectionClient::OnMessage(const webrtc::DataBuffer& buffer)
-{
-    RTC_LOG(LS_INFO) << "DataPlaneWebrtc::PeerConnectionClient::OnMessage" << "+++";
-    RTC_LOG(LS_VERBOSE) << "DataPlaneWebrtc::PeerConnectionClient::OnMessage" << " size = " << buffer.size();
+void PeerConnectionClient::OnMessage(const webrtc::DataBuffer& buffer) {
+    RTC_LOG(LS_INFO) << "DataPlaneWebrtc::PeerConnectionClient::OnMessage"
+                     << "+++";
+    RTC_LOG(LS_VERBOSE) << "DataPlaneWebrtc::PeerConnectionClient::OnMessage"
+                        << " size = " << buffer.size();
     std::optional<std::vector<ThumbnailBuffer>> set = mThumbnails.onMessage(buffer.data.data(), buffer.size());
     if (set && mCallback) {
         mCallback->onModerationThumbnail(*set);
     }
-    RTC_LOG(LS_INFO) << "DataPlaneWebrtc::PeerConnectionClient::OnMessage" << "---";
+    RTC_LOG(LS_INFO) << "DataPlaneWebrtc::PeerConnectionClient::OnMessage"
+                     << "---";
 }
 
-void PeerConnectionClient::SetLocalSessionDescriptionObserver::OnSuccess()
-{
+void PeerConnectionClient::SetLocalSessionDescriptionObserver::OnSuccess() {
     RTC_LOG(LS_INFO) << "OnSuccess++";
     RTC_LOG(LS_INFO) << " Set SDP success";
     RTC_LOG(LS_INFO) << "OnSuccess--";
 }
 
-void PeerConnectionClient::SetLocalSessionDescriptionObserver::OnFailure(webrtc::RTCError error)
-{
+void PeerConnectionClient::SetLocalSessionDescriptionObserver::OnFailure(webrtc::RTCError error) {
     RTC_LOG(LS_INFO) << "OnFailure++";
-    RTC_LOG(LS_ERROR) << "OnFailure" << " Set SDP Fail, ERROR:(" << webrtc::ToString(error.type()) << ") "
-                      << error.message();
+    RTC_LOG(LS_ERROR) << "OnFailure"
+                      << " Set SDP Fail, ERROR:(" << webrtc::ToString(error.type()) << ") " << error.message();
     RTC_LOG(LS_INFO) << "OnFailure--";
 }
 

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "api/peerconnectioninterface.h"
-#include "media/base/videocapturer.h"
-#include "modules/desktop_capture/desktop_capture_options.h"
-#include "modules/desktop_capture/desktop_capturer.h"
 #include "library/data_plane/webrtc/desktop_capturer/win32/win32_desktop_capturer.h"
 #include "library/data_plane/webrtc/peer_connection_client_callback.h"
 #include "library/data_plane/webrtc/stream_type.h"
 #include "library/data_plane/webrtc/thumbnail_channel.h"
+#include "media/base/videocapturer.h"
+#include "modules/desktop_capture/desktop_capture_options.h"
+#include "modules/desktop_capture/desktop_capturer.h"
 
 namespace DataPlaneWebrtc {
 

@@ -16,8 +16,7 @@
 
 namespace DataPlaneWebrtc {
 
-void PeerConnectionClientFactory::WebRtcLogSink::OnLogMessage(const std::string& message)
-{
+void PeerConnectionClientFactory::WebRtcLogSink::OnLogMessage(const std::string& message) {
     if (mLogCallback) {
         // The callback writes whole lines: the line end WebRTC adds is left to it.
         std::string line = message;
@@ -30,21 +29,23 @@ void PeerConnectionClientFactory::WebRtcLogSink::OnLogMessage(const std::string&
     }
 }
 
-PeerConnectionClientFactory::PeerConnectionClientFactory(LogCallback logCallback) : mLogCallback(logCallback)
-{
+PeerConnectionClientFactory::PeerConnectionClientFactory(LogCallback logCallback) : mLogCallback(logCallback) {
     rtc::LogMessage::SetLogToStderr(false);
     rtc::LogMessage::LogToDebug(rtc::LS_NONE);
     mLogSink = std::make_unique<WebRtcLogSink>(mLogCallback);
     rtc::LogMessage::AddLogToStream(mLogSink.get(), rtc::LS_INFO);
-    RTC_LOG(LS_INFO) << "PeerConnectionClientFactory" << "++";
-    RTC_LOG(LS_INFO) << "PeerConnectionClientFactory" << "--";
+    RTC_LOG(LS_INFO) << "PeerConnectionClientFactory"
+                     << "++";
+    RTC_LOG(LS_INFO) << "PeerConnectionClientFactory"
+                     << "--";
 }
 
-PeerConnectionClientFactory::~PeerConnectionClientFactory()
-{
-    RTC_LOG(LS_INFO) << "~PeerConnectionClientFactory" << "++";
+PeerConnectionClientFactory::~PeerConnectionClientFactory() {
+    RTC_LOG(LS_INFO) << "~PeerConnectionClientFactory"
+                     << "++";
     deinit();
-    RTC_LOG(LS_INFO) << "~PeerConnectionClientFactory" << "--";
+    RTC_LOG(LS_INFO) << "~PeerConnectionClientFactory"
+                     << "--";
     rtc::LogMessage::RemoveLogToStream(mLogSink.get());
     mLogSink.reset();
     mSignalingThread.reset();
@@ -55,11 +56,11 @@ PeerConnectionClientFactory::~PeerConnectionClientFactory()
     mPeerConnectionFactory = nullptr;
 }
 
-bool PeerConnectionClientFactory::init()
-{
+bool PeerConnectionClientFactory::init() {
     RTC_LOG(LS_INFO) << "init++";
     if (mInitialized) {
-        RTC_LOG(LS_INFO) << "init" << " already initialized";
+        RTC_LOG(LS_INFO) << "init"
+                         << " already initialized";
         return true;
     }
     RTC_CHECK(rtc::InitializeSSL()) << "Failed to InitializeSSL()";
@@ -81,7 +82,8 @@ bool PeerConnectionClientFactory::init()
         webrtc::CreateBuiltinAudioEncoderFactory(), webrtc::CreateBuiltinAudioDecoderFactory(),
         HLZCodec::CreateBuiltinVideoEncoderFactory(), webrtc::CreateBuiltinVideoDecoderFactory(), nullptr, nullptr);
     if (!mPeerConnectionFactory) {
-        RTC_LOG(LS_ERROR) << "init" << "Failed to initialize PeerConnectionFactory";
+        RTC_LOG(LS_ERROR) << "init"
+                          << "Failed to initialize PeerConnectionFactory";
         return false;
     }
     mInitialized = true;
@@ -89,11 +91,11 @@ bool PeerConnectionClientFactory::init()
     return true;
 }
 
-void PeerConnectionClientFactory::deinit()
-{
+void PeerConnectionClientFactory::deinit() {
     RTC_LOG(LS_INFO) << "deinit++";
     if (!mInitialized) {
-        RTC_LOG(LS_INFO) << "deinit" << " already deinitialized";
+        RTC_LOG(LS_INFO) << "deinit"
+                         << " already deinitialized";
         return;
     }
     if (mPeerConnectionFactory) {
@@ -109,8 +111,7 @@ void PeerConnectionClientFactory::deinit()
     RTC_LOG(LS_INFO) << "deinit--";
 }
 
-void PeerConnectionClientFactory::createAudioDeviceModule()
-{
+void PeerConnectionClientFactory::createAudioDeviceModule() {
     RTC_LOG(LS_INFO) << "createAudioDeviceModule++";
     if (!mAudioModuleFactory) {
         mAudioModuleFactory = new rtc::RefCountedObject<HLZAudio::hlz_audio_device_module_factory>();
@@ -121,11 +122,11 @@ void PeerConnectionClientFactory::createAudioDeviceModule()
     RTC_LOG(LS_INFO) << "createAudioDeviceModule--";
 }
 
-PeerConnectionClient* PeerConnectionClientFactory::createPeerConnectionClient()
-{
+PeerConnectionClient* PeerConnectionClientFactory::createPeerConnectionClient() {
     RTC_LOG(LS_INFO) << "createPeerConnectionClient++";
     if (!mInitialized) {
-        RTC_LOG(LS_ERROR) << "createPeerConnectionClient" << " Not initialized";
+        RTC_LOG(LS_ERROR) << "createPeerConnectionClient"
+                          << " Not initialized";
         return nullptr;
     }
     PeerConnectionClient* client = new PeerConnectionClient(mPeerConnectionFactory);
@@ -133,8 +134,7 @@ PeerConnectionClient* PeerConnectionClientFactory::createPeerConnectionClient()
     return client;
 }
 
-bool PeerConnectionClientFactory::deletePeerConnectionClient(PeerConnectionClient* client)
-{
+bool PeerConnectionClientFactory::deletePeerConnectionClient(PeerConnectionClient* client) {
     RTC_LOG(LS_INFO) << "deletePeerConnectionClient++";
     if (mWorkerThread) {
         mWorkerThread->Invoke<void>(RTC_FROM_HERE, [client] { client->cleanAVDevices(); });

@@ -10,11 +10,11 @@
 
 #include "api/peerconnectioninterface.h"
 #include "library/data_plane/log_callback.h"
+#include "library/data_plane/webrtc/audio_device/hlz_audio_device_module_factory.h"
+#include "library/data_plane/webrtc/peer_connection_client.h"
 #include "modules/audio_device/include/audio_device.h"
 #include "rtc_base/logging.h"
 #include "rtc_base/thread.h"
-#include "library/data_plane/webrtc/audio_device/hlz_audio_device_module_factory.h"
-#include "library/data_plane/webrtc/peer_connection_client.h"
 
 namespace DataPlaneWebrtc {
 

@@ -2,8 +2,7 @@
 
 namespace DataPlaneWebrtc {
 
-std::string maskIcePasswords(const std::string& sdp)
-{
+std::string maskIcePasswords(const std::string& sdp) {
     static const std::string kAttribute = "a=ice-pwd:";
     std::string masked = sdp;
     for (size_t position = masked.find(kAttribute); position != std::string::npos;

@@ -19,8 +19,7 @@ constexpr int64_t kNotificationFilesReceived = 1;
 
 // A JSON number (integer, unsigned, floating point truncated towards zero) or boolean, within
 // [min, max]; nothing for any other value.
-std::optional<int64_t> readNumber(const nlohmann::json& value, int64_t min, int64_t max)
-{
+std::optional<int64_t> readNumber(const nlohmann::json& value, int64_t min, int64_t max) {
     int64_t result;
     if (value.is_boolean()) {
         result = value.get<bool>() ? 1 : 0;
@@ -49,8 +48,7 @@ std::optional<int64_t> readNumber(const nlohmann::json& value, int64_t min, int6
 
 }  // namespace
 
-ThumbnailChannel::Header ThumbnailChannel::parseHeader(const uint8_t* data, size_t size)
-{
+ThumbnailChannel::Header ThumbnailChannel::parseHeader(const uint8_t* data, size_t size) {
     Header header;
     const void* zero = std::memchr(data, 0, size);
     const size_t length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - data) : size;
@@ -75,9 +73,9 @@ ThumbnailChannel::Header ThumbnailChannel::parseHeader(const uint8_t* data, size
     if (header.messageType == kMessageTypeNotice) {
         const nlohmann::json* notification = member("notification");
         const std::optional<int64_t> value =
-            notification ? readNumber(*notification, std::numeric_limits<int32_t>::min(),
-                                      std::numeric_limits<int32_t>::max())
-                         : std::nullopt;
+            notification
+                ? readNumber(*notification, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max())
+                : std::nullopt;
         if (!value) {
             header.error = "no usable \"notification\"";
             return header;
@@ -122,15 +120,13 @@ ThumbnailChannel::ThumbnailChannel() = default;
 
 ThumbnailChannel::~ThumbnailChannel() = default;
 
-void ThumbnailChannel::clearPool()
-{
+void ThumbnailChannel::clearPool() {
     mThumbnailPool.clear();
     mPoolBytes.clear();
     mPoolByteCount = 0;
 }
 
-std::optional<std::vector<ThumbnailBuffer>> ThumbnailChannel::onMessage(const uint8_t* data, size_t size)
-{
+std::optional<std::vector<ThumbnailBuffer>> ThumbnailChannel::onMessage(const uint8_t* data, size_t size) {
     static const uint8_t kEmpty = 0;
     if (!data) {
         data = &kEmpty;

@@ -12,7 +12,9 @@
 
 NativeRtspVideo::NativeRtspVideo(QQuickItem* parent) : QQuickPaintedItem(parent) {}
 
-NativeRtspVideo::~NativeRtspVideo() { close(); }
+NativeRtspVideo::~NativeRtspVideo() {
+    close();
+}
 
 bool NativeRtspVideo::open(const QString& url) {
     const Sender::MethodTrace trace("NativeRtspVideo::", "open");
@@ -42,7 +44,9 @@ void NativeRtspVideo::close() {
         mThread->exit(0);
         if (!mThread->wait(remoteview::kThreadStopLimitMs)) {
             // A decode step is still blocked; the controller is freed once its thread ends.
-            qCritical() << "NativeRtspVideo::" << "close" << "the decoding thread did not end in time";
+            qCritical() << "NativeRtspVideo::"
+                        << "close"
+                        << "the decoding thread did not end in time";
             RtspController* controller = mController;
             QThread* thread = mThread;
             connect(thread, &QThread::finished, thread, [controller, thread]() {

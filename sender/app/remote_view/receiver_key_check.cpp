@@ -36,8 +36,7 @@ bool isKnownReceiverKey(const KnownReceivers& knownReceivers, const QString& add
         qWarning().noquote() << "RtspController:: open stream refused: the receivers' keys in" << path
                              << "cannot be used for the receiver" << address + ":" << problem;
         return false;
-    case KnownReceivers::Verdict::Mismatch:
-        break;
+    case KnownReceivers::Verdict::Mismatch: break;
     }
     qWarning().noquote() << "RtspController:: open stream refused: the receiver" << address
                          << "presented the key sha256:" + QString::fromLatin1(fingerprint)

@@ -14,7 +14,9 @@ constexpr int kRgbAlignmentBytes = 32;
 
 }  // namespace
 
-RgbFrameConverter::~RgbFrameConverter() { reset(); }
+RgbFrameConverter::~RgbFrameConverter() {
+    reset();
+}
 
 void RgbFrameConverter::reset() {
     mScaler.reset();
@@ -44,8 +46,8 @@ bool RgbFrameConverter::rebuild(int width, int height, AVPixelFormat format, QSt
         *error = QStringLiteral("no memory for a picture of %1 x %2").arg(width).arg(height);
         return false;
     }
-    mScaler.reset(sws_getContext(width, height, format, width, height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr,
-                                 nullptr, nullptr));
+    mScaler.reset(
+        sws_getContext(width, height, format, width, height, AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!mScaler) {
         av_freep(&mRgbData[0]);
         *error = QStringLiteral("no scaler for %1 x %2").arg(width).arg(height);

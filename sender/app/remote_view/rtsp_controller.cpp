@@ -37,7 +37,9 @@ QString averror(int code) {
 
 RtspController::RtspController() = default;
 
-RtspController::~RtspController() { close(); }
+RtspController::~RtspController() {
+    close();
+}
 
 int RtspController::isInterrupted(void* opaque) {
     const auto* interrupt = static_cast<const Interrupt*>(opaque);
@@ -93,7 +95,9 @@ int RtspController::openStream(const QString& text) {
     mPacket.reset(av_packet_alloc());
     if (!mFormatContext || !mFrame || !mPacket) {
         av_dict_free(&options);
-        qWarning() << "RtspController::" << "open" << "out of memory";
+        qWarning() << "RtspController::"
+                   << "open"
+                   << "out of memory";
         return -1;
     }
     mFormatContext->interrupt_callback = {&RtspController::isInterrupted, &mInterrupt};
@@ -135,7 +139,9 @@ int RtspController::openStream(const QString& text) {
         }
     }
     if (mVideoStreamIndex < 0) {
-        qWarning() << "RtspController::" << "open" << "Unable to find video stream";
+        qWarning() << "RtspController::"
+                   << "open"
+                   << "Unable to find video stream";
         return -1;
     }
     const AVCodecParameters* parameters = mFormatContext->streams[mVideoStreamIndex]->codecpar;
@@ -148,15 +154,21 @@ int RtspController::openStream(const QString& text) {
     }
     const AVCodec* decoder = avcodec_find_decoder(parameters->codec_id);
     if (decoder == nullptr) {
-        qWarning() << "RtspController::" << "open" << "Unsupported codec";
+        qWarning() << "RtspController::"
+                   << "open"
+                   << "Unsupported codec";
         return -1;
     }
-    qInfo() << "RtspController::" << "open" << "Video Size:"
+    qInfo() << "RtspController::"
+            << "open"
+            << "Video Size:"
             << "width= " << parameters->width << " height= " << parameters->height;
     mCodecContext.reset(avcodec_alloc_context3(decoder));
     if (!mCodecContext || avcodec_parameters_to_context(mCodecContext.get(), parameters) < 0 ||
         avcodec_open2(mCodecContext.get(), decoder, nullptr) < 0) {
-        qWarning() << "RtspController::" << "open" << "Unable to open codec";
+        qWarning() << "RtspController::"
+                   << "open"
+                   << "Unable to open codec";
         return -1;
     }
     mDecodeTimer = new QTimer();
@@ -244,7 +256,8 @@ void RtspController::close() {
 }
 
 void RtspController::controlRender(bool mode) {
-    qDebug() << "RtspController::" << "controlRender" << mode;
+    qDebug() << "RtspController::"
+             << "controlRender" << mode;
     mRender = mode;
 }
 
@@ -270,7 +283,9 @@ void RtspController::decodeH264Frame() {
         return;
     }
     if (mReadFailing) {
-        qInfo() << "RtspClient::" << "decodeH264Frame" << "the stream delivers again";
+        qInfo() << "RtspClient::"
+                << "decodeH264Frame"
+                << "the stream delivers again";
         mReadFailing = false;
     }
     if (mPacket->stream_index == mVideoStreamIndex) {

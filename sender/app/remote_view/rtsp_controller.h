@@ -17,7 +17,7 @@ class QTimer;
 namespace remoteview {
 class RtspsSession;
 struct RemoteViewUrl;
-}
+}  // namespace remoteview
 
 // Reads the receiver's RTSP or RTSPS stream with FFmpeg and hands each decoded picture on as an
 // RGB image.

@@ -114,8 +114,7 @@ ParseResult takeRtspResponse(std::string& buffer, RtspResponse* response, std::s
         return ParseResult::Invalid;
     }
     long long status = 0;
-    if (!parseNonNegative(line.substr(9, 3), 999, &status) || status < 100 ||
-        (line.size() > 12 && line[12] != ' ')) {
+    if (!parseNonNegative(line.substr(9, 3), 999, &status) || status < 100 || (line.size() > 12 && line[12] != ' ')) {
         *error = "no status code";
         return ParseResult::Invalid;
     }
@@ -133,8 +132,7 @@ ParseResult takeRtspResponse(std::string& buffer, RtspResponse* response, std::s
     }
     long long length = 0;
     const std::string lengthText = parsed.header("content-length");
-    if (!lengthText.empty() &&
-        !parseNonNegative(lengthText, static_cast<long long>(kRtspBodyLimitBytes), &length)) {
+    if (!lengthText.empty() && !parseNonNegative(lengthText, static_cast<long long>(kRtspBodyLimitBytes), &length)) {
         *error = "a content length that does not read or exceeds the limit";
         return ParseResult::Invalid;
     }

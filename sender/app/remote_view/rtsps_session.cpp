@@ -73,7 +73,9 @@ int findFreePortPair(int family) {
     return 0;
 }
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
 
 // Each network operation ends by the socket time-out, and all of them by the open's deadline.
 int64_t operationDeadline(int64_t deadlineUs) {
@@ -87,7 +89,8 @@ std::unique_ptr<RtspsSession> RtspsSession::open(const RemoteViewUrl& url,
                                                  int64_t deadlineUs, QString* error) {
     std::unique_ptr<RtspsSession> session(new RtspsSession());
     std::string failure;
-    session->mConnection = TlsConnection::connect(url.host.toStdString(), url.port, operationDeadline(deadlineUs), &failure);
+    session->mConnection =
+        TlsConnection::connect(url.host.toStdString(), url.port, operationDeadline(deadlineUs), &failure);
     if (!session->mConnection) {
         *error = "RTSPS connection to " + url.host + ":" + QString::number(url.port) + " failed: " + text(failure);
         return nullptr;
@@ -136,7 +139,8 @@ std::unique_ptr<RtspsSession> RtspsSession::open(const RemoteViewUrl& url,
     }
     session->mSessionId = sessionHeader->id;
     session->mSessionControl = video->session;
-    const int timeoutSeconds = sessionHeader->timeoutSeconds > 0 ? sessionHeader->timeoutSeconds : 2 * kKeepAliveDefaultSeconds;
+    const int timeoutSeconds =
+        sessionHeader->timeoutSeconds > 0 ? sessionHeader->timeoutSeconds : 2 * kKeepAliveDefaultSeconds;
     session->mKeepAliveIntervalUs = int64_t{std::max(kKeepAliveMinSeconds, timeoutSeconds / 2)} * 1000000;
     session->mLocalSdp = remoteview::localSdp(described.body, session->mLocalRtpPort, serverAddress);
     return session;
@@ -145,8 +149,8 @@ std::unique_ptr<RtspsSession> RtspsSession::open(const RemoteViewUrl& url,
 bool RtspsSession::request(const std::string& method, const std::string& target, const std::string& extraHeaders,
                            int64_t deadlineUs, RtspResponse* response, QString* error) {
     const int cseq = ++mCSeq;
-    std::string message = method + " " + target + " RTSP/1.0\r\nCSeq: " + std::to_string(cseq) +
-                          "\r\nUser-Agent: " + kUserAgent + "\r\n";
+    std::string message =
+        method + " " + target + " RTSP/1.0\r\nCSeq: " + std::to_string(cseq) + "\r\nUser-Agent: " + kUserAgent + "\r\n";
     if (!mSessionId.empty()) {
         message += "Session: " + mSessionId + "\r\n";
     }
@@ -159,17 +163,14 @@ bool RtspsSession::request(const std::string& method, const std::string& target,
     }
     for (;;) {
         switch (takeRtspResponse(mReceived, response, &failure)) {
-        case ParseResult::Invalid:
-            *error = text(method) + " answer refused: " + text(failure);
-            return false;
+        case ParseResult::Invalid: *error = text(method) + " answer refused: " + text(failure); return false;
         case ParseResult::NeedMore:
             if (!mConnection->readSome(mReceived, operationDeadline(deadlineUs), &failure)) {
                 *error = text(method) + " got no answer: " + text(failure);
                 return false;
             }
             continue;
-        case ParseResult::Complete:
-            break;
+        case ParseResult::Complete: break;
         }
         // Answers to earlier keep-alives that came late are skipped.
         if (response->header("cseq") != std::to_string(cseq)) {

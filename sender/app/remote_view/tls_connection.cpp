@@ -116,8 +116,8 @@ FileDescriptor connectTcp(const std::string& host, int port, int64_t deadlineUs,
     const std::unique_ptr<addrinfo, AddrInfoFree> list(found);
     *error = "no address to connect to";
     for (const addrinfo* entry = list.get(); entry != nullptr; entry = entry->ai_next) {
-        FileDescriptor fd(::socket(entry->ai_family, entry->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                                   entry->ai_protocol));
+        FileDescriptor fd(
+            ::socket(entry->ai_family, entry->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, entry->ai_protocol));
         if (fd.get() < 0) {
             *error = std::string("socket failed: ") + std::strerror(errno);
             continue;

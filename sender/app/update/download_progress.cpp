@@ -4,8 +4,7 @@
 
 namespace Sender::Upgrade {
 
-std::optional<int> downloadPercent(std::int64_t received, std::int64_t total)
-{
+std::optional<int> downloadPercent(std::int64_t received, std::int64_t total) {
     if (total <= 0) {
         return std::nullopt;
     }

@@ -31,8 +31,7 @@ struct ErrorQueueClear {
 };
 
 // Strict Base64: a text with anything else in it is no key and no signature.
-bool decodeBase64(const QByteArray& text, QByteArray& bytes)
-{
+bool decodeBase64(const QByteArray& text, QByteArray& bytes) {
     const QByteArray::FromBase64Result result =
         QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
     if (!result || result.decoded.isEmpty()) {
@@ -42,14 +41,12 @@ bool decodeBase64(const QByteArray& text, QByteArray& bytes)
     return true;
 }
 
-SignatureCheck refused(const char* why)
-{
+SignatureCheck refused(const char* why) {
     return SignatureCheck{false, QString::fromLatin1(why)};
 }
 
 // The digest that goes with the key, or an error text for a key of another kind.
-const char* digestForKey(EVP_PKEY* key, const EVP_MD*& digest)
-{
+const char* digestForKey(EVP_PKEY* key, const EVP_MD*& digest) {
     if (EVP_PKEY_get_base_id(key) == EVP_PKEY_ED25519) {
         digest = nullptr;
         return nullptr;
@@ -57,8 +54,7 @@ const char* digestForKey(EVP_PKEY* key, const EVP_MD*& digest)
     if (EVP_PKEY_get_base_id(key) == EVP_PKEY_EC) {
         char group[64] = {};
         std::size_t length = 0;
-        if (EVP_PKEY_get_group_name(key, group, sizeof(group), &length) == 1 &&
-            std::strcmp(group, "prime256v1") == 0) {
+        if (EVP_PKEY_get_group_name(key, group, sizeof(group), &length) == 1 && std::strcmp(group, "prime256v1") == 0) {
             digest = EVP_sha256();
             return nullptr;
         }
@@ -69,8 +65,7 @@ const char* digestForKey(EVP_PKEY* key, const EVP_MD*& digest)
 }  // namespace
 
 SignatureCheck verifyPackageSignature(const QString& packagePath, const QByteArray& signatureBase64,
-                                      const QByteArray& publicKeyBase64)
-{
+                                      const QByteArray& publicKeyBase64) {
     const ErrorQueueClear clearErrors;
     if (publicKeyBase64.isEmpty()) {
         return refused("no signature key is set");
@@ -114,9 +109,9 @@ SignatureCheck verifyPackageSignature(const QString& packagePath, const QByteArr
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, digest, nullptr, key.get()) != 1) {
         return refused("the signature check cannot start");
     }
-    const int verified = EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                                          static_cast<std::size_t>(signature.size()), bytes,
-                                          static_cast<std::size_t>(size));
+    const int verified =
+        EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
+                         static_cast<std::size_t>(signature.size()), bytes, static_cast<std::size_t>(size));
     if (verified != 1) {
         return refused("the package's signature does not verify");
     }

@@ -12,8 +12,7 @@ namespace {
 
 // Nesting of arrays and objects outside strings, counted before parsing: the parser and the
 // compact writer recurse once per level.
-bool nestingWithinLimit(const QByteArray& text)
-{
+bool nestingWithinLimit(const QByteArray& text) {
     int depth = 0;
     bool inString = false;
     bool escaped = false;
@@ -39,8 +38,7 @@ bool nestingWithinLimit(const QByteArray& text)
     return true;
 }
 
-std::optional<std::string> textField(const nlohmann::json& element, const char* key)
-{
+std::optional<std::string> textField(const nlohmann::json& element, const char* key) {
     const auto field = element.find(key);
     if (field == element.end() || !field->is_string()) {
         return std::nullopt;
@@ -48,16 +46,14 @@ std::optional<std::string> textField(const nlohmann::json& element, const char* 
     return field->get<std::string>();
 }
 
-std::string compactJson(const nlohmann::json& value)
-{
+std::string compactJson(const nlohmann::json& value) {
     // Invalid UTF-8 is written as U+FFFD rather than thrown on.
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
 
-std::optional<UpdateReply> parseUpdateReply(const QByteArray& text)
-{
+std::optional<UpdateReply> parseUpdateReply(const QByteArray& text) {
     if (text.size() > kMaxReplyBytes || !nestingWithinLimit(text)) {
         return std::nullopt;
     }
@@ -89,8 +85,7 @@ std::optional<UpdateReply> parseUpdateReply(const QByteArray& text)
     return reply;
 }
 
-bool isPlainPackageFileName(const std::string& name)
-{
+bool isPlainPackageFileName(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.size() > kMaxPackageFileNameBytes) {
         return false;
     }

@@ -8,15 +8,13 @@ namespace {
 
 constexpr char kCheckPath[] = "/api/OTA/LatestOTAByProduct/";
 
-QString readText(SenderSystem::SystemController& system, const char* key)
-{
+QString readText(SenderSystem::SystemController& system, const char* key) {
     return QString::fromStdString(system.readConfig(key)).trimmed();
 }
 
 }  // namespace
 
-UpdateSettings readUpdateSettings(SenderSystem::SystemController& system)
-{
+UpdateSettings readUpdateSettings(SenderSystem::SystemController& system) {
     UpdateSettings settings;
     settings.serviceAddress = readText(system, kServiceAddressKey);
     settings.officialChannel = readText(system, kOfficialChannelKey);
@@ -26,21 +24,18 @@ UpdateSettings readUpdateSettings(SenderSystem::SystemController& system)
     return settings;
 }
 
-bool isWellFormedApiKey(const QByteArray& apiKey)
-{
+bool isWellFormedApiKey(const QByteArray& apiKey) {
     static const QRegularExpression form(QStringLiteral("\\A[0-9A-Fa-f]{32}:[A-Za-z0-9+/]{42}[A-Za-z0-9+/=]{2}\\z"));
     return form.match(QString::fromLatin1(apiKey)).hasMatch();
 }
 
-bool isWellFormedChannel(const QString& channel)
-{
+bool isWellFormedChannel(const QString& channel) {
     static const QRegularExpression form(
         QStringLiteral("\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
     return form.match(channel).hasMatch();
 }
 
-QUrl updateCheckUrl(const UpdateSettings& settings, bool developChannel, QString& problem)
-{
+QUrl updateCheckUrl(const UpdateSettings& settings, bool developChannel, QString& problem) {
     const QString& channel = developChannel ? settings.developChannel : settings.officialChannel;
     const char* channelKey = developChannel ? kDevelopChannelKey : kOfficialChannelKey;
     if (!isWellFormedChannel(channel)) {

@@ -9,8 +9,7 @@
 
 namespace Sender::Upgrade {
 
-bool isUpgradeTarget(const QString& target)
-{
+bool isUpgradeTarget(const QString& target) {
     if (target.size() < 2) {
         return false;
     }
@@ -19,8 +18,7 @@ bool isUpgradeTarget(const QString& target)
 }
 
 QByteArray upgradeBatchScript(const QString& packagePath, const QString& packageFileName, const QString& target,
-                              const QString& temporaryFolder)
-{
+                              const QString& temporaryFolder) {
     const QStringList lines{
         QStringLiteral("@ECHO ON"),
         QStringLiteral("chcp 65001"),
@@ -51,8 +49,7 @@ QByteArray upgradeBatchScript(const QString& packagePath, const QString& package
     return script;
 }
 
-QString chooseUpgradeLogFile(const QString& temporaryFolder)
-{
+QString chooseUpgradeLogFile(const QString& temporaryFolder) {
     for (int number = 0; number <= kMaxUpgradeLogNames; ++number) {
         const QString path = temporaryFolder + (number == 0 ? QStringLiteral("/Upgrade.log")
                                                             : QStringLiteral("/Upgrade_%1.log").arg(number));
@@ -64,8 +61,7 @@ QString chooseUpgradeLogFile(const QString& temporaryFolder)
     return {};
 }
 
-QStringList upgradeScriptArguments(const QString& logPath)
-{
+QStringList upgradeScriptArguments(const QString& logPath) {
     return {QStringLiteral(">"), logPath, QStringLiteral("2>&1")};
 }
 

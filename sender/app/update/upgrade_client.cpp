@@ -42,15 +42,13 @@ private:
     QString mName;
 };
 
-bool systemNetworkOnline()
-{
+bool systemNetworkOnline() {
     QNetworkConfigurationManager configurations;
     return !configurations.allConfigurations(QNetworkConfiguration::Active).isEmpty() && configurations.isOnline();
 }
 
 // The saved answer, parsed; empty when it cannot be read or does not parse.
-std::optional<Upgrade::UpdateReply> readSavedReply(const QString& path)
-{
+std::optional<Upgrade::UpdateReply> readSavedReply(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > Upgrade::kMaxReplyBytes) {
         return std::nullopt;
@@ -60,8 +58,7 @@ std::optional<Upgrade::UpdateReply> readSavedReply(const QString& path)
 
 }  // namespace
 
-UpgradeEnvironment UpgradeEnvironment::system(const QString& programVersion, const QString& upgradeTarget)
-{
+UpgradeEnvironment UpgradeEnvironment::system(const QString& programVersion, const QString& upgradeTarget) {
     UpgradeEnvironment environment;
     environment.programVersion = programVersion;
     environment.upgradeTarget = upgradeTarget;
@@ -77,8 +74,7 @@ UpgradeEnvironment UpgradeEnvironment::system(const QString& programVersion, con
 
 UpgradeClient::UpgradeClient(QNetworkAccessManager& manager, SenderSystem::SystemController& system,
                              UpgradeEnvironment environment, QObject* parent)
-    : QObject(parent), mManager(manager), mSystem(system), mEnvironment(std::move(environment))
-{
+    : QObject(parent), mManager(manager), mSystem(system), mEnvironment(std::move(environment)) {
     mStallTimer.setSingleShot(true);
     mStallTimer.setInterval(static_cast<int>(mEnvironment.stallTimeout.count()));
     connect(&mStallTimer, &QTimer::timeout, this, [this] {
@@ -86,24 +82,20 @@ UpgradeClient::UpgradeClient(QNetworkAccessManager& manager, SenderSystem::Syste
     });
 }
 
-UpgradeClient::~UpgradeClient()
-{
+UpgradeClient::~UpgradeClient() {
     abandonCurrentRequest();
 }
 
-QString UpgradeClient::upgradeFilePath(const QString& fileName) const
-{
+QString UpgradeClient::upgradeFilePath(const QString& fileName) const {
     return mEnvironment.temporaryFolder + QLatin1Char('/') + fileName;
 }
 
-void UpgradeClient::useDefaultNetworkConfiguration()
-{
+void UpgradeClient::useDefaultNetworkConfiguration() {
     mManager.clearAccessCache();
     mManager.setConfiguration(QNetworkConfigurationManager().defaultConfiguration());
 }
 
-void UpgradeClient::startCheckNewSWVersion()
-{
+void UpgradeClient::startCheckNewSWVersion() {
     if (!mEnvironment.networkOnline()) {
         mNewVersion = mEnvironment.programVersion;
         emit upgradeResultNoInternet();
@@ -148,8 +140,7 @@ void UpgradeClient::startCheckNewSWVersion()
     watchReply(Request::Check);
 }
 
-void UpgradeClient::watchReply(Request kind)
-{
+void UpgradeClient::watchReply(Request kind) {
     mRequest = kind;
     mReceivedBytes = 0;
     mExpectedBytes = -1;
@@ -157,8 +148,7 @@ void UpgradeClient::watchReply(Request kind)
     mStallTimer.start();
 }
 
-void UpgradeClient::downloadXmlFinished()
-{
+void UpgradeClient::downloadXmlFinished() {
     if (mRequest != Request::Check || !mUpgradeReply) {
         return;
     }
@@ -189,13 +179,11 @@ void UpgradeClient::downloadXmlFinished()
     emit upgradeResultFoundNewVersion();
 }
 
-bool UpgradeClient::isHaveNewVersion()
-{
+bool UpgradeClient::isHaveNewVersion() {
     return Upgrade::isNewerVersion(mEnvironment.programVersion, mNewVersion, mSystem.isDebugMode());
 }
 
-void UpgradeClient::startUpgradeSW()
-{
+void UpgradeClient::startUpgradeSW() {
     abandonCurrentRequest();
     mDownloadPercentage = 0;
     const QString replyPath = upgradeFilePath(QLatin1String(kReplyFileName));
@@ -243,8 +231,7 @@ void UpgradeClient::startUpgradeSW()
     watchReply(Request::Package);
 }
 
-void UpgradeClient::readFileFromNetwork()
-{
+void UpgradeClient::readFileFromNetwork() {
     if (!mUpgradeReply || !mDownloadFile) {
         return;
     }
@@ -256,14 +243,14 @@ void UpgradeClient::readFileFromNetwork()
         return;
     }
     if (mDownloadFile->write(bytes) != bytes.size()) {
-        failCurrentRequest(QStringLiteral("write to %1 failed: %2").arg(mDownloadFile->fileName(), mDownloadFile->errorString()));
+        failCurrentRequest(
+            QStringLiteral("write to %1 failed: %2").arg(mDownloadFile->fileName(), mDownloadFile->errorString()));
         return;
     }
     mStallTimer.start();
 }
 
-void UpgradeClient::downloadProgress(qint64 bytesRead, qint64 totalBytes)
-{
+void UpgradeClient::downloadProgress(qint64 bytesRead, qint64 totalBytes) {
     if (mRequest != Request::Package || mDownloadPercentage < 0) {
         return;
     }
@@ -281,8 +268,7 @@ void UpgradeClient::downloadProgress(qint64 bytesRead, qint64 totalBytes)
     qDebug() << "mDownloadPercentage" << QString::number(mDownloadPercentage, 'g', 2);
 }
 
-void UpgradeClient::finishDownloadFile()
-{
+void UpgradeClient::finishDownloadFile() {
     if (mDownloadFile) {
         qDebug() << "file = " << mDownloadFile->fileName();
         mPackageFilePath = mDownloadFile->fileName();
@@ -296,8 +282,7 @@ void UpgradeClient::finishDownloadFile()
     mRequest = Request::None;
 }
 
-void UpgradeClient::downloadPackageFinished()
-{
+void UpgradeClient::downloadPackageFinished() {
     if (mRequest != Request::Package || !mUpgradeReply) {
         return;
     }
@@ -311,7 +296,8 @@ void UpgradeClient::downloadPackageFinished()
     }
     Upgrade::SignatureCheck check;
     if (mExpectedBytes >= 0 && mReceivedBytes != mExpectedBytes) {
-        check.failure = QStringLiteral("the package is cut short: %1 of %2 bytes").arg(mReceivedBytes).arg(mExpectedBytes);
+        check.failure =
+            QStringLiteral("the package is cut short: %1 of %2 bytes").arg(mReceivedBytes).arg(mExpectedBytes);
     } else {
         check = Upgrade::verifyPackageSignature(mPackageFilePath, mPackageSignature,
                                                 Upgrade::readUpdateSettings(mSystem).signatureKey);
@@ -330,8 +316,7 @@ void UpgradeClient::downloadPackageFinished()
     emit upgradeResultDownloadFinished();
 }
 
-void UpgradeClient::createWindowsUpgradeBatchFile()
-{
+void UpgradeClient::createWindowsUpgradeBatchFile() {
     const ScopeTrace trace("createWindowsUpgradeBatchFile");
     mUpgradeBatchPath.clear();
     const QString& target = mEnvironment.upgradeTarget;
@@ -359,8 +344,7 @@ void UpgradeClient::createWindowsUpgradeBatchFile()
     mUpgradeBatchPath = path;
 }
 
-void UpgradeClient::overwriteAndRelaunch()
-{
+void UpgradeClient::overwriteAndRelaunch() {
     qDebug() << "overwriteAndRelaunch";
     qDebug() << "upgrade file name:" << mUpgradeBatchPath;
     if (mUpgradeBatchPath.isEmpty()) {
@@ -382,15 +366,14 @@ void UpgradeClient::overwriteAndRelaunch()
     mEnvironment.exitProcess(0);
 }
 
-void UpgradeClient::downloadXMLErrorOccurred(QNetworkReply::NetworkError errCode)
-{
-    qWarning() << "Error String : " << (mUpgradeReply ? mUpgradeReply->errorString() : QString()) << "(" << errCode << ")";
+void UpgradeClient::downloadXMLErrorOccurred(QNetworkReply::NetworkError errCode) {
+    qWarning() << "Error String : " << (mUpgradeReply ? mUpgradeReply->errorString() : QString()) << "(" << errCode
+               << ")";
     mDownloadPercentage = -1;
     emit upgradeResultServerFail();
 }
 
-void UpgradeClient::downloadPackageErrorOccurred(QNetworkReply::NetworkError errCode)
-{
+void UpgradeClient::downloadPackageErrorOccurred(QNetworkReply::NetworkError errCode) {
     qWarning() << " Error String : " << (mUpgradeReply ? mUpgradeReply->errorString() : QString());
     mDownloadPercentage = -1;
     if (errCode != QNetworkReply::OperationCanceledError) {
@@ -398,8 +381,7 @@ void UpgradeClient::downloadPackageErrorOccurred(QNetworkReply::NetworkError err
     }
 }
 
-void UpgradeClient::networkStatusChanged(QNetworkAccessManager::NetworkAccessibility netAcc)
-{
+void UpgradeClient::networkStatusChanged(QNetworkAccessManager::NetworkAccessibility netAcc) {
     qDebug() << "NetworkAccessibleity : " << netAcc;
     // Only a download that has begun and has not already failed.
     if (netAcc == QNetworkAccessManager::NotAccessible && mRequest == Request::Package && mUpgradeReply &&
@@ -408,8 +390,7 @@ void UpgradeClient::networkStatusChanged(QNetworkAccessManager::NetworkAccessibi
     }
 }
 
-void UpgradeClient::abandonCurrentRequest()
-{
+void UpgradeClient::abandonCurrentRequest() {
     mStallTimer.stop();
     if (!mUpgradeReply) {
         return;
@@ -423,8 +404,7 @@ void UpgradeClient::abandonCurrentRequest()
     }
 }
 
-void UpgradeClient::failCurrentRequest(const QString& why)
-{
+void UpgradeClient::failCurrentRequest(const QString& why) {
     if (!mUpgradeReply) {
         return;
     }

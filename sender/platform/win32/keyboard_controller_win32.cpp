@@ -61,10 +61,9 @@ enum AndroidKey : int {
     KEYCODE_NUMPAD_ENTER = 160,
 };
 
-} // namespace
+}  // namespace
 
-KeyboardControllerWin32::KeyboardControllerWin32()
-{
+KeyboardControllerWin32::KeyboardControllerWin32() {
     for (int code = KEYCODE_0; code <= KEYCODE_9; ++code)
         mKeyMap[code] = '0' + (code - KEYCODE_0);
     for (int code = KEYCODE_A; code <= KEYCODE_Z; ++code)
@@ -121,12 +120,15 @@ KeyboardControllerWin32::KeyboardControllerWin32()
     mKeyMap[KEYCODE_DPAD_RIGHT] = VK_RIGHT;
 }
 
-void KeyboardControllerWin32::keyDown(int keyCode) { sendKey(keyCode, false); }
+void KeyboardControllerWin32::keyDown(int keyCode) {
+    sendKey(keyCode, false);
+}
 
-void KeyboardControllerWin32::keyUp(int keyCode) { sendKey(keyCode, true); }
+void KeyboardControllerWin32::keyUp(int keyCode) {
+    sendKey(keyCode, true);
+}
 
-void KeyboardControllerWin32::sendKey(int keyCode, bool up)
-{
+void KeyboardControllerWin32::sendKey(int keyCode, bool up) {
     auto found = mKeyMap.find(keyCode);
     if (found == mKeyMap.end())
         return;
@@ -140,4 +142,4 @@ void KeyboardControllerWin32::sendKey(int keyCode, bool up)
     SendInput(1, &input, sizeof(INPUT));
 }
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

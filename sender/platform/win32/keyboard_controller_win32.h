@@ -19,4 +19,4 @@ private:
     std::map<int, int> mKeyMap;
 };
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

@@ -12,4 +12,4 @@ public:
     int mouseMove(int unused, int x, int y) override;
 };
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

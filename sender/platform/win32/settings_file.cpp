@@ -1,15 +1,14 @@
 #include "sender/platform/win32/settings_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace SenderSystem {
 
-SettingsLoad loadSettingsFile(pugi::xml_document& document, const std::string& path)
-{
+SettingsLoad loadSettingsFile(pugi::xml_document& document, const std::string& path) {
     document.reset();
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
@@ -25,15 +24,12 @@ SettingsLoad loadSettingsFile(pugi::xml_document& document, const std::string& p
     case pugi::status_file_not_found:
     case pugi::status_io_error:
     case pugi::status_out_of_memory:
-    case pugi::status_internal_error:
-        return SettingsLoad::Unreadable;
-    default:
-        return SettingsLoad::Malformed;
+    case pugi::status_internal_error: return SettingsLoad::Unreadable;
+    default: return SettingsLoad::Malformed;
     }
 }
 
-bool saveSettingsFile(const pugi::xml_document& document, const std::string& path, std::string& error)
-{
+bool saveSettingsFile(const pugi::xml_document& document, const std::string& path, std::string& error) {
     std::string temporary = path + ".XXXXXX";
     const int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0) {
@@ -65,12 +61,11 @@ bool saveSettingsFile(const pugi::xml_document& document, const std::string& pat
     return written;
 }
 
-bool keepSettingsBackup(const std::string& path, std::string& error)
-{
+bool keepSettingsBackup(const std::string& path, std::string& error) {
     if (std::rename(path.c_str(), (path + ".bak").c_str()) == 0)
         return true;
     error = std::strerror(errno);
     return false;
 }
 
-} // namespace SenderSystem
+}  // namespace SenderSystem

@@ -18,4 +18,4 @@ bool saveSettingsFile(const pugi::xml_document& document, const std::string& pat
 // Moves a damaged file aside to path + ".bak", replacing an older backup.
 bool keepSettingsBackup(const std::string& path, std::string& error);
 
-} // namespace SenderSystem
+}  // namespace SenderSystem

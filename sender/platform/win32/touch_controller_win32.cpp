@@ -12,10 +12,9 @@ constexpr POINTER_FLAGS kDownFlags = POINTER_FLAG_DOWN | POINTER_FLAG_INRANGE | 
 constexpr POINTER_FLAGS kUpdateFlags = POINTER_FLAG_UPDATE | POINTER_FLAG_INRANGE | POINTER_FLAG_INCONTACT;
 constexpr POINTER_FLAGS kUpFlags = POINTER_FLAG_UP;
 
-} // namespace
+}  // namespace
 
-TouchControllerWin32::TouchControllerWin32()
-{
+TouchControllerWin32::TouchControllerWin32() {
     if (windowsBuildNumber() < kFirstTouchBuild)
         return;
     HMODULE user32 = GetModuleHandleW(L"User32.dll");
@@ -27,10 +26,11 @@ TouchControllerWin32::TouchControllerWin32()
     mAvailable = mInitializeTouchInjection && mInjectTouchInput;
 }
 
-bool TouchControllerWin32::isAvailable() { return mAvailable; }
+bool TouchControllerWin32::isAvailable() {
+    return mAvailable;
+}
 
-void TouchControllerWin32::setupContacts(int count)
-{
+void TouchControllerWin32::setupContacts(int count) {
     if (!mAvailable)
         return;
     for (int i = 0; i < count; ++i) {
@@ -45,23 +45,20 @@ void TouchControllerWin32::setupContacts(int count)
     }
 }
 
-TouchControllerWin32::Contact* TouchControllerWin32::contact(int index)
-{
+TouchControllerWin32::Contact* TouchControllerWin32::contact(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= mContacts.size())
         return nullptr;
     return &mContacts[static_cast<std::size_t>(index)];
 }
 
-void TouchControllerWin32::placeAt(Contact& contact, int32_t x, int32_t y)
-{
+void TouchControllerWin32::placeAt(Contact& contact, int32_t x, int32_t y) {
     contact.info.rcContact = RECT{x - 2, y - 2, x + 2, y + 2};
     contact.info.pointerInfo.ptPixelLocation = POINT{x, y};
     contact.x = x;
     contact.y = y;
 }
 
-void TouchControllerWin32::touchDown(int index, int x, int y)
-{
+void TouchControllerWin32::touchDown(int index, int x, int y) {
     Contact* target = mAvailable ? contact(index) : nullptr;
     if (!target)
         return;
@@ -70,8 +67,7 @@ void TouchControllerWin32::touchDown(int index, int x, int y)
     target->active = true;
 }
 
-void TouchControllerWin32::touchMove(int index, int x, int y)
-{
+void TouchControllerWin32::touchMove(int index, int x, int y) {
     Contact* target = mAvailable ? contact(index) : nullptr;
     if (!target)
         return;
@@ -79,8 +75,7 @@ void TouchControllerWin32::touchMove(int index, int x, int y)
     target->info.pointerInfo.pointerFlags = kUpdateFlags;
 }
 
-void TouchControllerWin32::touchUp(int index)
-{
+void TouchControllerWin32::touchUp(int index) {
     Contact* target = contact(index);
     if (!target)
         return;
@@ -88,8 +83,7 @@ void TouchControllerWin32::touchUp(int index)
     target->info.pointerInfo.pointerFlags = kUpFlags;
 }
 
-void TouchControllerWin32::injectTouch()
-{
+void TouchControllerWin32::injectTouch() {
     if (!mAvailable)
         return;
     std::vector<POINTER_TOUCH_INFO> contacts;
@@ -109,4 +103,4 @@ void TouchControllerWin32::injectTouch()
     }
 }
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

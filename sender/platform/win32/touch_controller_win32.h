@@ -37,4 +37,4 @@ private:
     InjectTouchInputFn mInjectTouchInput = nullptr;
 };
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

@@ -29,16 +29,18 @@ constexpr const char* kDebugMarkerFile = "C:\\harvelo-debug.txt";
 constexpr const char* kRootElement = "HLZ";
 constexpr const char* kRepeatedExecution = "Repeated Execution";
 
-void logEnter(const char* operation) { platformLog("Win32SystemController::%s++", operation); }
-void logLeave(const char* operation) { platformLog("Win32SystemController::%s--", operation); }
-void logNotInitialized(const char* operation)
-{
+void logEnter(const char* operation) {
+    platformLog("Win32SystemController::%s++", operation);
+}
+void logLeave(const char* operation) {
+    platformLog("Win32SystemController::%s--", operation);
+}
+void logNotInitialized(const char* operation) {
     platformLog("Win32SystemController::%s ERROR - Not Initializ.\n", operation);
 }
 
 // Values of settings that hold secrets (an access key, a password) are never logged.
-bool isSecretKey(const std::string& key)
-{
+bool isSecretKey(const std::string& key) {
     std::string lower = key;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     for (const char* word : {"key", "password", "secret", "token"}) {
@@ -54,8 +56,7 @@ struct WindowSearch {
 };
 
 // The first visible, unowned top-level window of the process.
-BOOL findProcessWindow(HWND window, LPARAM param)
-{
+BOOL findProcessWindow(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<WindowSearch*>(param);
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
@@ -65,8 +66,7 @@ BOOL findProcessWindow(HWND window, LPARAM param)
     return FALSE;
 }
 
-std::string imagePathOf(DWORD processId)
-{
+std::string imagePathOf(DWORD processId) {
     HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, processId);
     if (!process)
         return std::string();
@@ -79,10 +79,9 @@ std::string imagePathOf(DWORD processId)
     return text;
 }
 
-} // namespace
+}  // namespace
 
-Win32SystemController::Win32SystemController(LogCallback logCallback) : mLogCallback(logCallback)
-{
+Win32SystemController::Win32SystemController(LogCallback logCallback) : mLogCallback(logCallback) {
     gPlatformLogCallback.store(logCallback);
     logEnter("Win32SystemController");
     if (!isDebugMode())
@@ -90,16 +89,14 @@ Win32SystemController::Win32SystemController(LogCallback logCallback) : mLogCall
     logLeave("Win32SystemController");
 }
 
-Win32SystemController::~Win32SystemController()
-{
+Win32SystemController::~Win32SystemController() {
     logEnter("~Win32SystemController");
     mInitialized = false;
     mConfigDocument.reset();
     logLeave("~Win32SystemController");
 }
 
-void Win32SystemController::checkRepeatedExecution()
-{
+void Win32SystemController::checkRepeatedExecution() {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
         return;
@@ -147,8 +144,7 @@ void Win32SystemController::checkRepeatedExecution()
     }
 }
 
-void Win32SystemController::init()
-{
+void Win32SystemController::init() {
     logEnter("init");
     SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
     char profile[MAX_PATH] = {};
@@ -170,8 +166,7 @@ void Win32SystemController::init()
     logLeave("init");
 }
 
-void Win32SystemController::deinit()
-{
+void Win32SystemController::deinit() {
     logEnter("deinit");
     SetThreadExecutionState(ES_CONTINUOUS);
     mConfigDocument.reset();
@@ -179,13 +174,11 @@ void Win32SystemController::deinit()
     logLeave("deinit");
 }
 
-bool Win32SystemController::loadConfig()
-{
+bool Win32SystemController::loadConfig() {
     const std::string path = compat::win32::toNativePath(mConfigPath);
     std::string error;
     switch (loadSettingsFile(mConfigDocument, path)) {
-    case SettingsLoad::Loaded:
-        return true;
+    case SettingsLoad::Loaded: return true;
     case SettingsLoad::Unreadable:
         platformLog("Win32SystemController::%s cannot read %s, left as it is", "loadConfig", path.c_str());
         return false;
@@ -198,8 +191,7 @@ bool Win32SystemController::loadConfig()
         platformLog("Win32SystemController::%s %s was damaged, kept as %s.bak", "loadConfig", path.c_str(),
                     path.c_str());
         break;
-    case SettingsLoad::Missing:
-        break;
+    case SettingsLoad::Missing: break;
     }
     mConfigDocument.reset();
     mConfigDocument.append_child(kRootElement);
@@ -207,8 +199,7 @@ bool Win32SystemController::loadConfig()
     return true;
 }
 
-bool Win32SystemController::saveConfig()
-{
+bool Win32SystemController::saveConfig() {
     const std::string path = compat::win32::toNativePath(mConfigPath);
     std::string error;
     if (saveSettingsFile(mConfigDocument, path, error))
@@ -217,8 +208,7 @@ bool Win32SystemController::saveConfig()
     return false;
 }
 
-std::string Win32SystemController::readConfig(const std::string& key)
-{
+std::string Win32SystemController::readConfig(const std::string& key) {
     logEnter("readConfig");
     if (!mInitialized) {
         logNotInitialized("readConfig");
@@ -231,8 +221,7 @@ std::string Win32SystemController::readConfig(const std::string& key)
     return value;
 }
 
-bool Win32SystemController::writeConfigString(const std::string& key, const std::string& value)
-{
+bool Win32SystemController::writeConfigString(const std::string& key, const std::string& value) {
     logEnter("writeConfigString");
     if (!mInitialized) {
         logNotInitialized("writeConfigString");
@@ -260,8 +249,7 @@ bool Win32SystemController::writeConfigString(const std::string& key, const std:
     return saved;
 }
 
-std::string Win32SystemController::getHomeDirectory()
-{
+std::string Win32SystemController::getHomeDirectory() {
     logEnter("getHomeDirectory");
     if (!mInitialized) {
         logNotInitialized("getHomeDirectory");
@@ -277,6 +265,8 @@ std::string Win32SystemController::getHomeDirectory()
     return home;
 }
 
-bool Win32SystemController::isDebugMode() { return PathFileExistsA(kDebugMarkerFile) != FALSE; }
+bool Win32SystemController::isDebugMode() {
+    return PathFileExistsA(kDebugMarkerFile) != FALSE;
+}
 
-} // namespace SenderSystem
+}  // namespace SenderSystem

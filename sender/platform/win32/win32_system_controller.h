@@ -41,4 +41,4 @@ private:
     pugi::xml_document mConfigDocument;
 };
 
-} // namespace SenderSystem
+}  // namespace SenderSystem

@@ -23,8 +23,7 @@ constexpr int kMinimizedIconSize = 80;
 constexpr int kMinimizedIconLeft = 120;
 constexpr int kMinimizedIconTop = 80;
 
-bool isWindows8OrLater()
-{
+bool isWindows8OrLater() {
     OSVERSIONINFOW version{};
     version.dwOSVersionInfoSize = sizeof(version);
     if (!GetVersionExW(&version))
@@ -32,8 +31,7 @@ bool isWindows8OrLater()
     return version.dwMajorVersion > 6 || (version.dwMajorVersion == 6 && version.dwMinorVersion > 1);
 }
 
-QString getWindowTitle(HWND window)
-{
+QString getWindowTitle(HWND window) {
     const int length = GetWindowTextLengthW(window);
     if (length <= 0)
         return QString();
@@ -46,8 +44,7 @@ QString getWindowTitle(HWND window)
     return shortened;
 }
 
-BOOL windowsEnumerationHandler(HWND window, LPARAM param)
-{
+BOOL windowsEnumerationHandler(HWND window, LPARAM param) {
     auto* list = reinterpret_cast<std::vector<WindowInfo>*>(param);
     const char* tag = "SenderPlatform::windowsEnumerationHandler";
 
@@ -97,8 +94,7 @@ BOOL windowsEnumerationHandler(HWND window, LPARAM param)
     return TRUE;
 }
 
-QPixmap windowIcon(HWND window)
-{
+QPixmap windowIcon(HWND window) {
     DWORD_PTR answer = 0;
     SendMessageTimeoutW(window, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, kAnswerTimeoutMs, &answer);
     HICON icon = reinterpret_cast<HICON>(answer);
@@ -108,8 +104,7 @@ QPixmap windowIcon(HWND window)
     return QtWin::fromHICON(icon);
 }
 
-QPixmap windowThumbnail(HWND window)
-{
+QPixmap windowThumbnail(HWND window) {
     WINDOWINFO info{};
     info.cbSize = sizeof(info);
     GetWindowInfo(window, &info);
@@ -124,7 +119,8 @@ QPixmap windowThumbnail(HWND window)
     if (bitmap && PrintWindow(window, memoryContext, PW_RENDERFULLCONTENT)) {
         const QPixmap picture = QtWin::fromHBITMAP(bitmap, QtWin::HBitmapNoAlpha);
         if (!picture.isNull())
-            thumbnail = picture.scaled(kThumbnailWidth, kThumbnailHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            thumbnail =
+                picture.scaled(kThumbnailWidth, kThumbnailHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     ReleaseDC(window, windowContext);
     DeleteDC(memoryContext);
@@ -132,23 +128,21 @@ QPixmap windowThumbnail(HWND window)
     return thumbnail;
 }
 
-QPixmap minimizedThumbnail(const QPixmap& icon)
-{
+QPixmap minimizedThumbnail(const QPixmap& icon) {
     QImage image(kThumbnailWidth, kThumbnailHeight, QImage::Format_ARGB32);
     image.fill(QColor("black"));
     if (!icon.isNull()) {
         QPainter painter(&image);
-        painter.drawPixmap(kMinimizedIconLeft, kMinimizedIconTop,
-                           icon.scaled(kMinimizedIconSize, kMinimizedIconSize, Qt::KeepAspectRatio,
-                                       Qt::FastTransformation));
+        painter.drawPixmap(
+            kMinimizedIconLeft, kMinimizedIconTop,
+            icon.scaled(kMinimizedIconSize, kMinimizedIconSize, Qt::KeepAspectRatio, Qt::FastTransformation));
     }
     return QPixmap::fromImage(image);
 }
 
-} // namespace
+}  // namespace
 
-QString Win32WindowController::shortenTitle(const QString& title)
-{
+QString Win32WindowController::shortenTitle(const QString& title) {
     QString name = title;
     if (name.size() > 10) {
         const int dash = name.lastIndexOf('-');
@@ -164,8 +158,7 @@ QString Win32WindowController::shortenTitle(const QString& title)
     return name;
 }
 
-void Win32WindowController::getWindowListInfo()
-{
+void Win32WindowController::getWindowListInfo() {
     mWindowList.clear();
     mIcons.clear();
     mImages.clear();
@@ -196,6 +189,8 @@ void Win32WindowController::getWindowListInfo()
     }
 }
 
-void Win32WindowController::setWindowControlCallback(WindowControlCallback* callback) { mCallback = callback; }
+void Win32WindowController::setWindowControlCallback(WindowControlCallback* callback) {
+    mCallback = callback;
+}
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

@@ -22,4 +22,4 @@ private:
     WindowControlCallback* mCallback = nullptr;
 };
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

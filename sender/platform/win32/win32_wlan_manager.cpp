@@ -18,24 +18,25 @@ constexpr DWORD kClientVersion = 2;
 // The controller the notification callback, a plain function, reaches.
 std::atomic<Win32WlanManager*> gWlanManager{nullptr};
 
-void logEnter(const char* operation) { SenderSystem::platformLog("Win32WlanManager::%s++\n", operation); }
-void logLeave(const char* operation) { SenderSystem::platformLog("Win32WlanManager::%s--\n", operation); }
-void logNotInitialized(const char* operation)
-{
+void logEnter(const char* operation) {
+    SenderSystem::platformLog("Win32WlanManager::%s++\n", operation);
+}
+void logLeave(const char* operation) {
+    SenderSystem::platformLog("Win32WlanManager::%s--\n", operation);
+}
+void logNotInitialized(const char* operation) {
     SenderSystem::platformLog("Win32WlanManager::%s ERROR - Not Initializ.\n", operation);
 }
 
-} // namespace
+}  // namespace
 
-Win32WlanManager::Win32WlanManager()
-{
+Win32WlanManager::Win32WlanManager() {
     logEnter("Win32WlanManager");
     mInitialized = initialization();
     logLeave("Win32WlanManager");
 }
 
-Win32WlanManager::~Win32WlanManager()
-{
+Win32WlanManager::~Win32WlanManager() {
     logEnter("~Win32WlanManager");
     mControlCallback = nullptr;
     mWifiBeaconCallback = nullptr;
@@ -57,8 +58,7 @@ Win32WlanManager::~Win32WlanManager()
     logLeave("~Win32WlanManager");
 }
 
-bool Win32WlanManager::initialization()
-{
+bool Win32WlanManager::initialization() {
     const char* const operation = "initialization";
     DWORD negotiatedVersion = 0;
     HANDLE handle = nullptr;
@@ -85,16 +85,14 @@ bool Win32WlanManager::initialization()
     }
     gWlanManager = this;
     if (WlanRegisterNotification(mClientHandle, WLAN_NOTIFICATION_SOURCE_ACM | WLAN_NOTIFICATION_SOURCE_MSM, FALSE,
-                                 &Win32WlanManager::notificationCallback, nullptr, nullptr,
-                                 nullptr) != ERROR_SUCCESS) {
+                                 &Win32WlanManager::notificationCallback, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
         SenderSystem::platformLog("Win32WlanManager::%s WlanRegisterNotification fail\n", operation);
         return false;
     }
     return true;
 }
 
-std::optional<GUID> Win32WlanManager::firstInterface(const char* operation)
-{
+std::optional<GUID> Win32WlanManager::firstInterface(const char* operation) {
     std::lock_guard<std::mutex> lock(mInterfaceListMutex);
     if (mInterfaceList == nullptr || mInterfaceList->dwNumberOfItems == 0) {
         SenderSystem::platformLog("Win32WlanManager::%s ERROR - no wireless interface\n", operation);
@@ -103,8 +101,7 @@ std::optional<GUID> Win32WlanManager::firstInterface(const char* operation)
     return mInterfaceList->InterfaceInfo[0].InterfaceGuid;
 }
 
-void Win32WlanManager::notificationCallback(PWLAN_NOTIFICATION_DATA data, PVOID)
-{
+void Win32WlanManager::notificationCallback(PWLAN_NOTIFICATION_DATA data, PVOID) {
     Win32WlanManager* manager = gWlanManager.load();
     if (data == nullptr || manager == nullptr) {
         return;
@@ -112,16 +109,11 @@ void Win32WlanManager::notificationCallback(PWLAN_NOTIFICATION_DATA data, PVOID)
     manager->handleNotification(*data);
 }
 
-void Win32WlanManager::handleNotification(const WLAN_NOTIFICATION_DATA& data)
-{
+void Win32WlanManager::handleNotification(const WLAN_NOTIFICATION_DATA& data) {
     if (data.NotificationSource == WLAN_NOTIFICATION_SOURCE_ACM) {
         switch (data.NotificationCode) {
-        case wlan_notification_acm_scan_complete:
-            updateScanResultFromSystem(true);
-            break;
-        case wlan_notification_acm_scan_fail:
-            updateScanResultFromSystem(false);
-            break;
+        case wlan_notification_acm_scan_complete: updateScanResultFromSystem(true); break;
+        case wlan_notification_acm_scan_fail: updateScanResultFromSystem(false); break;
         case wlan_notification_acm_connection_start:
             mConnectionInProgress = true;
             updateWifiStateFromSystem(kSystemWifiStateConnecting);
@@ -134,8 +126,7 @@ void Win32WlanManager::handleNotification(const WLAN_NOTIFICATION_DATA& data)
             mConnectionInProgress = false;
             updateWifiStateFromSystem(kSystemWifiStateDisconnected);
             break;
-        default:
-            break;
+        default: break;
         }
         return;
     }
@@ -155,8 +146,7 @@ void Win32WlanManager::handleNotification(const WLAN_NOTIFICATION_DATA& data)
     }
 }
 
-bool Win32WlanManager::isNetworkLeftForTarget(const WLAN_NOTIFICATION_DATA& data)
-{
+bool Win32WlanManager::isNetworkLeftForTarget(const WLAN_NOTIFICATION_DATA& data) {
     if (!mConnectionInProgress) {
         return false;
     }
@@ -175,8 +165,7 @@ bool Win32WlanManager::isNetworkLeftForTarget(const WLAN_NOTIFICATION_DATA& data
     return true;
 }
 
-void Win32WlanManager::updateScanResultFromSystem(bool success)
-{
+void Win32WlanManager::updateScanResultFromSystem(bool success) {
     const bool requested = mScanning.exchange(false);
     WifiDeviceControllerControlCallback* control = mControlCallback.load();
     if (!requested || control == nullptr) {
@@ -189,8 +178,7 @@ void Win32WlanManager::updateScanResultFromSystem(bool success)
     }
 }
 
-void Win32WlanManager::updateWifiStateFromSystem(int state)
-{
+void Win32WlanManager::updateWifiStateFromSystem(int state) {
     const char* const operation = "updateWifiStateFromSystem";
     std::string target;
     {
@@ -247,8 +235,7 @@ void Win32WlanManager::updateWifiStateFromSystem(int state)
     }
 }
 
-void Win32WlanManager::scan(int)
-{
+void Win32WlanManager::scan(int) {
     const char* const operation = "scan";
     logEnter(operation);
     if (!mInitialized) {
@@ -272,8 +259,7 @@ void Win32WlanManager::scan(int)
 }
 
 bool Win32WlanManager::connect(int interfaceIndex, const std::string& ssid, const std::string& password,
-                               const std::string&, const std::string&, const std::string&)
-{
+                               const std::string&, const std::string&, const std::string&) {
     const char* const operation = "connect";
     logEnter(operation);
     if (!mInitialized) {
@@ -291,8 +277,7 @@ bool Win32WlanManager::connect(int interfaceIndex, const std::string& ssid, cons
     return requested;
 }
 
-void Win32WlanManager::connectToDefaultNetwork(int interfaceIndex)
-{
+void Win32WlanManager::connectToDefaultNetwork(int interfaceIndex) {
     const char* const operation = "connectToDefaultNetwork";
     logEnter(operation);
     if (!mInitialized) {
@@ -303,8 +288,7 @@ void Win32WlanManager::connectToDefaultNetwork(int interfaceIndex)
     logLeave(operation);
 }
 
-bool Win32WlanManager::autoConnect(int, const std::string& ssid)
-{
+bool Win32WlanManager::autoConnect(int, const std::string& ssid) {
     const char* const operation = "autoConnect";
     logEnter(operation);
     SenderSystem::platformLog("Win32WlanManager::%s target ssid = %s\n", operation, ssid.c_str());
@@ -350,8 +334,8 @@ bool Win32WlanManager::autoConnect(int, const std::string& ssid)
     WlanFreeMemory(available);
 
     WLAN_CONNECTION_PARAMETERS parameters{};
-    parameters.wlanConnectionMode = profile.empty() ? wlan_connection_mode_discovery_unsecure
-                                                    : wlan_connection_mode_profile;
+    parameters.wlanConnectionMode =
+        profile.empty() ? wlan_connection_mode_discovery_unsecure : wlan_connection_mode_profile;
     parameters.strProfile = profile.empty() ? nullptr : profile.c_str();
     parameters.pDot11Ssid = &requestSsid;
     parameters.pDesiredBssidList = nullptr;
@@ -365,8 +349,7 @@ bool Win32WlanManager::autoConnect(int, const std::string& ssid)
     return true;
 }
 
-void Win32WlanManager::disconnect(int)
-{
+void Win32WlanManager::disconnect(int) {
     const char* const operation = "disconnect";
     logEnter(operation);
     if (!mInitialized) {
@@ -391,8 +374,7 @@ void Win32WlanManager::disconnect(int)
     logLeave(operation);
 }
 
-int Win32WlanManager::getSystemWifiState()
-{
+int Win32WlanManager::getSystemWifiState() {
     const char* const operation = "getSystemWifiState";
     logEnter(operation);
     if (!mInitialized) {
@@ -420,8 +402,7 @@ int Win32WlanManager::getSystemWifiState()
     return state;
 }
 
-std::string Win32WlanManager::getCurrentSSID(int)
-{
+std::string Win32WlanManager::getCurrentSSID(int) {
     const char* const operation = "getCurrentSSID";
     logEnter(operation);
     if (!mInitialized) {
@@ -447,8 +428,8 @@ std::string Win32WlanManager::getCurrentSSID(int)
     DWORD size = 0;
     PVOID data = nullptr;
     std::string ssid;
-    if (WlanQueryInterface(mClientHandle, &itf, wlan_intf_opcode_current_connection, nullptr, &size, &data,
-                           nullptr) == ERROR_SUCCESS &&
+    if (WlanQueryInterface(mClientHandle, &itf, wlan_intf_opcode_current_connection, nullptr, &size, &data, nullptr) ==
+            ERROR_SUCCESS &&
         data != nullptr && size >= sizeof(WLAN_CONNECTION_ATTRIBUTES)) {
         WLAN_CONNECTION_ATTRIBUTES attributes;
         std::memcpy(&attributes, data, sizeof(attributes));
@@ -460,8 +441,7 @@ std::string Win32WlanManager::getCurrentSSID(int)
     return ssid;
 }
 
-int Win32WlanManager::getWifiBeacon(int interfaceIndex)
-{
+int Win32WlanManager::getWifiBeacon(int interfaceIndex) {
     const char* const operation = "getWifiBeacon";
     logEnter(operation);
     if (!mInitialized) {
@@ -511,19 +491,16 @@ int Win32WlanManager::getWifiBeacon(int interfaceIndex)
     return kWifiResultSuccess;
 }
 
-void Win32WlanManager::setcontrolcallback(WifiDeviceControllerControlCallback* callback)
-{
+void Win32WlanManager::setcontrolcallback(WifiDeviceControllerControlCallback* callback) {
     mControlCallback = callback;
 }
 
-void Win32WlanManager::setwifibeaconcallback(WifiDeviceControllerWifiBeaconDataCallback* callback)
-{
+void Win32WlanManager::setwifibeaconcallback(WifiDeviceControllerWifiBeaconDataCallback* callback) {
     mWifiBeaconCallback = callback;
 }
 
-void Win32WlanManager::setsystemcallback(WifiDeviceControllerSystemWifiStateNotifyCallback* callback)
-{
+void Win32WlanManager::setsystemcallback(WifiDeviceControllerSystemWifiStateNotifyCallback* callback) {
     mSystemCallback = callback;
 }
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

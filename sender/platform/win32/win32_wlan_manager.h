@@ -23,8 +23,8 @@ public:
     Win32WlanManager& operator=(const Win32WlanManager&) = delete;
 
     void scan(int interfaceIndex) override;
-    bool connect(int interfaceIndex, const std::string& ssid, const std::string& password,
-                 const std::string& reserved1, const std::string& reserved2, const std::string& reserved3) override;
+    bool connect(int interfaceIndex, const std::string& ssid, const std::string& password, const std::string& reserved1,
+                 const std::string& reserved2, const std::string& reserved3) override;
     void connectToDefaultNetwork(int interfaceIndex) override;
     // A target longer than the 32 bytes a request can carry is refused.
     bool autoConnect(int interfaceIndex, const std::string& ssid) override;
@@ -65,4 +65,4 @@ private:
     std::atomic<WifiDeviceControllerSystemWifiStateNotifyCallback*> mSystemCallback{nullptr};
 };
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

@@ -4,12 +4,11 @@
 
 namespace SenderPlatform {
 
-unsigned long windowsBuildNumber()
-{
+unsigned long windowsBuildNumber() {
     const DWORD version = GetVersion();
     if ((version & 0x80000000u) != 0)
         return 0;
     return HIWORD(version);
 }
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

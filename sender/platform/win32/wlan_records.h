@@ -25,8 +25,7 @@ int systemWifiStateOf(WLAN_INTERFACE_STATE state);
 
 // The notification's record, when it carries a whole one.
 template <typename Record>
-std::optional<Record> recordOf(const WLAN_NOTIFICATION_DATA& data)
-{
+std::optional<Record> recordOf(const WLAN_NOTIFICATION_DATA& data) {
     if (data.pData == nullptr || data.dwDataSize < sizeof(Record)) {
         return std::nullopt;
     }
@@ -35,4 +34,4 @@ std::optional<Record> recordOf(const WLAN_NOTIFICATION_DATA& data)
     return record;
 }
 
-} // namespace SenderPlatform
+}  // namespace SenderPlatform

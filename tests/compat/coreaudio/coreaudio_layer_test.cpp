@@ -11,8 +11,7 @@ namespace scripted = compat::coreaudio::scripted;
 
 class CoreAudioLayer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
         scripted::EndpointSpec render;
         render.id = L"render";
@@ -29,16 +28,14 @@ protected:
                                    reinterpret_cast<void**>(&enumerator)),
                   S_OK);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (enumerator) {
             enumerator->Release();
         }
         CoUninitialize();
     }
 
-    IAudioClient* activate(EDataFlow flow)
-    {
+    IAudioClient* activate(EDataFlow flow) {
         IMMDevice* device = nullptr;
         EXPECT_EQ(enumerator->GetDefaultAudioEndpoint(flow, eConsole, &device), S_OK);
         IAudioClient* client = nullptr;
@@ -47,8 +44,7 @@ protected:
         return client;
     }
 
-    static WAVEFORMATEX pcm(WORD channels, DWORD rate)
-    {
+    static WAVEFORMATEX pcm(WORD channels, DWORD rate) {
         WAVEFORMATEX format{};
         format.wFormatTag = WAVE_FORMAT_PCM;
         format.nChannels = channels;
@@ -63,8 +59,7 @@ protected:
     IMMDeviceEnumerator* enumerator = nullptr;
 };
 
-TEST_F(CoreAudioLayer, LoopbackOnlyOnRenderEndpoints)
-{
+TEST_F(CoreAudioLayer, LoopbackOnlyOnRenderEndpoints) {
     const WAVEFORMATEX format = pcm(2, 48000);
     const struct {
         EDataFlow flow;
@@ -84,8 +79,7 @@ TEST_F(CoreAudioLayer, LoopbackOnlyOnRenderEndpoints)
     }
 }
 
-TEST_F(CoreAudioLayer, FormatsAnsweredExactlyOrWithAClosestMatch)
-{
+TEST_F(CoreAudioLayer, FormatsAnsweredExactlyOrWithAClosestMatch) {
     IAudioClient* client = activate(eRender);
     WAVEFORMATEX* closest = nullptr;
     WAVEFORMATEX format = pcm(2, 48000);
@@ -108,12 +102,10 @@ TEST_F(CoreAudioLayer, FormatsAnsweredExactlyOrWithAClosestMatch)
     client->Release();
 }
 
-TEST_F(CoreAudioLayer, AFullCaptureBufferLosesItsOldestPackets)
-{
+TEST_F(CoreAudioLayer, AFullCaptureBufferLosesItsOldestPackets) {
     IAudioClient* client = activate(eRender);
     const WAVEFORMATEX format = pcm(2, 48000);
-    ASSERT_EQ(client->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_LOOPBACK, 0, 0, &format, nullptr),
-              S_OK);
+    ASSERT_EQ(client->Initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_LOOPBACK, 0, 0, &format, nullptr), S_OK);
     IAudioCaptureClient* capture = nullptr;
     ASSERT_EQ(client->GetService(IID_IAudioCaptureClient, reinterpret_cast<void**>(&capture)), S_OK);
     ASSERT_EQ(client->Start(), S_OK);
@@ -137,8 +129,7 @@ TEST_F(CoreAudioLayer, AFullCaptureBufferLosesItsOldestPackets)
     client->Release();
 }
 
-TEST_F(CoreAudioLayer, WithoutTheServiceThereIsNoEnumerator)
-{
+TEST_F(CoreAudioLayer, WithoutTheServiceThereIsNoEnumerator) {
     engine->setServiceRunning(false);
     IMMDeviceEnumerator* other = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_MMDeviceEnumerator, nullptr, CLSCTX_ALL, IID_IMMDeviceEnumerator,

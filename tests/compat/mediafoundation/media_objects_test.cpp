@@ -13,8 +13,7 @@ constexpr GUID kKeyA = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
 constexpr GUID kKeyB = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 9}};
 constexpr GUID kKeyC = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 10}};
 
-TEST(MediaObjectsTest, AttributesKeepTypedValuesAndRefuseOtherTypes)
-{
+TEST(MediaObjectsTest, AttributesKeepTypedValuesAndRefuseOtherTypes) {
     ComPtr<IMFAttributes> attributes;
     ASSERT_EQ(S_OK, MFCreateAttributes(&attributes, 1));
     UINT32 u32 = 0;
@@ -58,8 +57,7 @@ TEST(MediaObjectsTest, AttributesKeepTypedValuesAndRefuseOtherTypes)
     EXPECT_EQ(MF_E_ATTRIBUTENOTFOUND, attributes->GetItem(kKeyB, nullptr));
 }
 
-TEST(MediaObjectsTest, CopyAllItemsReplacesSameKeysAndKeepsOthers)
-{
+TEST(MediaObjectsTest, CopyAllItemsReplacesSameKeysAndKeepsOthers) {
     ComPtr<IMFMediaType> source;
     ComPtr<IMFMediaType> destination;
     ASSERT_EQ(S_OK, MFCreateMediaType(&source));
@@ -84,8 +82,7 @@ TEST(MediaObjectsTest, CopyAllItemsReplacesSameKeysAndKeepsOthers)
     EXPECT_EQ((1920ull << 32) | 1080ull, packed) << "the width in the high half";
 }
 
-TEST(MediaObjectsTest, PropVariantCopiesOwnTheirTextGuidAndReference)
-{
+TEST(MediaObjectsTest, PropVariantCopiesOwnTheirTextGuidAndReference) {
     ComPtr<IMFAttributes> referenced;
     ASSERT_EQ(S_OK, MFCreateAttributes(&referenced, 1));
     PROPVARIANT unknown;
@@ -129,8 +126,7 @@ TEST(MediaObjectsTest, PropVariantCopiesOwnTheirTextGuidAndReference)
     EXPECT_EQ(E_POINTER, PropVariantClear(nullptr));
 }
 
-TEST(MediaObjectsTest, SamplesAndBuffersKeepTimesAndLengths)
-{
+TEST(MediaObjectsTest, SamplesAndBuffersKeepTimesAndLengths) {
     ComPtr<IMFSample> sample;
     ASSERT_EQ(S_OK, MFCreateSample(&sample));
     LONGLONG time = 0;

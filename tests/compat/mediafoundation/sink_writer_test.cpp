@@ -35,21 +35,17 @@ class RecordingStreamSink : public RuntimeClass<RuntimeClassFlags<RuntimeClassTy
 public:
     RecordingStreamSink() { MFCreateEventQueue(&mEvents); }
 
-    HRESULT STDMETHODCALLTYPE GetEvent(DWORD flags, IMFMediaEvent** event) override
-    {
+    HRESULT STDMETHODCALLTYPE GetEvent(DWORD flags, IMFMediaEvent** event) override {
         return mEvents->GetEvent(flags, event);
     }
-    HRESULT STDMETHODCALLTYPE BeginGetEvent(IMFAsyncCallback* callback, IUnknown* state) override
-    {
+    HRESULT STDMETHODCALLTYPE BeginGetEvent(IMFAsyncCallback* callback, IUnknown* state) override {
         return mEvents->BeginGetEvent(callback, state);
     }
-    HRESULT STDMETHODCALLTYPE EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event) override
-    {
+    HRESULT STDMETHODCALLTYPE EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event) override {
         return mEvents->EndGetEvent(result, event);
     }
     HRESULT STDMETHODCALLTYPE QueueEvent(MediaEventType type, REFGUID extendedType, HRESULT status,
-                                         const PROPVARIANT* value) override
-    {
+                                         const PROPVARIANT* value) override {
         return mEvents->QueueEventParamVar(type, extendedType, status, value);
     }
     HRESULT STDMETHODCALLTYPE GetMediaSink(IMFMediaSink**) override { return E_NOTIMPL; }
@@ -57,8 +53,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetMediaTypeHandler(IMFMediaTypeHandler**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE Flush() override { return S_OK; }
 
-    HRESULT STDMETHODCALLTYPE ProcessSample(IMFSample* sample) override
-    {
+    HRESULT STDMETHODCALLTYPE ProcessSample(IMFSample* sample) override {
         std::lock_guard<std::mutex> lock(mMutex);
         if (mRequests == 0) {
             mUnrequested = true;
@@ -69,8 +64,8 @@ public:
         mArrived.notify_all();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE PlaceMarker(MFSTREAMSINK_MARKER_TYPE type, const PROPVARIANT*, const PROPVARIANT*) override
-    {
+    HRESULT STDMETHODCALLTYPE PlaceMarker(MFSTREAMSINK_MARKER_TYPE type, const PROPVARIANT*,
+                                          const PROPVARIANT*) override {
         std::lock_guard<std::mutex> lock(mMutex);
         mReceived.push_back({nullptr, type});
         mArrived.notify_all();
@@ -78,14 +73,12 @@ public:
     }
 
     void start() { QueueEvent(MEStreamSinkStarted, GUID_NULL, S_OK, nullptr); }
-    void stop()
-    {
+    void stop() {
         std::lock_guard<std::mutex> lock(mMutex);
         mStopped = true;
         QueueEvent(MEStreamSinkStopped, GUID_NULL, S_OK, nullptr);
     }
-    void request(unsigned count)
-    {
+    void request(unsigned count) {
         for (unsigned i = 0; i < count; ++i) {
             {
                 std::lock_guard<std::mutex> lock(mMutex);
@@ -94,23 +87,19 @@ public:
             QueueEvent(MEStreamSinkRequestSample, GUID_NULL, S_OK, nullptr);
         }
     }
-    bool waitFor(size_t count)
-    {
+    bool waitFor(size_t count) {
         std::unique_lock<std::mutex> lock(mMutex);
         return mArrived.wait_for(lock, kTimeout, [&] { return mReceived.size() >= count; });
     }
-    std::vector<Received> received()
-    {
+    std::vector<Received> received() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mReceived;
     }
-    bool sentUnrequested()
-    {
+    bool sentUnrequested() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mUnrequested;
     }
-    bool stopped()
-    {
+    bool stopped() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mStopped;
     }
@@ -129,13 +118,11 @@ private:
 class RecordingMediaSink
     : public RuntimeClass<RuntimeClassFlags<RuntimeClassType::ClassicCom>, IMFMediaSink, IMFClockStateSink> {
 public:
-    HRESULT STDMETHODCALLTYPE GetCharacteristics(DWORD* characteristics) override
-    {
+    HRESULT STDMETHODCALLTYPE GetCharacteristics(DWORD* characteristics) override {
         *characteristics = MEDIASINK_RATELESS;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE AddStreamSink(DWORD, IMFMediaType*, IMFStreamSink** streamSink) override
-    {
+    HRESULT STDMETHODCALLTYPE AddStreamSink(DWORD, IMFMediaType*, IMFStreamSink** streamSink) override {
         stream = Microsoft::WRL::Make<RecordingStreamSink>();
         return stream.CopyTo(streamSink);
     }
@@ -143,8 +130,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetStreamSinkCount(DWORD*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetStreamSinkByIndex(DWORD, IMFStreamSink**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetStreamSinkById(DWORD, IMFStreamSink**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE SetPresentationClock(IMFPresentationClock* presentationClock) override
-    {
+    HRESULT STDMETHODCALLTYPE SetPresentationClock(IMFPresentationClock* presentationClock) override {
         if (clock) {
             clock->RemoveClockStateSink(this);
         }
@@ -152,20 +138,17 @@ public:
         return clock ? clock->AddClockStateSink(this) : S_OK;
     }
     HRESULT STDMETHODCALLTYPE GetPresentationClock(IMFPresentationClock**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Shutdown() override
-    {
+    HRESULT STDMETHODCALLTYPE Shutdown() override {
         if (stream) {
             stream->shutdown();
         }
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE OnClockStart(MFTIME, LONGLONG) override
-    {
+    HRESULT STDMETHODCALLTYPE OnClockStart(MFTIME, LONGLONG) override {
         stream->start();
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE OnClockStop(MFTIME) override
-    {
+    HRESULT STDMETHODCALLTYPE OnClockStop(MFTIME) override {
         stream->stop();
         return S_OK;
     }
@@ -178,8 +161,7 @@ public:
 };
 
 ComPtr<IMFMediaType> mediaType(const GUID& subtype, UINT32 width = kWidth, UINT32 height = kHeight,
-                               UINT32 bitrate = 1000000)
-{
+                               UINT32 bitrate = 1000000) {
     ComPtr<IMFMediaType> type;
     MFCreateMediaType(&type);
     type->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
@@ -193,8 +175,7 @@ ComPtr<IMFMediaType> mediaType(const GUID& subtype, UINT32 width = kWidth, UINT3
 }
 
 // An NV12 picture of the given size, its content shifted by index, with time and duration.
-ComPtr<IMFSample> nv12Sample(int index, UINT32 width = kWidth, UINT32 height = kHeight, DWORD length = 0)
-{
+ComPtr<IMFSample> nv12Sample(int index, UINT32 width = kWidth, UINT32 height = kHeight, DWORD length = 0) {
     const DWORD size = length ? length : width * height * 3 / 2;
     ComPtr<IMFSample> sample;
     ComPtr<IMFMediaBuffer> buffer;
@@ -213,8 +194,7 @@ ComPtr<IMFSample> nv12Sample(int index, UINT32 width = kWidth, UINT32 height = k
     return sample;
 }
 
-std::vector<uint8_t> bytesOf(IMFSample* sample)
-{
+std::vector<uint8_t> bytesOf(IMFSample* sample) {
     ComPtr<IMFMediaBuffer> buffer;
     BYTE* data = nullptr;
     DWORD length = 0;
@@ -227,8 +207,7 @@ std::vector<uint8_t> bytesOf(IMFSample* sample)
 
 // NAL unit types in the order they appear after four-byte start codes, a run of one type (the
 // slices of a picture, one per encoding thread) counted once.
-std::vector<int> nalTypes(const std::vector<uint8_t>& bytes)
-{
+std::vector<int> nalTypes(const std::vector<uint8_t>& bytes) {
     std::vector<int> types;
     for (size_t i = 0; i + 4 < bytes.size(); ++i) {
         if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 0 && bytes[i + 3] == 1) {
@@ -241,29 +220,25 @@ std::vector<int> nalTypes(const std::vector<uint8_t>& bytes)
     return types;
 }
 
-bool cleanPoint(IMFSample* sample)
-{
+bool cleanPoint(IMFSample* sample) {
     UINT32 value = 0;
     return SUCCEEDED(sample->GetUINT32(MFSampleExtension_CleanPoint, &value)) && value != 0;
 }
 
 class SinkWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(S_OK, MFStartup(MF_VERSION));
         sink = Microsoft::WRL::Make<RecordingMediaSink>();
         ASSERT_EQ(S_OK, MFCreateSinkWriterFromMediaSink(sink.Get(), nullptr, &writer));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         writer = nullptr;
         sink->Shutdown();
         MFShutdown();
     }
 
-    void startWriting()
-    {
+    void startWriting() {
         DWORD index = 9;
         ASSERT_EQ(S_OK, writer->AddStream(mediaType(MFVideoFormat_H264).Get(), &index));
         ASSERT_EQ(0u, index);
@@ -275,8 +250,7 @@ protected:
     ComPtr<IMFSinkWriter> writer;
 };
 
-TEST_F(SinkWriterTest, SamplesGoOnlyInAnswerToRequestsAndTheSegmentMarkerFollowsThem)
-{
+TEST_F(SinkWriterTest, SamplesGoOnlyInAnswerToRequestsAndTheSegmentMarkerFollowsThem) {
     startWriting();
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(S_OK, writer->WriteSample(0, nv12Sample(i).Get()));
@@ -312,8 +286,7 @@ TEST_F(SinkWriterTest, SamplesGoOnlyInAnswerToRequestsAndTheSegmentMarkerFollows
     EXPECT_EQ(MFSTREAMSINK_MARKER_ENDOFSEGMENT, received[3].marker);
 }
 
-TEST_F(SinkWriterTest, ForcedKeyFrameMakesTheNextPictureAnIdrPicture)
-{
+TEST_F(SinkWriterTest, ForcedKeyFrameMakesTheNextPictureAnIdrPicture) {
     startWriting();
     ComPtr<IMFSinkWriterEncoderConfig> config;
     ASSERT_EQ(S_OK, writer.As(&config));
@@ -340,8 +313,7 @@ TEST_F(SinkWriterTest, ForcedKeyFrameMakesTheNextPictureAnIdrPicture)
     EXPECT_EQ(5, nalTypes(bytesOf(received[3].sample.Get())).back());
 }
 
-TEST_F(SinkWriterTest, ReleasingTheWriterStopsAndDetachesTheClockButLeavesTheSink)
-{
+TEST_F(SinkWriterTest, ReleasingTheWriterStopsAndDetachesTheClockButLeavesTheSink) {
     startWriting();
     ASSERT_TRUE(sink->clock);
     writer = nullptr;
@@ -349,8 +321,7 @@ TEST_F(SinkWriterTest, ReleasingTheWriterStopsAndDetachesTheClockButLeavesTheSin
     EXPECT_FALSE(sink->clock);
 }
 
-TEST_F(SinkWriterTest, RefusesWhatItCannotDo)
-{
+TEST_F(SinkWriterTest, RefusesWhatItCannotDo) {
     DWORD index = 0;
     EXPECT_EQ(MF_E_INVALIDREQUEST, writer->BeginWriting()) << "no stream";
     ASSERT_EQ(S_OK, writer->AddStream(mediaType(MFVideoFormat_H264).Get(), &index));
@@ -390,15 +361,13 @@ TEST_F(SinkWriterTest, RefusesWhatItCannotDo)
     EXPECT_EQ(E_POINTER, writer->WriteSample(0, nullptr));
 }
 
-TEST_F(SinkWriterTest, OutputTypeNeedsABitRate)
-{
+TEST_F(SinkWriterTest, OutputTypeNeedsABitRate) {
     DWORD index = 0;
     ASSERT_EQ(S_OK, writer->AddStream(mediaType(MFVideoFormat_H264, kWidth, kHeight, 0).Get(), &index));
     EXPECT_EQ(MF_E_INVALIDMEDIATYPE, writer->SetInputMediaType(0, mediaType(MFVideoFormat_NV12).Get(), nullptr));
 }
 
-TEST_F(SinkWriterTest, OddSizesAreEncodedWithoutTheLastColumnAndRow)
-{
+TEST_F(SinkWriterTest, OddSizesAreEncodedWithoutTheLastColumnAndRow) {
     DWORD index = 0;
     const UINT32 width = kWidth + 1;
     const UINT32 height = kHeight + 1;

@@ -23,8 +23,7 @@ class RecordingCallback
                                           IMFAsyncCallback> {
 public:
     HRESULT STDMETHODCALLTYPE GetParameters(DWORD*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(IMFAsyncResult* result) override
-    {
+    HRESULT STDMETHODCALLTYPE Invoke(IMFAsyncResult* result) override {
         const int running = ++mRunning;
         int seen = mMaxRunning.load();
         while (running > seen && !mMaxRunning.compare_exchange_weak(seen, running)) {
@@ -48,23 +47,19 @@ public:
         return S_OK;
     }
 
-    bool waitFor(size_t count)
-    {
+    bool waitFor(size_t count) {
         std::unique_lock<std::mutex> lock(mMutex);
         return mInvoked.wait_for(lock, kTimeout, [&] { return mOrder.size() >= count; });
     }
-    std::vector<UINT32> order()
-    {
+    std::vector<UINT32> order() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mOrder;
     }
-    std::vector<HRESULT> statuses()
-    {
+    std::vector<HRESULT> statuses() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mStatuses;
     }
-    std::vector<ComPtr<IUnknown>> objects()
-    {
+    std::vector<ComPtr<IUnknown>> objects() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mObjects;
     }
@@ -80,8 +75,7 @@ private:
     std::atomic<int> mMaxRunning{0};
 };
 
-ComPtr<IMFAttributes> stateWith(UINT32 index)
-{
+ComPtr<IMFAttributes> stateWith(UINT32 index) {
     ComPtr<IMFAttributes> state;
     MFCreateAttributes(&state, 1);
     state->SetUINT32(MF_MT_AVG_BITRATE, index);
@@ -94,8 +88,7 @@ protected:
     void TearDown() override { MFShutdown(); }
 };
 
-TEST(WorkQueueStartupTest, NothingRunsBeforeTheStartOfThePlatform)
-{
+TEST(WorkQueueStartupTest, NothingRunsBeforeTheStartOfThePlatform) {
     ComPtr<RecordingCallback> callback = Microsoft::WRL::Make<RecordingCallback>();
     DWORD queue = 0;
     EXPECT_EQ(E_INVALIDARG, MFStartup(MF_VERSION + 1));
@@ -104,8 +97,7 @@ TEST(WorkQueueStartupTest, NothingRunsBeforeTheStartOfThePlatform)
     EXPECT_EQ(MF_E_PLATFORM_NOT_INITIALIZED, MFAllocateSerialWorkQueue(MFASYNC_CALLBACK_QUEUE_STANDARD, &queue));
 }
 
-TEST_F(WorkQueueTest, SerialQueueRunsItsItemsOneAtATimeInOrder)
-{
+TEST_F(WorkQueueTest, SerialQueueRunsItsItemsOneAtATimeInOrder) {
     DWORD queue = 0;
     ASSERT_EQ(S_OK, MFAllocateSerialWorkQueue(MFASYNC_CALLBACK_QUEUE_STANDARD, &queue));
     ComPtr<RecordingCallback> callback = Microsoft::WRL::Make<RecordingCallback>();
@@ -120,8 +112,7 @@ TEST_F(WorkQueueTest, SerialQueueRunsItsItemsOneAtATimeInOrder)
     EXPECT_EQ(S_OK, MFUnlockWorkQueue(queue));
 }
 
-TEST_F(WorkQueueTest, UnlockedQueueRunsWhatWasPostedAndRefusesMore)
-{
+TEST_F(WorkQueueTest, UnlockedQueueRunsWhatWasPostedAndRefusesMore) {
     DWORD queue = 0;
     ASSERT_EQ(S_OK, MFAllocateSerialWorkQueue(MFASYNC_CALLBACK_QUEUE_STANDARD, &queue));
     ASSERT_EQ(S_OK, MFLockWorkQueue(queue));
@@ -139,8 +130,7 @@ TEST_F(WorkQueueTest, UnlockedQueueRunsWhatWasPostedAndRefusesMore)
     EXPECT_EQ(MF_E_INVALID_WORKQUEUE, MFAllocateSerialWorkQueue(queue, &queue)) << "only over the standard queue";
 }
 
-TEST_F(WorkQueueTest, EventQueueDeliversInOrderAndRefusesASecondReader)
-{
+TEST_F(WorkQueueTest, EventQueueDeliversInOrderAndRefusesASecondReader) {
     ComPtr<IMFMediaEventQueue> events;
     ASSERT_EQ(S_OK, MFCreateEventQueue(&events));
     ComPtr<IMFMediaEvent> event;
@@ -182,8 +172,7 @@ TEST_F(WorkQueueTest, EventQueueDeliversInOrderAndRefusesASecondReader)
     EXPECT_EQ((std::vector<MediaEventType>{MEStreamSinkStarted, MEStreamSinkStopped}), delivered);
 }
 
-TEST_F(WorkQueueTest, ShutdownCompletesTheWaitingReaders)
-{
+TEST_F(WorkQueueTest, ShutdownCompletesTheWaitingReaders) {
     ComPtr<IMFMediaEventQueue> events;
     ASSERT_EQ(S_OK, MFCreateEventQueue(&events));
     ComPtr<RecordingCallback> callback = Microsoft::WRL::Make<RecordingCallback>();
@@ -208,21 +197,16 @@ TEST_F(WorkQueueTest, ShutdownCompletesTheWaitingReaders)
     EXPECT_EQ(MF_E_SHUTDOWN, events->QueueEventParamVar(MEStreamSinkStarted, GUID_NULL, S_OK, nullptr));
 }
 
-class ClockSink
-    : public Microsoft::WRL::RuntimeClass<Microsoft::WRL::RuntimeClassFlags<Microsoft::WRL::ClassicCom>,
-                                          IMFClockStateSink> {
+class ClockSink : public Microsoft::WRL::RuntimeClass<Microsoft::WRL::RuntimeClassFlags<Microsoft::WRL::ClassicCom>,
+                                                      IMFClockStateSink> {
 public:
     ClockSink(std::vector<std::string>* calls, const char* name, HRESULT answer)
-        : mCalls(calls), mName(name), mAnswer(answer)
-    {
-    }
-    HRESULT STDMETHODCALLTYPE OnClockStart(MFTIME, LONGLONG offset) override
-    {
+        : mCalls(calls), mName(name), mAnswer(answer) {}
+    HRESULT STDMETHODCALLTYPE OnClockStart(MFTIME, LONGLONG offset) override {
         mCalls->push_back(std::string(mName) + " start " + std::to_string(offset));
         return mAnswer;
     }
-    HRESULT STDMETHODCALLTYPE OnClockStop(MFTIME) override
-    {
+    HRESULT STDMETHODCALLTYPE OnClockStop(MFTIME) override {
         mCalls->push_back(std::string(mName) + " stop");
         return mAnswer;
     }
@@ -236,8 +220,7 @@ private:
     const HRESULT mAnswer;
 };
 
-TEST(PresentationClockTest, StartAndStopReachEverySinkAndTheFirstFailureIsReturned)
-{
+TEST(PresentationClockTest, StartAndStopReachEverySinkAndTheFirstFailureIsReturned) {
     std::vector<std::string> calls;
     ComPtr<IMFPresentationClock> clock;
     ASSERT_EQ(S_OK, MFCreatePresentationClock(&clock));

@@ -47,14 +47,14 @@ private:
 class Inspectable : public RuntimeClass<RuntimeClassFlags<RuntimeClassType::WinRtClassicComMix>, INamed, FtmBase> {
     InspectableClass(L"Test.Inspectable", PartialTrust)
 
-public:
-    ~Inspectable() override { ++gDestroyed; }
+        public : ~Inspectable() override {
+        ++gDestroyed;
+    }
     HRESULT RuntimeClassInitialize(HRESULT result) { return result; }
     const char* name() override { return "inspectable"; }
 };
 
-TEST(WrlTest, RuntimeClassAnswersListedInterfacesTheirBasesAndOneIdentity)
-{
+TEST(WrlTest, RuntimeClassAnswersListedInterfacesTheirBasesAndOneIdentity) {
     ComPtr<Counter> counter = Microsoft::WRL::Make<Counter>(5);
     ASSERT_TRUE(counter);
     ComPtr<ICounter> base;
@@ -81,8 +81,7 @@ TEST(WrlTest, RuntimeClassAnswersListedInterfacesTheirBasesAndOneIdentity)
     EXPECT_EQ(E_POINTER, counter->QueryInterface(__uuidof(ICounter), nullptr));
 }
 
-TEST(WrlTest, LastReleaseDeletesAndComPtrHandlesItsReference)
-{
+TEST(WrlTest, LastReleaseDeletesAndComPtrHandlesItsReference) {
     gDestroyed = 0;
     {
         ComPtr<Counter> a = Microsoft::WRL::Make<Counter>();
@@ -105,8 +104,7 @@ TEST(WrlTest, LastReleaseDeletesAndComPtrHandlesItsReference)
     EXPECT_EQ(2, gDestroyed.load());
 }
 
-TEST(WrlTest, WinRtClassIsInspectableFreeThreadedAndAWeakReferenceSource)
-{
+TEST(WrlTest, WinRtClassIsInspectableFreeThreadedAndAWeakReferenceSource) {
     gDestroyed = 0;
     ComPtr<INamed> named;
     ASSERT_EQ(S_OK, Microsoft::WRL::MakeAndInitialize<Inspectable>(&named, S_OK));
@@ -149,8 +147,7 @@ TEST(WrlTest, WinRtClassIsInspectableFreeThreadedAndAWeakReferenceSource)
     EXPECT_EQ(nullptr, resolved.Get());
 }
 
-TEST(WrlTest, MakeAndInitializeReturnsTheInitialisationFailureAndReleasesTheObject)
-{
+TEST(WrlTest, MakeAndInitializeReturnsTheInitialisationFailureAndReleasesTheObject) {
     gDestroyed = 0;
     ComPtr<Inspectable> object;
     EXPECT_EQ(E_ACCESSDENIED, Microsoft::WRL::MakeAndInitialize<Inspectable>(&object, E_ACCESSDENIED));
@@ -158,8 +155,7 @@ TEST(WrlTest, MakeAndInitializeReturnsTheInitialisationFailureAndReleasesTheObje
     EXPECT_EQ(1, gDestroyed.load());
 }
 
-TEST(WrlTest, CriticalSectionIsReentrantAndExcludesOtherThreads)
-{
+TEST(WrlTest, CriticalSectionIsReentrantAndExcludesOtherThreads) {
     Microsoft::WRL::Wrappers::CriticalSection section(100);
     auto outer = section.Lock();
     auto inner = section.Lock();

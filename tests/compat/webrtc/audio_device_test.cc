@@ -12,10 +12,9 @@ namespace {
 class RecordingTransport : public webrtc::AudioTransport {
 public:
     int32_t RecordedDataIsAvailable(const void* samples, const size_t nSamples, const size_t nBytesPerSample,
-                                    const size_t nChannels, const uint32_t samplesPerSec,
-                                    const uint32_t totalDelayMS, const int32_t, const uint32_t,
-                                    const bool keyPressed, uint32_t& newMicLevel) override
-    {
+                                    const size_t nChannels, const uint32_t samplesPerSec, const uint32_t totalDelayMS,
+                                    const int32_t, const uint32_t, const bool keyPressed,
+                                    uint32_t& newMicLevel) override {
         frames = nSamples;
         bytesPerSample = nBytesPerSample;
         channels = nChannels;
@@ -30,8 +29,7 @@ public:
         return 0;
     }
     int32_t NeedMorePlayData(const size_t, const size_t, const size_t, const uint32_t, void*, size_t& out, int64_t*,
-                             int64_t*) override
-    {
+                             int64_t*) override {
         out = 0;
         return 0;
     }
@@ -48,8 +46,7 @@ public:
     rtc::Event fiveBlocks{true, false};
 };
 
-TEST(AudioDeviceBufferTest, DeliversTheStoredBlockWithDelaysAndTyping)
-{
+TEST(AudioDeviceBufferTest, DeliversTheStoredBlockWithDelaysAndTyping) {
     webrtc::AudioDeviceBuffer buffer;
     RecordingTransport transport;
     ASSERT_EQ(buffer.RegisterAudioCallback(&transport), 0);
@@ -73,8 +70,7 @@ TEST(AudioDeviceBufferTest, DeliversTheStoredBlockWithDelaysAndTyping)
     buffer.StopRecording();
 }
 
-TEST(SilenceAudioDeviceModuleTest, RecordsSilenceInTenMillisecondBlocks)
-{
+TEST(SilenceAudioDeviceModuleTest, RecordsSilenceInTenMillisecondBlocks) {
     rtc::scoped_refptr<webrtc::AudioDeviceModule> adm =
         webrtc::AudioDeviceModule::Create(webrtc::AudioDeviceModule::kDummyAudio);
     ASSERT_TRUE(adm);

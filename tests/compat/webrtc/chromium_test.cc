@@ -23,11 +23,11 @@
 #include "api/video_codecs/builtin_video_encoder_factory.h"
 #include "media/base/testpatterncapturer.h"
 #include "modules/audio_device/dummy/synthetic_audio_device_module.h"
-#include "tests/support/receiver_process.h"
 #include "rtc_base/logging.h"
 #include "rtc_base/refcountedobject.h"
 #include "rtc_base/ssladapter.h"
 #include "tests/compat/webrtc/test_observer.h"
+#include "tests/support/receiver_process.h"
 
 namespace {
 
@@ -38,13 +38,11 @@ using webrtctest::Observer;
 
 class LogLines : public rtc::LogSink {
 public:
-    void OnLogMessage(const std::string& message) override
-    {
+    void OnLogMessage(const std::string& message) override {
         std::lock_guard<std::mutex> lock(mutex);
         lines.push_back(message);
     }
-    bool contains(const std::string& text)
-    {
+    bool contains(const std::string& text) {
         std::lock_guard<std::mutex> lock(mutex);
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
@@ -53,16 +51,14 @@ public:
     std::vector<std::string> lines;
 };
 
-std::string lowered(std::string text)
-{
+std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
 // Whether this process has a network namespace apart from its parent's (so nothing it changes
 // reaches the machine).
-bool inOwnNetworkNamespace()
-{
+bool inOwnNetworkNamespace() {
     struct stat own {};
     struct stat parent {};
     const std::string parentPath = "/proc/" + std::to_string(getppid()) + "/ns/net";
@@ -71,8 +67,7 @@ bool inOwnNetworkNamespace()
 }
 
 // Runs nft with the rules on its standard input; true when it took them.
-bool applyNftRules(const std::string& rules)
-{
+bool applyNftRules(const std::string& rules) {
     FILE* nft = popen("nft -f - 2>&1", "w");
     if (!nft) {
         return false;
@@ -84,8 +79,7 @@ bool applyNftRules(const std::string& rules)
 
 class ChromiumReceiverTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("SENDER_ICE_ADDRESSES", "127.0.0.1", 1);
         ASSERT_TRUE(rtc::InitializeSSL());
         rtc::LogMessage::AddLogToStream(&log, rtc::LS_INFO);
@@ -94,7 +88,8 @@ protected:
             ASSERT_TRUE((*thread)->Start());
         }
         factory = webrtc::CreatePeerConnectionFactory(
-            network.get(), worker.get(), signaling.get(), new rtc::RefCountedObject<webrtc::SyntheticAudioDeviceModule>(440),
+            network.get(), worker.get(), signaling.get(),
+            new rtc::RefCountedObject<webrtc::SyntheticAudioDeviceModule>(440),
             webrtc::CreateBuiltinAudioEncoderFactory(), webrtc::CreateBuiltinAudioDecoderFactory(),
             webrtc::CreateBuiltinVideoEncoderFactory(), webrtc::CreateBuiltinVideoDecoderFactory(), nullptr, nullptr);
         ASSERT_TRUE(factory);
@@ -107,8 +102,7 @@ protected:
         ASSERT_TRUE(pc);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (pc) {
             pc->Close();
         }
@@ -117,8 +111,7 @@ protected:
         rtc::LogMessage::RemoveLogToStream(&log);
     }
 
-    void addTracks(int width, int height)
-    {
+    void addTracks(int width, int height) {
         auto source = factory->CreateVideoSource(std::make_unique<cricket::TestPatternCapturer>(width, height, 30));
         ASSERT_TRUE(source);
         auto audio = factory->CreateAudioTrack("audio_label", factory->CreateAudioSource(cricket::AudioOptions()));
@@ -129,8 +122,7 @@ protected:
     // Offer; Chromium answers without candidates and trickles its own at once after the answer,
     // each given to the sender as it comes. Until ICE has completed on the sender.
     // What the receiver is given can differ from the sender's own offer (offerFilter).
-    void negotiate(const std::function<std::string(std::string)>& offerFilter = nullptr)
-    {
+    void negotiate(const std::function<std::string(std::string)>& offerFilter = nullptr) {
         pc->CreateOffer(&observer, PeerConnectionInterface::RTCOfferAnswerOptions());
         ASSERT_TRUE(observer.waitUntil([&] { return observer.offer || !observer.failure.empty(); }));
         ASSERT_TRUE(observer.offer) << observer.failure;
@@ -170,8 +162,7 @@ protected:
         FAIL() << "ICE did not complete";
     }
 
-    nlohmann::json stats()
-    {
+    nlohmann::json stats() {
         receiver.send({{"type", "stats"}});
         const auto reply = receiver.waitFor("stats", 10s);
         return reply ? *reply : nlohmann::json::object();
@@ -190,8 +181,7 @@ protected:
 // Chromium accepts both sections (Opus with its two channels), ICE completes over host
 // candidates that arrived right after the answer, the picture has the size and the BT.601
 // colours sent, the tone is heard and the audio needs almost no concealment.
-TEST_F(ChromiumReceiverTest, PlaysPictureAndToneWithTheColoursSent)
-{
+TEST_F(ChromiumReceiverTest, PlaysPictureAndToneWithTheColoursSent) {
     addTracks(640, 360);
     negotiate();
     EXPECT_NE(lowered(offerSdp).find("a=rtpmap:111 opus/48000/2"), std::string::npos) << offerSdp;
@@ -235,8 +225,7 @@ TEST_F(ChromiumReceiverTest, PlaysPictureAndToneWithTheColoursSent)
 // The answer refuses the first section (audio, as Chromium does with Opus without its channel
 // count): the video section still plays, over the offer's transport, and candidates name the
 // section the answer kept.
-TEST_F(ChromiumReceiverTest, RefusedFirstSectionLeavesTheOthersPlaying)
-{
+TEST_F(ChromiumReceiverTest, RefusedFirstSectionLeavesTheOthersPlaying) {
     addTracks(320, 180);
     negotiate([](std::string offer) {
         const size_t at = offer.find("OPUS/48000/2");
@@ -252,8 +241,7 @@ TEST_F(ChromiumReceiverTest, RefusedFirstSectionLeavesTheOthersPlaying)
 }
 
 // 2% of the video packets lost for 15 s: NACK and RTX repair them before the picture freezes.
-TEST_F(ChromiumReceiverTest, LostVideoPacketsAreResentWithoutFreezing)
-{
+TEST_F(ChromiumReceiverTest, LostVideoPacketsAreResentWithoutFreezing) {
     if (!inOwnNetworkNamespace()) {
         GTEST_SKIP() << "packet loss is only made in a network namespace of the test's own";
     }
@@ -264,8 +252,9 @@ TEST_F(ChromiumReceiverTest, LostVideoPacketsAreResentWithoutFreezing)
     ASSERT_TRUE(receiver.waitFor("video", 10s));
     // The video packets: RTP (version 2) of payload type 96, whose header SRTP leaves readable.
     // Audio, retransmissions, RTCP, ICE and DTLS pass.
-    ASSERT_TRUE(applyNftRules("table inet loss {\n chain out {\n  type filter hook output priority 0;\n"
-                              "  meta l4proto udp @th,64,2 2 @th,73,7 96 numgen random mod 100 < 2 drop\n }\n}\n"))
+    ASSERT_TRUE(
+        applyNftRules("table inet loss {\n chain out {\n  type filter hook output priority 0;\n"
+                      "  meta l4proto udp @th,64,2 2 @th,73,7 96 numgen random mod 100 < 2 drop\n }\n}\n"))
         << "nft refused the rules";
     const nlohmann::json before = stats();
     std::this_thread::sleep_for(15s);  // the stream itself is what is measured, for this long

@@ -18,8 +18,7 @@ struct ProfileCase {
     Level level;
 };
 
-TEST(H264ProfileLevelIdTest, ParsesTheProfilesAndLevels)
-{
+TEST(H264ProfileLevelIdTest, ParsesTheProfilesAndLevels) {
     const ProfileCase cases[] = {
         {"42e01f", true, webrtc::H264::kProfileConstrainedBaseline, webrtc::H264::kLevel3_1},
         {"42001f", true, webrtc::H264::kProfileBaseline, webrtc::H264::kLevel3_1},
@@ -28,10 +27,10 @@ TEST(H264ProfileLevelIdTest, ParsesTheProfilesAndLevels)
         {"640c34", true, webrtc::H264::kProfileConstrainedHigh, webrtc::H264::kLevel5_2},
         {"64001f", true, webrtc::H264::kProfileHigh, webrtc::H264::kLevel3_1},
         {"42f00b", true, webrtc::H264::kProfileConstrainedBaseline, webrtc::H264::kLevel1_b},
-        {"42e0ff", false, {}, {}},   // no such level
-        {"58601f", false, {}, {}},   // no such profile pattern
-        {"42e01", false, {}, {}},    // too short
-        {"42e01g", false, {}, {}},   // not hexadecimal
+        {"42e0ff", false, {}, {}},  // no such level
+        {"58601f", false, {}, {}},  // no such profile pattern
+        {"42e01", false, {}, {}},   // too short
+        {"42e01g", false, {}, {}},  // not hexadecimal
     };
     for (const ProfileCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -44,18 +43,16 @@ TEST(H264ProfileLevelIdTest, ParsesTheProfilesAndLevels)
     }
 }
 
-TEST(H264ProfileLevelIdTest, WritesTheDigitsBack)
-{
+TEST(H264ProfileLevelIdTest, WritesTheDigitsBack) {
     EXPECT_EQ(*webrtc::H264::ProfileLevelIdToString({webrtc::H264::kProfileBaseline, webrtc::H264::kLevel3_1}),
               "42001f");
-    EXPECT_EQ(*webrtc::H264::ProfileLevelIdToString(
-                  {webrtc::H264::kProfileConstrainedBaseline, webrtc::H264::kLevel3_1}),
-              "42e01f");
+    EXPECT_EQ(
+        *webrtc::H264::ProfileLevelIdToString({webrtc::H264::kProfileConstrainedBaseline, webrtc::H264::kLevel3_1}),
+        "42e01f");
     EXPECT_FALSE(webrtc::H264::ProfileLevelIdToString({webrtc::H264::kProfileHigh, webrtc::H264::kLevel1_b}));
 }
 
-TEST(H264FormatsTest, SupportedFormatsAreTheFourBaselineFormats)
-{
+TEST(H264FormatsTest, SupportedFormatsAreTheFourBaselineFormats) {
     const std::vector<webrtc::SdpVideoFormat> formats = webrtc::SupportedH264Codecs();
     ASSERT_EQ(formats.size(), 4u);
     const char* expected[4][2] = {{"42001f", "1"}, {"42001f", "0"}, {"42e01f", "1"}, {"42e01f", "0"}};
@@ -67,23 +64,24 @@ TEST(H264FormatsTest, SupportedFormatsAreTheFourBaselineFormats)
     }
 }
 
-TEST(H264FormatsTest, SameCodecComparesProfileAndPacketizationMode)
-{
+TEST(H264FormatsTest, SameCodecComparesProfileAndPacketizationMode) {
     const auto supported = webrtc::SupportedH264Codecs();
     using Params = webrtc::SdpVideoFormat::Parameters;
     EXPECT_TRUE(cricket::IsFormatSupported(
-        supported, webrtc::SdpVideoFormat("h264", Params{{"profile-level-id", "42e028"}, {"packetization-mode", "1"}})));
-    EXPECT_TRUE(cricket::IsFormatSupported(supported,
-                                           webrtc::SdpVideoFormat("H264", Params{{"profile-level-id", "42e01f"}})));
+        supported,
+        webrtc::SdpVideoFormat("h264", Params{{"profile-level-id", "42e028"}, {"packetization-mode", "1"}})));
+    EXPECT_TRUE(
+        cricket::IsFormatSupported(supported, webrtc::SdpVideoFormat("H264", Params{{"profile-level-id", "42e01f"}})));
     EXPECT_FALSE(cricket::IsFormatSupported(
-        supported, webrtc::SdpVideoFormat("H264", Params{{"profile-level-id", "640c1f"}, {"packetization-mode", "1"}})));
+        supported,
+        webrtc::SdpVideoFormat("H264", Params{{"profile-level-id", "640c1f"}, {"packetization-mode", "1"}})));
     EXPECT_FALSE(cricket::IsFormatSupported(
-        supported, webrtc::SdpVideoFormat("H264", Params{{"profile-level-id", "42e01f"}, {"packetization-mode", "2"}})));
+        supported,
+        webrtc::SdpVideoFormat("H264", Params{{"profile-level-id", "42e01f"}, {"packetization-mode", "2"}})));
     EXPECT_FALSE(cricket::IsFormatSupported(supported, webrtc::SdpVideoFormat("VP8")));
 }
 
-TEST(RTPFragmentationHeaderTest, GrowingKeepsTheExistingFragments)
-{
+TEST(RTPFragmentationHeaderTest, GrowingKeepsTheExistingFragments) {
     webrtc::RTPFragmentationHeader header;
     for (size_t i = 0; i < 3; ++i) {
         header.VerifyAndAllocateFragmentationHeader(i + 1);
@@ -101,20 +99,17 @@ TEST(RTPFragmentationHeaderTest, GrowingKeepsTheExistingFragments)
     EXPECT_EQ(header.Size(), 3u);
 }
 
-TEST(VideoEncoderTest, BaseRateAllocationPassesTheSumInKilobits)
-{
+TEST(VideoEncoderTest, BaseRateAllocationPassesTheSumInKilobits) {
     class RateRecorder : public webrtc::VideoEncoder {
     public:
         int32_t InitEncode(const webrtc::VideoCodec*, int32_t, size_t) override { return 0; }
         int32_t RegisterEncodeCompleteCallback(webrtc::EncodedImageCallback*) override { return 0; }
         int32_t Release() override { return 0; }
         int32_t Encode(const webrtc::VideoFrame&, const webrtc::CodecSpecificInfo*,
-                       const std::vector<webrtc::FrameType>*) override
-        {
+                       const std::vector<webrtc::FrameType>*) override {
             return 0;
         }
-        int32_t SetRates(uint32_t bitrate, uint32_t framerate) override
-        {
+        int32_t SetRates(uint32_t bitrate, uint32_t framerate) override {
             kbps = bitrate;
             fps = framerate;
             return 0;

@@ -13,12 +13,12 @@ public:
     std::vector<std::string> lines;
 };
 
-TEST(LoggingTest, SinkReceivesPrefixedLinesAtOrAboveItsSeverity)
-{
+TEST(LoggingTest, SinkReceivesPrefixedLinesAtOrAboveItsSeverity) {
     CollectingSink sink;
     rtc::LogMessage::AddLogToStream(&sink, rtc::LS_INFO);
     const int line = __LINE__ + 1;
-    RTC_LOG(LS_INFO) << "init" << "++ 100% " << 7;
+    RTC_LOG(LS_INFO) << "init"
+                     << "++ 100% " << 7;
     RTC_LOG(LS_VERBOSE) << "not wanted";
     RTC_LOG(LS_ERROR) << "failed";
     rtc::LogMessage::RemoveLogToStream(&sink);
@@ -29,8 +29,7 @@ TEST(LoggingTest, SinkReceivesPrefixedLinesAtOrAboveItsSeverity)
     EXPECT_NE(sink.lines[1].find("): failed\n"), std::string::npos);
 }
 
-TEST(LoggingTest, ArgumentsAreNotEvaluatedWhenNothingListens)
-{
+TEST(LoggingTest, ArgumentsAreNotEvaluatedWhenNothingListens) {
     rtc::LogMessage::LogToDebug(rtc::LS_NONE);
     int evaluated = 0;
     auto count = [&] { return ++evaluated; };
@@ -39,8 +38,7 @@ TEST(LoggingTest, ArgumentsAreNotEvaluatedWhenNothingListens)
     EXPECT_FALSE(rtc::LogMessage::Loggable(rtc::LS_ERROR));
 }
 
-TEST(LoggingTest, ThreeArgumentFormPassesTagAndMessage)
-{
+TEST(LoggingTest, ThreeArgumentFormPassesTagAndMessage) {
     CollectingSink sink;
     static_cast<rtc::LogSink&>(sink).OnLogMessage("line", rtc::LS_INFO, "tag");
     ASSERT_EQ(sink.lines.size(), 1u);

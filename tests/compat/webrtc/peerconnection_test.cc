@@ -3,8 +3,8 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <future>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -16,11 +16,11 @@
 #include "api/video_codecs/builtin_video_encoder_factory.h"
 #include "media/base/testpatterncapturer.h"
 #include "modules/audio_device/dummy/synthetic_audio_device_module.h"
-#include "tests/support/receiver_process.h"
-#include "tests/compat/webrtc/test_observer.h"
 #include "rtc_base/logging.h"
 #include "rtc_base/refcountedobject.h"
 #include "rtc_base/ssladapter.h"
+#include "tests/compat/webrtc/test_observer.h"
+#include "tests/support/receiver_process.h"
 
 namespace {
 
@@ -31,19 +31,16 @@ using webrtctest::Observer;
 
 // Counts the frames that an encoder is asked to make key frames; a test can wait for a count.
 struct KeyFrameCounter {
-    void add()
-    {
+    void add() {
         std::lock_guard<std::mutex> lock(mutex);
         ++count;
         changed.notify_all();
     }
-    int value()
-    {
+    int value() {
         std::lock_guard<std::mutex> lock(mutex);
         return count;
     }
-    bool waitAbove(int previous, std::chrono::milliseconds timeout)
-    {
+    bool waitAbove(int previous, std::chrono::milliseconds timeout) {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, timeout, [&] { return count > previous; });
     }
@@ -60,22 +57,17 @@ public:
     public:
         Encoder(std::unique_ptr<webrtc::VideoEncoder> inner, KeyFrameCounter& keyFrames, KeyFrameCounter& setUps,
                 const std::atomic<bool>& refuse)
-            : mInner(std::move(inner)), mKeyFrames(keyFrames), mSetUps(setUps), mRefuse(refuse)
-        {
-        }
-        int32_t InitEncode(const webrtc::VideoCodec* codec, int32_t cores, size_t payload) override
-        {
+            : mInner(std::move(inner)), mKeyFrames(keyFrames), mSetUps(setUps), mRefuse(refuse) {}
+        int32_t InitEncode(const webrtc::VideoCodec* codec, int32_t cores, size_t payload) override {
             mSetUps.add();
             return mRefuse ? WEBRTC_VIDEO_CODEC_ERROR : mInner->InitEncode(codec, cores, payload);
         }
-        int32_t RegisterEncodeCompleteCallback(webrtc::EncodedImageCallback* callback) override
-        {
+        int32_t RegisterEncodeCompleteCallback(webrtc::EncodedImageCallback* callback) override {
             return mInner->RegisterEncodeCompleteCallback(callback);
         }
         int32_t Release() override { return mInner->Release(); }
         int32_t Encode(const webrtc::VideoFrame& frame, const webrtc::CodecSpecificInfo* info,
-                       const std::vector<webrtc::FrameType>* types) override
-        {
+                       const std::vector<webrtc::FrameType>* types) override {
             if (types && std::find(types->begin(), types->end(), webrtc::kVideoFrameKey) != types->end()) {
                 mKeyFrames.add();
             }
@@ -90,12 +82,10 @@ public:
     };
 
     std::vector<webrtc::SdpVideoFormat> GetSupportedFormats() const override { return mInner->GetSupportedFormats(); }
-    CodecInfo QueryVideoEncoder(const webrtc::SdpVideoFormat& format) const override
-    {
+    CodecInfo QueryVideoEncoder(const webrtc::SdpVideoFormat& format) const override {
         return mInner->QueryVideoEncoder(format);
     }
-    std::unique_ptr<webrtc::VideoEncoder> CreateVideoEncoder(const webrtc::SdpVideoFormat& format) override
-    {
+    std::unique_ptr<webrtc::VideoEncoder> CreateVideoEncoder(const webrtc::SdpVideoFormat& format) override {
         return std::make_unique<Encoder>(mInner->CreateVideoEncoder(format), *keyFrames, *setUps, *refuseSetUp);
     }
 
@@ -109,13 +99,11 @@ private:
 
 class LogLines : public rtc::LogSink {
 public:
-    void OnLogMessage(const std::string& message) override
-    {
+    void OnLogMessage(const std::string& message) override {
         std::lock_guard<std::mutex> lock(mutex);
         lines.push_back(message);
     }
-    bool contains(const std::string& text)
-    {
+    bool contains(const std::string& text) {
         std::lock_guard<std::mutex> lock(mutex);
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
@@ -126,8 +114,7 @@ public:
 
 class PeerConnectionEndToEndTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("SENDER_ICE_ADDRESSES", "127.0.0.1", 1);  // ICE on loopback only
         ASSERT_TRUE(rtc::InitializeSSL());
         for (auto* thread : {&network, &worker, &signaling}) {
@@ -139,7 +126,8 @@ protected:
         setUps = encoderFactory->setUps;
         refuseSetUp = encoderFactory->refuseSetUp;
         factory = webrtc::CreatePeerConnectionFactory(
-            network.get(), worker.get(), signaling.get(), new rtc::RefCountedObject<webrtc::SyntheticAudioDeviceModule>(440),
+            network.get(), worker.get(), signaling.get(),
+            new rtc::RefCountedObject<webrtc::SyntheticAudioDeviceModule>(440),
             webrtc::CreateBuiltinAudioEncoderFactory(), webrtc::CreateBuiltinAudioDecoderFactory(),
             std::move(encoderFactory), webrtc::CreateBuiltinVideoDecoderFactory(), nullptr, nullptr);
         ASSERT_TRUE(factory);
@@ -154,8 +142,7 @@ protected:
         ASSERT_TRUE(pc);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (pc) {
             pc->Close();
         }
@@ -164,8 +151,7 @@ protected:
     }
 
     // Offer, answer and candidates until ICE has completed on the sender.
-    void negotiate()
-    {
+    void negotiate() {
         PeerConnectionInterface::RTCOfferAnswerOptions options(0, 0, true, false, true);
         pc->CreateOffer(&observer, options);
         ASSERT_TRUE(observer.waitUntil([&] { return observer.offer || !observer.failure.empty(); }));
@@ -190,7 +176,8 @@ protected:
             }
             return observer.reached(PeerConnectionInterface::kIceConnectionCompleted);
         });
-        ASSERT_TRUE(completed) << "ICE did not complete " << nlohmann::json(observer.candidates).dump() << " " << receiver.received("state").size();
+        ASSERT_TRUE(completed) << "ICE did not complete " << nlohmann::json(observer.candidates).dump() << " "
+                               << receiver.received("state").size();
     }
 
     std::unique_ptr<rtc::Thread> network, worker, signaling;
@@ -204,8 +191,7 @@ protected:
     std::shared_ptr<std::atomic<bool>> refuseSetUp;
 };
 
-TEST_F(PeerConnectionEndToEndTest, ReceiverDecodesH264AndHearsTheTone)
-{
+TEST_F(PeerConnectionEndToEndTest, ReceiverDecodesH264AndHearsTheTone) {
     auto source = factory->CreateVideoSource(std::make_unique<cricket::TestPatternCapturer>(640, 360, 30));
     ASSERT_TRUE(source);
     auto videoTrack = factory->CreateVideoTrack("video_label", source);
@@ -257,8 +243,7 @@ TEST_F(PeerConnectionEndToEndTest, ReceiverDecodesH264AndHearsTheTone)
     EXPECT_EQ(pc->signaling_state(), PeerConnectionInterface::kClosed);
 }
 
-TEST_F(PeerConnectionEndToEndTest, DataChannelOnlyConnectionReportsIceAndCarriesTheReceiversChannel)
-{
+TEST_F(PeerConnectionEndToEndTest, DataChannelOnlyConnectionReportsIceAndCarriesTheReceiversChannel) {
     webrtc::DataChannelInit init;
     init.reliable = true;
     auto own = pc->CreateDataChannel("FileSharing", &init);
@@ -288,8 +273,7 @@ TEST_F(PeerConnectionEndToEndTest, DataChannelOnlyConnectionReportsIceAndCarries
 
 // Messages on a channel that nobody observes wait, but only so many: the oldest go, with one
 // log line, and the newest reach the observer that comes at last, in order.
-TEST_F(PeerConnectionEndToEndTest, UnobservedChannelKeepsOnlyTheNewestMessages)
-{
+TEST_F(PeerConnectionEndToEndTest, UnobservedChannelKeepsOnlyTheNewestMessages) {
     LogLines log;
     rtc::LogMessage::AddLogToStream(&log, rtc::LS_INFO);
     observer.observeChannels = false;
@@ -310,7 +294,8 @@ TEST_F(PeerConnectionEndToEndTest, UnobservedChannelKeepsOnlyTheNewestMessages)
     }
     ASSERT_TRUE(log.contains("oldest messages are dropped"));
     channel->RegisterObserver(&observer);
-    ASSERT_TRUE(observer.waitUntil([&] { return !observer.messages.empty() && observer.messages.back() == std::to_string(total - 1); }));
+    ASSERT_TRUE(observer.waitUntil(
+        [&] { return !observer.messages.empty() && observer.messages.back() == std::to_string(total - 1); }));
     // The oldest went; what follows is whole and in order (messages that arrive after the
     // observer came are not held back at all).
     const size_t firstKept = std::stoul(observer.messages.front());
@@ -328,8 +313,7 @@ TEST_F(PeerConnectionEndToEndTest, UnobservedChannelKeepsOnlyTheNewestMessages)
 
 // The last reference to a channel may go on any thread, even while the signaling thread waits
 // for that very thread: the channel never waits for the signaling thread.
-TEST_F(PeerConnectionEndToEndTest, ChannelGoesWithoutWaitingForTheSignalingThread)
-{
+TEST_F(PeerConnectionEndToEndTest, ChannelGoesWithoutWaitingForTheSignalingThread) {
     rtc::scoped_refptr<webrtc::DataChannelInterface> channel = pc->CreateDataChannel("FileSharing", nullptr);
     ASSERT_TRUE(channel);
     pc->Close();  // the connection lets go of its own reference
@@ -353,13 +337,13 @@ TEST_F(PeerConnectionEndToEndTest, ChannelGoesWithoutWaitingForTheSignalingThrea
 
 // An answer without any candidate, and none of ours sent: ICE can never start checking, and
 // only the layer's own time-out reports the failure.
-TEST_F(PeerConnectionEndToEndTest, IceWithoutCandidatesFailsAfterTheTimeOut)
-{
+TEST_F(PeerConnectionEndToEndTest, IceWithoutCandidatesFailsAfterTheTimeOut) {
     PeerConnectionInterface::RTCConfiguration config;
     config.sdp_semantics = webrtc::SdpSemantics::kUnifiedPlan;
     config.ice_connection_receiving_timeout = 1500;
     Observer quiet;
-    rtc::scoped_refptr<PeerConnectionInterface> lonely = factory->CreatePeerConnection(config, nullptr, nullptr, &quiet);
+    rtc::scoped_refptr<PeerConnectionInterface> lonely =
+        factory->CreatePeerConnection(config, nullptr, nullptr, &quiet);
     ASSERT_TRUE(lonely);
     ASSERT_TRUE(lonely->CreateDataChannel("FileSharing", nullptr));
     lonely->CreateOffer(&quiet, PeerConnectionInterface::RTCOfferAnswerOptions());
@@ -388,8 +372,7 @@ TEST_F(PeerConnectionEndToEndTest, IceWithoutCandidatesFailsAfterTheTimeOut)
 // The answer without candidates, and the receiver's candidates given right after it, before
 // webrtcbin has applied the answer: they are kept, and ICE completes over a pair of host
 // candidates (not over a peer-reflexive one learnt from the receiver's checks).
-TEST_F(PeerConnectionEndToEndTest, CandidatesRightAfterTheAnswerAreKept)
-{
+TEST_F(PeerConnectionEndToEndTest, CandidatesRightAfterTheAnswerAreKept) {
     LogLines log;
     rtc::LogMessage::AddLogToStream(&log, rtc::LS_INFO);
     ASSERT_TRUE(pc->CreateDataChannel("FileSharing", nullptr));
@@ -429,8 +412,7 @@ TEST_F(PeerConnectionEndToEndTest, CandidatesRightAfterTheAnswerAreKept)
 
 // A certificate other than the one the answer names: DTLS fails, and the observer hears it as
 // the failed ICE state.
-TEST_F(PeerConnectionEndToEndTest, DtlsFailureIsReportedAsFailedIce)
-{
+TEST_F(PeerConnectionEndToEndTest, DtlsFailureIsReportedAsFailedIce) {
     ASSERT_TRUE(pc->CreateDataChannel("FileSharing", nullptr));
     pc->CreateOffer(&observer, PeerConnectionInterface::RTCOfferAnswerOptions());
     ASSERT_TRUE(observer.waitUntil([&] { return observer.offer != nullptr; }));
@@ -456,13 +438,13 @@ TEST_F(PeerConnectionEndToEndTest, DtlsFailureIsReportedAsFailedIce)
     webrtc::SdpParseError error;
     pc->SetRemoteDescription(new rtc::RefCountedObject<NoOpSetObserver>(),
                              webrtc::CreateSessionDescription("answer", forged, &error));
-    EXPECT_TRUE(observer.waitUntil([&] { return observer.reached(PeerConnectionInterface::kIceConnectionFailed); }, 20s));
+    EXPECT_TRUE(
+        observer.waitUntil([&] { return observer.reached(PeerConnectionInterface::kIceConnectionFailed); }, 20s));
 }
 
 // An encoder that refuses its set-up is tried again with each frame, but logged once per run of
 // failures.
-TEST_F(PeerConnectionEndToEndTest, RefusedEncoderSetUpIsLoggedOncePerRunOfFailures)
-{
+TEST_F(PeerConnectionEndToEndTest, RefusedEncoderSetUpIsLoggedOncePerRunOfFailures) {
     LogLines log;
     rtc::LogMessage::AddLogToStream(&log, rtc::LS_INFO);
     *refuseSetUp = true;
@@ -473,13 +455,13 @@ TEST_F(PeerConnectionEndToEndTest, RefusedEncoderSetUpIsLoggedOncePerRunOfFailur
     *refuseSetUp = false;
     ASSERT_TRUE(receiver.waitFor("video", 10s)) << "no picture once the encoder takes its set-up";
     std::lock_guard<std::mutex> lock(log.mutex);
-    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
-                            [](const std::string& line) { return line.find("Video encoder refused") != std::string::npos; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(log.lines.begin(), log.lines.end(),
+                      [](const std::string& line) { return line.find("Video encoder refused") != std::string::npos; }),
+        1);
 }
 
-TEST_F(PeerConnectionEndToEndTest, CandidatesNeedARemoteDescription)
-{
+TEST_F(PeerConnectionEndToEndTest, CandidatesNeedARemoteDescription) {
     webrtc::SdpParseError error;
     std::unique_ptr<webrtc::IceCandidateInterface> candidate(
         webrtc::CreateIceCandidate("0", 0, "candidate:1 1 UDP 2015363327 127.0.0.1 5000 typ host", &error));

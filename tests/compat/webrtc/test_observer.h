@@ -26,8 +26,7 @@ class Observer : public webrtc::PeerConnectionObserver,
                  public webrtc::DataChannelObserver {
 public:
     void OnSignalingChange(PeerConnectionInterface::SignalingState) override {}
-    void OnDataChannel(rtc::scoped_refptr<webrtc::DataChannelInterface> channel) override
-    {
+    void OnDataChannel(rtc::scoped_refptr<webrtc::DataChannelInterface> channel) override {
         {
             std::lock_guard<std::mutex> lock(mutex);
             remoteChannel = channel;
@@ -38,42 +37,36 @@ public:
         }
     }
     void OnRenegotiationNeeded() override {}
-    void OnIceConnectionChange(PeerConnectionInterface::IceConnectionState state) override
-    {
+    void OnIceConnectionChange(PeerConnectionInterface::IceConnectionState state) override {
         std::lock_guard<std::mutex> lock(mutex);
         iceStates.push_back(state);
         changed.notify_all();
     }
     void OnIceGatheringChange(PeerConnectionInterface::IceGatheringState) override {}
-    void OnIceCandidate(const webrtc::IceCandidateInterface* candidate) override
-    {
+    void OnIceCandidate(const webrtc::IceCandidateInterface* candidate) override {
         std::string line;
         candidate->ToString(&line);
         std::lock_guard<std::mutex> lock(mutex);
-        candidates.push_back({{"candidate", line}, {"sdpMid", candidate->sdp_mid()},
-                              {"sdpMLineIndex", candidate->sdp_mline_index()}});
+        candidates.push_back(
+            {{"candidate", line}, {"sdpMid", candidate->sdp_mid()}, {"sdpMLineIndex", candidate->sdp_mline_index()}});
         changed.notify_all();
     }
-    void OnSuccess(webrtc::SessionDescriptionInterface* desc) override
-    {
+    void OnSuccess(webrtc::SessionDescriptionInterface* desc) override {
         std::lock_guard<std::mutex> lock(mutex);
         offer.reset(desc);
         changed.notify_all();
     }
-    void OnFailure(webrtc::RTCError error) override
-    {
+    void OnFailure(webrtc::RTCError error) override {
         std::lock_guard<std::mutex> lock(mutex);
         failure = error.message();
         changed.notify_all();
     }
-    void OnStateChange() override
-    {
+    void OnStateChange() override {
         std::lock_guard<std::mutex> lock(mutex);
         channelStates.push_back(remoteChannel ? remoteChannel->state() : webrtc::DataChannelInterface::kClosed);
         changed.notify_all();
     }
-    void OnMessage(const webrtc::DataBuffer& buffer) override
-    {
+    void OnMessage(const webrtc::DataBuffer& buffer) override {
         std::lock_guard<std::mutex> lock(mutex);
         messages.emplace_back(buffer.data.data<char>(), buffer.size());
         changed.notify_all();
@@ -83,13 +76,11 @@ public:
     rtc::RefCountReleaseStatus Release() const override { return rtc::RefCountReleaseStatus::kOtherRefsRemained; }
 
     template <typename Predicate>
-    bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = 20s)
-    {
+    bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = 20s) {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, timeout, predicate);
     }
-    bool reached(PeerConnectionInterface::IceConnectionState state)
-    {
+    bool reached(PeerConnectionInterface::IceConnectionState state) {
         return std::find(iceStates.begin(), iceStates.end(), state) != iceStates.end();
     }
 

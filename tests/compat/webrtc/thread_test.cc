@@ -15,8 +15,7 @@ namespace {
 // Records the ids of the messages it handles, in order.
 class Recorder : public rtc::MessageHandler {
 public:
-    void OnMessage(rtc::Message* msg) override
-    {
+    void OnMessage(rtc::Message* msg) override {
         std::lock_guard<std::mutex> lock(mutex);
         ids.push_back(msg->message_id);
         if (msg->message_id == last) {
@@ -29,16 +28,14 @@ public:
     rtc::Event done{false, false};
 };
 
-std::unique_ptr<rtc::Thread> startedThread(const std::string& name)
-{
+std::unique_ptr<rtc::Thread> startedThread(const std::string& name) {
     std::unique_ptr<rtc::Thread> thread = rtc::Thread::Create();
     thread->SetName(name, nullptr);
     EXPECT_TRUE(thread->Start());
     return thread;
 }
 
-TEST(ThreadTest, InvokeRunsOnTheThreadAndReturnsTheResult)
-{
+TEST(ThreadTest, InvokeRunsOnTheThreadAndReturnsTheResult) {
     std::unique_ptr<rtc::Thread> worker = startedThread("worker_thread");
     EXPECT_EQ(rtc::Thread::Current(), nullptr);
     rtc::Thread* seen = nullptr;
@@ -49,13 +46,11 @@ TEST(ThreadTest, InvokeRunsOnTheThreadAndReturnsTheResult)
     EXPECT_EQ(result, 42);
     EXPECT_EQ(seen, worker.get());
     // An Invoke from the thread itself runs at once instead of waiting for itself.
-    EXPECT_TRUE(worker->Invoke<bool>(RTC_FROM_HERE, [&] {
-        return worker->Invoke<bool>(RTC_FROM_HERE, [&] { return worker->IsCurrent(); });
-    }));
+    EXPECT_TRUE(worker->Invoke<bool>(
+        RTC_FROM_HERE, [&] { return worker->Invoke<bool>(RTC_FROM_HERE, [&] { return worker->IsCurrent(); }); }));
 }
 
-TEST(ThreadTest, PostedAndDelayedMessagesRunInTimeOrder)
-{
+TEST(ThreadTest, PostedAndDelayedMessagesRunInTimeOrder) {
     std::unique_ptr<rtc::Thread> worker = startedThread("signaling_thread");
     Recorder recorder;
     recorder.last = 3;
@@ -67,8 +62,7 @@ TEST(ThreadTest, PostedAndDelayedMessagesRunInTimeOrder)
     EXPECT_EQ(recorder.ids, (std::vector<uint32_t>{1, 2, 3}));
 }
 
-TEST(ThreadTest, DestroyedHandlerHasItsPendingMessagesRemoved)
-{
+TEST(ThreadTest, DestroyedHandlerHasItsPendingMessagesRemoved) {
     std::unique_ptr<rtc::Thread> worker = startedThread("worker_thread");
     std::atomic<int> handled{0};
     struct Counter : rtc::MessageHandler {
@@ -91,23 +85,22 @@ TEST(ThreadTest, DestroyedHandlerHasItsPendingMessagesRemoved)
     EXPECT_EQ(handled.load(), 0);
 }
 
-TEST(ThreadTest, QuittingThreadDropsWorkAndInvokeReturnsDefault)
-{
+TEST(ThreadTest, QuittingThreadDropsWorkAndInvokeReturnsDefault) {
     std::unique_ptr<rtc::Thread> worker = startedThread("network_thread");
     worker->Quit();
     bool ran = false;
-    EXPECT_EQ(worker->Invoke<int>(RTC_FROM_HERE, [&] {
-        ran = true;
-        return 5;
-    }),
+    EXPECT_EQ(worker->Invoke<int>(RTC_FROM_HERE,
+                                  [&] {
+                                      ran = true;
+                                      return 5;
+                                  }),
               0);
     worker->PostTask(RTC_FROM_HERE, [&] { ran = true; });
     worker->Stop();
     EXPECT_FALSE(ran);
 }
 
-TEST(ThreadTest, ClearDeletesTheDataOfRemovedMessages)
-{
+TEST(ThreadTest, ClearDeletesTheDataOfRemovedMessages) {
     struct Tracked : rtc::MessageData {
         explicit Tracked(int& deletions) : deletions(deletions) {}
         ~Tracked() override { ++deletions; }
@@ -133,8 +126,7 @@ private:
     int& mDestroyed;
 };
 
-TEST(RefCountTest, LastReleaseDestroysTheObject)
-{
+TEST(RefCountTest, LastReleaseDestroysTheObject) {
     int destroyed = 0;
     rtc::scoped_refptr<Counted> a = new rtc::RefCountedObject<Counted>(destroyed);
     {

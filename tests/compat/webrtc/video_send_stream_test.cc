@@ -32,8 +32,7 @@ public:
     bool set_enabled(bool) override { return true; }
     TrackState state() const override { return kLive; }
     webrtc::VideoTrackSourceInterface* GetSource() const override { return nullptr; }
-    void AddOrUpdateSink(rtc::VideoSinkInterface<webrtc::VideoFrame>* sink, const rtc::VideoSinkWants&) override
-    {
+    void AddOrUpdateSink(rtc::VideoSinkInterface<webrtc::VideoFrame>* sink, const rtc::VideoSinkWants&) override {
         this->sink = sink;
     }
     void RemoveSink(rtc::VideoSinkInterface<webrtc::VideoFrame>*) override { sink = nullptr; }
@@ -45,15 +44,13 @@ public:
 class SlowEncoder : public webrtc::VideoEncoder {
 public:
     int32_t InitEncode(const webrtc::VideoCodec*, int32_t, size_t) override { return WEBRTC_VIDEO_CODEC_OK; }
-    int32_t RegisterEncodeCompleteCallback(webrtc::EncodedImageCallback* callback) override
-    {
+    int32_t RegisterEncodeCompleteCallback(webrtc::EncodedImageCallback* callback) override {
         mCallback = callback;
         return WEBRTC_VIDEO_CODEC_OK;
     }
     int32_t Release() override { return WEBRTC_VIDEO_CODEC_OK; }
     int32_t Encode(const webrtc::VideoFrame& frame, const webrtc::CodecSpecificInfo*,
-                   const std::vector<webrtc::FrameType>*) override
-    {
+                   const std::vector<webrtc::FrameType>*) override {
         std::this_thread::sleep_for(std::chrono::milliseconds((mFrames++ * 7) % 26));  // the encoder's own time
         uint8_t bytes[] = {0, 0, 0, 1, 0x65, 0x88};
         webrtc::EncodedImage image(bytes, sizeof(bytes), sizeof(bytes));
@@ -70,16 +67,16 @@ private:
 
 class SlowEncoderFactory : public webrtc::VideoEncoderFactory {
 public:
-    std::vector<webrtc::SdpVideoFormat> GetSupportedFormats() const override { return {webrtc::SdpVideoFormat("H264")}; }
+    std::vector<webrtc::SdpVideoFormat> GetSupportedFormats() const override {
+        return {webrtc::SdpVideoFormat("H264")};
+    }
     CodecInfo QueryVideoEncoder(const webrtc::SdpVideoFormat&) const override { return CodecInfo(); }
-    std::unique_ptr<webrtc::VideoEncoder> CreateVideoEncoder(const webrtc::SdpVideoFormat&) override
-    {
+    std::unique_ptr<webrtc::VideoEncoder> CreateVideoEncoder(const webrtc::SdpVideoFormat&) override {
         return std::make_unique<SlowEncoder>();
     }
 };
 
-TEST(VideoSendStreamTest, AccessUnitsCarryTheirFramesCaptureTime)
-{
+TEST(VideoSendStreamTest, AccessUnitsCarryTheirFramesCaptureTime) {
     ASSERT_TRUE(webrtc::gstsupport::ensureInitialized());
     GstElement* pipeline = gst_parse_launch(
         "appsrc name=src format=time is-live=true do-timestamp=false "

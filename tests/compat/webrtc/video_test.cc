@@ -18,30 +18,26 @@ public:
 // A capturer whose frames the test pushes.
 class PushCapturer : public cricket::VideoCapturer {
 public:
-    PushCapturer()
-    {
+    PushCapturer() {
         SetSupportedFormats({cricket::VideoFormat(1366, 768, 31250000, cricket::FOURCC_I420),
                              cricket::VideoFormat(1920, 1080, 31250000, cricket::FOURCC_I420),
                              cricket::VideoFormat(640, 480, 33333333, cricket::FOURCC_MJPG)});
     }
-    cricket::CaptureState Start(const cricket::VideoFormat& format) override
-    {
+    cricket::CaptureState Start(const cricket::VideoFormat& format) override {
         SetCaptureFormat(&format);
         return cricket::CS_RUNNING;
     }
     void Stop() override { SetCaptureState(cricket::CS_STOPPED); }
     bool IsRunning() override { return capture_state() == cricket::CS_RUNNING; }
     bool IsScreencast() const override { return true; }
-    bool GetPreferredFourccs(std::vector<uint32_t>* fourccs) override
-    {
+    bool GetPreferredFourccs(std::vector<uint32_t>* fourccs) override {
         *fourccs = {cricket::FOURCC_I420};
         return true;
     }
     void push(const webrtc::VideoFrame& frame) { OnFrame(frame, frame.width(), frame.height()); }
 };
 
-rtc::scoped_refptr<webrtc::I420Buffer> grey(int width, int height)
-{
+rtc::scoped_refptr<webrtc::I420Buffer> grey(int width, int height) {
     rtc::scoped_refptr<webrtc::I420Buffer> buffer = webrtc::I420Buffer::Create(width, height);
     memset(buffer->MutableDataY(), 200, buffer->StrideY() * height);
     memset(buffer->MutableDataU(), 100, buffer->StrideU() * buffer->ChromaHeight());
@@ -49,8 +45,7 @@ rtc::scoped_refptr<webrtc::I420Buffer> grey(int width, int height)
     return buffer;
 }
 
-TEST(I420BufferTest, OddSizesRoundTheChromaPlanesUp)
-{
+TEST(I420BufferTest, OddSizesRoundTheChromaPlanesUp) {
     rtc::scoped_refptr<webrtc::I420Buffer> buffer = webrtc::I420Buffer::Create(5, 3);
     EXPECT_EQ(buffer->ChromaWidth(), 3);
     EXPECT_EQ(buffer->ChromaHeight(), 2);
@@ -59,8 +54,7 @@ TEST(I420BufferTest, OddSizesRoundTheChromaPlanesUp)
     EXPECT_EQ(buffer->DataV(), buffer->DataU() + 3 * 2);
 }
 
-TEST(I420BufferTest, ScaleFromKeepsTheContent)
-{
+TEST(I420BufferTest, ScaleFromKeepsTheContent) {
     rtc::scoped_refptr<webrtc::I420Buffer> source = grey(1366, 768);
     rtc::scoped_refptr<webrtc::I420Buffer> scaled = webrtc::I420Buffer::Create(1920, 1080);
     scaled->ScaleFrom(*source);
@@ -73,8 +67,7 @@ TEST(I420BufferTest, ScaleFromKeepsTheContent)
 
 // The hot path takes its copies from a pool: a buffer returns once its users let go, a busy
 // pool hands out nothing rather than growing, and a new size starts afresh.
-TEST(I420BufferPoolTest, BuffersComeBackWhenReleasedAndThePoolIsBounded)
-{
+TEST(I420BufferPoolTest, BuffersComeBackWhenReleasedAndThePoolIsBounded) {
     webrtc::I420BufferPool pool(false, 2);
     rtc::scoped_refptr<webrtc::I420Buffer> first = pool.CreateBuffer(64, 32);
     rtc::scoped_refptr<webrtc::I420Buffer> second = pool.CreateBuffer(64, 32);
@@ -90,8 +83,7 @@ TEST(I420BufferPoolTest, BuffersComeBackWhenReleasedAndThePoolIsBounded)
     EXPECT_EQ(second->width(), 64) << "a buffer in use stays with its user";
 }
 
-TEST(VideoCapturerTest, BestFormatIsTheClosestPreferredOne)
-{
+TEST(VideoCapturerTest, BestFormatIsTheClosestPreferredOne) {
     PushCapturer capturer;
     cricket::VideoFormat best;
     ASSERT_TRUE(capturer.GetBestCaptureFormat(
@@ -107,8 +99,7 @@ TEST(VideoCapturerTest, BestFormatIsTheClosestPreferredOne)
     EXPECT_EQ(capturer.GetCaptureFormat()->width, 1366);
 }
 
-TEST(VideoCapturerTest, FramesReachSinksAndBlackFramesReachSinksThatAskForThem)
-{
+TEST(VideoCapturerTest, FramesReachSinksAndBlackFramesReachSinksThatAskForThem) {
     PushCapturer capturer;
     FrameSink plain;
     FrameSink blackOnly;
@@ -137,8 +128,7 @@ TEST(VideoCapturerTest, FramesReachSinksAndBlackFramesReachSinksThatAskForThem)
     EXPECT_EQ(blackOnly.frames.size(), 2u);
 }
 
-TEST(VideoCapturerTest, RotationIsAppliedForSinksThatWantItApplied)
-{
+TEST(VideoCapturerTest, RotationIsAppliedForSinksThatWantItApplied) {
     PushCapturer capturer;
     FrameSink sink;
     rtc::VideoSinkWants wants;

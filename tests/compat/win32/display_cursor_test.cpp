@@ -18,18 +18,16 @@ using namespace compat::win32;
 
 namespace {
 
-DEVMODEW currentMode(const wchar_t* device, BOOL* ok)
-{
+DEVMODEW currentMode(const wchar_t* device, BOOL* ok) {
     DEVMODEW mode{};
     mode.dmSize = sizeof(mode);
     *ok = EnumDisplaySettingsExW(device, ENUM_CURRENT_SETTINGS, &mode, 0);
     return mode;
 }
 
-} // namespace
+}  // namespace
 
-TEST(DisplaySimulation, DisplaysMetricsAndModesFollowTheTable)
-{
+TEST(DisplaySimulation, DisplaysMetricsAndModesFollowTheTable) {
     sim::Scope scope;
     scope->setDisplays({{RECT{-1280, 0, 0, 1024}, false}, {RECT{0, 0, 1920, 1080}, true}});
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
@@ -60,8 +58,7 @@ TEST(DisplaySimulation, DisplaysMetricsAndModesFollowTheTable)
     EXPECT_FALSE(EnumDisplayDevicesW(nullptr, 0, &device, 0));
 }
 
-TEST(DisplaySimulation, CursorStateShapesAndFailures)
-{
+TEST(DisplaySimulation, CursorStateShapesAndFailures) {
     sim::Scope scope;
     const HCURSOR arrow = scope->addCursorShape(PixelImage(8, 16, 0xFFFFFFFFu), POINT{1, 2});
     scope->setCursor({CURSOR_SHOWING, arrow, POINT{30, 40}});
@@ -86,8 +83,7 @@ TEST(DisplaySimulation, CursorStateShapesAndFailures)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
-TEST(DisplaySimulation, PerformanceCounterMovesOnlyWhenTold)
-{
+TEST(DisplaySimulation, PerformanceCounterMovesOnlyWhenTold) {
     sim::Scope scope;
     scope->setPerformanceCounter(1000, 3579545);
     scope->advancePerformanceCounter(5);
@@ -99,8 +95,7 @@ TEST(DisplaySimulation, PerformanceCounterMovesOnlyWhenTold)
     EXPECT_EQ(frequency.QuadPart, 3579545);
 }
 
-TEST(DisplaySimulation, ScreenDeviceContextIsReleased)
-{
+TEST(DisplaySimulation, ScreenDeviceContextIsReleased) {
     sim::Scope scope;
     const DWORD before = GetGuiResources(nullptr, GR_GDIOBJECTS);
     HDC screen = GetDC(nullptr);
@@ -110,8 +105,7 @@ TEST(DisplaySimulation, ScreenDeviceContextIsReleased)
     EXPECT_EQ(GetGuiResources(nullptr, GR_GDIOBJECTS), before);
 }
 
-TEST(LinuxClock, PerformanceCounterIsMonotonicNanoseconds)
-{
+TEST(LinuxClock, PerformanceCounterIsMonotonicNanoseconds) {
     LARGE_INTEGER first{};
     LARGE_INTEGER second{};
     LARGE_INTEGER frequency{};
@@ -126,10 +120,9 @@ namespace {
 
 class X11Displays : public testsupport::XvfbTest {};
 
-} // namespace
+}  // namespace
 
-TEST_F(X11Displays, TheScreenIsOneDisplayAtTheOrigin)
-{
+TEST_F(X11Displays, TheScreenIsOneDisplayAtTheOrigin) {
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
     DISPLAY_DEVICEW device{};
@@ -144,8 +137,7 @@ TEST_F(X11Displays, TheScreenIsOneDisplayAtTheOrigin)
     EXPECT_EQ(mode.dmPelsWidth, 1024u);
 }
 
-TEST_F(X11Displays, CursorPositionAndShapeComeFromTheServer)
-{
+TEST_F(X11Displays, CursorPositionAndShapeComeFromTheServer) {
     Display* display = XOpenDisplay(mServer.displayName().c_str());
     ASSERT_TRUE(display);
     XcursorImage* image = XcursorImageCreate(12, 12);

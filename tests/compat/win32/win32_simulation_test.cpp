@@ -20,8 +20,7 @@
 
 using namespace compat::win32;
 
-TEST(Win32Paths, WindowsFormBecomesNative)
-{
+TEST(Win32Paths, WindowsFormBecomesNative) {
     struct Case {
         const char* root;
         const char* windows;
@@ -42,8 +41,7 @@ TEST(Win32Paths, WindowsFormBecomesNative)
     setDriveRoot("/");
 }
 
-TEST(Win32Processes, SnapshotListsTheProcessTableAndHandlesClose)
-{
+TEST(Win32Processes, SnapshotListsTheProcessTableAndHandlesClose) {
     sim::Scope simulation;
     simulation->addProcess({20, 1, L"editor.exe", L"C:\\apps\\editor.exe"});
     simulation->setCurrentProcessId(20);
@@ -79,8 +77,7 @@ TEST(Win32Processes, SnapshotListsTheProcessTableAndHandlesClose)
     EXPECT_TRUE(CloseHandle(process));
 }
 
-TEST(Win32Gdi, RenderingAWindowHoldsNoObjectsAfterwards)
-{
+TEST(Win32Gdi, RenderingAWindowHoldsNoObjectsAfterwards) {
     sim::Scope simulation;
     sim::WindowSpec spec;
     spec.title = L"Paint";
@@ -115,8 +112,7 @@ TEST(Win32Gdi, RenderingAWindowHoldsNoObjectsAfterwards)
     EXPECT_FALSE(GetWindowInfo(window, &info));
 }
 
-TEST(Win32Runtime, TouchFunctionsVersionAndProfileFollowTheSimulation)
-{
+TEST(Win32Runtime, TouchFunctionsVersionAndProfileFollowTheSimulation) {
     sim::Scope simulation;
     HMODULE user32 = GetModuleHandleW(L"user32.DLL");
     ASSERT_NE(user32, nullptr);
@@ -144,8 +140,7 @@ TEST(Win32Runtime, TouchFunctionsVersionAndProfileFollowTheSimulation)
     EXPECT_EQ(simulation->executionState(), ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
 }
 
-TEST(Win32Input, SendInputRecordsEveryEventInOrder)
-{
+TEST(Win32Input, SendInputRecordsEveryEventInOrder) {
     sim::Scope simulation;
     INPUT inputs[2] = {};
     inputs[0].type = INPUT_MOUSE;

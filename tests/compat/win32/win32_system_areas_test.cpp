@@ -23,8 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(Win32Events, AutomaticAndManualReset)
-{
+TEST(Win32Events, AutomaticAndManualReset) {
     HANDLE automatic = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     HANDLE manual = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ASSERT_TRUE(automatic && manual);
@@ -58,16 +57,14 @@ struct ThreadArgument {
     std::atomic<int> runs{0};
 };
 
-DWORD threadBody(LPVOID parameter)
-{
+DWORD threadBody(LPVOID parameter) {
     auto* argument = static_cast<ThreadArgument*>(parameter);
     WaitForSingleObject(argument->go, INFINITE);
     argument->runs.fetch_add(1);
     return 42;
 }
 
-TEST(Win32Threads, RunEndAndReportTheirExitCode)
-{
+TEST(Win32Threads, RunEndAndReportTheirExitCode) {
     ThreadArgument argument;
     argument.go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     DWORD id = 0;
@@ -93,8 +90,7 @@ TEST(Win32Threads, RunEndAndReportTheirExitCode)
     EXPECT_EQ(CreateThread(nullptr, 0, threadBody, nullptr, 4, nullptr), nullptr);
 }
 
-TEST(Win32Workstation, ReportsTheLayersVersion)
-{
+TEST(Win32Workstation, ReportsTheLayersVersion) {
     compat::win32::sim::Scope simulation;
     for (DWORD major : {6u, 10u}) {
         simulation->setVersion(major, 3, 9600);
@@ -112,8 +108,7 @@ TEST(Win32Workstation, ReportsTheLayersVersion)
     EXPECT_EQ(NetWkstaGetInfo(remote, 100, &buffer), ERROR_INVALID_PARAMETER);
 }
 
-TEST(Win32VersionCheck, ComparesWithTheLayersVersion)
-{
+TEST(Win32VersionCheck, ComparesWithTheLayersVersion) {
     compat::win32::sim::Scope simulation;
     const struct {
         DWORD major, minor;
@@ -137,8 +132,7 @@ TEST(Win32VersionCheck, ComparesWithTheLayersVersion)
     }
 }
 
-TEST(Win32KeyState, SimulatedPressesCountOnce)
-{
+TEST(Win32KeyState, SimulatedPressesCountOnce) {
     compat::win32::sim::Scope simulation;
     compat::win32::sim::resetKeyboard();
     EXPECT_EQ(GetAsyncKeyState('A'), 0);
@@ -155,8 +149,7 @@ TEST(Win32KeyState, SimulatedPressesCountOnce)
     compat::win32::sim::resetKeyboard();
 }
 
-TEST(Win32Avrt, RegistersAThreadWithATaskClass)
-{
+TEST(Win32Avrt, RegistersAThreadWithATaskClass) {
     HMODULE avrt = LoadLibraryW(L"Avrt.dll");
     ASSERT_TRUE(avrt);
     EXPECT_EQ(LoadLibraryW(L"Nothing.dll"), nullptr);
@@ -178,8 +171,7 @@ TEST(Win32Avrt, RegistersAThreadWithATaskClass)
     EXPECT_TRUE(FreeLibrary(avrt));
 }
 
-TEST(Win32Com, ApartmentsAndUnknownClasses)
-{
+TEST(Win32Com, ApartmentsAndUnknownClasses) {
     const CLSID unknown = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
     void* object = nullptr;
     EXPECT_EQ(CoCreateInstance(unknown, nullptr, CLSCTX_ALL, IID_IUnknown, &object), CO_E_NOTINITIALIZED);
@@ -192,12 +184,11 @@ TEST(Win32Com, ApartmentsAndUnknownClasses)
     CoUninitialize();
 }
 
-TEST(Win32Text, SystemMessagesAndUtf8)
-{
+TEST(Win32Text, SystemMessagesAndUtf8) {
     wchar_t message[256];
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                        0x88890003u, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), message, 256,
-                                        nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, 0x88890003u,
+                       MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), message, 256, nullptr);
     ASSERT_GT(length, 2u);
     EXPECT_EQ(std::wstring(message + length - 2), L"\r\n");
     EXPECT_EQ(FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 0x12345678u, 0, message, 256, nullptr), 0u);

@@ -4,36 +4,36 @@
 #include "win32/backend.h"
 #include "win32/gdi.h"
 #include "win32/input.h"
+#include "win32/kernel_object.h"
 #include "win32/pixels.h"
 #include "win32/power.h"
 #include "win32/process.h"
 #include "win32/shell.h"
 #include "win32/toolhelp.h"
 #include "win32/window.h"
-#include "win32/kernel_object.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <climits>
-#include <unistd.h>
 
 using namespace compat::win32;
 
 namespace {
 
-HWND hwndOf(unsigned long window) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window)); }
+HWND hwndOf(unsigned long window) {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window));
+}
 
-BOOL collect(HWND window, LPARAM param)
-{
+BOOL collect(HWND window, LPARAM param) {
     reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
     return TRUE;
 }
 
-std::wstring textOf(HWND window)
-{
+std::wstring textOf(HWND window) {
     wchar_t text[256];
     GetWindowTextW(window, text, 256);
     return text;
@@ -41,10 +41,9 @@ std::wstring textOf(HWND window)
 
 using X11Backend = testsupport::XvfbTest;
 
-} // namespace
+}  // namespace
 
-TEST_F(X11Backend, WindowsAreListedWithTheirAttributesTopmostFirst)
-{
+TEST_F(X11Backend, WindowsAreListedWithTheirAttributesTopmostFirst) {
     testsupport::TestWindowSpec first;
     first.title = "Grüße - Editor";
     first.className = "Editor";
@@ -64,7 +63,9 @@ TEST_F(X11Backend, WindowsAreListedWithTheirAttributesTopmostFirst)
 
     std::vector<HWND> windows;
     ASSERT_TRUE(EnumWindows(collect, reinterpret_cast<LPARAM>(&windows)));
-    auto position = [&windows](unsigned long w) { return std::find(windows.begin(), windows.end(), hwndOf(w)) - windows.begin(); };
+    auto position = [&windows](unsigned long w) {
+        return std::find(windows.begin(), windows.end(), hwndOf(w)) - windows.begin();
+    };
     ASSERT_LT(position(editor), static_cast<long>(windows.size()));
     EXPECT_LT(position(dialog), position(editor)) << "the later window is on top";
 
@@ -97,8 +98,7 @@ TEST_F(X11Backend, WindowsAreListedWithTheirAttributesTopmostFirst)
     EXPECT_FALSE(SendMessageTimeoutW(hwndOf(dialog), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 50, &answer));
 }
 
-TEST_F(X11Backend, PrintWindowCopiesTheWindowsPicture)
-{
+TEST_F(X11Backend, PrintWindowCopiesTheWindowsPicture) {
     testsupport::TestWindowSpec spec;
     spec.title = "Green";
     spec.background = 0x00C000;
@@ -127,8 +127,7 @@ TEST_F(X11Backend, PrintWindowCopiesTheWindowsPicture)
     DeleteObject(bitmap);
 }
 
-TEST_F(X11Backend, AttentionRequestsShowAndMarkTheWindow)
-{
+TEST_F(X11Backend, AttentionRequestsShowAndMarkTheWindow) {
     testsupport::TestWindowSpec spec;
     spec.title = "Hidden";
     spec.mapped = false;
@@ -142,8 +141,7 @@ TEST_F(X11Backend, AttentionRequestsShowAndMarkTheWindow)
     EXPECT_TRUE(mClient->urgent(window));
 }
 
-TEST_F(X11Backend, InjectedInputMovesThePointerAndPressesKeys)
-{
+TEST_F(X11Backend, InjectedInputMovesThePointerAndPressesKeys) {
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dx = 32768;
@@ -152,8 +150,7 @@ TEST_F(X11Backend, InjectedInputMovesThePointerAndPressesKeys)
     ASSERT_EQ(SendInput(1, &input, sizeof(INPUT)), 1u);
     int x = 0;
     int y = 0;
-    EXPECT_TRUE(eventually([&] { return mClient->pointerPosition(x, y) && x == 512 && y == 192; }))
-        << x << "," << y;
+    EXPECT_TRUE(eventually([&] { return mClient->pointerPosition(x, y) && x == 512 && y == 192; })) << x << "," << y;
 
     input.mi.dwFlags = MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_RIGHTDOWN;
     ASSERT_EQ(SendInput(1, &input, sizeof(INPUT)), 1u);
@@ -172,16 +169,14 @@ TEST_F(X11Backend, InjectedInputMovesThePointerAndPressesKeys)
     EXPECT_TRUE(eventually([&] { return !mClient->keyDown(XK_Shift_L); }));
 }
 
-TEST_F(X11Backend, KeepAwakeUsesTheScreenSaverExtension)
-{
+TEST_F(X11Backend, KeepAwakeUsesTheScreenSaverExtension) {
     EXPECT_NE(SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED), 0u);
     EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS), ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
     setX11DisplayName(":" + std::to_string(INT_MAX));
     EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED), 0u) << "no display, no keep-awake";
 }
 
-TEST(LinuxProcesses, ThisProcessAndItsParentAreFoundInProc)
-{
+TEST(LinuxProcesses, ThisProcessAndItsParentAreFoundInProc) {
     char self[PATH_MAX] = {};
     ASSERT_GT(::readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
     const std::string selfPath = self;

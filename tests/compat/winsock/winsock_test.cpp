@@ -8,24 +8,21 @@
 namespace {
 
 // A UDP socket bound to an ephemeral loopback port, and that address; INVALID_SOCKET on failure.
-SOCKET loopbackSocket(sockaddr_in& address)
-{
+SOCKET loopbackSocket(sockaddr_in& address) {
     const SOCKET bound = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     address = sockaddr_in{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     int addressLength = sizeof(address);
-    if (bound != INVALID_SOCKET &&
-        (bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-         getsockname(bound, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0)) {
+    if (bound != INVALID_SOCKET && (bind(bound, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+                                    getsockname(bound, reinterpret_cast<sockaddr*>(&address), &addressLength) != 0)) {
         closesocket(bound);
         return INVALID_SOCKET;
     }
     return bound;
 }
 
-TEST(Winsock, StartupIsCountedAndCleanupNeedsAStartup)
-{
+TEST(Winsock, StartupIsCountedAndCleanupNeedsAStartup) {
     WSADATA data{};
     ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 0);
     EXPECT_EQ(data.wVersion, 0x0101);
@@ -34,8 +31,7 @@ TEST(Winsock, StartupIsCountedAndCleanupNeedsAStartup)
     EXPECT_EQ(WSAGetLastError(), WSANOTINITIALISED);
 }
 
-TEST(Winsock, NonBlockingUdpOverLoopbackWithIntLengths)
-{
+TEST(Winsock, NonBlockingUdpOverLoopbackWithIntLengths) {
     const SOCKET receiver = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     ASSERT_NE(receiver, INVALID_SOCKET);
     sockaddr_in address{};
@@ -78,8 +74,7 @@ TEST(Winsock, NonBlockingUdpOverLoopbackWithIntLengths)
     EXPECT_EQ(closesocket(receiver), SOCKET_ERROR);
 }
 
-TEST(Winsock, ADatagramLongerThanTheBufferFailsAndIsLost)
-{
+TEST(Winsock, ADatagramLongerThanTheBufferFailsAndIsLost) {
     sockaddr_in address{};
     const SOCKET receiver = loopbackSocket(address);
     ASSERT_NE(receiver, INVALID_SOCKET);

@@ -22,8 +22,7 @@ using compat::wlanapi::sim::Network;
 using compat::wlanapi::sim::Profile;
 using compat::wlanapi::sim::Service;
 
-std::string ssidOf(const DOT11_SSID& ssid)
-{
+std::string ssidOf(const DOT11_SSID& ssid) {
     return std::string(reinterpret_cast<const char*>(ssid.ucSSID), std::min<ULONG>(ssid.uSSIDLength, 32));
 }
 
@@ -33,26 +32,22 @@ struct Delivered {
     DWORD source;
     DWORD code;
     std::string subject;
-    bool operator==(const Delivered& other) const
-    {
+    bool operator==(const Delivered& other) const {
         return source == other.source && code == other.code && subject == other.subject;
     }
 };
 
-std::ostream& operator<<(std::ostream& out, const Delivered& delivered)
-{
+std::ostream& operator<<(std::ostream& out, const Delivered& delivered) {
     return out << "{" << delivered.source << ", " << delivered.code << ", \"" << delivered.subject << "\"}";
 }
 
 class Recorder {
 public:
-    static void callback(PWLAN_NOTIFICATION_DATA data, PVOID context)
-    {
+    static void callback(PWLAN_NOTIFICATION_DATA data, PVOID context) {
         static_cast<Recorder*>(context)->record(*data);
     }
 
-    void record(const WLAN_NOTIFICATION_DATA& data)
-    {
+    void record(const WLAN_NOTIFICATION_DATA& data) {
         std::string subject;
         if (data.NotificationSource == WLAN_NOTIFICATION_SOURCE_ACM &&
             data.dwDataSize >= sizeof(WLAN_CONNECTION_NOTIFICATION_DATA)) {
@@ -74,8 +69,7 @@ public:
         mDelivered.push_back({data.NotificationSource, data.NotificationCode, subject});
     }
 
-    std::vector<Delivered> take()
-    {
+    std::vector<Delivered> take() {
         std::lock_guard<std::mutex> lock(mMutex);
         std::vector<Delivered> taken;
         taken.swap(mDelivered);
@@ -90,8 +84,7 @@ private:
 constexpr DWORD ACM = WLAN_NOTIFICATION_SOURCE_ACM;
 constexpr DWORD MSM = WLAN_NOTIFICATION_SOURCE_MSM;
 
-Network network(const std::string& ssid, bool secured = false)
-{
+Network network(const std::string& ssid, bool secured = false) {
     Network result;
     result.ssid = ssid;
     result.securityEnabled = secured;
@@ -101,27 +94,24 @@ Network network(const std::string& ssid, bool secured = false)
 
 class WlanApiTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         DWORD version = 0;
         ASSERT_EQ(WlanOpenHandle(2, nullptr, &version, &mHandle), ERROR_SUCCESS);
         EXPECT_EQ(version, 2u);
-        ASSERT_EQ(WlanRegisterNotification(mHandle, ACM | MSM, FALSE, &Recorder::callback, &mRecorder, nullptr,
-                                           nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            WlanRegisterNotification(mHandle, ACM | MSM, FALSE, &Recorder::callback, &mRecorder, nullptr, nullptr),
+            ERROR_SUCCESS);
     }
 
     void TearDown() override { WlanCloseHandle(mHandle, nullptr); }
 
-    std::vector<Delivered> settle()
-    {
+    std::vector<Delivered> settle() {
         EXPECT_TRUE(mSim->waitUntilIdle());
         return mRecorder.take();
     }
 
     DWORD connect(const std::string& ssid, WLAN_CONNECTION_MODE mode = wlan_connection_mode_discovery_unsecure,
-                  const wchar_t* profile = nullptr)
-    {
+                  const wchar_t* profile = nullptr) {
         DOT11_SSID requested{};
         requested.uSSIDLength = static_cast<ULONG>(ssid.size());
         std::memcpy(requested.ucSSID, ssid.data(), std::min<std::size_t>(ssid.size(), sizeof(requested.ucSSID)));
@@ -139,8 +129,7 @@ protected:
     Recorder mRecorder;
 };
 
-TEST_F(WlanApiTest, HandlesAreCheckedAndClosedOnce)
-{
+TEST_F(WlanApiTest, HandlesAreCheckedAndClosedOnce) {
     DWORD version = 0;
     HANDLE other = nullptr;
     EXPECT_EQ(WlanOpenHandle(3, nullptr, &version, &other), ERROR_INVALID_PARAMETER);
@@ -155,8 +144,7 @@ TEST_F(WlanApiTest, HandlesAreCheckedAndClosedOnce)
     EXPECT_EQ(mSim->openHandles(), 1u);
 }
 
-TEST_F(WlanApiTest, InterfaceListsAreHandedOutAndFreed)
-{
+TEST_F(WlanApiTest, InterfaceListsAreHandedOutAndFreed) {
     mSim->setInterfaceState(mItf, wlan_interface_state_authenticating);
     WLAN_INTERFACE_INFO_LIST* list = nullptr;
     ASSERT_EQ(WlanEnumInterfaces(mHandle, nullptr, &list), ERROR_SUCCESS);
@@ -191,8 +179,7 @@ public:
     const GUID& itf() const { return mItf; }
 };
 
-TEST_P(NotificationOrderTest, FollowsTheServiceOrder)
-{
+TEST_P(NotificationOrderTest, FollowsTheServiceOrder) {
     const SequenceCase& sequence = GetParam();
     mSim->setNetworks(mItf, {network("Home"), network("Office"), network("Lobby"), network("Vault", true)});
     mSim->addProfile(mItf, Profile{L"Vault profile", "Vault"});
@@ -205,7 +192,8 @@ TEST_P(NotificationOrderTest, FollowsTheServiceOrder)
 }
 
 const std::vector<SequenceCase> kSequences = {
-    {"JoinWhileDisconnected", nullptr,
+    {"JoinWhileDisconnected",
+     nullptr,
      [](NotificationOrderTest& t, Service&) { EXPECT_EQ(t.connect("Office"), 0u); },
      {{ACM, wlan_notification_acm_connection_start, "Office"},
       {MSM, wlan_notification_msm_connected, "Office"},
@@ -217,27 +205,27 @@ const std::vector<SequenceCase> kSequences = {
       {MSM, wlan_notification_msm_disconnected, "Home"},
       {MSM, wlan_notification_msm_connected, "Office"},
       {ACM, wlan_notification_acm_connection_complete, "Office"}}},
-    {"NetworkOutOfReachFails", nullptr,
+    {"NetworkOutOfReachFails",
+     nullptr,
      [](NotificationOrderTest& t, Service&) { EXPECT_EQ(t.connect("Nowhere"), 0u); },
      {{ACM, wlan_notification_acm_connection_start, "Nowhere"},
       {ACM, wlan_notification_acm_connection_attempt_fail, "Nowhere"}}},
-    {"SecuredNetworkByDiscoveryFails", nullptr,
+    {"SecuredNetworkByDiscoveryFails",
+     nullptr,
      [](NotificationOrderTest& t, Service&) { EXPECT_EQ(t.connect("Vault"), 0u); },
      {{ACM, wlan_notification_acm_connection_start, "Vault"},
       {ACM, wlan_notification_acm_connection_attempt_fail, "Vault"}}},
-    {"SecuredNetworkByProfileJoins", nullptr,
+    {"SecuredNetworkByProfileJoins",
+     nullptr,
      [](NotificationOrderTest& t, Service&) {
-         EXPECT_EQ(t.connect("Vault", wlan_connection_mode_profile,
-                                                                  L"Vault profile"),
-                   0u);
+         EXPECT_EQ(t.connect("Vault", wlan_connection_mode_profile, L"Vault profile"), 0u);
      },
      {{ACM, wlan_notification_acm_connection_start, "Vault"},
       {MSM, wlan_notification_msm_connected, "Vault"},
       {ACM, wlan_notification_acm_connection_complete, "Vault"}}},
     {"ScriptedLandingOnAnotherNetwork",
      [](NotificationOrderTest& t, Service& s) {
-         s.scriptConnectOutcomes(t.itf(),
-                                 {{ConnectOutcome::Kind::LandOn, "Lobby"}});
+         s.scriptConnectOutcomes(t.itf(), {{ConnectOutcome::Kind::LandOn, "Lobby"}});
      },
      [](NotificationOrderTest& t, Service&) { EXPECT_EQ(t.connect("Office"), 0u); },
      {{ACM, wlan_notification_acm_connection_start, "Office"},
@@ -252,14 +240,11 @@ const std::vector<SequenceCase> kSequences = {
       {ACM, wlan_notification_acm_connection_attempt_fail, "Office"}}},
     {"Disconnect",
      [](NotificationOrderTest& t, Service& s) { s.joinNetwork(t.itf(), "Home"); },
-     [](NotificationOrderTest& t, Service&) {
-                  EXPECT_EQ(WlanDisconnect(t.handle(), &t.itf(), nullptr), 0u);
-     },
+     [](NotificationOrderTest& t, Service&) { EXPECT_EQ(WlanDisconnect(t.handle(), &t.itf(), nullptr), 0u); },
      {{MSM, wlan_notification_msm_disconnected, "Home"}, {ACM, wlan_notification_acm_disconnected, "Home"}}},
-    {"DisconnectWhileDisconnectedSendsNothing", nullptr,
-     [](NotificationOrderTest& t, Service&) {
-                  EXPECT_EQ(WlanDisconnect(t.handle(), &t.itf(), nullptr), 0u);
-     },
+    {"DisconnectWhileDisconnectedSendsNothing",
+     nullptr,
+     [](NotificationOrderTest& t, Service&) { EXPECT_EQ(WlanDisconnect(t.handle(), &t.itf(), nullptr), 0u); },
      {}},
     {"RadioOffWhileConnected",
      [](NotificationOrderTest& t, Service& s) { s.joinNetwork(t.itf(), "Home"); },
@@ -267,22 +252,25 @@ const std::vector<SequenceCase> kSequences = {
      {{MSM, wlan_notification_msm_disconnected, "Home"},
       {ACM, wlan_notification_acm_disconnected, "Home"},
       {MSM, wlan_notification_msm_radio_state_change, "radio off"}}},
-    {"RadioOn", [](NotificationOrderTest& t, Service& s) { s.setRadio(t.itf(), false); },
+    {"RadioOn",
+     [](NotificationOrderTest& t, Service& s) { s.setRadio(t.itf(), false); },
      [](NotificationOrderTest& t, Service& s) { s.setRadio(t.itf(), true); },
      {{MSM, wlan_notification_msm_radio_state_change, "radio on"}, {MSM, wlan_notification_msm_disconnected, ""}}},
-    {"ScanCompletes", nullptr,
+    {"ScanCompletes",
+     nullptr,
      [](NotificationOrderTest& t, Service&) {
-                  EXPECT_EQ(WlanScan(t.handle(), &t.itf(), nullptr, nullptr, nullptr), 0u);
+         EXPECT_EQ(WlanScan(t.handle(), &t.itf(), nullptr, nullptr, nullptr), 0u);
      },
      {{ACM, wlan_notification_acm_scan_complete, ""}}},
-    {"ScanFails", [](NotificationOrderTest&, Service& s) { s.setScanBehaviour(true, false); },
+    {"ScanFails",
+     [](NotificationOrderTest&, Service& s) { s.setScanBehaviour(true, false); },
      [](NotificationOrderTest& t, Service&) {
-                  EXPECT_EQ(WlanScan(t.handle(), &t.itf(), nullptr, nullptr, nullptr), 0u);
+         EXPECT_EQ(WlanScan(t.handle(), &t.itf(), nullptr, nullptr, nullptr), 0u);
      },
      {{ACM, wlan_notification_acm_scan_fail, ""}}},
     {"PendingScanFailsWhenTheRadioGoesOff",
      [](NotificationOrderTest& t, Service& s) {
-                  s.setScanBehaviour(false, true);
+         s.setScanBehaviour(false, true);
          EXPECT_EQ(WlanScan(t.handle(), &t.itf(), nullptr, nullptr, nullptr), 0u);
      },
      [](NotificationOrderTest& t, Service& s) { s.setRadio(t.itf(), false); },
@@ -292,8 +280,7 @@ const std::vector<SequenceCase> kSequences = {
 INSTANTIATE_TEST_SUITE_P(Sequences, NotificationOrderTest, ::testing::ValuesIn(kSequences),
                          [](const ::testing::TestParamInfo<SequenceCase>& info) { return info.param.name; });
 
-TEST_F(WlanApiTest, EveryCallCanBeMadeToFail)
-{
+TEST_F(WlanApiTest, EveryCallCanBeMadeToFail) {
     mSim->setNetworks(mItf, {network("Office")});
     mSim->joinNetwork(mItf, "Office");
     settle();
@@ -371,16 +358,14 @@ TEST_F(WlanApiTest, EveryCallCanBeMadeToFail)
 // A client whose callback holds the service's thread until the test lets it go.
 class BlockingClient {
 public:
-    BlockingClient()
-    {
+    BlockingClient() {
         DWORD version = 0;
         EXPECT_EQ(WlanOpenHandle(2, nullptr, &version, &mHandle), ERROR_SUCCESS);
         EXPECT_EQ(WlanRegisterNotification(mHandle, ACM, FALSE, &BlockingClient::callback, this, nullptr, nullptr),
                   ERROR_SUCCESS);
     }
 
-    static void callback(PWLAN_NOTIFICATION_DATA, PVOID context)
-    {
+    static void callback(PWLAN_NOTIFICATION_DATA, PVOID context) {
         auto* client = static_cast<BlockingClient*>(context);
         client->mEntered.set_value();
         client->mRelease.get_future().wait();
@@ -395,8 +380,7 @@ public:
     bool mFinished = false;
 };
 
-TEST(WlanApiWaits, UnregisteringAndClosingWaitForARunningCallback)
-{
+TEST(WlanApiWaits, UnregisteringAndClosingWaitForARunningCallback) {
     for (const bool close : {false, true}) {
         SCOPED_TRACE(close ? "WlanCloseHandle" : "unregistering");
         compat::wlanapi::sim::Scope sim;
@@ -405,8 +389,8 @@ TEST(WlanApiWaits, UnregisteringAndClosingWaitForARunningCallback)
         ASSERT_EQ(client.mEntered.get_future().wait_for(5s), std::future_status::ready);
         auto leaving = std::async(std::launch::async, [&] {
             const DWORD result = close ? WlanCloseHandle(client.mHandle, nullptr)
-                                       : WlanRegisterNotification(client.mHandle, WLAN_NOTIFICATION_SOURCE_NONE,
-                                                                  FALSE, nullptr, nullptr, nullptr, nullptr);
+                                       : WlanRegisterNotification(client.mHandle, WLAN_NOTIFICATION_SOURCE_NONE, FALSE,
+                                                                  nullptr, nullptr, nullptr, nullptr);
             std::lock_guard<std::mutex> lock(client.mMutex);
             return result == ERROR_SUCCESS && client.mFinished;
         });
@@ -421,8 +405,7 @@ TEST(WlanApiWaits, UnregisteringAndClosingWaitForARunningCallback)
     }
 }
 
-TEST(WlanApiWaits, ACallbackMayCloseItsOwnHandle)
-{
+TEST(WlanApiWaits, ACallbackMayCloseItsOwnHandle) {
     compat::wlanapi::sim::Scope sim;
     struct Client {
         HANDLE handle = nullptr;
@@ -441,8 +424,7 @@ TEST(WlanApiWaits, ACallbackMayCloseItsOwnHandle)
     EXPECT_EQ(sim->openHandles(), 0u);
 }
 
-TEST_F(WlanApiTest, DuplicatesAreDroppedOnlyWhenAsked)
-{
+TEST_F(WlanApiTest, DuplicatesAreDroppedOnlyWhenAsked) {
     ASSERT_EQ(WlanRegisterNotification(mHandle, ACM, TRUE, &Recorder::callback, &mRecorder, nullptr, nullptr),
               ERROR_SUCCESS);
     const compat::wlanapi::sim::Notification complete{ACM, wlan_notification_acm_scan_complete, mItf, {}};
@@ -453,8 +435,7 @@ TEST_F(WlanApiTest, DuplicatesAreDroppedOnlyWhenAsked)
     EXPECT_EQ(settle().size(), 3u);
 }
 
-TEST_F(WlanApiTest, BssListCarriesElementsAndFiltersBySecurityOnlyForAnSsid)
-{
+TEST_F(WlanApiTest, BssListCarriesElementsAndFiltersBySecurityOnlyForAnSsid) {
     Network open = network("Open");
     open.rssi = -61;
     open.linkQuality = 77;
@@ -479,7 +460,8 @@ TEST_F(WlanApiTest, BssListCarriesElementsAndFiltersBySecurityOnlyForAnSsid)
     EXPECT_EQ(list->wlanBssEntries[1].ulIeSize, 0u);
     EXPECT_EQ(list->wlanBssEntries[2].dot11Ssid.uSSIDLength, 40u) << "reported as the faulty driver says";
     const auto* last = reinterpret_cast<const std::uint8_t*>(&list->wlanBssEntries[2]);
-    EXPECT_EQ(last + list->wlanBssEntries[2].ulIeOffset + 2, reinterpret_cast<const std::uint8_t*>(list) + list->dwTotalSize);
+    EXPECT_EQ(last + list->wlanBssEntries[2].ulIeOffset + 2,
+              reinterpret_cast<const std::uint8_t*>(list) + list->dwTotalSize);
     WlanFreeMemory(list);
 
     DOT11_SSID vault{5, {'V', 'a', 'u', 'l', 't'}};
@@ -495,8 +477,7 @@ TEST_F(WlanApiTest, BssListCarriesElementsAndFiltersBySecurityOnlyForAnSsid)
     WlanFreeMemory(list);
 }
 
-TEST_F(WlanApiTest, AvailableNetworksListEachProfileAndTheConnection)
-{
+TEST_F(WlanApiTest, AvailableNetworksListEachProfileAndTheConnection) {
     mSim->setNetworks(mItf, {network("Office"), network("Office"), network("Guest")});
     mSim->addProfile(mItf, {L"Office 1", "Office"});
     mSim->addProfile(mItf, {L"Office 2", "Office"});
@@ -523,8 +504,7 @@ TEST_F(WlanApiTest, AvailableNetworksListEachProfileAndTheConnection)
     WlanFreeMemory(list);
 }
 
-TEST_F(WlanApiTest, CurrentConnectionIsAnsweredOnlyWhileConnected)
-{
+TEST_F(WlanApiTest, CurrentConnectionIsAnsweredOnlyWhileConnected) {
     DWORD size = 0;
     PVOID data = nullptr;
     EXPECT_EQ(WlanQueryInterface(mHandle, &mItf, wlan_intf_opcode_current_connection, nullptr, &size, &data, nullptr),
@@ -533,9 +513,9 @@ TEST_F(WlanApiTest, CurrentConnectionIsAnsweredOnlyWhileConnected)
     mSim->joinNetwork(mItf, "Office");
     for (const bool shortRecord : {false, true}) {
         mSim->setShortConnectionRecords(shortRecord);
-        ASSERT_EQ(WlanQueryInterface(mHandle, &mItf, wlan_intf_opcode_current_connection, nullptr, &size, &data,
-                                     nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            WlanQueryInterface(mHandle, &mItf, wlan_intf_opcode_current_connection, nullptr, &size, &data, nullptr),
+            ERROR_SUCCESS);
         EXPECT_EQ(size, sizeof(WLAN_CONNECTION_ATTRIBUTES) - (shortRecord ? 1 : 0));
         if (!shortRecord) {
             const auto* attributes = static_cast<const WLAN_CONNECTION_ATTRIBUTES*>(data);
@@ -547,8 +527,7 @@ TEST_F(WlanApiTest, CurrentConnectionIsAnsweredOnlyWhileConnected)
     EXPECT_EQ(mSim->connectedSsid(mItf), std::optional<std::string>("Office"));
 }
 
-TEST_F(WlanApiTest, RequestsThatCannotBeCarriedAreRefused)
-{
+TEST_F(WlanApiTest, RequestsThatCannotBeCarriedAreRefused) {
     mSim->setNetworks(mItf, {network("Office")});
     EXPECT_EQ(connect(std::string(33, 'x')), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(connect(""), ERROR_INVALID_PARAMETER);

@@ -32,20 +32,25 @@ TEST(AuthenticationClient, SendsItsRequestsInTheirExactForm) {
     EXPECT_TRUE(auth.verify(1, "not sent", "4711"));
     EXPECT_TRUE(auth.verify(2, "", "token"));
     EXPECT_FALSE(auth.verify(5, "", "z"));
-    EXPECT_EQ(engine.channel.sentMessages(),
-              (std::vector<std::string>{
-                  R"({"id":0,"jsonrpc":"2.0","method":"Authentication.Open","params":{"LoginType":["none"]}})",
-                  R"({"id":1,"jsonrpc":"2.0","method":"Authentication.Open","params":{"LoginType":["password"]}})",
-                  R"({"id":2,"jsonrpc":"2.0","method":"Authentication.Open","params":{"LoginType":["token"]}})",
-                  R"({"id":3,"jsonrpc":"2.0","method":"Authentication.Sync","params":{"ChallengeOfClient":"challenge",)"
-                  R"("ResponseOfServer":"response","SenderUUID":"0f1e2d3c-sender"}})",
-                  R"({"id":4,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfNone":"none"}})",
-                  R"({"id":5,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfPinHash":"4711"}})",
-                  R"({"id":6,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfClient":"token"}})"}));
+    EXPECT_EQ(
+        engine.channel.sentMessages(),
+        (std::vector<std::string>{
+            R"({"id":0,"jsonrpc":"2.0","method":"Authentication.Open","params":{"LoginType":["none"]}})",
+            R"({"id":1,"jsonrpc":"2.0","method":"Authentication.Open","params":{"LoginType":["password"]}})",
+            R"({"id":2,"jsonrpc":"2.0","method":"Authentication.Open","params":{"LoginType":["token"]}})",
+            R"({"id":3,"jsonrpc":"2.0","method":"Authentication.Sync","params":{"ChallengeOfClient":"challenge",)"
+            R"("ResponseOfServer":"response","SenderUUID":"0f1e2d3c-sender"}})",
+            R"({"id":4,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfNone":"none"}})",
+            R"({"id":5,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfPinHash":"4711"}})",
+            R"({"id":6,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfClient":"token"}})"}));
     EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "AuthenticationModule::open unknow auth type = 3"), 1u);
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "AuthenticationModule::sync sync function should not have type of none."), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error,
+                                         "AuthenticationModule::sync sync function should not have type of none."),
+              1u);
     EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "AuthenticationModule::sync unknow auth type = 9"), 1u);
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "AuthenticationModule::verify Un-handle this authentication type (5)."), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error,
+                                         "AuthenticationModule::verify Un-handle this authentication type (5)."),
+              1u);
 
     SingleEngine server(kServer);
     ASSERT_TRUE(server.start());
@@ -82,26 +87,55 @@ TEST(AuthenticationClient, EachAnswerRaisesItsEvent) {
     const Json token = {{"LoginType", {"token"}}};
     const Exchange exchanges[] = {
         {State::AuthenticationOpen, "Authentication.Open", none, {{"LoginType", "none"}}, State::AuthenticationVerify},
-        {State::AuthenticationOpen, "Authentication.Open", none, {{"LoginType", "password"}}, State::AuthenticationSync},
-        {State::AuthenticationOpen, "Authentication.Open", password, {{"LoginType", "none"}}, State::AuthenticationVerify},
+        {State::AuthenticationOpen,
+         "Authentication.Open",
+         none,
+         {{"LoginType", "password"}},
+         State::AuthenticationSync},
+        {State::AuthenticationOpen,
+         "Authentication.Open",
+         password,
+         {{"LoginType", "none"}},
+         State::AuthenticationVerify},
         {State::AuthenticationOpen, "Authentication.Open", none, {{"LoginType", "token"}}, State::Disconnect},
         {State::AuthenticationOpen, "Authentication.Open", none, {{"LoginType", "password,token"}}, State::Disconnect},
         {State::AuthenticationOpen, "Authentication.Open", token, {{"LoginType", "token"}}, State::AuthenticationSync},
         {State::AuthenticationOpen, "Authentication.Open", token, {{"LoginType", "password"}}, State::Disconnect},
-        {State::AuthenticationOpen, "Authentication.Open", {{"LoginType", Json::array()}}, {{"LoginType", "none"}},
+        {State::AuthenticationOpen,
+         "Authentication.Open",
+         {{"LoginType", Json::array()}},
+         {{"LoginType", "none"}},
          State::AuthenticationOpen},
-        {State::AuthenticationSync, "Authentication.Sync", Json::object(), {{"ResponseOfClient", ""}},
+        {State::AuthenticationSync,
+         "Authentication.Sync",
+         Json::object(),
+         {{"ResponseOfClient", ""}},
          State::AuthenticationVerify},
         {State::AuthenticationSync, "Authentication.Sync", Json::object(), Json::object(), State::Disconnect},
-        {State::AuthenticationVerify, "Authentication.Verify", Json::object(),
-         {{"VerificationOfPingResult", "forbidden"}, {"VerificationOfNone", "none"}}, State::Connect},
-        {State::AuthenticationVerify, "Authentication.Verify", Json::object(), {{"VerificationOfPingResult", "success"}},
+        {State::AuthenticationVerify,
+         "Authentication.Verify",
+         Json::object(),
+         {{"VerificationOfPingResult", "forbidden"}, {"VerificationOfNone", "none"}},
          State::Connect},
-        {State::AuthenticationVerify, "Authentication.Verify", Json::object(), {{"VerificationOfServer", "success"}},
+        {State::AuthenticationVerify,
+         "Authentication.Verify",
+         Json::object(),
+         {{"VerificationOfPingResult", "success"}},
          State::Connect},
-        {State::AuthenticationVerify, "Authentication.Verify", Json::object(), {{"VerificationOfPingResult", "Success"}},
+        {State::AuthenticationVerify,
+         "Authentication.Verify",
+         Json::object(),
+         {{"VerificationOfServer", "success"}},
+         State::Connect},
+        {State::AuthenticationVerify,
+         "Authentication.Verify",
+         Json::object(),
+         {{"VerificationOfPingResult", "Success"}},
          State::AuthenticationVerify},
-        {State::AuthenticationVerify, "Authentication.Verify", Json::object(), {{"Other", "success"}},
+        {State::AuthenticationVerify,
+         "Authentication.Verify",
+         Json::object(),
+         {{"Other", "success"}},
          State::AuthenticationVerify},
         {State::Connect, "Authentication.Renew", Json::object(), Json::object(), State::Disconnect},
     };
@@ -130,7 +164,8 @@ TEST(AuthenticationClient, WithoutAHandlerAnswersRaiseNothing) {
     engine.protocol.getAuthenticationModule()->open(0);
     engine.receive(R"({"id":0,"jsonrpc":"2.0","result":{"LoginType":"none"}})");
     EXPECT_EQ(engine.protocol.getState(), State::AuthenticationOpen);
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "AuthenticationModule::Authentication.Open authentication handler not set !"),
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning,
+                                         "AuthenticationModule::Authentication.Open authentication handler not set !"),
               1u);
 }
 
@@ -214,8 +249,9 @@ TEST_F(AuthenticationServer, ReadsSyncAndVerifyRequests) {
     request("Authentication.Renew", Json::object());
     EXPECT_EQ(answeredCode(), -32601);
     engine.receive(R"({"jsonrpc":"2.0","method":"Authentication.Sync","params":{}})");
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "AuthenticationModule::jsonNotificationMessageHandler Can't find any "
-                                            "notification method. message = "),
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error,
+                                         "AuthenticationModule::jsonNotificationMessageHandler Can't find any "
+                                         "notification method. message = "),
               1u);
 }
 

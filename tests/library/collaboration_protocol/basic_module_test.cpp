@@ -31,7 +31,8 @@ protected:
     // Sends a request of the method and delivers the answer with that result.
     void answer(const std::string& method, const Json& result) {
         const std::int32_t id = engine.protocol.nextRequestId();
-        const std::string text = Json{{"id", id}, {"jsonrpc", "2.0"}, {"method", method}, {"params", Json::object()}}.dump();
+        const std::string text =
+            Json{{"id", id}, {"jsonrpc", "2.0"}, {"method", method}, {"params", Json::object()}}.dump();
         wcp::ChannelMessage message(wcp::ChannelMessage::TypeRequest, text);
         engine.protocol.onMessageSend(&message);
         engine.receive(Json{{"id", id}, {"jsonrpc", "2.0"}, {"result", result}});
@@ -106,23 +107,29 @@ TEST(BasicModuleRoles, RequestsAndTheNotificationAreForTheClientRoleOnly) {
 
 TEST_F(BasicClient, ReadsModuleListsAndFeatures) {
     answer("Basic.ModuleSync",
-           {{"Modules", Json::array({{{"Name", "Streaming"}, {"Version", {"1.0", "1.1"}}, {"Type", {"server", "peer"}}}})}});
+           {{"Modules",
+             Json::array({{{"Name", "Streaming"}, {"Version", {"1.0", "1.1"}}, {"Type", {"server", "peer"}}}})}});
     ASSERT_EQ(engine.handlers.moduleSyncResponses.size(), 1u);
     const wcp::ModuleInfo& info = engine.handlers.moduleSyncResponses[0].modules.at(0);
     EXPECT_EQ(info.name, "Streaming");
     EXPECT_EQ(info.versions, (std::vector<std::string>{"1.0", "1.1"}));
     EXPECT_EQ(info.types, std::vector<std::int32_t>{1});
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "BasicModule::jsonResponseMessageHandler not support module type"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error,
+                                         "BasicModule::jsonResponseMessageHandler not support module type"),
+              1u);
 
-    answer("Basic.ModuleSetup", {{"Modules", Json::array({{{"Name", "Moderation"}, {"Version", "1.0"}, {"Type", {"client"}}}})}});
+    answer("Basic.ModuleSetup",
+           {{"Modules", Json::array({{{"Name", "Moderation"}, {"Version", "1.0"}, {"Type", {"client"}}}})}});
     ASSERT_EQ(engine.handlers.moduleSetupResponses.size(), 1u);
     EXPECT_EQ(engine.handlers.moduleSetupResponses[0].modules.at(0).version, "1.0");
     EXPECT_EQ(engine.handlers.moduleSetupResponses[0].modules.at(0).types, std::vector<std::int32_t>{0});
 
-    answer("Basic.ConfigSync", {{"Features", Json::array({{{"Name", "A"}, {"Value", "1"}}, {{"Name", "A"}, {"Value", "2"}}})}});
+    answer("Basic.ConfigSync",
+           {{"Features", Json::array({{{"Name", "A"}, {"Value", "1"}}, {{"Name", "A"}, {"Value", "2"}}})}});
     ASSERT_EQ(engine.handlers.configSyncResponses.size(), 1u);
     EXPECT_EQ(engine.handlers.configSyncResponses[0].features, (std::map<std::string, std::string>{{"A", "2"}}));
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "BasicModule::jsonResponseMessageHandler find 1 configs"), 1u);
+    EXPECT_EQ(
+        engine.platform.countLines(wcp::LogLevel::Error, "BasicModule::jsonResponseMessageHandler find 1 configs"), 1u);
 
     // Answers without their list reach no slot.
     answer("Basic.ConfigSync", Json::object());
@@ -133,11 +140,15 @@ TEST_F(BasicClient, ReadsModuleListsAndFeatures) {
 TEST_F(BasicClient, TurnsConnectAnswersIntoEvents) {
     struct Case {
         Json result;
-        std::int32_t state;                // after the answer
-        std::vector<std::string> calls;    // on the engine's handler
+        std::int32_t state;              // after the answer
+        std::vector<std::string> calls;  // on the engine's handler
     };
-    const Json identity = {{"ReceiverUUID", "r"}, {"OS", "o"},       {"ReceiverName", "n"},
-                           {"ReceiverVersion", "v"}, {"ModelName", "m"}, {"VenderName", "d"},
+    const Json identity = {{"ReceiverUUID", "r"},
+                           {"OS", "o"},
+                           {"ReceiverName", "n"},
+                           {"ReceiverVersion", "v"},
+                           {"ModelName", "m"},
+                           {"VenderName", "d"},
                            {"SupportProtocolsVersion", {"1.0"}}};
     Json accepted = identity;
     accepted["IsAccept"] = true;
@@ -167,7 +178,8 @@ TEST_F(BasicClient, TurnsConnectAnswersIntoEvents) {
 TEST_F(BasicClient, TurnsTheDisconnectAnswerIntoAnEventAfterDroppingItsHandler) {
     engine.protocol.disconnect(5);
     engine.receive(R"({"id":0,"jsonrpc":"2.0","result":"OK"})");
-    EXPECT_EQ(engine.handlers.calls, (std::vector<std::string>{"destroyBasicModule", "disconnectReply", "closeChannel"}));
+    EXPECT_EQ(engine.handlers.calls,
+              (std::vector<std::string>{"destroyBasicModule", "disconnectReply", "closeChannel"}));
     EXPECT_EQ(basic().getModuleFunctionHandler(), nullptr);
     EXPECT_EQ(engine.protocol.getState(), wcp::SessionState::Disconnect);
 }
@@ -197,7 +209,9 @@ TEST_F(BasicClient, ReadsTheReceiversNotifications) {
         }
     }
     EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "Can't find the parameter of action."), 1u);
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "BasicModule::jsonNotificationMessageHandler Invalid notification."), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error,
+                                         "BasicModule::jsonNotificationMessageHandler Invalid notification."),
+              1u);
 
     engine.receive(R"({"jsonrpc":"2.0","method":"Basic.UpdateInfo","params":{"ClientID":"5"}})");
     ASSERT_EQ(engine.handlers.updateInfoNotifications.size(), 1u);
@@ -232,8 +246,13 @@ protected:
 };
 
 TEST_F(BasicServer, ReadsConnectAndDisconnectRequestsForTheApplication) {
-    Json connect = {{"SenderUUID", "u"}, {"OS", "Linux"},  {"SenderName", "S"},     {"SenderVersion", "1"},
-                    {"SupportProtocolsVersion", {"1.0"}}, {"UserName", "Bob"}, {"VenderName", "V"}};
+    Json connect = {{"SenderUUID", "u"},
+                    {"OS", "Linux"},
+                    {"SenderName", "S"},
+                    {"SenderVersion", "1"},
+                    {"SupportProtocolsVersion", {"1.0"}},
+                    {"UserName", "Bob"},
+                    {"VenderName", "V"}};
     request(6, "Basic.Connect", connect);
     ASSERT_EQ(engine.handlers.connectRequests.size(), 1u);
     EXPECT_EQ(engine.handlers.connectRequests[0].id, 6);
@@ -270,11 +289,13 @@ TEST_F(BasicServer, TakesOneConfigurationSyncPerConnection) {
 }
 
 TEST_F(BasicServer, ReadsModuleListsAndCreatesTheCounterpartModules) {
-    request(3, "Basic.ModuleSync", {{"Modules", Json::array({{{"Name", "Streaming"}, {"Version", {"1.0"}}, {"Type", {"client"}}}})}});
+    request(3, "Basic.ModuleSync",
+            {{"Modules", Json::array({{{"Name", "Streaming"}, {"Version", {"1.0"}}, {"Type", {"client"}}}})}});
     ASSERT_EQ(engine.handlers.moduleSyncRequests.size(), 1u);
     EXPECT_EQ(engine.handlers.moduleSyncRequests[0].modules.at(0).types, std::vector<std::int32_t>{0});
 
-    request(4, "Basic.ModuleSetup", {{"Modules", Json::array({{{"Name", "Streaming"}, {"Version", "1.0"}, {"Type", {"client"}}}})}});
+    request(4, "Basic.ModuleSetup",
+            {{"Modules", Json::array({{{"Name", "Streaming"}, {"Version", "1.0"}, {"Type", {"client"}}}})}});
     ASSERT_EQ(engine.handlers.moduleSetupRequests.size(), 1u);
     EXPECT_EQ(engine.handlers.moduleSetupRequests[0].id, 4);
     // A peer's client entry asks for the server-side counterpart.

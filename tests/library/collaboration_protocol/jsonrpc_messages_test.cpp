@@ -20,9 +20,9 @@ TEST(JsonRpcId, ReadsNullIntegersAndStringsAndRefusesTheRest) {
         const char* stringValue;
     };
     const Case accepted[] = {
-        {"null", Id::value_t::null, 0, ""},          {"7", Id::value_t::integer, 7, ""},
-        {"-3", Id::value_t::integer, -3, ""},        {"4294967297", Id::value_t::integer, 1, ""},
-        {"\"abc\"", Id::value_t::string, 0, "abc"},  {"18446744073709551615", Id::value_t::integer, -1, ""},
+        {"null", Id::value_t::null, 0, ""},         {"7", Id::value_t::integer, 7, ""},
+        {"-3", Id::value_t::integer, -3, ""},       {"4294967297", Id::value_t::integer, 1, ""},
+        {"\"abc\"", Id::value_t::string, 0, "abc"}, {"18446744073709551615", Id::value_t::integer, -1, ""},
     };
     for (const Case& c : accepted) {
         const Id id(Json::parse(c.json));
@@ -139,26 +139,34 @@ TEST(JsonRpcMessages, WriteBackCompactWithSortedKeys) {
         const char* written;
     };
     const Case cases[] = {
-        {[] { return Request(7, "RemoteControl.Open", Parameter(Json{{"SessionID", "1"}, {"ClientID", "5"}})).toJson(); },
+        {[] {
+             return Request(7, "RemoteControl.Open", Parameter(Json{{"SessionID", "1"}, {"ClientID", "5"}})).toJson();
+         },
          R"({"id":7,"jsonrpc":"2.0","method":"RemoteControl.Open","params":{"ClientID":"5","SessionID":"1"}})"},
         {[] { return Request(Json::parse(R"({"jsonrpc":"2.0","method":"m","id":1})")).toJson(); },
          R"({"id":1,"jsonrpc":"2.0","method":"m"})"},
         {[] { return Request(Json::parse(R"({"jsonrpc":"2.0","method":"m","id":null})")).toJson(); },
          R"({"id":null,"jsonrpc":"2.0","method":"m"})"},
-        {[] { return Request(1, "m", Parameter(nullptr)).toJson(); }, R"({"id":1,"jsonrpc":"2.0","method":"m","params":null})"},
+        {[] { return Request(1, "m", Parameter(nullptr)).toJson(); },
+         R"({"id":1,"jsonrpc":"2.0","method":"m","params":null})"},
         {[] { return Request(Json::parse(R"({"jsonrpc":"2.0","method":"m","id":"a","params":[1,"ü"]})")).toJson(); },
          "{\"id\":\"a\",\"jsonrpc\":\"2.0\",\"method\":\"m\",\"params\":[1,\"\xC3\xBC\"]}"},
         {[] { return Notification("keepalive", Parameter(Json::array({"null"}))).toJson(); },
          R"({"jsonrpc":"2.0","method":"keepalive","params":["null"]})"},
         {[] { return Notification(Json::parse(R"({"jsonrpc":"2.0","method":"m"})")).toJson(); },
          R"({"jsonrpc":"2.0","method":"m"})"},
-        {[] { return Response(Json::parse(R"({"jsonrpc":"2.0","result":"OK","error":{"code":1,"message":"x"},"id":3})")).toJson(); },
+        {[] {
+             return Response(Json::parse(R"({"jsonrpc":"2.0","result":"OK","error":{"code":1,"message":"x"},"id":3})"))
+                 .toJson();
+         },
          R"({"id":3,"jsonrpc":"2.0","result":"OK"})"},
         {[] { return Response(Json::parse(R"({"jsonrpc":"2.0","result":null,"id":3})")).toJson(); },
          R"({"id":3,"jsonrpc":"2.0","result":null})"},
         {[] { return Response(Json::parse(R"({"jsonrpc":"2.0","error":{"code":-1,"message":"m"},"id":3})")).toJson(); },
          R"({"error":{"code":-1,"message":"m"},"id":3,"jsonrpc":"2.0"})"},
-        {[] { return Error("Invalid params", -32602, Json{{"k", 1}}).toJson(); },
+        {[] {
+             return Error("Invalid params", -32602, Json{{"k", 1}}).toJson();
+         },
          R"({"code":-32602,"data":{"k":1},"message":"Invalid params"})"},
     };
     for (const Case& c : cases) {
@@ -179,7 +187,8 @@ TEST(JsonRpcMessages, ErrorRepliesWriteTheirCodeMessageDataAndId) {
         {[] { return InvalidRequestException(Id()).toJson(); },
          R"({"error":{"code":-32600,"message":"Invalid request"},"id":null,"jsonrpc":"2.0"})", "Invalid request"},
         {[] { return InvalidRequestException("why", Id(2)).toJson(); },
-         R"({"error":{"code":-32600,"data":"why","message":"Invalid request"},"id":2,"jsonrpc":"2.0"})", "Invalid request"},
+         R"({"error":{"code":-32600,"data":"why","message":"Invalid request"},"id":2,"jsonrpc":"2.0"})",
+         "Invalid request"},
         {[&] { return MethodNotFoundException(request).toJson(); },
          R"({"error":{"code":-32601,"message":"Method not found"},"id":4,"jsonrpc":"2.0"})", "Method not found"},
         {[&] { return InvalidParamsException(request).toJson(); },
@@ -187,7 +196,8 @@ TEST(JsonRpcMessages, ErrorRepliesWriteTheirCodeMessageDataAndId) {
         {[&] { return InternalErrorException(request).toJson(); },
          R"({"error":{"code":-32603,"message":"Internal error"},"id":4,"jsonrpc":"2.0"})", "Internal error"},
         {[] { return InternalErrorException("oops", Id("s")).toJson(); },
-         R"({"error":{"code":-32603,"data":"oops","message":"Internal error"},"id":"s","jsonrpc":"2.0"})", "Internal error"},
+         R"({"error":{"code":-32603,"data":"oops","message":"Internal error"},"id":"s","jsonrpc":"2.0"})",
+         "Internal error"},
         {[&] { return InvalidSessionException(request).toJson(); },
          R"({"error":{"code":-32003,"message":"Invalid session"},"id":4,"jsonrpc":"2.0"})", "Invalid session"},
         {[] { return InvalidModuleRequestException(Id(7)).toJson(); },

@@ -44,7 +44,9 @@ TEST(KeepAlive, TheFirstReceivedKeepAliveIsNoticedOnceAndLaterOnesAnsweredOnlyWh
         EXPECT_EQ(engine.protocol.getState(), wcp::SessionState::AuthenticationOpen);
         EXPECT_EQ(engine.handlers.calls, std::vector<std::string>{"createChannel"});
         EXPECT_EQ(engine.channel.sentKeepAliveCount(), 0u) << "the first keep-alive is never answered";
-        EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Verbose, "Protocol::onMessageReceive recv keepalive message"), 1u);
+        EXPECT_EQ(
+            engine.platform.countLines(wcp::LogLevel::Verbose, "Protocol::onMessageReceive recv keepalive message"),
+            1u);
 
         engine.receive(kKeepAliveFrame);
         engine.receive(kKeepAliveFrame.substr(0, 56));  // also without its NUL
@@ -71,7 +73,9 @@ TEST(LinkWatchdog, ReportsTheTenthSilentTickAndEverySecondAfterUntilAFrameArrive
     EXPECT_EQ(engine.channel.timeoutReportCount(), 0u);
     engine.platform.advance(1000);
     EXPECT_EQ(engine.channel.timeoutReportCount(), 1u);
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "Protocol::timerCallback connection timeout! timer count = 10000"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning,
+                                         "Protocol::timerCallback connection timeout! timer count = 10000"),
+              1u);
     engine.platform.advance(1000);
     EXPECT_EQ(engine.channel.timeoutReportCount(), 2u);
 

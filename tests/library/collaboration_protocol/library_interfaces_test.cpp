@@ -49,7 +49,8 @@ public:
 
     bool onMessageSend(wcp::ChannelMessage*) override { return record("send"); }
     bool onMessageReceive(wcp::ChannelMessage* message) override {
-        return record("receive " + std::to_string(message->type) + " " + std::string(message->data, message->length + 1));
+        return record("receive " + std::to_string(message->type) + " " +
+                      std::string(message->data, message->length + 1));
     }
     bool onChannelConnect() override { return record("connect"); }
     bool onChannelDisconnect() override { return record("disconnect"); }

@@ -23,7 +23,8 @@ constexpr int kServer = wcp::Protocol::RoleServer;
 
 // A request as this engine's modules would have sent it.
 void sendRequest(SingleEngine& engine, int id, const std::string& method) {
-    const std::string text = Json{{"id", id}, {"jsonrpc", "2.0"}, {"method", method}, {"params", Json::object()}}.dump();
+    const std::string text =
+        Json{{"id", id}, {"jsonrpc", "2.0"}, {"method", method}, {"params", Json::object()}}.dump();
     wcp::ChannelMessage message(wcp::ChannelMessage::TypeRequest, text);
     engine.protocol.onMessageSend(&message);
 }
@@ -117,8 +118,9 @@ TEST(ProtocolEngine, AnswersRequestsForModulesItCannotServe) {
 TEST(ProtocolEngine, RoutesBasicConnectToTheBasicModuleInAnyState) {
     SingleEngine engine(kServer);
     ASSERT_TRUE(engine.start());
-    engine.receive(R"({"id":0,"jsonrpc":"2.0","method":"Basic.Connect","params":{"OS":"Linux","SenderName":"S",)"
-                   R"("SenderUUID":"u","SenderVersion":"1","SupportProtocolsVersion":["1.0"],"UserName":"Bob","VenderName":"V"}})");
+    engine.receive(
+        R"({"id":0,"jsonrpc":"2.0","method":"Basic.Connect","params":{"OS":"Linux","SenderName":"S",)"
+        R"("SenderUUID":"u","SenderVersion":"1","SupportProtocolsVersion":["1.0"],"UserName":"Bob","VenderName":"V"}})");
     EXPECT_EQ(engine.protocol.getState(), wcp::SessionState::ConnectionInit);
     ASSERT_EQ(engine.handlers.connectRequests.size(), 1u);
     EXPECT_EQ(engine.handlers.connectRequests[0].userName, "Bob");
@@ -155,7 +157,9 @@ TEST(ProtocolEngine, MatchesAnswersToPendingRequestsByIntegerId) {
 
     engine.platform.clearLog();
     engine.receive(result(2, features));
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "Protocol::handleResponseMessage wait response list size is 0"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error,
+                                         "Protocol::handleResponseMessage wait response list size is 0"),
+              1u);
 }
 
 TEST(ProtocolEngine, AnswersForOptionalModulesReachThemOnlyInWork) {
@@ -171,7 +175,8 @@ TEST(ProtocolEngine, AnswersForOptionalModulesReachThemOnlyInWork) {
     engine.moveTo(wcp::SessionState::Work);
     sendRequest(engine, 8, "Streaming.Start");
     engine.receive(result(8, "OK"));
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "can't find the Streaming module to handle request"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "can't find the Streaming module to handle request"),
+              1u);
 }
 
 TEST(ProtocolEngine, DropsUnreadableTextsAndAnswersParseErrorsInTheServerRoleOnly) {
@@ -204,7 +209,9 @@ TEST(ProtocolEngine, DropsUnreadableTextsAndAnswersParseErrorsInTheServerRoleOnl
 
         engine.clear();
         engine.receive(R"({"jsonrpc":"1.0","method":"x","id":2})");
-        EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "json string parse exception. error = Invalid request"), 1u);
+        EXPECT_EQ(
+            engine.platform.countLines(wcp::LogLevel::Error, "json string parse exception. error = Invalid request"),
+            1u);
         EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "jsonEty is null"), 1u);
     }
 }
@@ -216,8 +223,9 @@ TEST(ProtocolEngine, DropsBatchesWithOneLogLine) {
     engine.receive(R"([{"jsonrpc":"2.0","method":"Basic.UpdateInfo","params":{"Password":"s3cret"}}])");
     EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error), 1u);
     EXPECT_EQ(engine.platform.countLines(
-                  wcp::LogLevel::Error, R"(un-handle json message type, drop this message. message = [{"jsonrpc":"2.0","method":)"
-                     R"("Basic.UpdateInfo","params":{"Password":"********"}}])"),
+                  wcp::LogLevel::Error,
+                  R"(un-handle json message type, drop this message. message = [{"jsonrpc":"2.0","method":)"
+                  R"("Basic.UpdateInfo","params":{"Password":"********"}}])"),
               1u);
     EXPECT_TRUE(engine.channel.sentMessages().empty());
 }
@@ -228,23 +236,30 @@ TEST(ProtocolEngine, MasksSecretsInEveryLineThatLogsAWholeMessage) {
     engine.clear();
     engine.protocol.getAuthenticationModule()->verify(wcp::LoginTypePassword, "", "4711");
     engine.protocol.getAuthenticationModule()->verify(wcp::LoginTypeToken, "", "token-4711");
-    engine.receive(R"({"jsonrpc":"2.0","method":"Moderation.Changed","params":{"NewPassword":"4711","Password":"4711"}})");
+    engine.receive(
+        R"({"jsonrpc":"2.0","method":"Moderation.Changed","params":{"NewPassword":"4711","Password":"4711"}})");
     engine.receive(R"({"jsonrpc":"2.0","method":"Authentication.Changed","params":{"Password":"4711"}})");
     engine.moveTo(wcp::SessionState::Work);
     engine.receive(R"({"jsonrpc":"2.0","method":"Moderation.Set","id":9,"params":{"Password":"4711"}})");
 
     const std::string log = engine.platform.logText();
     EXPECT_EQ(log.find("4711"), std::string::npos) << log;
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Verbose, R"(===> {"id":0,"jsonrpc":"2.0","method":"Authentication.Verify",)"
-                                            R"("params":{"VerificationOfPinHash":"********"}})"),
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Verbose,
+                                         R"(===> {"id":0,"jsonrpc":"2.0","method":"Authentication.Verify",)"
+                                         R"("params":{"VerificationOfPinHash":"********"}})"),
               1u);
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Verbose, R"("params":{"VerificationOfClient":"********"}})"), 1u);
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Verbose, R"(<=== {"jsonrpc":"2.0","method":"Moderation.Changed","params":)"
-                                            R"({"NewPassword":"********","Password":"********"}})"),
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Verbose, R"("params":{"VerificationOfClient":"********"}})"),
               1u);
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "can't find the client Moderation module to handle notification"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Verbose,
+                                         R"(<=== {"jsonrpc":"2.0","method":"Moderation.Changed","params":)"
+                                         R"({"NewPassword":"********","Password":"********"}})"),
+              1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning,
+                                         "can't find the client Moderation module to handle notification"),
+              1u);
     EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "Can't find any notification method. message ="), 1u);
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "can't find the Moderation module to handle request"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "can't find the Moderation module to handle request"),
+              1u);
     // The secret went out to the peer as it was typed.
     EXPECT_EQ(engine.sentJson()[0].at("params").at("VerificationOfPinHash"), "4711");
 }
@@ -262,7 +277,8 @@ TEST(ProtocolEngine, AnExceptionOfTheApplicationsHandlerDoesNotLeaveTheReceivePa
     engine.protocol.getBasicModule()->setModuleFunctionHandler(&throwing);
     EXPECT_NO_THROW(engine.receive(R"({"jsonrpc":"2.0","method":"Basic.RequestModule",)"
                                    R"("params":{"ClientID":"5","ModelName":"Streaming","Action":"open"}})"));
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "a handler failed on a received message: handler failed"), 1u);
+    EXPECT_EQ(
+        engine.platform.countLines(wcp::LogLevel::Error, "a handler failed on a received message: handler failed"), 1u);
 }
 
 TEST(ProtocolEngine, CreatesOptionalModulesOnlyByTheirNamesAndSides) {
@@ -272,13 +288,16 @@ TEST(ProtocolEngine, CreatesOptionalModulesOnlyByTheirNamesAndSides) {
     EXPECT_EQ(engine.protocol.getOptionModule("Streaming", 2), nullptr);
     EXPECT_TRUE(engine.platform.logLines().empty());
     EXPECT_EQ(engine.protocol.getOptionModule("Streaming", kClient), nullptr);
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "Protocol::getOptionModule can't find the client module : Streaming"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning,
+                                         "Protocol::getOptionModule can't find the client module : Streaming"),
+              1u);
     EXPECT_EQ(engine.protocol.getOptionModule("Streaming", kServer), nullptr);
     EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "can't find the server module : Streaming"), 1u);
 
     engine.clear();
     engine.protocol.createOptionalModule("Streaming", 5);
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "Protocol::createOptionalModule Unexpected role : (5)"), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "Protocol::createOptionalModule Unexpected role : (5)"),
+              1u);
 
     // An unknown name makes nothing and logs only the operation's own lines.
     engine.clear();
@@ -358,7 +377,9 @@ TEST(ProtocolEngine, AfterStopMessagesForBasicAndAuthenticationGoToAnUnknownModu
     EXPECT_EQ(engine.protocol.pendingRequestCount(), 0u);
     // One line for the request, one for the answer.
     EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "can't find the Basic module to handle request"), 2u);
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Warning, "can't find the client Basic module to handle notification"), 1u);
+    EXPECT_EQ(
+        engine.platform.countLines(wcp::LogLevel::Warning, "can't find the client Basic module to handle notification"),
+        1u);
     EXPECT_TRUE(engine.handlers.configSyncResponses.empty());
 }
 

@@ -75,13 +75,25 @@ TEST(StateMachine, ClientOpenActionsReadTheLoginTypesAndLength) {
         std::int32_t next;
     };
     const Case cases[] = {
-        {Event::NeedAuthentication, {{"LoginType", "password,token"}, {"PasswordLength", 4}}, {1, 2}, 4, true,
+        {Event::NeedAuthentication,
+         {{"LoginType", "password,token"}, {"PasswordLength", 4}},
+         {1, 2},
+         4,
+         true,
          State::AuthenticationSync},
         {Event::NeedAuthentication, {{"LoginType", "password, token"}}, {1}, 0, true, State::AuthenticationSync},
-        {Event::NeedAuthentication, {{"LoginType", "none,password"}, {"PasswordLength", 6.9}}, {1}, 6, true,
+        {Event::NeedAuthentication,
+         {{"LoginType", "none,password"}, {"PasswordLength", 6.9}},
+         {1},
+         6,
+         true,
          State::AuthenticationSync},
         {Event::NeedAuthentication, {{"PasswordLength", true}}, {}, 1, true, State::AuthenticationSync},
-        {Event::NoneAuthentication, {{"LoginType", "password"}, {"PasswordLength", 4}}, {0}, 0, false,
+        {Event::NoneAuthentication,
+         {{"LoginType", "password"}, {"PasswordLength", 4}},
+         {0},
+         0,
+         false,
          State::AuthenticationVerify},
         {Event::Failure, {{"LoginType", "none,password,token,other"}}, {0, 1, 2}, 0, false, State::Disconnect},
     };
@@ -108,23 +120,38 @@ TEST(StateMachine, ClientActionsRefuseAnswersTheyCannotRead) {
         const char* logged;
     };
     const Case cases[] = {
-        {State::Connect, Event::Accept, {{"IsAccept", true}},
+        {State::Connect,
+         Event::Accept,
+         {{"IsAccept", true}},
          "clientAction_Connect_Accept Can't find the ClientID in the JSON message.\n"},
         {State::Connect, Event::Accept, nullptr, "clientAction_Connect_Accept The JSON message was invalid.\n"},
-        {State::Connect, Event::Accept, {{"ClientID", 5}}, "clientAction_Connect_Accept The JSON message was invalid.\n"},
-        {State::Connect, Event::Accept, {{"ClientID", "5"}, {"IsAccept", "yes"}},
+        {State::Connect,
+         Event::Accept,
+         {{"ClientID", 5}},
+         "clientAction_Connect_Accept The JSON message was invalid.\n"},
+        {State::Connect,
+         Event::Accept,
+         {{"ClientID", "5"}, {"IsAccept", "yes"}},
          "clientAction_Connect_Accept The JSON message was invalid.\n"},
         {State::Connect, Event::Reject, nullptr, "clientAction_Connect_Reject The JSON message was invalid.\n"},
         {State::AuthenticationSync, Event::Success, Json::object(),
          "clientAction_AuthenticationSync_Success Can't find the ResponseOfClient in the JSON message.\n"},
-        {State::AuthenticationVerify, Event::Success, {{"Other", "x"}},
+        {State::AuthenticationVerify,
+         Event::Success,
+         {{"Other", "x"}},
          "clientAction_AuthenticationVerify_Success Can't find the "
          "VerificationOfNone/VerificationOfServer/VerificationOfPingResult in the JSON message.\n"},
-        {State::AuthenticationVerify, Event::Success, {{"VerificationOfNone", 1}},
+        {State::AuthenticationVerify,
+         Event::Success,
+         {{"VerificationOfNone", 1}},
          "clientAction_AuthenticationVerify_Success The JSON message was invalid.\n"},
-        {State::AuthenticationOpen, Event::NeedAuthentication, {{"LoginType", "password"}, {"PasswordLength", "4"}},
+        {State::AuthenticationOpen,
+         Event::NeedAuthentication,
+         {{"LoginType", "password"}, {"PasswordLength", "4"}},
          "clientAction_AuthenticationOpen_NeedAuthentication The JSON message was invalid.\n"},
-        {State::AuthenticationOpen, Event::NeedAuthentication, {{"LoginType", "password"}, {"PasswordLength", 1e300}},
+        {State::AuthenticationOpen,
+         Event::NeedAuthentication,
+         {{"LoginType", "password"}, {"PasswordLength", 1e300}},
          "clientAction_AuthenticationOpen_NeedAuthentication The JSON message was invalid.\n"},
         {State::Work, Event::Disconnect, 5, "clientAction_Work_Disconnect The JSON message was invalid.\n"},
     };
@@ -158,9 +185,9 @@ TEST(StateMachine, ClientRecordsCarryTheAnswersMembers) {
 
     EXPECT_TRUE(engine.protocol.setEvent(Event::Success, makeResponse(0, {{"VerificationOfServer", "success"}})));
     ASSERT_EQ(engine.protocol.getState(), State::Connect);
-    const Json accepted = {{"IsAccept", true},       {"ClientID", "17"},         {"ReceiverUUID", "r-1"},
-                           {"OS", "RxOS"},           {"ReceiverName", "Room"},   {"ReceiverVersion", "2.0"},
-                           {"ModelName", "RX"},      {"VenderName", "V"},        {"SupportProtocolsVersion", {"1.0", "1.1"}}};
+    const Json accepted = {{"IsAccept", true},  {"ClientID", "17"},       {"ReceiverUUID", "r-1"},
+                           {"OS", "RxOS"},      {"ReceiverName", "Room"}, {"ReceiverVersion", "2.0"},
+                           {"ModelName", "RX"}, {"VenderName", "V"},      {"SupportProtocolsVersion", {"1.0", "1.1"}}};
     EXPECT_TRUE(engine.protocol.setEvent(Event::Accept, makeResponse(12, accepted)));
     EXPECT_EQ(engine.protocol.getState(), State::Work);
     ASSERT_EQ(engine.handlers.connectReplies.size(), 1u);
@@ -195,8 +222,10 @@ TEST(StateMachine, ServerActionsSendTheAnswerTheyAreGiven) {
     EXPECT_FALSE(engine.protocol.setEvent(Event::NeedAuthentication, nullptr));
     EXPECT_EQ(engine.protocol.getState(), State::AuthenticationOpen);
     EXPECT_TRUE(engine.channel.sentMessages().empty());
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "serverAction_AuthenticationOpen_NeedAuthentication The JSON message was invalid."),
-              1u);
+    EXPECT_EQ(
+        engine.platform.countLines(wcp::LogLevel::Error,
+                                   "serverAction_AuthenticationOpen_NeedAuthentication The JSON message was invalid."),
+        1u);
 
     EXPECT_TRUE(engine.protocol.setEvent(Event::NeedAuthentication, makeResponse(0, {{"LoginType", "password"}})));
     EXPECT_EQ(engine.protocol.getState(), State::AuthenticationSync);
@@ -206,7 +235,8 @@ TEST(StateMachine, ServerActionsSendTheAnswerTheyAreGiven) {
 
     engine.moveTo(State::AuthenticationVerify);
     engine.clear();
-    EXPECT_TRUE(engine.protocol.setEvent(Event::Failure, makeResponse(2, {{"VerificationOfPingResult", "invalid password"}})));
+    EXPECT_TRUE(
+        engine.protocol.setEvent(Event::Failure, makeResponse(2, {{"VerificationOfPingResult", "invalid password"}})));
     EXPECT_EQ(engine.protocol.getState(), State::AuthenticationVerify);
     EXPECT_EQ(engine.handlers.verifyResults, std::vector<int>{0});
     EXPECT_EQ(engine.channel.sentMessages().size(), 1u);

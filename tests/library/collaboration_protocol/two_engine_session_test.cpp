@@ -23,18 +23,18 @@ using wcptest::EnginePair;
 TEST(TwoEngineSession, LogsInWithALoginCodeAndConnects) {
     EnginePair pair;
     ASSERT_TRUE(pair.bringToWork());
-    EXPECT_EQ(pair.senderChannel.sentMessages(),
-              (std::vector<std::string>{
-                  R"({"id":0,"jsonrpc":"2.0","method":"Authentication.Open","params":{"LoginType":["none"]}})",
-                  R"({"id":1,"jsonrpc":"2.0","method":"Authentication.Sync","params":{"ChallengeOfClient":"",)"
-                  R"("ResponseOfServer":"","SenderUUID":"0f1e2d3c-sender"}})",
-                  R"({"id":2,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfPinHash":"1234"}})",
-                  R"({"id":3,"jsonrpc":"2.0","method":"Basic.Connect","params":{"OS":"Linux","SenderName":"Test Sender",)"
-                  R"("SenderUUID":"0f1e2d3c-sender","SenderVersion":"1.0.0","SupportProtocolsVersion":["1.0"],)"
-                  R"("UserName":"Alice","VenderName":"Quorvane"}})"}));
-    EXPECT_EQ(pair.senderApp.calls,
-              (std::vector<std::string>{"createChannel", "openResponse", "syncResponse", "verifyResponse",
-                                        "creatBasicModule", "connectReply"}));
+    EXPECT_EQ(
+        pair.senderChannel.sentMessages(),
+        (std::vector<std::string>{
+            R"({"id":0,"jsonrpc":"2.0","method":"Authentication.Open","params":{"LoginType":["none"]}})",
+            R"({"id":1,"jsonrpc":"2.0","method":"Authentication.Sync","params":{"ChallengeOfClient":"",)"
+            R"("ResponseOfServer":"","SenderUUID":"0f1e2d3c-sender"}})",
+            R"({"id":2,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfPinHash":"1234"}})",
+            R"({"id":3,"jsonrpc":"2.0","method":"Basic.Connect","params":{"OS":"Linux","SenderName":"Test Sender",)"
+            R"("SenderUUID":"0f1e2d3c-sender","SenderVersion":"1.0.0","SupportProtocolsVersion":["1.0"],)"
+            R"("UserName":"Alice","VenderName":"Quorvane"}})"}));
+    EXPECT_EQ(pair.senderApp.calls, (std::vector<std::string>{"createChannel", "openResponse", "syncResponse",
+                                                              "verifyResponse", "creatBasicModule", "connectReply"}));
     const wcp::AuthenticationOpenResponseParm& open = pair.senderApp.openResponses.at(0);
     EXPECT_TRUE(open.needAuthentication);
     EXPECT_EQ(open.loginTypes, std::vector<std::int32_t>{wcp::LoginTypePassword});
@@ -61,7 +61,8 @@ TEST(TwoEngineSession, ConnectsWithoutALoginWhenNoneIsAsked) {
     ASSERT_TRUE(pair.bringToWork());
     const std::vector<std::string> sent = pair.senderChannel.sentMessages();
     ASSERT_EQ(sent.size(), 3u);
-    EXPECT_EQ(sent[1], R"({"id":1,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfNone":"none"}})");
+    EXPECT_EQ(sent[1],
+              R"({"id":1,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfNone":"none"}})");
     EXPECT_EQ(pair.senderApp.openResponses.at(0).loginTypes, std::vector<std::int32_t>{wcp::LoginTypeNone});
     EXPECT_FALSE(pair.senderApp.openResponses.at(0).needAuthentication);
 }
@@ -98,8 +99,11 @@ TEST(TwoEngineSession, RefusalsAndErrorsEndTheSession) {
     };
     const auto nothing = [](EnginePair&) {};
     const Case cases[] = {
-        {"a token answer to a request without proof", [](EnginePair& p) { p.receiverApp.openAnswer = "token"; }, nothing,
-         [](const EnginePair& p) { EXPECT_EQ(p.senderApp.openResponses.at(0).loginTypes, std::vector<std::int32_t>{2}); }},
+        {"a token answer to a request without proof", [](EnginePair& p) { p.receiverApp.openAnswer = "token"; },
+         nothing,
+         [](const EnginePair& p) {
+             EXPECT_EQ(p.senderApp.openResponses.at(0).loginTypes, std::vector<std::int32_t>{2});
+         }},
         {"a sync answer without ResponseOfClient",
          [](EnginePair& p) { p.receiverApp.syncAnswersResponseOfClient = false; }, nothing,
          [](const EnginePair& p) { EXPECT_FALSE(p.senderApp.syncResponses.at(0).success); }},
@@ -236,11 +240,13 @@ TEST(TwoEngineSession, MalformedMessagesAreDroppedWithOneErrorLine) {
         const char* method;  // the request the answer answers; empty: the frame is no answer
         std::string frame;
     };
-    const auto answer = [](const Json& result) { return Json{{"id", 0}, {"jsonrpc", "2.0"}, {"result", result}}.dump(); };
+    const auto answer = [](const Json& result) {
+        return Json{{"id", 0}, {"jsonrpc", "2.0"}, {"result", result}}.dump();
+    };
     // An accepted connection with the receiver's identity, one member changed or left out.
-    const Json identity = {{"IsAccept", true},  {"ClientID", "5"},     {"ReceiverUUID", "r"},
-                           {"OS", "o"},         {"ReceiverName", "n"}, {"ReceiverVersion", "v"},
-                           {"ModelName", "m"},  {"VenderName", "d"},   {"SupportProtocolsVersion", {"1.0"}}};
+    const Json identity = {{"IsAccept", true}, {"ClientID", "5"},     {"ReceiverUUID", "r"},
+                           {"OS", "o"},        {"ReceiverName", "n"}, {"ReceiverVersion", "v"},
+                           {"ModelName", "m"}, {"VenderName", "d"},   {"SupportProtocolsVersion", {"1.0"}}};
     const auto acceptedWith = [&](const char* key, const Json& value) {
         Json result = identity;
         result[key] = value;
@@ -261,7 +267,8 @@ TEST(TwoEngineSession, MalformedMessagesAreDroppedWithOneErrorLine) {
          R"({"jsonrpc":"2.0","method":"Basic.RequestModule","params":{"ClientID":"5","ModelName":"S","Action":2}})"},
         {"a client id that is a number", State::Work, "",
          R"({"jsonrpc":"2.0","method":"Basic.UpdateInfo","params":{"ClientID":5}})"},
-        {"an IsAccept that is a text", State::Connect, "Basic.Connect", answer({{"IsAccept", "true"}, {"ClientID", "5"}})},
+        {"an IsAccept that is a text", State::Connect, "Basic.Connect",
+         answer({{"IsAccept", "true"}, {"ClientID", "5"}})},
         {"a connect answer without IsAccept", State::Connect, "Basic.Connect", answer({{"ClientID", "5"}})},
         // Nothing of an accepted connection reaches the application before all of it was read.
         {"an accepted connection without a client id", State::Connect, "Basic.Connect", answer(withoutClientId)},
@@ -272,7 +279,8 @@ TEST(TwoEngineSession, MalformedMessagesAreDroppedWithOneErrorLine) {
          acceptedWith("SupportProtocolsVersion", "1.0")},
         {"a disconnect answer that is no text", State::Work, "Basic.Disconnect", answer({{"Result", "OK"}})},
         {"a login type that is a number", State::AuthenticationOpen, "Authentication.Open", answer({{"LoginType", 1}})},
-        {"an open answer without a login type", State::AuthenticationOpen, "Authentication.Open", answer(Json::object())},
+        {"an open answer without a login type", State::AuthenticationOpen, "Authentication.Open",
+         answer(Json::object())},
         {"a verification result that is a number", State::AuthenticationVerify, "Authentication.Verify",
          answer({{"VerificationOfPingResult", 0}})},
     };
@@ -282,8 +290,10 @@ TEST(TwoEngineSession, MalformedMessagesAreDroppedWithOneErrorLine) {
         engine.moveTo(c.state);
         engine.protocol.getBasicModule()->setModuleFunctionHandler(&engine.handlers);
         if (*c.method != '\0') {
-            const Json params = std::string(c.method) == "Authentication.Open" ? Json{{"LoginType", {"none"}}} : Json::object();
-            const std::string text = Json{{"id", 0}, {"jsonrpc", "2.0"}, {"method", c.method}, {"params", params}}.dump();
+            const Json params =
+                std::string(c.method) == "Authentication.Open" ? Json{{"LoginType", {"none"}}} : Json::object();
+            const std::string text =
+                Json{{"id", 0}, {"jsonrpc", "2.0"}, {"method", c.method}, {"params", params}}.dump();
             wcp::ChannelMessage request(wcp::ChannelMessage::TypeRequest, text);
             engine.protocol.onMessageSend(&request);
         }

@@ -11,14 +11,14 @@
 #include <fstream>
 #include <iostream>
 
-#include "tests/support/capture_test_support.h"
 #include "coreaudio/backend.h"
 #include "library/data_plane/data_plane.h"
-#include "tests/library/data_plane/webrtc/audio_device/pulse_server.h"
-#include "tests/support/receiver_process.h"
 #include "tests/library/data_plane/recording_callback.h"
 #include "tests/library/data_plane/test_log.h"
+#include "tests/library/data_plane/webrtc/audio_device/pulse_server.h"
 #include "tests/library/data_plane/webrtc/audio_device/tone_player.h"
+#include "tests/support/capture_test_support.h"
+#include "tests/support/receiver_process.h"
 #include "win32/backend.h"
 
 namespace {
@@ -31,8 +31,7 @@ struct Usage {
     long residentKiB = 0;
 };
 
-int entries(const char* directory)
-{
+int entries(const char* directory) {
     DIR* dir = opendir(directory);
     if (!dir) {
         return -1;
@@ -45,8 +44,7 @@ int entries(const char* directory)
     return count;
 }
 
-Usage usage()
-{
+Usage usage() {
     Usage result;
     result.descriptors = entries("/proc/self/fd");
     result.threads = entries("/proc/self/task");
@@ -59,8 +57,7 @@ Usage usage()
     return result;
 }
 
-TEST(DataPlaneCyclesTest, TwentyStreamsLeaveNothingBehind)
-{
+TEST(DataPlaneCyclesTest, TwentyStreamsLeaveNothingBehind) {
     setenv("SENDER_ICE_ADDRESSES", "127.0.0.1", 1);
     testsupport::XvfbServer xvfb("1024x768x24");
     audio_test::PulseServer pulse(48000, 2);

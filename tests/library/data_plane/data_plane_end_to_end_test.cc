@@ -7,22 +7,21 @@
 #include <cstdlib>
 #include <utility>
 
-#include "tests/support/capture_test_support.h"
 #include "coreaudio/backend.h"
 #include "library/data_plane/data_plane.h"
-#include "tests/library/data_plane/webrtc/audio_device/pulse_server.h"
-#include "tests/support/receiver_process.h"
 #include "tests/library/data_plane/recording_callback.h"
 #include "tests/library/data_plane/test_log.h"
+#include "tests/library/data_plane/webrtc/audio_device/pulse_server.h"
 #include "tests/library/data_plane/webrtc/audio_device/tone_player.h"
+#include "tests/support/capture_test_support.h"
+#include "tests/support/receiver_process.h"
 #include "win32/backend.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string toHex(const std::string& bytes)
-{
+std::string toHex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string hex;
     for (unsigned char c : bytes) {
@@ -34,8 +33,7 @@ std::string toHex(const std::string& bytes)
 
 class DataPlaneEndToEndTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("SENDER_ICE_ADDRESSES", "127.0.0.1", 1);
         if (!receiver.start()) {
             GTEST_SKIP() << receiver.reason();
@@ -47,8 +45,7 @@ protected:
         ASSERT_TRUE(dataPlane->open());
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (dataPlane) {
             dataPlane->stop();
             dataPlane->close();
@@ -58,8 +55,7 @@ protected:
     }
 
     // Offer out, answer in through setup, local candidates out, until ICE has completed.
-    void streamWith(int captureType)
-    {
+    void streamWith(int captureType) {
         dataPlane->setupStreaming(captureType, windowId);
         ASSERT_TRUE(dataPlane->start());
         ASSERT_TRUE(callback.waitUntil([&] { return !callback.offers.empty(); }));
@@ -100,8 +96,7 @@ class MediaEndToEndTest : public DataPlaneEndToEndTest {
 protected:
     MediaEndToEndTest() : xvfb("1024x768x24"), pulse(48000, 2) {}
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(xvfb.running()) << "Xvfb did not start";
         ASSERT_TRUE(pulse.running()) << pulse.error();
         compat::win32::setX11DisplayName(xvfb.displayName());
@@ -111,8 +106,7 @@ protected:
         DataPlaneEndToEndTest::SetUp();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         DataPlaneEndToEndTest::TearDown();
         scene.reset();
         compat::coreaudio::setPulseServer("");
@@ -122,14 +116,12 @@ protected:
 
     // The receiver's picture once it has decoded at least 30 frames (the first key frame's
     // quality settled): its size.
-    std::optional<nlohmann::json> settledPicture()
-    {
+    std::optional<nlohmann::json> settledPicture() {
         return receiver.waitFor("video", 20s, [](const nlohmann::json& m) { return m["frames"] >= 30; });
     }
 
     // The colours (0xRRGGBB) of the receiver's last decoded picture at the points.
-    std::vector<uint32_t> coloursAt(const std::vector<std::pair<int, int>>& points)
-    {
+    std::vector<uint32_t> coloursAt(const std::vector<std::pair<int, int>>& points) {
         nlohmann::json list = nlohmann::json::array();
         for (const auto& point : points) {
             list.push_back({point.first, point.second});
@@ -150,8 +142,7 @@ protected:
     std::unique_ptr<capturetest::X11Scene> scene;
 };
 
-TEST_F(MediaEndToEndTest, ScreenStreamShowsWhatIsDrawnCarriesThePlayedToneAndEndsClosed)
-{
+TEST_F(MediaEndToEndTest, ScreenStreamShowsWhatIsDrawnCarriesThePlayedToneAndEndsClosed) {
     scene->fillWindow(0, 0, 512, 384, kRed, "top left");
     scene->fillWindow(512, 0, 512, 384, kGreen, "top right");
     scene->fillWindow(0, 384, 512, 384, kBlue, "bottom left");
@@ -166,7 +157,8 @@ TEST_F(MediaEndToEndTest, ScreenStreamShowsWhatIsDrawnCarriesThePlayedToneAndEnd
     ASSERT_TRUE(video) << "no decoded frame";
     EXPECT_EQ((*video)["width"], 1440);
     EXPECT_EQ((*video)["height"], 1080);
-    EXPECT_TRUE(testlog::contains("Creating MMFH264EncoderImpl.")) << "the Media Foundation encoder encodes the picture";
+    EXPECT_TRUE(testlog::contains("Creating MMFH264EncoderImpl."))
+        << "the Media Foundation encoder encodes the picture";
     const std::vector<uint32_t> expected = {kRed, kGreen, kBlue, kWhite, kYellow};
     // The quadrants' middles, and the cursor's 32 by 32 square at (100, 500).
     const std::vector<uint32_t> colours = coloursAt({{360, 270}, {1080, 270}, {360, 810}, {1080, 810}, {163, 726}});
@@ -176,9 +168,8 @@ TEST_F(MediaEndToEndTest, ScreenStreamShowsWhatIsDrawnCarriesThePlayedToneAndEnd
             << "point " << i << ": " << std::hex << colours[i] << " instead of " << expected[i];
     }
 
-    const auto audio = receiver.waitFor("audio", 20s, [](const nlohmann::json& m) {
-        return std::fabs(m["peak"].get<double>() - kToneHz) < 20.0;
-    });
+    const auto audio = receiver.waitFor(
+        "audio", 20s, [](const nlohmann::json& m) { return std::fabs(m["peak"].get<double>() - kToneHz) < 20.0; });
     EXPECT_TRUE(audio) << "the tone played on the sender does not reach the receiver";
     EXPECT_TRUE(testlog::contains("HLZAudio::HLZAudioDeviceModuleWin32::StartRecording"))
         << "the sound is not recorded by the program's own module";
@@ -197,8 +188,7 @@ TEST_F(MediaEndToEndTest, ScreenStreamShowsWhatIsDrawnCarriesThePlayedToneAndEnd
     EXPECT_EQ(callback.windowsClosed, 0);
 }
 
-TEST_F(MediaEndToEndTest, WindowStreamHasTheWindowsFittedSizeAndReportsItsClosing)
-{
+TEST_F(MediaEndToEndTest, WindowStreamHasTheWindowsFittedSizeAndReportsItsClosing) {
     scene->fillWindow(0, 0, 1024, 768, kBlue, "behind");
     const unsigned long window = scene->fillWindow(200, 100, 600, 600, kGreen, "shared");
     scene->movePointer(1000, 20);
@@ -220,15 +210,14 @@ TEST_F(MediaEndToEndTest, WindowStreamHasTheWindowsFittedSizeAndReportsItsClosin
     EXPECT_TRUE(callback.waitUntil([&] { return callback.windowsClosed >= 1; })) << "the closed window is not reported";
 }
 
-TEST_F(DataPlaneEndToEndTest, ModeratorConnectionReportsTheThumbnailSetsTheReceiverSends)
-{
+TEST_F(DataPlaneEndToEndTest, ModeratorConnectionReportsTheThumbnailSetsTheReceiverSends) {
     streamWith(6);
     const std::string first(3000, 'A');
     const std::string second = std::string("\x89PNG\r\n", 6) + std::string(4000, '\0');
     const auto header = [](int index, size_t size, bool last) {
-        return nlohmann::json{{"text", "{\"messageType\":3,\"index\":" + std::to_string(index) + ",\"size\":" +
-                                           std::to_string(size) + ",\"extension\":\"png\",\"isLast\":" +
-                                           (last ? "true" : "false") + "}"}};
+        return nlohmann::json{{"text", "{\"messageType\":3,\"index\":" + std::to_string(index) +
+                                           ",\"size\":" + std::to_string(size) +
+                                           ",\"extension\":\"png\",\"isLast\":" + (last ? "true" : "false") + "}"}};
     };
     nlohmann::json messages = nlohmann::json::array();
     messages.push_back({{"text", "{\"messageType\":2,\"notification\":1}"}});

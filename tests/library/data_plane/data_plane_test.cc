@@ -17,15 +17,13 @@ using namespace std::chrono_literals;
 
 class DataPlaneTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("SENDER_ICE_ADDRESSES", "127.0.0.1", 1);  // ICE on loopback only
         testlog::clear();
     }
 };
 
-TEST_F(DataPlaneTest, CaptureTypesMapToScreenExceptNoneWindowAndDataChannel)
-{
+TEST_F(DataPlaneTest, CaptureTypesMapToScreenExceptNoneWindowAndDataChannel) {
     const int cases[][2] = {{0, 0}, {1, 1}, {2, 2}, {6, 6}, {3, 1}, {-1, 1}, {5, 1}, {7, 1}};
     for (const auto& c : cases) {
         EXPECT_EQ(CommonDataPlane::DataPlane::mapCaptureType(c[0]), c[1]) << c[0];
@@ -33,15 +31,15 @@ TEST_F(DataPlaneTest, CaptureTypesMapToScreenExceptNoneWindowAndDataChannel)
 }
 
 // The offer shows what reached the client: media sections for the screen, a data section for 6.
-TEST_F(DataPlaneTest, OfferFollowsTheMappedCaptureType)
-{
+TEST_F(DataPlaneTest, OfferFollowsTheMappedCaptureType) {
     struct Case {
         int type;
         bool video;
         bool audio;
         bool data;
     };
-    const Case cases[] = {{3, true, true, false}, {-1, true, true, false}, {6, false, false, true}, {0, false, true, false}};
+    const Case cases[] = {
+        {3, true, true, false}, {-1, true, true, false}, {6, false, false, true}, {0, false, true, false}};
     compat::win32::sim::Scope windows;  // the scripted desktop is the screen
     CommonDataPlane::DataPlane dataPlane(&testlog::logLine);
     RecordingCallback callback;
@@ -81,8 +79,7 @@ TEST_F(DataPlaneTest, OfferFollowsTheMappedCaptureType)
     }
 }
 
-TEST_F(DataPlaneTest, SetupDispatchRefusesMissingTextsUnknownTypesAndNoClient)
-{
+TEST_F(DataPlaneTest, SetupDispatchRefusesMissingTextsUnknownTypesAndNoClient) {
     CommonDataPlane::DataPlane dataPlane(&testlog::logLine);
     const std::string text = "{}";
     const std::string empty;
@@ -103,8 +100,7 @@ TEST_F(DataPlaneTest, SetupDispatchRefusesMissingTextsUnknownTypesAndNoClient)
     EXPECT_TRUE(dataPlane.stop());
 }
 
-TEST_F(DataPlaneTest, CallsWithoutAnInitialisedFactoryDoNotCrash)
-{
+TEST_F(DataPlaneTest, CallsWithoutAnInitialisedFactoryDoNotCrash) {
     CommonDataPlane::DataPlane dataPlane(&testlog::logLine);
     EXPECT_FALSE(dataPlane.open());
     dataPlane.setupStreaming(1, 0);
@@ -118,8 +114,7 @@ TEST_F(DataPlaneTest, CallsWithoutAnInitialisedFactoryDoNotCrash)
     EXPECT_TRUE(testlog::contains("++++mPeerConnectionClient is null++++"));
 }
 
-TEST_F(DataPlaneTest, LogLinesCarryFileAndLineAndPassPercentSignsAsData)
-{
+TEST_F(DataPlaneTest, LogLinesCarryFileAndLineAndPassPercentSignsAsData) {
     {
         CommonDataPlane::DataPlane dataPlane(&testlog::logLine);
         dataPlane.init();
@@ -156,8 +151,7 @@ TEST_F(DataPlaneTest, LogLinesCarryFileAndLineAndPassPercentSignsAsData)
     EXPECT_TRUE(std::regex_search(out, std::regex(R"(\([^:()\n]*data_plane\.cc:[0-9]+\) open\+\+\n)"))) << out;
 }
 
-TEST_F(DataPlaneTest, ReportsAreForwardedUntilDeinit)
-{
+TEST_F(DataPlaneTest, ReportsAreForwardedUntilDeinit) {
     CommonDataPlane::DataPlane dataPlane(&testlog::logLine);
     RecordingCallback callback;
     dataPlane.onConnectionStateChange(3);  // nothing registered: dropped

@@ -22,15 +22,13 @@ const std::string kCandidate =
 
 class DataPlaneThreadsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("SENDER_ICE_ADDRESSES", "127.0.0.1", 1);
         testlog::clear();
     }
 };
 
-TEST_F(DataPlaneThreadsTest, StopsAndClosesWhileCandidatesArriveFromAnotherThread)
-{
+TEST_F(DataPlaneThreadsTest, StopsAndClosesWhileCandidatesArriveFromAnotherThread) {
     compat::win32::sim::Scope windows;
     CommonDataPlane::DataPlane dataPlane(&testlog::logLine);
     RecordingCallback callback;
@@ -68,8 +66,7 @@ TEST_F(DataPlaneThreadsTest, StopsAndClosesWhileCandidatesArriveFromAnotherThrea
     dataPlane.deinit();
 }
 
-TEST_F(DataPlaneThreadsTest, DeinitDeletesAClientThatIsStillOpen)
-{
+TEST_F(DataPlaneThreadsTest, DeinitDeletesAClientThatIsStillOpen) {
     compat::win32::sim::Scope windows;
     CommonDataPlane::DataPlane dataPlane(&testlog::logLine);
     RecordingCallback callback;

@@ -12,12 +12,19 @@
 
 class RecordingCallback : public CommonDataPlane::DataPlane::DataPlaneCallback {
 public:
-    void onDataPlaneIceCandidateUpdate(std::string json) override { add([&] { candidates.push_back(json); }); }
-    void onDataPlaneSdpOfferReady(std::string sdp) override { add([&] { offers.push_back(sdp); }); }
-    void onDataPlaneConnectionStateChange(int state) override { add([&] { states.push_back(state); }); }
-    void onDataPlaneDataChannelStateChange(int state) override { add([&] { channelStates.push_back(state); }); }
-    void onDataPlaneModerationThumbnail(std::vector<ThumbnailBuffer> set) override
-    {
+    void onDataPlaneIceCandidateUpdate(std::string json) override {
+        add([&] { candidates.push_back(json); });
+    }
+    void onDataPlaneSdpOfferReady(std::string sdp) override {
+        add([&] { offers.push_back(sdp); });
+    }
+    void onDataPlaneConnectionStateChange(int state) override {
+        add([&] { states.push_back(state); });
+    }
+    void onDataPlaneDataChannelStateChange(int state) override {
+        add([&] { channelStates.push_back(state); });
+    }
+    void onDataPlaneModerationThumbnail(std::vector<ThumbnailBuffer> set) override {
         // The bytes are only valid during the report: keep copies.
         std::vector<std::string> copy;
         for (const ThumbnailBuffer& thumbnail : set) {
@@ -25,17 +32,17 @@ public:
         }
         add([&] { thumbnailSets.push_back(copy); });
     }
-    void onDataPlaneWindowsClosed() override { add([&] { ++windowsClosed; }); }
+    void onDataPlaneWindowsClosed() override {
+        add([&] { ++windowsClosed; });
+    }
 
     template <typename Predicate>
-    bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = std::chrono::seconds(20))
-    {
+    bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, timeout, predicate);
     }
     // Forgets everything recorded (between streams).
-    void clear()
-    {
+    void clear() {
         std::lock_guard<std::mutex> lock(mutex);
         candidates.clear();
         offers.clear();
@@ -44,8 +51,7 @@ public:
         thumbnailSets.clear();
         windowsClosed = 0;
     }
-    bool reachedState(int state)
-    {
+    bool reachedState(int state) {
         for (int s : states) {
             if (s == state) {
                 return true;
@@ -65,8 +71,7 @@ public:
 
 private:
     template <typename F>
-    void add(F f)
-    {
+    void add(F f) {
         std::lock_guard<std::mutex> lock(mutex);
         f();
         changed.notify_all();

@@ -8,26 +8,22 @@
 namespace testlog {
 namespace {
 
-std::mutex& mutex()
-{
+std::mutex& mutex() {
     static std::mutex m;
     return m;
 }
 
-std::vector<std::string>& store()
-{
+std::vector<std::string>& store() {
     static std::vector<std::string> s;
     return s;
 }
 
-std::condition_variable& added()
-{
+std::condition_variable& added() {
     static std::condition_variable c;
     return c;
 }
 
-bool containsLocked(const std::string& text)
-{
+bool containsLocked(const std::string& text) {
     for (const std::string& line : store()) {
         if (line.find(text) != std::string::npos) {
             return true;
@@ -38,8 +34,7 @@ bool containsLocked(const std::string& text)
 
 }  // namespace
 
-void logLine(const char* format, ...)
-{
+void logLine(const char* format, ...) {
     va_list args;
     va_start(args, format);
     va_list copy;
@@ -58,26 +53,22 @@ void logLine(const char* format, ...)
     added().notify_all();
 }
 
-std::vector<std::string> lines()
-{
+std::vector<std::string> lines() {
     std::lock_guard<std::mutex> lock(mutex());
     return store();
 }
 
-bool contains(const std::string& text)
-{
+bool contains(const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex());
     return containsLocked(text);
 }
 
-bool waitFor(const std::string& text, std::chrono::milliseconds timeout)
-{
+bool waitFor(const std::string& text, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mutex());
     return added().wait_for(lock, timeout, [&text] { return containsLocked(text); });
 }
 
-void clear()
-{
+void clear() {
     std::lock_guard<std::mutex> lock(mutex());
     store().clear();
 }

@@ -11,8 +11,7 @@ using Pair = std::pair<int, int>;
 
 class ColorChoiceTest : public SondrikTest {
 protected:
-    void occupy(const std::vector<Pair>& pairs, int age = 1)
-    {
+    void occupy(const std::vector<Pair>& pairs, int age = 1) {
         std::list<std::string> descriptions;
         for (const Pair& pair : pairs) {
             const std::string name = std::to_string(pair.first) + "/" + std::to_string(pair.second);
@@ -23,8 +22,7 @@ protected:
     }
 
     // The own entry is the one without a host name.
-    Pair ownPair()
-    {
+    Pair ownPair() {
         const auto entries = entriesByHost();
         const auto own = entries.find("");
         if (own == entries.end()) {
@@ -33,8 +31,7 @@ protected:
         return {own->second.color1.index, own->second.color2.index};
     }
 
-    static std::vector<Pair> allPairs()
-    {
+    static std::vector<Pair> allPairs() {
         std::vector<Pair> pairs;
         for (int a = 1; a <= 7; ++a) {
             for (int b = 1; b <= 7; ++b) {
@@ -45,8 +42,7 @@ protected:
     }
 };
 
-TEST(ColorTable, NamesHexTextsAndValues)
-{
+TEST(ColorTable, NamesHexTextsAndValues) {
     struct Case {
         std::int32_t index;
         const char* name;
@@ -54,8 +50,8 @@ TEST(ColorTable, NamesHexTextsAndValues)
         std::uint32_t value;
     };
     const Case cases[] = {
-        {0, "NONE", "#000000", 0u},          {1, "RED", "#ff0000", 16711680u},   {2, "ORANGE", "#ff7f00", 0xff7f00u},
-        {3, "YELLOW", "#ffff00", 0xffff00u}, {4, "GREEN", "#00ff00", 0x00ff00u}, {5, "BLUE", "#0000ff", 0x0000ffu},
+        {0, "NONE", "#000000", 0u},          {1, "RED", "#ff0000", 16711680u},    {2, "ORANGE", "#ff7f00", 0xff7f00u},
+        {3, "YELLOW", "#ffff00", 0xffff00u}, {4, "GREEN", "#00ff00", 0x00ff00u},  {5, "BLUE", "#0000ff", 0x0000ffu},
         {6, "GRAY", "#7f7f7f", 0x7f7f7fu},   {7, "VIOLET", "#8b00ff", 0x8b00ffu}, {8, "NONE", "#000000", 0u},
         {-1, "NONE", "#000000", 0u},
     };
@@ -68,8 +64,7 @@ TEST(ColorTable, NamesHexTextsAndValues)
     }
 }
 
-TEST_F(ColorChoiceTest, TakesTheFirstFreePairInOrder)
-{
+TEST_F(ColorChoiceTest, TakesTheFirstFreePairInOrder) {
     std::vector<Pair> sameColours;
     for (int c = 1; c <= 7; ++c) {
         sameColours.emplace_back(c, c);
@@ -84,10 +79,7 @@ TEST_F(ColorChoiceTest, TakesTheFirstFreePairInOrder)
         Pair chosen;
     };
     const Case cases[] = {
-        {{}, {1, 1}},
-        {{{1, 1}, {2, 2}}, {3, 3}},
-        {sameColours, {1, 2}},
-        {sameColoursAndRedOrange, {1, 3}},
+        {{}, {1, 1}},         {{{1, 1}, {2, 2}}, {3, 3}}, {sameColours, {1, 2}}, {sameColoursAndRedOrange, {1, 3}},
         {allButLast, {7, 6}},
     };
     for (const Case& c : cases) {
@@ -100,8 +92,7 @@ TEST_F(ColorChoiceTest, TakesTheFirstFreePairInOrder)
     }
 }
 
-TEST_F(ColorChoiceTest, AssignedPairCarriesHexTextsAndTheOwnAddress)
-{
+TEST_F(ColorChoiceTest, AssignedPairCarriesHexTextsAndTheOwnAddress) {
     mDatabase->pickColorSet(1, 1);
     const auto own = entriesByHost().at("");
     EXPECT_STREQ(own.color1.hex, "#ff0000");
@@ -111,8 +102,7 @@ TEST_F(ColorChoiceTest, AssignedPairCarriesHexTextsAndTheOwnAddress)
     EXPECT_EQ(own.ipv4FromWifiBeacon, "127.0.0.1");
 }
 
-TEST_F(ColorChoiceTest, WithEveryPairOccupiedNothingIsAssigned)
-{
+TEST_F(ColorChoiceTest, WithEveryPairOccupiedNothingIsAssigned) {
     occupy(allPairs());
     mDatabase->pickColorSet(1, 1);
     EXPECT_EQ(ownPair(), Pair(0, 0));
@@ -120,9 +110,8 @@ TEST_F(ColorChoiceTest, WithEveryPairOccupiedNothingIsAssigned)
     EXPECT_NE(trace().find("Every color set is occupied: there is none to assign."), std::string::npos);
 }
 
-TEST_F(ColorChoiceTest, AnOwnPairIsKeptAndDoesNotOccupyItself)
-{
-    import({describe(mDatabase->id(), {{"age", 1}, {"color_info_t", {{1}, {1}}}})});
+TEST_F(ColorChoiceTest, AnOwnPairIsKeptAndDoesNotOccupyItself) {
+    import({describe(mDatabase->id(), {{"age", 1}, { "color_info_t", { {1}, { 1 } } }})});
     mDatabase->pickColorSet(1, 1);
     EXPECT_EQ(ownPair(), Pair(1, 1));
     EXPECT_EQ(mCallbacks.pairingChanges, 1);
@@ -130,26 +119,23 @@ TEST_F(ColorChoiceTest, AnOwnPairIsKeptAndDoesNotOccupyItself)
     EXPECT_EQ(trace().find("The color set RED and RED has been found occupied!"), std::string::npos);
 }
 
-TEST_F(ColorChoiceTest, ADeviceThatRanLongerTakesTheOwnPairAway)
-{
-    import({describe(mDatabase->id(), {{"age", 1}, {"color_info_t", {{1}, {1}}}})});
+TEST_F(ColorChoiceTest, ADeviceThatRanLongerTakesTheOwnPairAway) {
+    import({describe(mDatabase->id(), {{"age", 1}, { "color_info_t", { {1}, { 1 } } }})});
     advanceSeconds(10);
     occupy({{1, 1}}, 100);
     mDatabase->pickColorSet(1, 1);
     EXPECT_EQ(ownPair(), Pair(2, 2));
 }
 
-TEST_F(ColorChoiceTest, AYoungerDeviceDoesNotTakeTheOwnPair)
-{
-    import({describe(mDatabase->id(), {{"age", 1}, {"color_info_t", {{1}, {1}}}})});
+TEST_F(ColorChoiceTest, AYoungerDeviceDoesNotTakeTheOwnPair) {
+    import({describe(mDatabase->id(), {{"age", 1}, { "color_info_t", { {1}, { 1 } } }})});
     advanceSeconds(10);
     occupy({{1, 1}}, 5);
     mDatabase->pickColorSet(1, 1);
     EXPECT_EQ(ownPair(), Pair(1, 1));
 }
 
-TEST(ColorChoiceWithoutOwnAddress, WarnsAndStoresNothing)
-{
+TEST(ColorChoiceWithoutOwnAddress, WarnsAndStoresNothing) {
     std::ostringstream trace;
     std::ostringstream errors;
     std::streambuf* oldClog = std::clog.rdbuf(trace.rdbuf());

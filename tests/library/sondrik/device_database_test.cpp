@@ -9,8 +9,7 @@ namespace {
 using nlohmann::json;
 using sondrik_test::SondrikTest;
 
-TEST_F(SondrikTest, ConstructionDrawsAnIdAndRejectsAMalformedOwnAddress)
-{
+TEST_F(SondrikTest, ConstructionDrawsAnIdAndRejectsAMalformedOwnAddress) {
     EXPECT_EQ(mDatabase->id().size(), 40u);
     EXPECT_EQ(mDatabase->id().find_first_not_of("0123456789abcdef"), std::string::npos);
     EXPECT_NE(libsondrik::Sondrik("127.0.0.1", nullptr).id(), mDatabase->id());
@@ -18,14 +17,18 @@ TEST_F(SondrikTest, ConstructionDrawsAnIdAndRejectsAMalformedOwnAddress)
     EXPECT_NE(trace().find("Given IP address: 127.0.0.1"), std::string::npos);
 }
 
-TEST_F(SondrikTest, MdnsAndBeaconReportsOfOneDeviceMergeInEitherOrder)
-{
-    const std::string mdns =
-        describe("rx", {{"hostname", "from mdns"}, {"ipaddr", "10.0.0.5"}, {"rssi", "-100"}, {"age", 9},
-                        {"color_info_t", {{2}, {5}}}});
-    const std::string beacon =
-        describe("rx", {{"hostname", "from beacon"}, {"ipaddr", "192.168.8.1"}, {"ssid", "RoomNet"}, {"rssi", "-57"},
-                        {"age", 9}, {"color_info_t", {{3}, {4}}}});
+TEST_F(SondrikTest, MdnsAndBeaconReportsOfOneDeviceMergeInEitherOrder) {
+    const std::string mdns = describe("rx", {{"hostname", "from mdns"},
+                                             {"ipaddr", "10.0.0.5"},
+                                             {"rssi", "-100"},
+                                             {"age", 9},
+                                             {"color_info_t", {{2}, {5}}}});
+    const std::string beacon = describe("rx", {{"hostname", "from beacon"},
+                                               {"ipaddr", "192.168.8.1"},
+                                               {"ssid", "RoomNet"},
+                                               {"rssi", "-57"},
+                                               {"age", 9},
+                                               {"color_info_t", {{3}, {4}}}});
     struct Case {
         std::vector<std::string> order;
         const char* hostname;
@@ -47,8 +50,7 @@ TEST_F(SondrikTest, MdnsAndBeaconReportsOfOneDeviceMergeInEitherOrder)
     }
 }
 
-TEST_F(SondrikTest, AYoungerReportIsIgnoredAnOlderOneUpdates)
-{
+TEST_F(SondrikTest, AYoungerReportIsIgnoredAnOlderOneUpdates) {
     EXPECT_EQ(import({describe("rx", {{"hostname", "first"}, {"age", 10}}),
                       describe("rx", {{"ipaddr", "10.0.0.2"}, {"age", 9}}),
                       describe("rx", {{"ipaddr", "10.0.0.3"}, {"age", 11}, {"hostname", "later"}})}),
@@ -61,8 +63,7 @@ TEST_F(SondrikTest, AYoungerReportIsIgnoredAnOlderOneUpdates)
     EXPECT_EQ(entries.at("first").ipv4FromWifiBeacon, "10.0.0.1");
 }
 
-TEST_F(SondrikTest, MissingAgeBecomesTheSecondsSinceStartPlusOne)
-{
+TEST_F(SondrikTest, MissingAgeBecomesTheSecondsSinceStartPlusOne) {
     advanceSeconds(41);
     // A report with age 42 equals the replaced age of the first one and so updates it;
     // age 41 would be younger and be ignored.
@@ -73,8 +74,7 @@ TEST_F(SondrikTest, MissingAgeBecomesTheSecondsSinceStartPlusOne)
     EXPECT_EQ(mDatabase->getDeviceList()->front().ipv4FromMdns, "10.0.0.3");
 }
 
-TEST_F(SondrikTest, DevicesWithoutIdAreTellApartByAddressAndSsid)
-{
+TEST_F(SondrikTest, DevicesWithoutIdAreTellApartByAddressAndSsid) {
     EXPECT_EQ(import({R"({"ipaddr":"10.0.0.1","ssid":"A","hostname":"a"})",
                       R"({"ipaddr":"10.0.0.1","ssid":"B","hostname":"b"})",
                       R"({"ipaddr":"10.0.0.1","ssid":"B","hostname":"b again"})"}),
@@ -84,10 +84,19 @@ TEST_F(SondrikTest, DevicesWithoutIdAreTellApartByAddressAndSsid)
               std::string::npos);
 }
 
-TEST_F(SondrikTest, ListIsOrderedByStrongestSignalThenDescendingId)
-{
-    import({describe("b", {{"rssi", "-57"}, {"hostname", "b"}}), describe("c", {{"rssi", "-100"}, {"hostname", "c"}}),
-            describe("a", {{"rssi", "-40"}, {"hostname", "a"}}), describe("d", {{"rssi", "-57"}, {"hostname", "d"}})});
+TEST_F(SondrikTest, ListIsOrderedByStrongestSignalThenDescendingId) {
+    import({describe("b", {{"rssi", "-57"},
+                           { "hostname",
+                             "b" }}),
+            describe("c", {{"rssi", "-100"},
+                           { "hostname",
+                             "c" }}),
+            describe("a", {{"rssi", "-40"},
+                           { "hostname",
+                             "a" }}),
+            describe("d", {{"rssi", "-57"},
+                           { "hostname",
+                             "d" }})});
     std::vector<std::string> order;
     const auto list = mDatabase->getDeviceList();
     for (const auto& info : *list) {
@@ -96,11 +105,10 @@ TEST_F(SondrikTest, ListIsOrderedByStrongestSignalThenDescendingId)
     EXPECT_EQ(order, (std::vector<std::string>{"a", "d", "b", "c"}));
 }
 
-TEST_F(SondrikTest, PruningDropsEntriesOlderThanTheMaximumAge)
-{
-    import({describe("old", {{"hostname", "old"}})});
+TEST_F(SondrikTest, PruningDropsEntriesOlderThanTheMaximumAge) {
+    import({describe("old", {{ "hostname", "old" }})});
     advanceSeconds(1);
-    import({describe("young", {{"hostname", "young"}})});
+    import({describe("young", {{ "hostname", "young" }})});
     advanceSeconds(600);
     mDatabase->pruneDeviceList(600);
     const auto entries = entriesByHost();
@@ -109,8 +117,7 @@ TEST_F(SondrikTest, PruningDropsEntriesOlderThanTheMaximumAge)
     EXPECT_NE(trace().find("This entry is already 601 seconds old... Time to let go!"), std::string::npos);
 }
 
-TEST_F(SondrikTest, EveryCycleStartsEmptyAndReportsThroughTheCallbacks)
-{
+TEST_F(SondrikTest, EveryCycleStartsEmptyAndReportsThroughTheCallbacks) {
     mCallbacks.database = mDatabase.get();  // the lock is released during callbacks
     mDatabase->provideJsonStrings({});
     EXPECT_EQ(mCallbacks.imports, 1);

@@ -9,8 +9,7 @@ namespace {
 
 using libsondrik::readDeviceDescription;
 
-TEST(DeviceDescription, ReadsEveryField)
-{
+TEST(DeviceDescription, ReadsEveryField) {
     const auto description = readDeviceDescription(
         R"({"id":"dev-1","hostname":"Room 42","ssid":"Net","rssi":"-57","ipaddr":"10.0.0.1","age":5,)"
         R"("color_info_t":[[2,0,0],[5,0,0]],"other":true})");
@@ -31,8 +30,7 @@ TEST(DeviceDescription, ReadsEveryField)
     EXPECT_STREQ(entry.color2.hex, "#0000ff");
 }
 
-TEST(DeviceDescription, SkipsTextsWithoutAUsableAddress)
-{
+TEST(DeviceDescription, SkipsTextsWithoutAUsableAddress) {
     const char* cases[] = {
         "",
         "not json",
@@ -48,8 +46,7 @@ TEST(DeviceDescription, SkipsTextsWithoutAUsableAddress)
     }
 }
 
-TEST(DeviceDescription, FieldsOfTheWrongTypeTakeTheirDefaults)
-{
+TEST(DeviceDescription, FieldsOfTheWrongTypeTakeTheirDefaults) {
     const auto description =
         readDeviceDescription(R"({"ipaddr":"10.0.0.1","hostname":5,"ssid":null,"rssi":-57,"color_info_t":"red"})");
     ASSERT_TRUE(description);
@@ -61,16 +58,18 @@ TEST(DeviceDescription, FieldsOfTheWrongTypeTakeTheirDefaults)
     EXPECT_STREQ(description->entry.color2.hex, "#000000");
 }
 
-TEST(DeviceDescription, SignalStrengthIsADecimalTextInRange)
-{
+TEST(DeviceDescription, SignalStrengthIsADecimalTextInRange) {
     struct Case {
         const char* rssi;
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"\"-57\"", -57},  {"\"+12\"", 12}, {"\"0\"", 0},           {"\"abc\"", 0},
-        {"\"-57dBm\"", 0}, {"\"\"", 0},     {"\"-\"", 0},           {"\"-2147483648\"", std::numeric_limits<std::int32_t>::min()},
-        {"\" 5\"", 0},     {"-57", 0},      {"\"2147483648\"", 0},
+        {"\"-57\"", -57},      {"\"+12\"", 12},
+        {"\"0\"", 0},          {"\"abc\"", 0},
+        {"\"-57dBm\"", 0},     {"\"\"", 0},
+        {"\"-\"", 0},          {"\"-2147483648\"", std::numeric_limits<std::int32_t>::min()},
+        {"\" 5\"", 0},         {"-57", 0},
+        {"\"2147483648\"", 0},
     };
     for (const Case& c : cases) {
         const auto description = readDeviceDescription(std::string(R"({"ipaddr":"1.2.3.4","rssi":)") + c.rssi + "}");
@@ -79,8 +78,7 @@ TEST(DeviceDescription, SignalStrengthIsADecimalTextInRange)
     }
 }
 
-TEST(DeviceDescription, AgeIsA32BitIntegerWithoutUndefinedConversions)
-{
+TEST(DeviceDescription, AgeIsA32BitIntegerWithoutUndefinedConversions) {
     struct Case {
         const char* age;
         std::uint32_t expected;
@@ -106,22 +104,17 @@ TEST(DeviceDescription, AgeIsA32BitIntegerWithoutUndefinedConversions)
     }
 }
 
-TEST(DeviceDescription, ColourPairFromElementZeroOfEachInnerArray)
-{
+TEST(DeviceDescription, ColourPairFromElementZeroOfEachInnerArray) {
     struct Case {
         const char* colors;
         std::int32_t color1;
         std::int32_t color2;
     };
     const Case cases[] = {
-        {"[[2],[5]]", libsondrik::ORANGE, libsondrik::BLUE},
-        {"[[9],[2]]", libsondrik::NONE, libsondrik::ORANGE},
-        {"[[-1],[7]]", libsondrik::NONE, libsondrik::VIOLET},
-        {"[[3]]", libsondrik::YELLOW, libsondrik::NONE},
-        {"[[],[1]]", libsondrik::NONE, libsondrik::RED},
-        {"[[\"2\"],[2.0]]", libsondrik::NONE, libsondrik::NONE},
-        {"[2,5]", libsondrik::NONE, libsondrik::NONE},
-        {"{}", libsondrik::NONE, libsondrik::NONE},
+        {"[[2],[5]]", libsondrik::ORANGE, libsondrik::BLUE},  {"[[9],[2]]", libsondrik::NONE, libsondrik::ORANGE},
+        {"[[-1],[7]]", libsondrik::NONE, libsondrik::VIOLET}, {"[[3]]", libsondrik::YELLOW, libsondrik::NONE},
+        {"[[],[1]]", libsondrik::NONE, libsondrik::RED},      {"[[\"2\"],[2.0]]", libsondrik::NONE, libsondrik::NONE},
+        {"[2,5]", libsondrik::NONE, libsondrik::NONE},        {"{}", libsondrik::NONE, libsondrik::NONE},
     };
     for (const Case& c : cases) {
         const auto description =
@@ -132,8 +125,7 @@ TEST(DeviceDescription, ColourPairFromElementZeroOfEachInnerArray)
     }
 }
 
-TEST(DeviceDescription, WithoutATextIdTheAddressAndSsidAreDigested)
-{
+TEST(DeviceDescription, WithoutATextIdTheAddressAndSsidAreDigested) {
     const auto plain = readDeviceDescription(R"({"ipaddr":"010.0.0.1","ssid":"MeetingRoom"})");
     ASSERT_TRUE(plain);
     EXPECT_TRUE(plain->idFromAddress);

@@ -8,8 +8,7 @@
 #include <iostream>
 #include <string>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = (std::clog.rdbuf(nullptr), std::cerr.rdbuf(nullptr), true);
     static_cast<void>(quiet);
     const std::string text(reinterpret_cast<const char*>(data), size);

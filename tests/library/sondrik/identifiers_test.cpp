@@ -7,8 +7,7 @@
 
 namespace {
 
-TEST(Sha1, StandardAndBlockBoundaryVectors)
-{
+TEST(Sha1, StandardAndBlockBoundaryVectors) {
     struct Case {
         std::string text;
         const char* digest;
@@ -30,8 +29,7 @@ TEST(Sha1, StandardAndBlockBoundaryVectors)
     }
 }
 
-TEST(Sha1, MillionAsInPiecesAndReuseAfterDigest)
-{
+TEST(Sha1, MillionAsInPiecesAndReuseAfterDigest) {
     libsondrik::Sha1 sha1;
     const std::string piece(1000, 'a');
     for (int i = 0; i < 1000; ++i) {
@@ -42,8 +40,7 @@ TEST(Sha1, MillionAsInPiecesAndReuseAfterDigest)
     EXPECT_EQ(sha1.hexDigest(), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
-TEST(RandomHexString, LowercaseHexOfTheRightLength)
-{
+TEST(RandomHexString, LowercaseHexOfTheRightLength) {
     std::set<std::string> seen;
     for (int i = 0; i < 20; ++i) {
         const std::string text = libsondrik::randomHexString(20);

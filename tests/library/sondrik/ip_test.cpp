@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(IpSplit, FieldsBetweenDelimiters)
-{
+TEST(IpSplit, FieldsBetweenDelimiters) {
     struct Case {
         const char* text;
         std::vector<std::string> fields;
@@ -25,27 +24,21 @@ TEST(IpSplit, FieldsBetweenDelimiters)
     }
 }
 
-TEST(IpParse, ReadsFieldsTheWayStoiDoes)
-{
+TEST(IpParse, ReadsFieldsTheWayStoiDoes) {
     struct Case {
         const char* text;
         std::array<std::uint8_t, 4> octets;
     };
     const Case cases[] = {
-        {"10.0.0.1", {10, 0, 0, 1}},
-        {"192.168.8.1", {192, 168, 8, 1}},
-        {"300.1.1.1", {44, 1, 1, 1}},
-        {" 1.+2.-1.4abc", {1, 2, 255, 4}},
-        {"2147483647.0.0.0", {255, 0, 0, 0}},
-        {"1.2.3.4.", {1, 2, 3, 4}},
+        {"10.0.0.1", {10, 0, 0, 1}},       {"192.168.8.1", {192, 168, 8, 1}},    {"300.1.1.1", {44, 1, 1, 1}},
+        {" 1.+2.-1.4abc", {1, 2, 255, 4}}, {"2147483647.0.0.0", {255, 0, 0, 0}}, {"1.2.3.4.", {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ip::parse(c.text).octets, c.octets) << c.text;
     }
 }
 
-TEST(IpParse, MalformedTextsThrowWithTheText)
-{
+TEST(IpParse, MalformedTextsThrowWithTheText) {
     const char* cases[] = {"10.0.0", "10.0.0.1.5", "a.b.c.d", "", "1..2.3", "2147483648.0.0.0", "1.2.3.-", "1.2.3. "};
     for (const char* text : cases) {
         try {
@@ -58,8 +51,7 @@ TEST(IpParse, MalformedTextsThrowWithTheText)
     }
 }
 
-TEST(IpParse, ExceptionTextIsCutTo511Characters)
-{
+TEST(IpParse, ExceptionTextIsCutTo511Characters) {
     const std::string text(1000, 'x');
     const ip::invalid_format_exception error(text);
     const std::string message = error.what();
@@ -67,8 +59,7 @@ TEST(IpParse, ExceptionTextIsCutTo511Characters)
     EXPECT_EQ(message.rfind("Invalid IP address format: xxx", 0), 0u);
 }
 
-TEST(IpConversion, NumbersAndTexts)
-{
+TEST(IpConversion, NumbersAndTexts) {
     EXPECT_EQ(ip::toUint32(ip::parse("10.0.0.1")), 0x0A000001u);
     EXPECT_EQ(ip::toString(ip::fromUint32(0x7F000001u)), "127.0.0.1");
     EXPECT_EQ(ip::fromUint32(0xC0A80801u), ip::parse("192.168.8.1"));

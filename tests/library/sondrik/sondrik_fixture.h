@@ -18,8 +18,7 @@ class RecordingCallbacks : public libsondrik::Sondrik::SondrikCallBacks {
 public:
     void sondrikInitializationComplete() override { ++initialisations; }
     void onPairingInfoChanged() override { ++pairingChanges; }
-    void onKnownDeviceListRefreshed() override
-    {
+    void onKnownDeviceListRefreshed() override {
         ++refreshes;
         if (database != nullptr) {
             lastListSize = static_cast<int>(database->getDeviceList()->size());
@@ -38,21 +37,18 @@ public:
 // A database on a clock the test moves, with its trace captured.
 class SondrikTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         mOldClog = std::clog.rdbuf(mTrace.rdbuf());
         restart();
     }
 
     // A new, empty database on the same clock and callbacks.
-    void restart()
-    {
+    void restart() {
         mDatabase.reset();
         mDatabase = std::make_unique<libsondrik::Sondrik>("127.0.0.1", &mCallbacks, [this] { return mNow.load(); });
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         mDatabase.reset();
         std::clog.rdbuf(mOldClog);
     }
@@ -62,8 +58,7 @@ protected:
 
     std::int32_t import(std::list<std::string> descriptions) { return mDatabase->importGivenDeviceList(descriptions); }
 
-    static std::string describe(const std::string& id, nlohmann::json fields)
-    {
+    static std::string describe(const std::string& id, nlohmann::json fields) {
         fields["id"] = id;
         if (!fields.contains("ipaddr")) {
             fields["ipaddr"] = "10.0.0.1";
@@ -72,8 +67,7 @@ protected:
     }
 
     // The known entries by host name.
-    std::map<std::string, libsondrik::KnownDeviceInfo> entriesByHost()
-    {
+    std::map<std::string, libsondrik::KnownDeviceInfo> entriesByHost() {
         std::map<std::string, libsondrik::KnownDeviceInfo> entries;
         const auto list = mDatabase->getDeviceList();
         for (const auto& info : *list) {

@@ -35,17 +35,15 @@ private slots:
 
 namespace {
 
-QPixmap filledPixmap(int width, int height, Qt::GlobalColor colour)
-{
+QPixmap filledPixmap(int width, int height, Qt::GlobalColor colour) {
     QPixmap pixmap(width, height);
     pixmap.fill(colour);
     return pixmap;
 }
 
-} // namespace
+}  // namespace
 
-void AppShellTest::imageProviderServesStoredPicturesByNumber()
-{
+void AppShellTest::imageProviderServesStoredPicturesByNumber() {
     ImageProvider provider;
     provider.updateView(3, filledPixmap(320, 240, Qt::red));
     provider.updateView(7, filledPixmap(10, 10, Qt::blue));
@@ -70,8 +68,7 @@ void AppShellTest::imageProviderServesStoredPicturesByNumber()
              QColor(Qt::green));
 }
 
-void AppShellTest::imageProviderTakesPicturesFromAnotherThread()
-{
+void AppShellTest::imageProviderTakesPicturesFromAnotherThread() {
     ImageProvider provider;
     // Moderation thumbnails arrive on a WebRTC thread while QML reads on the GUI thread.
     std::thread writer([&provider] {
@@ -89,8 +86,7 @@ void AppShellTest::imageProviderTakesPicturesFromAnotherThread()
     QCOMPARE(provider.requestPixmap(QStringLiteral("3"), nullptr, QSize(32, 24)).size(), QSize(32, 24));
 }
 
-void AppShellTest::screenProviderReportsTheRequestedPartOfTheScreen()
-{
+void AppShellTest::screenProviderReportsTheRequestedPartOfTheScreen() {
     const QSize screen = QGuiApplication::primaryScreen()->size();
     ScreenImageProvider provider;
     QSize reported;
@@ -102,50 +98,74 @@ void AppShellTest::screenProviderReportsTheRequestedPartOfTheScreen()
     QCOMPARE(reported, screen);
 }
 
-void AppShellTest::translationFollowsTheSystemLanguage_data()
-{
+void AppShellTest::translationFollowsTheSystemLanguage_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("file");
-    QTest::newRow("Nynorsk") << "nn_NO" << ":/no.qm";
-    QTest::newRow("Bokmal") << "nb_NO" << ":/no.qm";
-    QTest::newRow("German") << "de_AT" << ":/de.qm";
-    QTest::newRow("Czech") << "cs_CZ" << ":/cz.qm";
-    QTest::newRow("Arabic") << "ar_SA" << ":/sa.qm";
-    QTest::newRow("mainland Chinese") << "zh_CN" << ":/zh_CN.qm";
-    QTest::newRow("Taiwan") << "zh_TW" << ":/zh_TW.qm";
-    QTest::newRow("Hong Kong") << "zh_HK" << ":/zh_TW.qm";
-    QTest::newRow("Singapore") << "zh_SG" << ":/zh_TW.qm";
-    QTest::newRow("English") << "en_GB" << ":/en.qm";
-    QTest::newRow("Greek") << "el_GR" << ":/en.qm";
+    QTest::newRow("Nynorsk") << "nn_NO"
+                             << ":/no.qm";
+    QTest::newRow("Bokmal") << "nb_NO"
+                            << ":/no.qm";
+    QTest::newRow("German") << "de_AT"
+                            << ":/de.qm";
+    QTest::newRow("Czech") << "cs_CZ"
+                           << ":/cz.qm";
+    QTest::newRow("Arabic") << "ar_SA"
+                            << ":/sa.qm";
+    QTest::newRow("mainland Chinese") << "zh_CN"
+                                      << ":/zh_CN.qm";
+    QTest::newRow("Taiwan") << "zh_TW"
+                            << ":/zh_TW.qm";
+    QTest::newRow("Hong Kong") << "zh_HK"
+                               << ":/zh_TW.qm";
+    QTest::newRow("Singapore") << "zh_SG"
+                               << ":/zh_TW.qm";
+    QTest::newRow("English") << "en_GB"
+                             << ":/en.qm";
+    QTest::newRow("Greek") << "el_GR"
+                           << ":/en.qm";
 }
 
-void AppShellTest::translationFollowsTheSystemLanguage()
-{
+void AppShellTest::translationFollowsTheSystemLanguage() {
     QFETCH(QString, locale);
     QFETCH(QString, file);
     QLocale::setDefault(QLocale(locale));
     QCOMPARE(translationFileForLocale(), file);
 }
 
-void AppShellTest::deviceConnectPlanFollowsTheSsidTable_data()
-{
+void AppShellTest::deviceConnectPlanFollowsTheSsidTable_data() {
     QTest::addColumn<QString>("wifiIp");
     QTest::addColumn<QString>("mdnsIp");
     QTest::addColumn<QString>("ssid");
     QTest::addColumn<QString>("current");
     QTest::addColumn<bool>("switchWifi");
     QTest::addColumn<QString>("address");
-    QTest::newRow("other network, one address") << "10.0.0.5" << "10.0.0.5" << "ABC" << "home" << true << "10.0.0.5";
-    QTest::newRow("case counts") << "10.0.0.5" << "10.0.0.5" << "ABC" << "abc" << true << "10.0.0.5";
-    QTest::newRow("other network, two addresses") << "10.0.0.5" << "192.168.1.9" << "ABC" << "home" << false
-                                                  << "192.168.1.9";
-    QTest::newRow("same network") << "10.0.0.5" << "192.168.1.9" << "ABC" << "ABC" << false << "10.0.0.5";
-    QTest::newRow("no SSID") << "10.0.0.5" << "192.168.1.9" << "" << "home" << false << "192.168.1.9";
-    QTest::newRow("no SSID, not connected") << "" << "192.168.1.9" << "" << "" << false << "192.168.1.9";
+    QTest::newRow("other network, one address") << "10.0.0.5"
+                                                << "10.0.0.5"
+                                                << "ABC"
+                                                << "home" << true << "10.0.0.5";
+    QTest::newRow("case counts") << "10.0.0.5"
+                                 << "10.0.0.5"
+                                 << "ABC"
+                                 << "abc" << true << "10.0.0.5";
+    QTest::newRow("other network, two addresses") << "10.0.0.5"
+                                                  << "192.168.1.9"
+                                                  << "ABC"
+                                                  << "home" << false << "192.168.1.9";
+    QTest::newRow("same network") << "10.0.0.5"
+                                  << "192.168.1.9"
+                                  << "ABC"
+                                  << "ABC" << false << "10.0.0.5";
+    QTest::newRow("no SSID") << "10.0.0.5"
+                             << "192.168.1.9"
+                             << ""
+                             << "home" << false << "192.168.1.9";
+    QTest::newRow("no SSID, not connected") << ""
+                                            << "192.168.1.9"
+                                            << ""
+                                            << "" << false << "192.168.1.9";
 }
 
-void AppShellTest::deviceConnectPlanFollowsTheSsidTable()
-{
+void AppShellTest::deviceConnectPlanFollowsTheSsidTable() {
     QFETCH(QString, wifiIp);
     QFETCH(QString, mdnsIp);
     QFETCH(QString, ssid);
@@ -157,8 +177,7 @@ void AppShellTest::deviceConnectPlanFollowsTheSsidTable()
     QCOMPARE(plan.address, address);
 }
 
-void AppShellTest::moderationControlArgumentsAreBoundedToKnownValues()
-{
+void AppShellTest::moderationControlArgumentsAreBoundedToKnownValues() {
     struct Case {
         int control, fullscreen, location, permission;
         int wantControl, wantFocus, wantPosition;
@@ -177,8 +196,7 @@ void AppShellTest::moderationControlArgumentsAreBoundedToKnownValues()
     }
 }
 
-void AppShellTest::upgradeTargetIsTheParentProcessImage()
-{
+void AppShellTest::upgradeTargetIsTheParentProcessImage() {
     compat::win32::sim::Scope scope;
     auto& simulation = compat::win32::sim::Simulation::instance();
     simulation.addProcess({40, 1, L"explorer.exe", L"C:\\Windows\\explorer.exe"});

@@ -15,8 +15,7 @@ constexpr int kStartLimitMs = 30000;
 // home as $HOME.
 class IsolatedRun {
 public:
-    explicit IsolatedRun(const QString& program)
-    {
+    explicit IsolatedRun(const QString& program) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), mHome.path());
         environment.insert(QStringLiteral("PROGRAM"), program);
@@ -29,23 +28,21 @@ public:
         mProcess.setProcessChannelMode(QProcess::MergedChannels);
     }
 
-    static bool namespacesAvailable()
-    {
+    static bool namespacesAvailable() {
         QProcess probe;
-        probe.start(QStringLiteral("unshare"), {QStringLiteral("--user"), QStringLiteral("--map-root-user"),
-                                                QStringLiteral("--pid"), QStringLiteral("--net"),
-                                                QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
-                                                QStringLiteral("true")});
+        probe.start(QStringLiteral("unshare"),
+                    {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--pid"),
+                     QStringLiteral("--net"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
+                     QStringLiteral("true")});
         return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
     }
 
     // The script's output; its exit code in exitCode.
-    QString run(const QString& script, int limitMs = kStartLimitMs)
-    {
+    QString run(const QString& script, int limitMs = kStartLimitMs) {
         mProcess.start(QStringLiteral("unshare"),
                        {QStringLiteral("--user"), QStringLiteral("--map-root-user"), QStringLiteral("--pid"),
-                        QStringLiteral("--net"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"), QStringLiteral("/bin/sh"),
-                        QStringLiteral("-c"), script});
+                        QStringLiteral("--net"), QStringLiteral("--fork"), QStringLiteral("--mount-proc"),
+                        QStringLiteral("/bin/sh"), QStringLiteral("-c"), script});
         if (!mProcess.waitForFinished(limitMs)) {
             mProcess.kill();
             mProcess.waitForFinished(5000);
@@ -63,8 +60,7 @@ private:
 };
 
 // Starts the program in the background, waits (bounded) until its bridge is open, then runs `then`.
-QString afterOpen(const QString& arguments, const QString& then)
-{
+QString afterOpen(const QString& arguments, const QString& then) {
     return QStringLiteral(
                "\"$PROGRAM\" %1 > \"$HOME/first.log\" 2>&1 &\n"
                "first=$!\n"
@@ -80,14 +76,13 @@ QString afterOpen(const QString& arguments, const QString& then)
         .arg(arguments, then);
 }
 
-} // namespace
+}  // namespace
 
 class AppStartupTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         if (!IsolatedRun::namespacesAvailable())
             QSKIP("no process namespace of its own can be made here");
     }
@@ -97,12 +92,11 @@ private slots:
     void mainWindowWithoutRootObjectEndsWithMinusOne();
 };
 
-void AppStartupTest::argumentsAreLoggedAndNeverReachQt()
-{
+void AppStartupTest::argumentsAreLoggedAndNeverReachQt() {
     IsolatedRun run(QStringLiteral(SENDER_PLACEHOLDER_PROGRAM));
     // "-platform" would end the program if Qt read it: there is no such plug-in.
-    const QString output = run.run(afterOpen(QStringLiteral("-platform no-such-plugin 'two words'"),
-                                             QStringLiteral("cat \"$HOME/first.log\"")));
+    const QString output = run.run(
+        afterOpen(QStringLiteral("-platform no-such-plugin 'two words'"), QStringLiteral("cat \"$HOME/first.log\"")));
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(output.contains(QStringLiteral("arg[ 0 ] =  ") + QStringLiteral(SENDER_PLACEHOLDER_PROGRAM)),
              qPrintable(output));
@@ -119,8 +113,7 @@ void AppStartupTest::argumentsAreLoggedAndNeverReachQt()
     QVERIFY(!QDir(run.home() + QStringLiteral("/.quorvane")).entryList({QStringLiteral("*.log")}).isEmpty());
 }
 
-void AppStartupTest::secondInstanceLogsRepeatedExecutionAndEndsWithZero()
-{
+void AppStartupTest::secondInstanceLogsRepeatedExecutionAndEndsWithZero() {
     IsolatedRun run(QStringLiteral(SENDER_PLACEHOLDER_PROGRAM));
     const QString output = run.run(
         afterOpen(QString(), QStringLiteral("\"$PROGRAM\" > \"$HOME/second.log\" 2>&1; echo \"second ended with $?\"\n"
@@ -134,8 +127,7 @@ void AppStartupTest::secondInstanceLogsRepeatedExecutionAndEndsWithZero()
     QVERIFY(!second.contains(QStringLiteral("stateChangeNotify")));
 }
 
-void AppStartupTest::mainWindowWithoutRootObjectEndsWithMinusOne()
-{
+void AppStartupTest::mainWindowWithoutRootObjectEndsWithMinusOne() {
     IsolatedRun run(QStringLiteral(SENDER_BROKEN_PROGRAM));
     const QString output = run.run(QStringLiteral("\"$PROGRAM\"; echo \"ended with $?\""));
     QVERIFY2(output.contains(QStringLiteral("ended with 255")), qPrintable(output));

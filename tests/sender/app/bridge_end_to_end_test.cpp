@@ -30,14 +30,12 @@ constexpr int kStateWaitStartStreaming = 6;
 
 bool gPrivateNetwork = false;
 
-int threadCount()
-{
+int threadCount() {
     return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
 namespace answers {
-const char* const kOpenPassword =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"LoginType":"password","PasswordLength":6}})";
+const char* const kOpenPassword = R"({"jsonrpc":"2.0","id":$id,"result":{"LoginType":"password","PasswordLength":6}})";
 const char* const kSyncAccepted = R"({"jsonrpc":"2.0","id":$id,"result":{"ResponseOfClient":""}})";
 const char* const kOpenNone = R"({"jsonrpc":"2.0","id":$id,"result":{"LoginType":"none"}})";
 const char* const kVerifyNone = R"({"jsonrpc":"2.0","id":$id,"result":{"VerificationOfNone":"none"}})";
@@ -69,25 +67,22 @@ const char* const kRemoteControlSetup =
 const char* const kStreamingOpenRefused =
     R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","IsAccept":false,"IsSupportFileSharing":false}})";
 
-std::string verifyCode(const std::string& verdict)
-{
+std::string verifyCode(const std::string& verdict) {
     return R"({"jsonrpc":"2.0","id":$id,"result":{"VerificationOfPingResult":")" + verdict + R"("}})";
 }
-} // namespace answers
+}  // namespace answers
 
-} // namespace
+}  // namespace
 
 class BridgeEndToEndTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         if (!gPrivateNetwork)
             QSKIP("no network namespace of its own: port 3140 and multicast are not the test's to use");
     }
-    void init()
-    {
+    void init() {
         mHome = std::make_unique<SimulatedHome>();
         mPreviousHome = qgetenv("HOME");
         // The receivers' keys are remembered under the home folder.
@@ -99,8 +94,7 @@ private slots:
         mBridge = std::make_unique<Sender::NativeUiManager>();
         QVERIFY(mBridge->open());
     }
-    void cleanup()
-    {
+    void cleanup() {
         if (mBridge)
             mBridge->close();
         mBridge.reset();
@@ -125,8 +119,7 @@ private:
     std::unique_ptr<Sender::NativeUiManager> mBridge;
 };
 
-void BridgeEndToEndTest::scriptLoginWithCode()
-{
+void BridgeEndToEndTest::scriptLoginWithCode() {
     mReceiver->answer("Authentication.Open", answers::kOpenPassword);
     mReceiver->answer("Authentication.Sync", answers::kSyncAccepted);
     mReceiver->answer("Authentication.Verify", answers::verifyCode("invalid password"));
@@ -142,16 +135,14 @@ void BridgeEndToEndTest::scriptLoginWithCode()
     mReceiver->answer("Basic.Disconnect", answers::kOk);
 }
 
-int BridgeEndToEndTest::methodCount(const std::string& method) const
-{
+int BridgeEndToEndTest::methodCount(const std::string& method) const {
     int count = 0;
     for (const nlohmann::json& message : mReceiver->messages())
         count += message.value("method", "") == method ? 1 : 0;
     return count;
 }
 
-void BridgeEndToEndTest::connectsByAddressLogsInAndOpensTheRemoteView()
-{
+void BridgeEndToEndTest::connectsByAddressLogsInAndOpensTheRemoteView() {
     scriptLoginWithCode();
     SignalRecorder signals_(mBridge.get());
     LogCapture log;
@@ -199,8 +190,7 @@ void BridgeEndToEndTest::connectsByAddressLogsInAndOpensTheRemoteView()
     }
 }
 
-void BridgeEndToEndTest::receiverWithAnotherKeyIsAFailedConnection()
-{
+void BridgeEndToEndTest::receiverWithAnotherKeyIsAFailedConnection() {
     // The first connection remembers the receiver's key.
     mReceiver->answer("Authentication.Open", answers::kOpenNone);
     mReceiver->answer("Authentication.Verify", answers::kVerifyNone);
@@ -235,8 +225,7 @@ void BridgeEndToEndTest::receiverWithAnotherKeyIsAFailedConnection()
     QCOMPARE(signals_.count(QStringLiteral("connectionAcceptResult")), 0);
 }
 
-void BridgeEndToEndTest::zeroconfReceiverIsListed()
-{
+void BridgeEndToEndTest::zeroconfReceiverIsListed() {
     discovery_test::ChildProcess responder;
     QVERIFY(responder.start({"/usr/bin/python3", SENDER_SOURCE_DIR "/tests/sender/discovery/zeroconf_responder.py",
                              "Room 42", "room42.local.",
@@ -256,7 +245,8 @@ void BridgeEndToEndTest::zeroconfReceiverIsListed()
     timer.start();
     QStringList room;
     while (room.isEmpty() && timer.elapsed() < 15000) {
-        if (!signals_.waitFor(QStringLiteral("queryDeviceListFinish"), signals_.count(QStringLiteral("queryDeviceListFinish")) + 1, 15000))
+        if (!signals_.waitFor(QStringLiteral("queryDeviceListFinish"),
+                              signals_.count(QStringLiteral("queryDeviceListFinish")) + 1, 15000))
             break;
         const int count = mBridge->countDeviceList();
         for (int i = 0; i < count; ++i) {
@@ -274,8 +264,7 @@ void BridgeEndToEndTest::zeroconfReceiverIsListed()
     responder.waitForExit(20s);
 }
 
-void BridgeEndToEndTest::streamsTheScreenAndAStopEndsTheConnection()
-{
+void BridgeEndToEndTest::streamsTheScreenAndAStopEndsTheConnection() {
     const int threadsBefore = threadCount();
     // The receiver's media side is python3-aiortc, reached through the fake receiver.
     testsupport::ReceiverProcess media;
@@ -309,7 +298,8 @@ void BridgeEndToEndTest::streamsTheScreenAndAStopEndsTheConnection()
     // The whole screen: the stream starts once ICE has completed, through the bridge's open report.
     mBridge->stateChangeNotify(7);
     mBridge->startStreaming(1, 0);
-    QVERIFY2(signals_.waitFor(QStringLiteral("startStreamingResult"), 1, 30000), qPrintable(signals_.names().join(',')));
+    QVERIFY2(signals_.waitFor(QStringLiteral("startStreamingResult"), 1, 30000),
+             qPrintable(signals_.names().join(',')));
     QCOMPARE(signals_.last(QStringLiteral("startStreamingResult")), (QVariantList{true}));
     mBridge->stateChangeNotify(8);
     QVERIFY(mBridge->getStreamingState());
@@ -330,8 +320,7 @@ void BridgeEndToEndTest::streamsTheScreenAndAStopEndsTheConnection()
     QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= threadsBefore, 10000);
 }
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // Port 3140 and multicast belong to a network namespace of the test's own, entered while the
     // process has one thread.
     const std::string error = testsupport::enterPrivateNetworkNamespace(true);

@@ -28,29 +28,25 @@ constexpr int32_t kFailure = -32768;
 constexpr int32_t kNoSource = -32753;
 constexpr int32_t kRoleOccupied = -32764;
 
-bool hasCall(const std::string& call)
-{
+bool hasCall(const std::string& call) {
     const std::vector<std::string> calls = fakesession::calls();
     return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
 
-int callCount(const std::string& call)
-{
+int callCount(const std::string& call) {
     const std::vector<std::string> calls = fakesession::calls();
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
 }
 
 // Processes events for a while: for what must not happen.
-void settle(int ms)
-{
+void settle(int ms) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-QTimer* timerWithInterval(QObject* bridge, int intervalMs)
-{
+QTimer* timerWithInterval(QObject* bridge, int intervalMs) {
     for (QTimer* timer : bridge->findChildren<QTimer*>()) {
         if (timer->interval() == intervalMs)
             return timer;
@@ -58,21 +54,19 @@ QTimer* timerWithInterval(QObject* bridge, int intervalMs)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 class BridgeOpenTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
+    void init() {
         fakesession::reset();
         mHome = std::make_unique<SimulatedHome>();
         mBridge = std::make_unique<Sender::NativeUiManager>();
         QVERIFY(mBridge->open());
     }
-    void cleanup()
-    {
+    void cleanup() {
         if (mBridge)
             mBridge->close();
         mBridge.reset();
@@ -95,8 +89,7 @@ private:
     std::unique_ptr<Sender::NativeUiManager> mBridge;
 };
 
-void BridgeOpenTest::openAndCloseDriveTheControllerInOrder()
-{
+void BridgeOpenTest::openAndCloseDriveTheControllerInOrder() {
     const std::string user = mBridge->getUserName().toStdString();
     QCOMPARE(fakesession::calls(),
              (std::vector<std::string>{"setCallbackFunctionHandler", "open", "setUsername " + user}));
@@ -111,8 +104,7 @@ void BridgeOpenTest::openAndCloseDriveTheControllerInOrder()
     QCOMPARE(fakesession::calls().size(), calls.size());
 }
 
-void BridgeOpenTest::failedConnectIsReportedOnlyWhileConnecting()
-{
+void BridgeOpenTest::failedConnectIsReportedOnlyWhileConnecting() {
     SignalRecorder signals_(mBridge.get());
     fakesession::setConnectStatus(kFailure);
     mBridge->stateChangeNotify(3);
@@ -137,8 +129,7 @@ void BridgeOpenTest::failedConnectIsReportedOnlyWhileConnecting()
     QCOMPARE(signals_.count(QStringLiteral("connectResult")), 1);
 }
 
-void BridgeOpenTest::hangingConnectLeavesTheGuiThreadFreeAndCloseEndsIt()
-{
+void BridgeOpenTest::hangingConnectLeavesTheGuiThreadFreeAndCloseEndsIt() {
     fakesession::setConnectHangs(true);
     mBridge->stateChangeNotify(3);
     QElapsedTimer timer;
@@ -162,8 +153,7 @@ void BridgeOpenTest::hangingConnectLeavesTheGuiThreadFreeAndCloseEndsIt()
     QVERIFY(!hasCall("connect 10.9.9.10 3140"));
 }
 
-void BridgeOpenTest::failedDisconnectIsReported()
-{
+void BridgeOpenTest::failedDisconnectIsReported() {
     SignalRecorder signals_(mBridge.get());
     mBridge->disconnect();
     QVERIFY(fakesession::waitForCall("disconnect", 5s));
@@ -176,8 +166,7 @@ void BridgeOpenTest::failedDisconnectIsReported()
     QCOMPARE(signals_.last(QStringLiteral("disconnectResult")), (QVariantList{false}));
 }
 
-void BridgeOpenTest::loginCodeAndModeratorPasswordsAreNeverLogged()
-{
+void BridgeOpenTest::loginCodeAndModeratorPasswordsAreNeverLogged() {
     LogCapture log;
     mBridge->sendLoginCode(QStringLiteral("135790"));
     mBridge->requestoderatorRoleModeration(QStringLiteral("Mod-Secret-4821"));
@@ -195,8 +184,7 @@ void BridgeOpenTest::loginCodeAndModeratorPasswordsAreNeverLogged()
     }
 }
 
-void BridgeOpenTest::muteRequestWaitsForItsAnswerOrTimesOut()
-{
+void BridgeOpenTest::muteRequestWaitsForItsAnswerOrTimesOut() {
     SignalRecorder signals_(mBridge.get());
     LogCapture log;
     fakesession::setSessionState(true);
@@ -232,8 +220,7 @@ void BridgeOpenTest::muteRequestWaitsForItsAnswerOrTimesOut()
     QCOMPARE(callCount("muteAudio"), 2);
 }
 
-void BridgeOpenTest::stopResultDisconnectsUnlessWaitingToStream()
-{
+void BridgeOpenTest::stopResultDisconnectsUnlessWaitingToStream() {
     struct Case {
         int state;
         bool disconnects;
@@ -246,8 +233,8 @@ void BridgeOpenTest::stopResultDisconnectsUnlessWaitingToStream()
             mBridge->sessionStopReslt(false);
             mBridge->sessionStopReslt(true);
         }).join();
-        const std::vector<std::string> expected =
-            c.disconnects ? std::vector<std::string>{"closeSession", "disconnect"} : std::vector<std::string>{"closeSession"};
+        const std::vector<std::string> expected = c.disconnects ? std::vector<std::string>{"closeSession", "disconnect"}
+                                                                : std::vector<std::string>{"closeSession"};
         QCOMPARE(fakesession::calls(), expected);
     }
 
@@ -262,8 +249,7 @@ void BridgeOpenTest::stopResultDisconnectsUnlessWaitingToStream()
     QCOMPARE(callCount("muteAudio"), 2);
 }
 
-void BridgeOpenTest::moderationRequestsAndControl()
-{
+void BridgeOpenTest::moderationRequestsAndControl() {
     SignalRecorder signals_(mBridge.get());
     fakesession::setRequestRoleStatus(kRoleOccupied);
     mBridge->requestoderatorRoleModeration(QStringLiteral("a"));
@@ -289,8 +275,7 @@ void BridgeOpenTest::moderationRequestsAndControl()
     QCOMPARE(fakesession::calls().back(), std::string("listSyncModeration"));
 }
 
-void BridgeOpenTest::receiverOnAnotherNetworkIsJoinedFirst()
-{
+void BridgeOpenTest::receiverOnAnotherNetworkIsJoinedFirst() {
     auto& wlan = compat::wlanapi::sim::Service::instance();
     const GUID radio = compat::wlanapi::sim::Service::defaultInterface();
     compat::wlanapi::sim::Network room;
@@ -301,8 +286,8 @@ void BridgeOpenTest::receiverOnAnotherNetworkIsJoinedFirst()
     mBridge->stateChangeNotify(3);
 
     // The same SSID in another case is another network; one address for both: join, then connect.
-    mBridge->connectByDeviceDiscovery(QStringLiteral("10.0.0.7"), QStringLiteral("10.0.0.7"),
-                                      QStringLiteral("Room 7"), QStringLiteral("RoomNet"));
+    mBridge->connectByDeviceDiscovery(QStringLiteral("10.0.0.7"), QStringLiteral("10.0.0.7"), QStringLiteral("Room 7"),
+                                      QStringLiteral("RoomNet"));
     QVERIFY(fakesession::waitForCall("connect 10.0.0.7 3140", 10s));
     QCOMPARE(wlan.connectedSsid(radio), std::optional<std::string>("RoomNet"));
 
@@ -326,15 +311,14 @@ void BridgeOpenTest::receiverOnAnotherNetworkIsJoinedFirst()
     QCOMPARE(wlan.connectedSsid(radio), std::optional<std::string>("RoomNet"));
 }
 
-void BridgeOpenTest::closeLeavesAJoinedNetworkAtOnce()
-{
+void BridgeOpenTest::closeLeavesAJoinedNetworkAtOnce() {
     auto& wlan = compat::wlanapi::sim::Service::instance();
     const GUID radio = compat::wlanapi::sim::Service::defaultInterface();
     compat::wlanapi::sim::Network room;
     room.ssid = "RoomNet";
     wlan.setNetworks(radio, {room});
-    mBridge->connectByDeviceDiscovery(QStringLiteral("10.0.0.7"), QStringLiteral("10.0.0.7"),
-                                      QStringLiteral("Room 7"), QStringLiteral("RoomNet"));
+    mBridge->connectByDeviceDiscovery(QStringLiteral("10.0.0.7"), QStringLiteral("10.0.0.7"), QStringLiteral("Room 7"),
+                                      QStringLiteral("RoomNet"));
     QVERIFY(fakesession::waitForCall("connect 10.0.0.7 3140", 10s));
     QVERIFY(wlan.waitUntilIdle());
     QCOMPARE(wlan.connectedSsid(radio), std::optional<std::string>("RoomNet"));
@@ -343,8 +327,7 @@ void BridgeOpenTest::closeLeavesAJoinedNetworkAtOnce()
     QVERIFY(!wlan.connectedSsid(radio).has_value());
 }
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // Discovery's mDNS socket and any multicast stay inside a network namespace of the test's own;
     // it must be entered while the process has one thread.
     const std::string error = testsupport::enterPrivateNetworkNamespace(true);

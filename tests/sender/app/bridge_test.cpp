@@ -23,8 +23,7 @@ using wirelesscollaborationprotocol::ModerationSessionInfo;
 
 namespace {
 
-QByteArray pngOf(int width, int height, Qt::GlobalColor colour)
-{
+QByteArray pngOf(int width, int height, Qt::GlobalColor colour) {
     QImage image(width, height, QImage::Format_ARGB32);
     image.fill(colour);
     QByteArray bytes;
@@ -34,13 +33,11 @@ QByteArray pngOf(int width, int height, Qt::GlobalColor colour)
     return bytes;
 }
 
-ThumbnailBuffer thumbnailOf(QByteArray& bytes)
-{
+ThumbnailBuffer thumbnailOf(QByteArray& bytes) {
     return ThumbnailBuffer{static_cast<int32_t>(bytes.size()), reinterpret_cast<uint8_t*>(bytes.data())};
 }
 
-ModerationSessionInfo session(int state, int audio = 0, int focus = 0, int position = 1)
-{
+ModerationSessionInfo session(int state, int audio = 0, int focus = 0, int position = 1) {
     ModerationSessionInfo info;
     info.sessionID = "1";
     info.sessionType = 1;
@@ -51,8 +48,7 @@ ModerationSessionInfo session(int state, int audio = 0, int focus = 0, int posit
     return info;
 }
 
-Sender::DeviceInfo device(const char* host, const char* mdnsIp)
-{
+Sender::DeviceInfo device(const char* host, const char* mdnsIp) {
     Sender::DeviceInfo info;
     info.hostName = QString::fromLatin1(host);
     info.mdnsIp = QString::fromLatin1(mdnsIp);
@@ -64,15 +60,14 @@ Sender::DeviceInfo device(const char* host, const char* mdnsIp)
 
 class EnvironmentVariable {
 public:
-    EnvironmentVariable(const char* name, const QByteArray& value) : mName(name), mOld(qgetenv(name)), mHad(qEnvironmentVariableIsSet(name))
-    {
+    EnvironmentVariable(const char* name, const QByteArray& value)
+        : mName(name), mOld(qgetenv(name)), mHad(qEnvironmentVariableIsSet(name)) {
         if (value.isNull())
             qunsetenv(name);
         else
             qputenv(name, value);
     }
-    ~EnvironmentVariable()
-    {
+    ~EnvironmentVariable() {
         if (mHad)
             qputenv(mName, mOld);
         else
@@ -85,7 +80,7 @@ private:
     bool mHad;
 };
 
-} // namespace
+}  // namespace
 
 // Receives signals by their declared names, as QML does.
 class NamedSlotReceiver : public QObject {
@@ -95,8 +90,7 @@ public:
     QString url;
 public slots:
     void onAuth(int result) { authResult = result; }
-    void onRemote(int id, QString address, bool result)
-    {
+    void onRemote(int id, QString address, bool result) {
         Q_UNUSED(id);
         Q_UNUSED(result);
         url = address;
@@ -123,15 +117,14 @@ private slots:
     void audioAnswerWithoutRequestIsTheReceiversChange();
 };
 
-void BridgeTest::queuedSignalsCarryTheirTypesFromTheFirstBridgeOn()
-{
+void BridgeTest::queuedSignalsCarryTheirTypesFromTheFirstBridgeOn() {
     QCOMPARE(QMetaType::type("int32_t"), 0);
     SimulatedHome home;
     Sender::NativeUiManager bridge;
     NamedSlotReceiver receiver;
     QVERIFY(QObject::connect(&bridge, SIGNAL(authResult(int32_t)), &receiver, SLOT(onAuth(int)), Qt::QueuedConnection));
-    QVERIFY(QObject::connect(&bridge, SIGNAL(startRemoteStreamingWithUrl(int32_t,QString,bool)), &receiver,
-                             SLOT(onRemote(int,QString,bool)), Qt::QueuedConnection));
+    QVERIFY(QObject::connect(&bridge, SIGNAL(startRemoteStreamingWithUrl(int32_t, QString, bool)), &receiver,
+                             SLOT(onRemote(int, QString, bool)), Qt::QueuedConnection));
     std::thread([&bridge] {
         bridge.sessionAuthReslt(2);
         bridge.remoteSessionStartReslt(3, QStringLiteral("rtsp://127.0.0.1/x"), true);
@@ -140,23 +133,30 @@ void BridgeTest::queuedSignalsCarryTheirTypesFromTheFirstBridgeOn()
     QTRY_COMPARE(receiver.url, QStringLiteral("rtsp://127.0.0.1/x"));
 }
 
-void BridgeTest::constantsAnswerTheirValuesBeforeOpen()
-{
+void BridgeTest::constantsAnswerTheirValuesBeforeOpen() {
     SimulatedHome home;
     Sender::NativeUiManager bridge;
-    const char* const states[] = {"ui_STATE_INIT", "ui_STATE_START_DEVICE_DISCOVERY", "ui_STATE_WAIT_CONNECT",
-                                  "ui_STATE_CONNECTING", "ui_STATE_CONNECT_FAIL", "ui_STATE_WAIT_INPUT_LOGIN_CODE",
-                                  "ui_STATE_WAIT_START_STREAMING", "ui_STATE_STREAMING_STARTING",
-                                  "ui_STATE_STREAMING_STARTED", "ui_STATE_STREAMING_PAUSED",
-                                  "ui_STATE_WAIT_MODERATOR_PASSWORD", "ui_STATE_MODERATION",
-                                  "ui_STATE_MODERATION_STREAMING_STARTING", "ui_STATE_MODERATION_STREAMING_STARTED",
-                                  "ui_STATE_MODERATION_STREAMING_PAUSED", "ui_STATE_END"};
-    const char* const controls[] = {"ui_MODERATION_CONTROL_PAUSE", "ui_MODERATION_CONTROL_RESUME",
-                                    "ui_MODERATION_CONTROL_MUTE", "ui_MODERATION_CONTROL_UNMUTE",
-                                    "ui_MODERATION_CONTROL_START", "ui_MODERATION_CONTROL_STOP",
-                                    "ui_MODERATION_CONTROL_DISCONNECT", "ui_MODERATION_CONTROL_DISCONNECT_ALL",
-                                    "ui_MODERATION_CONTROL_THUMBNAL", "ui_MODERATION_CONTROL_LOCK",
-                                    "ui_MODERATION_CONTROL_UNLOCK", "ui_MODERATION_CONTROL_NONE"};
+    const char* const states[] = {"ui_STATE_INIT",
+                                  "ui_STATE_START_DEVICE_DISCOVERY",
+                                  "ui_STATE_WAIT_CONNECT",
+                                  "ui_STATE_CONNECTING",
+                                  "ui_STATE_CONNECT_FAIL",
+                                  "ui_STATE_WAIT_INPUT_LOGIN_CODE",
+                                  "ui_STATE_WAIT_START_STREAMING",
+                                  "ui_STATE_STREAMING_STARTING",
+                                  "ui_STATE_STREAMING_STARTED",
+                                  "ui_STATE_STREAMING_PAUSED",
+                                  "ui_STATE_WAIT_MODERATOR_PASSWORD",
+                                  "ui_STATE_MODERATION",
+                                  "ui_STATE_MODERATION_STREAMING_STARTING",
+                                  "ui_STATE_MODERATION_STREAMING_STARTED",
+                                  "ui_STATE_MODERATION_STREAMING_PAUSED",
+                                  "ui_STATE_END"};
+    const char* const controls[] = {
+        "ui_MODERATION_CONTROL_PAUSE",      "ui_MODERATION_CONTROL_RESUME",         "ui_MODERATION_CONTROL_MUTE",
+        "ui_MODERATION_CONTROL_UNMUTE",     "ui_MODERATION_CONTROL_START",          "ui_MODERATION_CONTROL_STOP",
+        "ui_MODERATION_CONTROL_DISCONNECT", "ui_MODERATION_CONTROL_DISCONNECT_ALL", "ui_MODERATION_CONTROL_THUMBNAL",
+        "ui_MODERATION_CONTROL_LOCK",       "ui_MODERATION_CONTROL_UNLOCK",         "ui_MODERATION_CONTROL_NONE"};
     // Called by name, as QML calls them.
     for (int round = 0; round < 2; ++round) {
         for (int value = 0; value < 16; ++value) {
@@ -173,8 +173,7 @@ void BridgeTest::constantsAnswerTheirValuesBeforeOpen()
     QCOMPARE(bridge.getVersion(), QStringLiteral("v2.2.2"));
 }
 
-void BridgeTest::interfaceKeepsItsDeclarationOrder()
-{
+void BridgeTest::interfaceKeepsItsDeclarationOrder() {
     const QMetaObject& meta = Sender::NativeUiManager::staticMetaObject;
     QStringList signalNames;
     QStringList invokables;
@@ -196,8 +195,7 @@ void BridgeTest::interfaceKeepsItsDeclarationOrder()
     QCOMPARE(meta.indexOfEnumerator("Position") >= 0 && meta.indexOfEnumerator("Focus") >= 0, true);
 }
 
-void BridgeTest::stateChangeNotifyStoresEveryValueAndWarnsOfUnknownOnes()
-{
+void BridgeTest::stateChangeNotifyStoresEveryValueAndWarnsOfUnknownOnes() {
     SimulatedHome home;
     Sender::NativeUiManager bridge;
     LogCapture log;
@@ -216,8 +214,7 @@ void BridgeTest::stateChangeNotifyStoresEveryValueAndWarnsOfUnknownOnes()
     QCOMPARE(signals_.last(QStringLiteral("connectResult")), (QVariantList{false, false, 0}));
 }
 
-void BridgeTest::userNameFallsBackThroughTheEnvironment_data()
-{
+void BridgeTest::userNameFallsBackThroughTheEnvironment_data() {
     QTest::addColumn<QByteArray>("user");
     QTest::addColumn<QByteArray>("username");
     QTest::addColumn<QString>("stored");
@@ -225,12 +222,13 @@ void BridgeTest::userNameFallsBackThroughTheEnvironment_data()
     QTest::newRow("USER first") << QByteArray("ada") << QByteArray("grace") << QString() << "ada";
     QTest::newRow("then USERNAME") << QByteArray() << QByteArray("grace") << QString() << "grace";
     QTest::newRow("then sender") << QByteArray() << QByteArray() << QString() << "sender";
-    QTest::newRow("UTF-8 name") << QByteArray("J\xc3\xb8rn") << QByteArray() << QString() << QString::fromUtf8("J\xc3\xb8rn");
-    QTest::newRow("stored name stays") << QByteArray("ada") << QByteArray() << "Lin" << "Lin";
+    QTest::newRow("UTF-8 name") << QByteArray("J\xc3\xb8rn") << QByteArray() << QString()
+                                << QString::fromUtf8("J\xc3\xb8rn");
+    QTest::newRow("stored name stays") << QByteArray("ada") << QByteArray() << "Lin"
+                                       << "Lin";
 }
 
-void BridgeTest::userNameFallsBackThroughTheEnvironment()
-{
+void BridgeTest::userNameFallsBackThroughTheEnvironment() {
     QFETCH(QByteArray, user);
     QFETCH(QByteArray, username);
     QFETCH(QString, stored);
@@ -243,15 +241,15 @@ void BridgeTest::userNameFallsBackThroughTheEnvironment()
     Sender::NativeUiManager bridge;
     QCOMPARE(bridge.getUserName(), expected);
     // Written back to the settings file.
-    QVERIFY2(home.configText().contains(QStringLiteral("user_name=\"%1\"").arg(expected)), qPrintable(home.configText()));
+    QVERIFY2(home.configText().contains(QStringLiteral("user_name=\"%1\"").arg(expected)),
+             qPrintable(home.configText()));
 
     bridge.setUserName(QStringLiteral("Room presenter"));
     QCOMPARE(bridge.getUserName(), QStringLiteral("Room presenter"));
     QVERIFY(home.configText().contains(QStringLiteral("user_name=\"Room presenter\"")));
 }
 
-void BridgeTest::picturesFolderIsCreated()
-{
+void BridgeTest::picturesFolderIsCreated() {
     SimulatedHome home;
     Sender::NativeUiManager bridge;
     QCOMPARE(bridge.getHomeDirectory(), home.path());
@@ -260,8 +258,7 @@ void BridgeTest::picturesFolderIsCreated()
     QVERIFY(QDir(pictures).exists());
 }
 
-void BridgeTest::windowListRowsIconsAndThumbnails()
-{
+void BridgeTest::windowListRowsIconsAndThumbnails() {
     SimulatedHome home;
     auto& sim = compat::win32::sim::Simulation::instance();
     sim.addProcess({42, 1, L"editor", L"/usr/bin/editor"});
@@ -313,8 +310,7 @@ void BridgeTest::windowListRowsIconsAndThumbnails()
     DestroyIcon(icon);
 }
 
-void BridgeTest::deviceListFollowsTheUiState()
-{
+void BridgeTest::deviceListFollowsTheUiState() {
     SimulatedHome home;
     Sender::NativeUiManager bridge;
     SignalRecorder signals_(&bridge);
@@ -349,8 +345,7 @@ void BridgeTest::deviceListFollowsTheUiState()
     QVERIFY(bridge.getDevice(0).isEmpty());
 }
 
-void BridgeTest::moderationListsSplitParticipantsByState()
-{
+void BridgeTest::moderationListsSplitParticipantsByState() {
     SimulatedHome home;
     Sender::NativeUiManager bridge;
     std::unique_ptr<ImageProvider> previews(bridge.thumbnailProvider());
@@ -384,14 +379,13 @@ void BridgeTest::moderationListsSplitParticipantsByState()
     QCOMPARE(bridge.countModerationPlayingList(), 0);
 }
 
-void BridgeTest::moderationThumbnailsFillFourTiles()
-{
+void BridgeTest::moderationThumbnailsFillFourTiles() {
     SimulatedHome home;
     Sender::NativeUiManager bridge;
     std::unique_ptr<ImageProvider> previews(bridge.thumbnailProvider());
     SignalRecorder signals_(&bridge);
-    std::vector<ModerationClientInfo> clients{{"A", "1", {session(1)}}, {"B", "2", {session(2)}},
-                                              {"C", "3", {session(1)}}};
+    std::vector<ModerationClientInfo> clients{
+        {"A", "1", {session(1)}}, {"B", "2", {session(2)}}, {"C", "3", {session(1)}}};
     bridge.moderationListNotify(clients);
 
     QByteArray red = pngOf(64, 48, Qt::red);
@@ -400,8 +394,9 @@ void BridgeTest::moderationThumbnailsFillFourTiles()
     // A set that does not match the playing list is dropped.
     std::thread([&] { bridge.moderationThumbnail({thumbnailOf(red), thumbnailOf(blue)}); }).join();
     // Three presenters, three thumbnails (one undecodable), delivered on a WebRTC thread.
-    std::thread([&] { bridge.moderationThumbnail({thumbnailOf(red), thumbnailOf(garbage), thumbnailOf(blue)}); })
-        .join();
+    std::thread([&] {
+        bridge.moderationThumbnail({thumbnailOf(red), thumbnailOf(garbage), thumbnailOf(blue)});
+    }).join();
     QVERIFY(signals_.waitFor(QStringLiteral("moderationThumbnails")));
     QCOMPARE(signals_.count(QStringLiteral("moderationThumbnails")), 1);
     QCOMPARE(previews->requestPixmap(QStringLiteral("0#9"), nullptr, QSize(32, 24)).toImage().pixelColor(5, 5),
@@ -426,8 +421,7 @@ void BridgeTest::moderationThumbnailsFillFourTiles()
              QColor(Qt::blue));
 }
 
-void BridgeTest::sessionReportsBecomeSignalsInOrderFromAnyThread()
-{
+void BridgeTest::sessionReportsBecomeSignalsInOrderFromAnyThread() {
     SimulatedHome home;
     Sender::NativeUiManager bridge;
     SignalRecorder signals_(&bridge);
@@ -465,8 +459,7 @@ void BridgeTest::sessionReportsBecomeSignalsInOrderFromAnyThread()
     QCOMPARE(emitted[11].arguments, (QVariantList{false, 0}));
 }
 
-void BridgeTest::audioAnswerWithoutRequestIsTheReceiversChange()
-{
+void BridgeTest::audioAnswerWithoutRequestIsTheReceiversChange() {
     SimulatedHome home;
     Sender::NativeUiManager bridge;
     SignalRecorder signals_(&bridge);

@@ -12,8 +12,7 @@
 namespace bridgetest {
 
 template <typename... Args>
-void SignalRecorder::track(const char* name, void (Sender::NativeUiManager::*signal)(Args...))
-{
+void SignalRecorder::track(const char* name, void (Sender::NativeUiManager::*signal)(Args...)) {
     QObject::connect(
         mBridge, signal, this,
         [this, name](Args... arguments) {
@@ -22,8 +21,7 @@ void SignalRecorder::track(const char* name, void (Sender::NativeUiManager::*sig
         Qt::QueuedConnection);
 }
 
-SignalRecorder::SignalRecorder(Sender::NativeUiManager* bridge) : mBridge(bridge)
-{
+SignalRecorder::SignalRecorder(Sender::NativeUiManager* bridge) : mBridge(bridge) {
     using B = Sender::NativeUiManager;
     track("queryDeviceListFinish", &B::queryDeviceListFinish);
     track("connectResult", &B::connectResult);
@@ -63,21 +61,18 @@ SignalRecorder::SignalRecorder(Sender::NativeUiManager* bridge) : mBridge(bridge
     track("windowListImageUpdate", &B::windowListImageUpdate);
 }
 
-QStringList SignalRecorder::names() const
-{
+QStringList SignalRecorder::names() const {
     QStringList names;
     for (const Emission& emission : mEmissions)
         names.append(emission.name);
     return names;
 }
 
-int SignalRecorder::count(const QString& name) const
-{
+int SignalRecorder::count(const QString& name) const {
     return names().count(name);
 }
 
-QVariantList SignalRecorder::last(const QString& name) const
-{
+QVariantList SignalRecorder::last(const QString& name) const {
     for (auto it = mEmissions.rbegin(); it != mEmissions.rend(); ++it) {
         if (it->name == name)
             return it->arguments;
@@ -85,8 +80,7 @@ QVariantList SignalRecorder::last(const QString& name) const
     return {};
 }
 
-bool SignalRecorder::waitFor(const QString& name, int wanted, int timeoutMs)
-{
+bool SignalRecorder::waitFor(const QString& name, int wanted, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
     while (count(name) < wanted) {
@@ -103,8 +97,7 @@ struct SimulatedHome::Scopes {
     compat::wlanapi::sim::Scope wlan;
 };
 
-SimulatedHome::SimulatedHome() : mScopes(std::make_unique<Scopes>())
-{
+SimulatedHome::SimulatedHome() : mScopes(std::make_unique<Scopes>()) {
     compat::win32::sim::Simulation::instance().setProfileFolder(mHome.path().toStdString());
     // In the program the log sink has made the folder before the settings are first read.
     QDir(mHome.path()).mkpath(QStringLiteral(".quorvane"));
@@ -112,20 +105,18 @@ SimulatedHome::SimulatedHome() : mScopes(std::make_unique<Scopes>())
 
 SimulatedHome::~SimulatedHome() = default;
 
-QString SimulatedHome::configText() const
-{
+QString SimulatedHome::configText() const {
     QFile file(mHome.path() + QStringLiteral("/.quorvane/config.xml"));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(file.readAll());
 }
 
-void SimulatedHome::writeConfig(const QString& attributes)
-{
+void SimulatedHome::writeConfig(const QString& attributes) {
     QDir(mHome.path()).mkpath(QStringLiteral(".quorvane"));
     QFile file(mHome.path() + QStringLiteral("/.quorvane/config.xml"));
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(QStringLiteral("<?xml version=\"1.0\"?>\n<HLZ %1 />\n").arg(attributes).toUtf8());
 }
 
-} // namespace bridgetest
+}  // namespace bridgetest

@@ -64,4 +64,4 @@ private:
     std::unique_ptr<Scopes> mScopes;
 };
 
-} // namespace bridgetest
+}  // namespace bridgetest

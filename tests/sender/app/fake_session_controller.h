@@ -26,4 +26,4 @@ void setSessionState(bool open);
 void setConnectHangs(bool hangs);
 void releaseConnect();
 
-} // namespace fakesession
+}  // namespace fakesession

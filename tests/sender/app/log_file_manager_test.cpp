@@ -6,14 +6,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/time.h>
+#include <unistd.h>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <future>
 #include <mutex>
-#include <sys/time.h>
 #include <thread>
-#include <unistd.h>
 
 using Sender::LogFileManager;
 
@@ -24,28 +24,24 @@ constexpr qint64 kMiB = 1048576;
 // Sends standard output to a file for the life of the object.
 class StdoutCapture {
 public:
-    StdoutCapture() : mPath(QDir::tempPath().toStdString() + "/log_stdout_XXXXXX")
-    {
+    StdoutCapture() : mPath(QDir::tempPath().toStdString() + "/log_stdout_XXXXXX") {
         std::fflush(stdout);
         mSaved = ::dup(STDOUT_FILENO);
         const int fd = ::mkstemp(mPath.data());
         ::dup2(fd, STDOUT_FILENO);
         ::close(fd);
     }
-    ~StdoutCapture()
-    {
+    ~StdoutCapture() {
         restore();
         ::unlink(mPath.c_str());
     }
-    std::string text()
-    {
+    std::string text() {
         std::fflush(stdout);
         QFile file(QString::fromStdString(mPath));
         file.open(QIODevice::ReadOnly);
         return file.readAll().toStdString();
     }
-    void restore()
-    {
+    void restore() {
         if (mSaved < 0)
             return;
         std::fflush(stdout);
@@ -63,21 +59,18 @@ private:
 class TestClock {
 public:
     explicit TestClock(QDateTime start) : mNow(std::move(start)) {}
-    QDateTime now()
-    {
+    QDateTime now() {
         std::lock_guard<std::mutex> lock(mMutex);
         const QDateTime current = mNow;
         if (mTicking)
             mNow = mNow.addSecs(1);
         return current;
     }
-    void setTicking(bool ticking)
-    {
+    void setTicking(bool ticking) {
         std::lock_guard<std::mutex> lock(mMutex);
         mTicking = ticking;
     }
-    LogFileManager::Clock function()
-    {
+    LogFileManager::Clock function() {
         return [this] { return now(); };
     }
 
@@ -89,28 +82,24 @@ private:
 
 const QDateTime kStart(QDate(2024, 3, 5), QTime(6, 7, 8, 9));
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
 }
 
-QStringList logFiles(const QString& folder)
-{
+QStringList logFiles(const QString& folder) {
     return QDir(folder).entryList(QStringList{"*.log"}, QDir::Files, QDir::Name);
 }
 
-QByteArray allLogs(const QString& folder)
-{
+QByteArray allLogs(const QString& folder) {
     QByteArray content;
     for (const QString& name : logFiles(folder))
         content += readAll(folder + "/" + name);
     return content;
 }
 
-qint64 totalLogSize(const QString& folder)
-{
+qint64 totalLogSize(const QString& folder) {
     qint64 total = 0;
     for (const QString& name : logFiles(folder))
         total += QFileInfo(folder + "/" + name).size();
@@ -118,8 +107,7 @@ qint64 totalLogSize(const QString& folder)
 }
 
 template <typename Condition>
-bool eventually(Condition condition, std::chrono::seconds limit = std::chrono::seconds(10))
-{
+bool eventually(Condition condition, std::chrono::seconds limit = std::chrono::seconds(10)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
@@ -129,16 +117,14 @@ bool eventually(Condition condition, std::chrono::seconds limit = std::chrono::s
     return true;
 }
 
-void setModified(const QString& path, const QDateTime& when)
-{
+void setModified(const QString& path, const QDateTime& when) {
     timeval times[2];
     times[0].tv_sec = times[1].tv_sec = static_cast<time_t>(when.toSecsSinceEpoch());
     times[0].tv_usec = times[1].tv_usec = 0;
     ASSERT_EQ(::utimes(path.toLocal8Bit().constData(), times), 0);
 }
 
-void makeFile(const QString& path, qint64 size, const QDateTime& modified)
-{
+void makeFile(const QString& path, qint64 size, const QDateTime& modified) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(static_cast<int>(size), 'x'));
@@ -146,18 +132,18 @@ void makeFile(const QString& path, qint64 size, const QDateTime& modified)
     setModified(path, modified);
 }
 
-void log(LogFileManager& sink, const QString& message)
-{
+void log(LogFileManager& sink, const QString& message) {
     sink.writeMessage(QtDebugMsg, QMessageLogContext(), message);
 }
 
 // A message whose line (stamp, blank, message, newline) is exactly length characters long.
-QString messageForLine(int length) { return QString(length - 25, 'm'); }
+QString messageForLine(int length) {
+    return QString(length - 25, 'm');
+}
 
 class LogFileManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(mHome.isValid());
         mSavedHome = qgetenv("HOME");
         qputenv("HOME", mHome.path().toLocal8Bit());
@@ -165,8 +151,7 @@ protected:
     }
     void TearDown() override { qputenv("HOME", mSavedHome); }
 
-    std::unique_ptr<LogFileManager> openSink(qint64 fileLimit = 20 * kMiB, quint64 totalLimit = 500 * kMiB)
-    {
+    std::unique_ptr<LogFileManager> openSink(qint64 fileLimit = 20 * kMiB, quint64 totalLimit = 500 * kMiB) {
         auto sink = std::make_unique<LogFileManager>(QString(), 14400, fileLimit, totalLimit);
         sink->setClock(mClock.function());
         EXPECT_TRUE(sink->open());
@@ -180,10 +165,9 @@ protected:
     StdoutCapture mStdout;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(LogFileManagerTest, LinesAreStampedAndReachFileAndStandardOutputAtExit)
-{
+TEST_F(LogFileManagerTest, LinesAreStampedAndReachFileAndStandardOutputAtExit) {
     auto sink = openSink();
     EXPECT_EQ(sink->folder(), mFolder + "/");
     EXPECT_EQ(logFiles(mFolder), QStringList{"2024-03-05-06-07-08.log"});
@@ -191,16 +175,16 @@ TEST_F(LogFileManagerTest, LinesAreStampedAndReachFileAndStandardOutputAtExit)
     log(*sink, "Protocol::start++\n");
     log(*sink, QString::fromUtf8("Grüße"));
     sink.reset();
-    const QByteArray expected = QString::fromUtf8("2024-03-05 06:07:08.009 hello 100% %s\n"
-                                                  "2024-03-05 06:07:08.009 Protocol::start++\n\n"
-                                                  "2024-03-05 06:07:08.009 Grüße\n")
+    const QByteArray expected = QString::fromUtf8(
+                                    "2024-03-05 06:07:08.009 hello 100% %s\n"
+                                    "2024-03-05 06:07:08.009 Protocol::start++\n\n"
+                                    "2024-03-05 06:07:08.009 Grüße\n")
                                     .toUtf8();
     EXPECT_EQ(allLogs(mFolder), expected);
     EXPECT_NE(mStdout.text().find("06:07:08.009 hello 100% %s\n"), std::string::npos);
 }
 
-TEST_F(LogFileManagerTest, WithoutAnOpenSinkLinesGoToStandardOutputOnly)
-{
+TEST_F(LogFileManagerTest, WithoutAnOpenSinkLinesGoToStandardOutputOnly) {
     LogFileManager unopened(QString(), 14400, 20 * kMiB, 500 * kMiB);
     unopened.setClock(mClock.function());
     log(unopened, "before open");
@@ -216,8 +200,7 @@ TEST_F(LogFileManagerTest, WithoutAnOpenSinkLinesGoToStandardOutputOnly)
     EXPECT_NE(output.find("after a failed open\n"), std::string::npos);
 }
 
-TEST_F(LogFileManagerTest, BuffersSwitchWhenTheFillWouldReachOneMebibyte)
-{
+TEST_F(LogFileManagerTest, BuffersSwitchWhenTheFillWouldReachOneMebibyte) {
     struct Case {
         int firstLine;
         qint64 firstWrite;
@@ -235,15 +218,13 @@ TEST_F(LogFileManagerTest, BuffersSwitchWhenTheFillWouldReachOneMebibyte)
         log(*sink, messageForLine(c.firstLine));
         log(*sink, messageForLine(25));
         log(*sink, messageForLine(25));
-        EXPECT_TRUE(eventually([&] { return QFileInfo(path).size() == c.firstWrite; }))
-            << QFileInfo(path).size();
+        EXPECT_TRUE(eventually([&] { return QFileInfo(path).size() == c.firstWrite; })) << QFileInfo(path).size();
         sink.reset();
         EXPECT_EQ(QFileInfo(path).size(), c.firstLine + 50);
     }
 }
 
-TEST_F(LogFileManagerTest, FilesRotateAtTheFileLimit)
-{
+TEST_F(LogFileManagerTest, FilesRotateAtTheFileLimit) {
     std::vector<QString> messages;
     for (int i = 0; i < 6; ++i)
         messages.push_back(QString::number(i) + QString(600000, 'r'));
@@ -281,8 +262,7 @@ TEST_F(LogFileManagerTest, FilesRotateAtTheFileLimit)
     }
 }
 
-TEST_F(LogFileManagerTest, LinesLoggedWhileTheWriterIsBusyAreKeptInOrder)
-{
+TEST_F(LogFileManagerTest, LinesLoggedWhileTheWriterIsBusyAreKeptInOrder) {
     // Each buffer write begins a new file; the writer is held inside that step, still owning
     // the buffer it was handed, while the program logs well past another switch.
     const std::thread::id testThread = std::this_thread::get_id();
@@ -321,8 +301,7 @@ TEST_F(LogFileManagerTest, LinesLoggedWhileTheWriterIsBusyAreKeptInOrder)
     EXPECT_EQ(content.count('\n'), 12);
 }
 
-TEST_F(LogFileManagerTest, PruningRemovesOldFilesThenTheOldestBeyondTheTotal)
-{
+TEST_F(LogFileManagerTest, PruningRemovesOldFilesThenTheOldestBeyondTheTotal) {
     ASSERT_TRUE(QDir().mkpath(mFolder));
     const qint64 ageLimit = 14400LL * 60;
     makeFile(mFolder + "/expired.log", 10, kStart.addSecs(-ageLimit));
@@ -330,9 +309,7 @@ TEST_F(LogFileManagerTest, PruningRemovesOldFilesThenTheOldestBeyondTheTotal)
     makeFile(mFolder + "/archive.zip", 10, kStart.addDays(-11));
     makeFile(mFolder + "/config.xml", 10, kStart.addDays(-400));
     makeFile(mFolder + "/future.log", 10, kStart.addSecs(3600));
-    {
-        auto sink = openSink();
-    }
+    { auto sink = openSink(); }
     QStringList kept = QDir(mFolder).entryList(QDir::Files, QDir::Name);
     kept.removeAll("2024-03-05-06-07-08.log");
     EXPECT_EQ(kept, (QStringList{"config.xml", "future.log", "young.log"}));
@@ -341,8 +318,8 @@ TEST_F(LogFileManagerTest, PruningRemovesOldFilesThenTheOldestBeyondTheTotal)
         quint64 totalLimit;
         QStringList kept;
     } cases[] = {
-        {500, {"b.log", "c.log"}},       // 600 bytes: the oldest goes
-        {400, {"c.log"}},                // reaching the limit exactly is too much
+        {500, {"b.log", "c.log"}},  // 600 bytes: the oldest goes
+        {400, {"c.log"}},           // reaching the limit exactly is too much
         {1000, {"a.log", "b.log", "c.log"}},
     };
     for (const Case& c : cases) {

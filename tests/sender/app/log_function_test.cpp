@@ -18,16 +18,14 @@ namespace {
 std::mutex gMessagesMutex;
 std::vector<QString> gMessages;
 
-void recordMessage(QtMsgType, const QMessageLogContext&, const QString& message)
-{
+void recordMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
     std::lock_guard<std::mutex> lock(gMessagesMutex);
     gMessages.push_back(message);
 }
 
 class LogPrintfTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         gMessages.clear();
         mPrevious = qInstallMessageHandler(recordMessage);
     }
@@ -36,22 +34,20 @@ protected:
     QtMessageHandler mPrevious = nullptr;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(LogPrintfTest, FormatsAnyLengthAndPassesFinishedTextVerbatim)
-{
+TEST_F(LogPrintfTest, FormatsAnyLengthAndPassesFinishedTextVerbatim) {
     const std::string longText(10000, 'z');
     logPrintf("%s|%d|%.2f", longText.c_str(), 42, 1.5);
     logPrintf("%s", "100% %s %n done");
-    logPrintf("%ls", L"\u00e9\u4e2d"); // not representable in the C locale: vsnprintf fails
+    logPrintf("%ls", L"\u00e9\u4e2d");  // not representable in the C locale: vsnprintf fails
     ASSERT_EQ(gMessages.size(), 3u);
     EXPECT_EQ(gMessages[0], QString::fromStdString(longText + "|42|1.50"));
     EXPECT_EQ(gMessages[1], "100% %s %n done");
     EXPECT_EQ(gMessages[2], "string formatting error");
 }
 
-TEST(LogSink, TheMessageHandlerWritesThroughTheGlobalSink)
-{
+TEST(LogSink, TheMessageHandlerWritesThroughTheGlobalSink) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     logMessageHandler(QtWarningMsg, QMessageLogContext(), "no sink yet: dropped");
@@ -84,21 +80,19 @@ protected:
     std::ostream mStream{&mBuffer};
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(StreamBufferTest, EachFinishedLineIsHandedOnWithoutItsNewline)
-{
+TEST_F(StreamBufferTest, EachFinishedLineIsHandedOnWithoutItsNewline) {
     mStream << "Given IP address: " << std::string("192.168.1.20") << std::endl;
     mStream << "Imported " << 42 << " device entries." << std::endl;
     mStream << "100% %s %n" << '\n';
     mStream << "still pending";
     mStream.flush();
-    EXPECT_EQ(testsupport::loggedLines(),
-              (std::vector<std::string>{"Given IP address: 192.168.1.20", "Imported 42 device entries.", "100% %s %n"}));
+    EXPECT_EQ(testsupport::loggedLines(), (std::vector<std::string>{"Given IP address: 192.168.1.20",
+                                                                    "Imported 42 device entries.", "100% %s %n"}));
 }
 
-TEST_F(StreamBufferTest, LinesOfSeveralThreadsNeverMix)
-{
+TEST_F(StreamBufferTest, LinesOfSeveralThreadsNeverMix) {
     constexpr int kThreads = 4;
     constexpr int kLines = 300;
     std::vector<std::thread> threads;

@@ -4,9 +4,9 @@
 #include "sender/discovery/device_discovery.h"
 
 #include "tests/sender/discovery/avahi_responder.h"
+#include "tests/sender/discovery/recording_handler.h"
 #include "tests/support/network_namespace.h"
 #include "tests/support/qt_log_capture.h"
-#include "tests/sender/discovery/recording_handler.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,7 @@ using discovery_test::pairingInfoTxtStrings;
 
 class AvahiEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const std::string error = testsupport::enterPrivateNetworkNamespace();
         if (!error.empty()) {
             GTEST_SKIP() << "Skipped: no private network namespace could be made (" << error
@@ -34,8 +33,7 @@ protected:
     void TearDown() override { mDiscovery.close(); }
 
     // Opens discovery in quick-report mode and starts the mDNS search.
-    void search()
-    {
+    void search() {
         ASSERT_TRUE(mDiscovery.open());
         mDiscovery.setDeviceDiscoveryUpdateReport(true);
         mDiscovery.enableQuickReportModeOnce();
@@ -47,8 +45,7 @@ protected:
     Sender::DeviceDiscovery mDiscovery;
 };
 
-TEST_F(AvahiEndToEnd, ReceiversAreFoundInSignalOrderAndDroppedOnceTheDaemonStops)
-{
+TEST_F(AvahiEndToEnd, ReceiversAreFoundInSignalOrderAndDroppedOnceTheDaemonStops) {
     ASSERT_TRUE(mAvahi.addService(
         "Room 42", pairingInfoTxtStrings(R"({"id":"rx-42","hostname":"Room 42","ipaddr":"192.0.2.2","ssid":"RoomNet",)"
                                          R"("age":30,"color_info_t":[[2,0,0],[5,0,0]]})")));
@@ -90,8 +87,7 @@ TEST_F(AvahiEndToEnd, ReceiversAreFoundInSignalOrderAndDroppedOnceTheDaemonStops
     EXPECT_TRUE(gone) << "the receivers were still listed 40 s after their responder stopped";
 }
 
-TEST_F(AvahiEndToEnd, ADescriptionTooLongForOneTxtStringIsLoggedAndRefused)
-{
+TEST_F(AvahiEndToEnd, ADescriptionTooLongForOneTxtStringIsLoggedAndRefused) {
     // Avahi refuses a TXT string over 255 bytes, so a longer description spans two strings. Each
     // string is a pair of its own: the first holds an unfinished description, which is logged and
     // dropped, and the rest, without a key, is no pair at all. The receiver is alone on its
@@ -114,8 +110,8 @@ TEST_F(AvahiEndToEnd, ADescriptionTooLongForOneTxtStringIsLoggedAndRefused)
     // Discovery goes on: a receiver of another daemon is found, the long one still is not.
     ASSERT_TRUE(mAvahi.stop(10s));
     AvahiResponder next;
-    ASSERT_TRUE(next.addService(
-        "Room 9", pairingInfoTxtStrings(R"({"id":"rx-9","hostname":"Room 9","ipaddr":"192.0.2.2"})")));
+    ASSERT_TRUE(
+        next.addService("Room 9", pairingInfoTxtStrings(R"({"id":"rx-9","hostname":"Room 9","ipaddr":"192.0.2.2"})")));
     ASSERT_EQ(next.start(20s), "");
     const auto found = mHandler.awaitReport(hasHost("Room 9"), 0, 10s);
     ASSERT_TRUE(found) << "a later receiver was not found";

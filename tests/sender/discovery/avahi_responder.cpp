@@ -19,8 +19,7 @@ const char* const kAvahiDaemon = "/usr/sbin/avahi-daemon";
 const char* const kServiceType = "_hlz_pairing._tcp";
 constexpr std::size_t kLongestTxtString = 255;
 
-std::string xmlEscaped(const std::string& text)
-{
+std::string xmlEscaped(const std::string& text) {
     std::string escaped;
     for (const char c : text) {
         switch (c) {
@@ -33,8 +32,7 @@ std::string xmlEscaped(const std::string& text)
     return escaped;
 }
 
-bool writeText(const std::string& path, const std::string& text)
-{
+bool writeText(const std::string& path, const std::string& text) {
     std::ofstream file(path);
     file << text;
     file.flush();
@@ -43,8 +41,7 @@ bool writeText(const std::string& path, const std::string& text)
 
 }  // namespace
 
-std::vector<std::string> pairingInfoTxtStrings(const std::string& description)
-{
+std::vector<std::string> pairingInfoTxtStrings(const std::string& description) {
     const std::string whole = "PAIRING_INFO=" + description;
     std::vector<std::string> strings;
     for (std::size_t start = 0; start < whole.size(); start += kLongestTxtString) {
@@ -53,8 +50,7 @@ std::vector<std::string> pairingInfoTxtStrings(const std::string& description)
     return strings;
 }
 
-AvahiResponder::AvahiResponder()
-{
+AvahiResponder::AvahiResponder() {
     char folder[] = "/tmp/avahi-responder-XXXXXX";
     if (mkdtemp(folder) == nullptr) {
         return;
@@ -62,26 +58,24 @@ AvahiResponder::AvahiResponder()
     mFolder = folder;
     std::filesystem::create_directory(mFolder + "/services");
     // Publishing only what a receiver needs keeps its answers small; no wide-area, no D-Bus.
-    writeText(mFolder + "/avahi-daemon.conf",
-              std::string("[server]\n"
-                          "host-name=receiver\n"
-                          "domain-name=local\n"
-                          "use-ipv4=yes\n"
-                          "use-ipv6=no\n"
-                          "allow-interfaces=") +
-                  testsupport::kTestLinkResponderInterface +
-                  "\n"
-                  "enable-dbus=no\n"
-                  "[wide-area]\n"
-                  "enable-wide-area=no\n"
-                  "[publish]\n"
-                  "publish-hinfo=no\n"
-                  "publish-workstation=no\n"
-                  "publish-aaaa-on-ipv4=no\n");
+    writeText(mFolder + "/avahi-daemon.conf", std::string("[server]\n"
+                                                          "host-name=receiver\n"
+                                                          "domain-name=local\n"
+                                                          "use-ipv4=yes\n"
+                                                          "use-ipv6=no\n"
+                                                          "allow-interfaces=") +
+                                                  testsupport::kTestLinkResponderInterface +
+                                                  "\n"
+                                                  "enable-dbus=no\n"
+                                                  "[wide-area]\n"
+                                                  "enable-wide-area=no\n"
+                                                  "[publish]\n"
+                                                  "publish-hinfo=no\n"
+                                                  "publish-workstation=no\n"
+                                                  "publish-aaaa-on-ipv4=no\n");
 }
 
-AvahiResponder::~AvahiResponder()
-{
+AvahiResponder::~AvahiResponder() {
     if (mStarted) {
         stop(std::chrono::seconds(5));
     }
@@ -91,8 +85,7 @@ AvahiResponder::~AvahiResponder()
     }
 }
 
-bool AvahiResponder::addService(const std::string& instance, const std::vector<std::string>& txtStrings)
-{
+bool AvahiResponder::addService(const std::string& instance, const std::vector<std::string>& txtStrings) {
     if (mFolder.empty() || mStarted) {
         return false;
     }
@@ -106,8 +99,7 @@ bool AvahiResponder::addService(const std::string& instance, const std::vector<s
     return writeText(mFolder + "/services/receiver" + std::to_string(mServices) + ".service", file);
 }
 
-std::string AvahiResponder::start(std::chrono::milliseconds limit)
-{
+std::string AvahiResponder::start(std::chrono::milliseconds limit) {
     if (mFolder.empty()) {
         return "no folder for the daemon's files";
     }
@@ -146,8 +138,7 @@ std::string AvahiResponder::start(std::chrono::milliseconds limit)
     return {};
 }
 
-bool AvahiResponder::stop(std::chrono::milliseconds limit)
-{
+bool AvahiResponder::stop(std::chrono::milliseconds limit) {
     mDaemon.terminate();
     mStarted = false;
     return mDaemon.waitForExit(limit);

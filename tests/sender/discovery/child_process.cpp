@@ -10,8 +10,7 @@
 
 namespace discovery_test {
 
-ChildProcess::~ChildProcess()
-{
+ChildProcess::~ChildProcess() {
     closeInput();
     if (mPid > 0 && !waitForExit(std::chrono::milliseconds(0))) {
         kill(mPid, SIGKILL);
@@ -22,8 +21,7 @@ ChildProcess::~ChildProcess()
     }
 }
 
-bool ChildProcess::start(const std::vector<std::string>& arguments, const std::function<bool()>& inChild)
-{
+bool ChildProcess::start(const std::vector<std::string>& arguments, const std::function<bool()>& inChild) {
     int input[2];
     int output[2];
     if (arguments.empty() || pipe2(input, O_CLOEXEC) != 0) {
@@ -62,8 +60,7 @@ bool ChildProcess::start(const std::vector<std::string>& arguments, const std::f
     return true;
 }
 
-bool ChildProcess::readLine(std::string& line, std::chrono::milliseconds limit)
-{
+bool ChildProcess::readLine(std::string& line, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         const std::size_t newline = mPending.find('\n');
@@ -90,23 +87,20 @@ bool ChildProcess::readLine(std::string& line, std::chrono::milliseconds limit)
     }
 }
 
-void ChildProcess::closeInput()
-{
+void ChildProcess::closeInput() {
     if (mInput >= 0) {
         close(mInput);
         mInput = -1;
     }
 }
 
-void ChildProcess::terminate()
-{
+void ChildProcess::terminate() {
     if (mPid > 0) {
         kill(mPid, SIGTERM);
     }
 }
 
-bool ChildProcess::waitForExit(std::chrono::milliseconds limit)
-{
+bool ChildProcess::waitForExit(std::chrono::milliseconds limit) {
     if (mPid <= 0) {
         return true;
     }

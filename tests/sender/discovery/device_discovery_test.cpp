@@ -3,8 +3,8 @@
 
 #include "tests/sender/discovery/dns_message.h"
 #include "tests/sender/discovery/fake_responder.h"
-#include "tests/support/network_namespace.h"
 #include "tests/sender/discovery/recording_handler.h"
+#include "tests/support/network_namespace.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,7 @@ using discovery_test::RecordingHandler;
 const Sender::WifiBeaconOui kOui{0x12, 0x34, 0x56};
 
 // A scanned network whose vendor element carries `json`.
-Sender::WifiBeaconRawData beacon(const std::string& json, std::int32_t rssi)
-{
+Sender::WifiBeaconRawData beacon(const std::string& json, std::int32_t rssi) {
     Sender::WifiBeaconRawData network;
     network.rssi = rssi;
     const std::string elements = std::string("\x00\x04Net1\xdd", 7) + static_cast<char>(json.size() + 3) +
@@ -41,8 +40,7 @@ Sender::WifiBeaconRawData beacon(const std::string& json, std::int32_t rssi)
 
 class DeviceDiscoveryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const std::string error = testsupport::enterPrivateNetworkNamespace(withMulticastRoute());
         if (!error.empty()) {
             GTEST_SKIP() << "Skipped: no private network namespace could be made (" << error
@@ -61,8 +59,7 @@ protected:
     Sender::DeviceDiscovery mDiscovery{[this] { return Sender::steadyClockNanoseconds() + mClockAhead.load(); }};
 };
 
-TEST_F(DeviceDiscoveryTest, ASecondOpenIsRefusedUntilClosed)
-{
+TEST_F(DeviceDiscoveryTest, ASecondOpenIsRefusedUntilClosed) {
     ASSERT_TRUE(mDiscovery.open());
     EXPECT_FALSE(mDiscovery.open());
     mDiscovery.close();
@@ -75,16 +72,14 @@ protected:
     bool withMulticastRoute() const override { return false; }
 };
 
-TEST_F(DeviceDiscoveryWithoutMulticastTest, OpenFailsWhenTheGroupCannotBeJoinedAndCloseStillWorks)
-{
+TEST_F(DeviceDiscoveryWithoutMulticastTest, OpenFailsWhenTheGroupCannotBeJoinedAndCloseStillWorks) {
     EXPECT_FALSE(mDiscovery.open());
     EXPECT_FALSE(mDiscovery.open());  // the life-time thread still runs
     mDiscovery.close();
     mDiscovery.close();
 }
 
-TEST_F(DeviceDiscoveryTest, TurningTheBeaconStateOnRequestsAScanAtOnce)
-{
+TEST_F(DeviceDiscoveryTest, TurningTheBeaconStateOnRequestsAScanAtOnce) {
     mDiscovery.setWifiBeaconState(true);  // the beacon thread's first pass then requests a scan
     ASSERT_TRUE(mDiscovery.open());
     ASSERT_TRUE(mHandler.awaitBeaconRequests(1, 2s));
@@ -97,18 +92,16 @@ TEST_F(DeviceDiscoveryTest, TurningTheBeaconStateOnRequestsAScanAtOnce)
     EXPECT_TRUE(mHandler.awaitBeaconRequests(3, 10s));  // the 5-second period
 }
 
-TEST_F(DeviceDiscoveryTest, BeaconReceiverIsReportedAtOnceInQuickReportMode)
-{
+TEST_F(DeviceDiscoveryTest, BeaconReceiverIsReportedAtOnceInQuickReportMode) {
     mHandler.setScan(&mDiscovery, {beacon(R"({"id":"rx-1","hostname":"Unmarked","ipaddr":"10.0.0.9"})", -40)});
     mDiscovery.setWifiBeaconState(true);  // the beacon thread's first pass then requests a scan
     ASSERT_TRUE(mDiscovery.open());
     mDiscovery.setDeviceDiscoveryUpdateReport(true);
     ASSERT_TRUE(mHandler.awaitScansDelivered(1, 2s));  // no identifier set: nothing is taken
 
-    mHandler.setScan(&mDiscovery,
-                     {beacon(R"({"id":"rx-2","hostname":"Room 7","ssid":"Net1","ipaddr":"192.168.8.1",)"
-                             R"("color_info_t":[[4],[7]]})",
-                             -57)});
+    mHandler.setScan(&mDiscovery, {beacon(R"({"id":"rx-2","hostname":"Room 7","ssid":"Net1","ipaddr":"192.168.8.1",)"
+                                          R"("color_info_t":[[4],[7]]})",
+                                          -57)});
     mDiscovery.setWifiBeaconOui(kOui);
     mDiscovery.enableQuickReportModeOnce();
     mDiscovery.setWifiBeaconState(false);
@@ -127,8 +120,7 @@ TEST_F(DeviceDiscoveryTest, BeaconReceiverIsReportedAtOnceInQuickReportMode)
     EXPECT_EQ(room.index, 0);
 }
 
-TEST_F(DeviceDiscoveryTest, AReceiverLeavesAfterItsLifeTimeAndTheSearchStillReportsEveryFiveSeconds)
-{
+TEST_F(DeviceDiscoveryTest, AReceiverLeavesAfterItsLifeTimeAndTheSearchStillReportsEveryFiveSeconds) {
     ASSERT_TRUE(mDiscovery.open());
     mDiscovery.setDeviceDiscoveryUpdateReport(true);
     mDiscovery.setWifiBeaconOui(kOui);
@@ -141,13 +133,13 @@ TEST_F(DeviceDiscoveryTest, AReceiverLeavesAfterItsLifeTimeAndTheSearchStillRepo
     // Nothing wakes the search now: its next pass comes with the period, after the life-time thread
     // has dropped the description, and hands the database an empty list, which is still reported.
     mClockAhead += std::int64_t{15} * 1000000000;
-    const auto emptied = mHandler.awaitReport([](const DeviceList& list) { return list.empty(); }, reportsWhenFound, 8s);
+    const auto emptied =
+        mHandler.awaitReport([](const DeviceList& list) { return list.empty(); }, reportsWhenFound, 8s);
     ASSERT_TRUE(emptied) << "no empty report within 8 s of the life time running out";
     EXPECT_GE(std::chrono::steady_clock::now() - found, 4500ms);
 }
 
-TEST_F(DeviceDiscoveryTest, OnlyAnswersToRecentQueriesReachTheListAndQueriesComeFromTheLinksAddress)
-{
+TEST_F(DeviceDiscoveryTest, OnlyAnswersToRecentQueriesReachTheListAndQueriesComeFromTheLinksAddress) {
     FakeResponder responder([](std::uint16_t id) {
         const auto longGone = static_cast<std::uint16_t>(id - Sender::kMdnsRecentQueryCount);
         return std::vector<FakeResponder::Answer>{
@@ -192,8 +184,7 @@ TEST_F(DeviceDiscoveryTest, OnlyAnswersToRecentQueriesReachTheListAndQueriesCome
     EXPECT_FALSE(findHost(*last, "Unasked"));
 }
 
-TEST_F(DeviceDiscoveryTest, LateAnswersCountWhileTheirQueryIsYoungerThanTwoSeconds)
-{
+TEST_F(DeviceDiscoveryTest, LateAnswersCountWhileTheirQueryIsYoungerThanTwoSeconds) {
     // Each pass is about 700 ms, so an answer 300 or 600 ms late arrives during the pause and is
     // read after the next query; one 2300 ms late is always older than the window when read.
     FakeResponder responder([](std::uint16_t id) {
@@ -219,8 +210,7 @@ TEST_F(DeviceDiscoveryTest, LateAnswersCountWhileTheirQueryIsYoungerThanTwoSecon
     EXPECT_FALSE(findHost(*after, "Too late"));
 }
 
-TEST_F(DeviceDiscoveryTest, MdnsQueriesFollowEachOtherAfterTheReceiveAttemptsAndThePause)
-{
+TEST_F(DeviceDiscoveryTest, MdnsQueriesFollowEachOtherAfterTheReceiveAttemptsAndThePause) {
     FakeResponder responder([](std::uint16_t) { return std::vector<FakeResponder::Answer>{}; });
     ASSERT_TRUE(responder.ready());
     ASSERT_TRUE(mDiscovery.open());
@@ -232,8 +222,7 @@ TEST_F(DeviceDiscoveryTest, MdnsQueriesFollowEachOtherAfterTheReceiveAttemptsAnd
     EXPECT_GE(std::chrono::steady_clock::now() - first, 3 * 690ms);
 }
 
-TEST_F(DeviceDiscoveryTest, TheHandlerCanChangeWhileTheThreadsRun)
-{
+TEST_F(DeviceDiscoveryTest, TheHandlerCanChangeWhileTheThreadsRun) {
     mHandler.setScan(&mDiscovery, {beacon(R"({"id":"rx","hostname":"Room","ipaddr":"10.0.0.1"})", -50)});
     mDiscovery.setWifiBeaconOui(kOui);
     ASSERT_TRUE(mDiscovery.open());

@@ -15,21 +15,18 @@ protected:
     std::atomic<std::int64_t> mNow{1000 * kMs};
     Sender::DeviceListManager mManager{15, [this] { return mNow.load(); }};
 
-    void importAt(std::int64_t timeStamp, const std::string& description)
-    {
+    void importAt(std::int64_t timeStamp, const std::string& description) {
         mManager.importDeviceRawInfo(Sender::DeviceRawInfo{timeStamp, description});
     }
 
-    std::list<std::string> descriptions()
-    {
+    std::list<std::string> descriptions() {
         std::list<std::string> list;
         EXPECT_TRUE(mManager.getDeviceList(&list));
         return list;
     }
 };
 
-TEST_F(DeviceListManagerTest, EntriesLiveFifteenSeconds)
-{
+TEST_F(DeviceListManagerTest, EntriesLiveFifteenSeconds) {
     mManager.start();
     importAt(mNow, "oldest");
     importAt(mNow + 1, "younger");
@@ -41,8 +38,7 @@ TEST_F(DeviceListManagerTest, EntriesLiveFifteenSeconds)
     EXPECT_EQ(descriptions(), (std::list<std::string>{"younger"}));
 }
 
-TEST_F(DeviceListManagerTest, ListIsOnlyHandedOutWhileRunning)
-{
+TEST_F(DeviceListManagerTest, ListIsOnlyHandedOutWhileRunning) {
     importAt(mNow, "a");
     std::list<std::string> list;
     EXPECT_FALSE(mManager.getDeviceList(&list));
@@ -57,8 +53,7 @@ TEST_F(DeviceListManagerTest, ListIsOnlyHandedOutWhileRunning)
     EXPECT_FALSE(mManager.getDeviceList(&list));
 }
 
-TEST_F(DeviceListManagerTest, LifeTimeThreadDropsExpiredEntries)
-{
+TEST_F(DeviceListManagerTest, LifeTimeThreadDropsExpiredEntries) {
     mManager.start();
     importAt(mNow - 15000 * kMs, "expired");
     importAt(mNow, "fresh");

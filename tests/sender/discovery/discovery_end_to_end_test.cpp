@@ -3,8 +3,8 @@
 #include "sender/discovery/device_discovery.h"
 
 #include "tests/sender/discovery/child_process.h"
-#include "tests/support/network_namespace.h"
 #include "tests/sender/discovery/recording_handler.h"
+#include "tests/support/network_namespace.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,7 @@ using discovery_test::DeviceList;
 using discovery_test::findHost;
 using discovery_test::hasHost;
 
-TEST(DiscoveryEndToEnd, FindsAZeroconfReceiverAndDropsItOnceItStops)
-{
+TEST(DiscoveryEndToEnd, FindsAZeroconfReceiverAndDropsItOnceItStops) {
     const std::string error = testsupport::enterPrivateNetworkNamespace();
     if (!error.empty()) {
         GTEST_SKIP() << "Skipped: no private network namespace could be made (" << error
@@ -58,8 +57,8 @@ TEST(DiscoveryEndToEnd, FindsAZeroconfReceiverAndDropsItOnceItStops)
     EXPECT_EQ(line, "stopped");
     ASSERT_TRUE(responder.waitForExit(10s));
     const std::size_t reportsAtStop = handler.reportCount();
-    const auto gone = handler.awaitReport(
-        [](const DeviceList& list) { return findHost(list, "Room 42") == nullptr; }, reportsAtStop, 40s);
+    const auto gone = handler.awaitReport([](const DeviceList& list) { return findHost(list, "Room 42") == nullptr; },
+                                          reportsAtStop, 40s);
     EXPECT_TRUE(gone) << "the receiver was still listed 40 s after its responder stopped";
     discovery.close();
 }

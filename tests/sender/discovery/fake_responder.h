@@ -30,9 +30,7 @@ public:
     };
     using Answers = std::function<std::vector<Answer>(std::uint16_t id)>;
 
-    explicit FakeResponder(Answers answers)
-        : mAnswers(std::move(answers))
-    {
+    explicit FakeResponder(Answers answers) : mAnswers(std::move(answers)) {
         mSocket = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
         const int on = 1;
         const int off = 0;
@@ -53,8 +51,7 @@ public:
         }
     }
 
-    ~FakeResponder()
-    {
+    ~FakeResponder() {
         mStop = true;
         if (mThread.joinable()) {
             mThread.join();
@@ -66,22 +63,19 @@ public:
 
     int queries() const { return mQueries; }
 
-    std::vector<std::uint8_t> firstQuery()
-    {
+    std::vector<std::uint8_t> firstQuery() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mFirstQuery;
     }
 
     // The source address of the first query, as dotted text.
-    std::string firstQuerier()
-    {
+    std::string firstQuerier() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mFirstQuerier;
     }
 
     // True when the query count reaches `count` within the limit.
-    bool awaitQueries(int count, std::chrono::milliseconds limit) const
-    {
+    bool awaitQueries(int count, std::chrono::milliseconds limit) const {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (mQueries < count) {
             if (std::chrono::steady_clock::now() > deadline) {
@@ -99,8 +93,7 @@ private:
         sockaddr_in to;
     };
 
-    void sendDue()
-    {
+    void sendDue() {
         const auto now = std::chrono::steady_clock::now();
         for (auto it = mPending.begin(); it != mPending.end();) {
             if (it->due > now) {
@@ -113,8 +106,7 @@ private:
         }
     }
 
-    void serve()
-    {
+    void serve() {
         while (!mStop) {
             sendDue();
             pollfd readable{mSocket, POLLIN, 0};
@@ -159,8 +151,7 @@ private:
 };
 
 // An answer as a receiver gives it, with a minimal description for `hostName`.
-inline std::vector<std::uint8_t> pairingAnswerFor(std::uint16_t id, const std::string& hostName)
-{
+inline std::vector<std::uint8_t> pairingAnswerFor(std::uint16_t id, const std::string& hostName) {
     return pairingAnswer(
         id, {R"(PAIRING_INFO={"id":")" + hostName + R"(","hostname":")" + hostName + R"(","ipaddr":"10.0.0.7"})"});
 }

@@ -13,8 +13,7 @@ class FakeWifiDeviceController : public SenderPlatform::WifiDeviceController {
 public:
     void scan(int) override {}
     bool connect(int, const std::string& ssid, const std::string& password, const std::string&, const std::string&,
-                 const std::string&) override
-    {
+                 const std::string&) override {
         std::lock_guard<std::mutex> lock(mMutex);
         ++connects;
         lastSsid = ssid;
@@ -24,8 +23,7 @@ public:
     void connectToDefaultNetwork(int) override {}
     bool autoConnect(int, const std::string&) override { return false; }
     void disconnect(int) override { ++disconnects; }
-    int getSystemWifiState() override
-    {
+    int getSystemWifiState() override {
         ++checks;
         return systemState;
     }
@@ -35,8 +33,7 @@ public:
     void setwifibeaconcallback(SenderPlatform::WifiDeviceControllerWifiBeaconDataCallback*) override {}
     void setsystemcallback(SenderPlatform::WifiDeviceControllerSystemWifiStateNotifyCallback*) override {}
 
-    void resetCounts()
-    {
+    void resetCounts() {
         std::lock_guard<std::mutex> lock(mMutex);
         connects = 0;
         disconnects = 0;

@@ -9,8 +9,7 @@
 
 namespace {
 
-int takeDescriptions(const Sender::MdnsRecord& record, void*)
-{
+int takeDescriptions(const Sender::MdnsRecord& record, void*) {
     Sender::pairingDescriptionsFromRecord(record);
     return 0;
 }
@@ -19,8 +18,7 @@ void dropLogLines(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = (qInstallMessageHandler(dropLogLines), true);
     static_cast<void>(quiet);
     sockaddr_in from{};

@@ -13,8 +13,7 @@ void dropLogLines(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool quiet = (qInstallMessageHandler(dropLogLines), true);
     static_cast<void>(quiet);
     if (size < 3) {

@@ -24,22 +24,20 @@ struct Seen {
     int stopAfter = 0;                         // non-zero: return 1 from this call on in a section
 };
 
-int recordSeen(const Sender::MdnsRecord& record, void* userData)
-{
+int recordSeen(const Sender::MdnsRecord& record, void* userData) {
     auto* seen = static_cast<Seen*>(userData);
     seen->records.emplace_back(record.section, record.type);
     return seen->stopAfter != 0 && static_cast<int>(seen->records.size()) >= seen->stopAfter ? 1 : 0;
 }
 
-std::size_t parse(const std::vector<std::uint8_t>& message, Seen& seen, bool recentQueriesOnly = true)
-{
+std::size_t parse(const std::vector<std::uint8_t>& message, Seen& seen, bool recentQueriesOnly = true) {
     return Sender::mdns_answer_parse(message.data(), message.size(), nullptr, 0, recordSeen, &seen, recentQueriesOnly);
 }
 
-TEST(MdnsQuery, IsTheExact41BytePtrQuestionWithTheUnicastResponseBit)
-{
+TEST(MdnsQuery, IsTheExact41BytePtrQuestionWithTheUnicastResponseBit) {
     std::uint8_t buffer[2048];
-    const int length = Sender::mdns_query_build(Sender::kMdnsTypePtr, kService, std::strlen(kService), buffer, sizeof(buffer));
+    const int length =
+        Sender::mdns_query_build(Sender::kMdnsTypePtr, kService, std::strlen(kService), buffer, sizeof(buffer));
     ASSERT_EQ(length, 41);
     const std::uint16_t id = Sender::mdns_last_query_id();
     DnsMessage expected;
@@ -47,8 +45,7 @@ TEST(MdnsQuery, IsTheExact41BytePtrQuestionWithTheUnicastResponseBit)
     EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + length), expected.bytes);
 }
 
-TEST(MdnsQuery, IdentifiersComeFromOneCounterThatWraps)
-{
+TEST(MdnsQuery, IdentifiersComeFromOneCounterThatWraps) {
     std::uint8_t buffer[64];
     ASSERT_GT(Sender::mdns_query_build(12, kService, std::strlen(kService), buffer, sizeof(buffer)), 0);
     const std::uint16_t first = Sender::mdns_last_query_id();
@@ -61,8 +58,7 @@ TEST(MdnsQuery, IdentifiersComeFromOneCounterThatWraps)
     EXPECT_EQ(Sender::mdns_last_query_id(), first);
 }
 
-TEST(MdnsQuery, RefusesWhatDoesNotFit)
-{
+TEST(MdnsQuery, RefusesWhatDoesNotFit) {
     std::uint8_t buffer[2048];
     const std::string longLabel(64, 'x');
     struct Case {
@@ -80,8 +76,7 @@ TEST(MdnsQuery, RefusesWhatDoesNotFit)
     EXPECT_EQ(Sender::mdns_query_build(12, kService, std::strlen(kService), buffer, 41), 41);
 }
 
-TEST(MdnsNameSkip, LabelsPointersAndViolations)
-{
+TEST(MdnsNameSkip, LabelsPointersAndViolations) {
     struct Case {
         const char* what;
         std::vector<std::uint8_t> message;
@@ -110,8 +105,7 @@ TEST(MdnsNameSkip, LabelsPointersAndViolations)
 
 class MdnsAnswer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::uint8_t buffer[64];
         ASSERT_GT(Sender::mdns_query_build(12, kService, std::strlen(kService), buffer, sizeof(buffer)), 0);
         mId = Sender::mdns_last_query_id();
@@ -120,8 +114,7 @@ protected:
     std::uint16_t mId = 0;
 };
 
-TEST_F(MdnsAnswer, WalksEverySectionWithCompressedNames)
-{
+TEST_F(MdnsAnswer, WalksEverySectionWithCompressedNames) {
     DnsMessage message;
     message.header(mId, 1, 1, 1, 2).question("_hlz_pairing._tcp.local");
     message.pointer(12).record(12, {4, 'R', 'o', 'o', 'm', 0xC0, 12});
@@ -133,8 +126,7 @@ TEST_F(MdnsAnswer, WalksEverySectionWithCompressedNames)
     EXPECT_EQ(seen.records, (std::vector<std::pair<int, int>>{{1, 12}, {2, 2}, {3, 1}, {3, 16}}));
 }
 
-TEST_F(MdnsAnswer, DropsWhatIsNotAnAnswerToARecentQuery)
-{
+TEST_F(MdnsAnswer, DropsWhatIsNotAnAnswerToARecentQuery) {
     // The fixture's query is the one before the last now.
     const std::uint16_t previous = mId;
     std::uint8_t buffer[64];
@@ -170,8 +162,7 @@ TEST_F(MdnsAnswer, DropsWhatIsNotAnAnswerToARecentQuery)
     }
 }
 
-TEST(MdnsRecentQueries, KeepsTheLastQueriesForTwoSeconds)
-{
+TEST(MdnsRecentQueries, KeepsTheLastQueriesForTwoSeconds) {
     constexpr std::int64_t kMs = 1000000;
     Sender::MdnsRecentQueries recent;
     EXPECT_FALSE(recent.contains(0, 0)) << "an empty ring holds no identifier, 0 included";
@@ -183,8 +174,8 @@ TEST(MdnsRecentQueries, KeepsTheLastQueriesForTwoSeconds)
         bool contained;
     };
     const Case cases[] = {
-        {7, 1000, true},   {7, 2999, true},  {7, 3000, false}, {8, 3000, true},
-        {8, 3699, true},   {8, 3700, false}, {9, 1800, false}, {7, 999, false},  // sent after "now"
+        {7, 1000, true}, {7, 2999, true},  {7, 3000, false}, {8, 3000, true},
+        {8, 3699, true}, {8, 3700, false}, {9, 1800, false}, {7, 999, false},  // sent after "now"
     };
     for (const Case& c : cases) {
         EXPECT_EQ(recent.contains(c.id, c.nowMs * kMs), c.contained) << "id " << c.id << " at " << c.nowMs << " ms";
@@ -199,16 +190,14 @@ TEST(MdnsRecentQueries, KeepsTheLastQueriesForTwoSeconds)
     EXPECT_TRUE(recent.contains(100, 1900 * kMs));
 }
 
-TEST_F(MdnsAnswer, WithoutAQuestionTheRecordsAreWalked)
-{
+TEST_F(MdnsAnswer, WithoutAQuestionTheRecordsAreWalked) {
     DnsMessage message;
     message.header(mId, 0, 1, 0, 0).name("Room._hlz_pairing._tcp.local").record(16, txtData({"a=b"}));
     Seen seen;
     EXPECT_EQ(parse(message.bytes, seen), 1u);
 }
 
-TEST_F(MdnsAnswer, ARecordRunningPastTheEndEndsTheWalk)
-{
+TEST_F(MdnsAnswer, ARecordRunningPastTheEndEndsTheWalk) {
     DnsMessage message;
     message.header(mId, 0, 2, 0, 1).name("a").record(16, txtData({"a=b"}));
     message.name("b").record(16, txtData({"c=d"}), 200);
@@ -222,8 +211,7 @@ TEST_F(MdnsAnswer, ARecordRunningPastTheEndEndsTheWalk)
     EXPECT_EQ(parse(cutHeader.bytes, seenCut), 1u);
 }
 
-TEST_F(MdnsAnswer, ANonZeroCallbackResultStopsOnlyItsSection)
-{
+TEST_F(MdnsAnswer, ANonZeroCallbackResultStopsOnlyItsSection) {
     DnsMessage message;
     message.header(mId, 0, 3, 0, 1);
     for (int i = 0; i < 4; ++i) {
@@ -235,8 +223,7 @@ TEST_F(MdnsAnswer, ANonZeroCallbackResultStopsOnlyItsSection)
     EXPECT_EQ(seen.records, (std::vector<std::pair<int, int>>{{1, 16}, {3, 16}}));
 }
 
-TEST_F(MdnsAnswer, ReceivesOneDatagramFromANonBlockingSocket)
-{
+TEST_F(MdnsAnswer, ReceivesOneDatagramFromANonBlockingSocket) {
     const SOCKET receiver = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     ASSERT_NE(receiver, INVALID_SOCKET);
     sockaddr_in address{};
@@ -254,9 +241,9 @@ TEST_F(MdnsAnswer, ReceivesOneDatagramFromANonBlockingSocket)
 
     const SOCKET sender = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     const auto answer = pairingAnswer(mId, {"PAIRING_INFO={}"});
-    ASSERT_EQ(sendto(sender, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&address),
-                     sizeof(address)),
-              static_cast<ssize_t>(answer.size()));
+    ASSERT_EQ(
+        sendto(sender, answer.data(), answer.size(), 0, reinterpret_cast<const sockaddr*>(&address), sizeof(address)),
+        static_cast<ssize_t>(answer.size()));
     pollfd readable{receiver, POLLIN, 0};
     ASSERT_EQ(poll(&readable, 1, 5000), 1);
 

@@ -1,5 +1,5 @@
-#include "sender/discovery/mdns_txt.h"
 #include "sender/discovery/pairing_info.h"
+#include "sender/discovery/mdns_txt.h"
 
 #include "tests/sender/discovery/dns_message.h"
 #include "tests/support/qt_log_capture.h"
@@ -13,11 +13,17 @@ using discovery_test::txtData;
 
 // A message holding one record with the given type and data; the record itself is returned.
 struct OneRecord {
-    explicit OneRecord(const std::vector<std::uint8_t>& data, std::uint16_t type = Sender::kMdnsTypeTxt)
-    {
+    explicit OneRecord(const std::vector<std::uint8_t>& data, std::uint16_t type = Sender::kMdnsTypeTxt) {
         message.header(0, 0, 1, 0, 0).name("Room").record(type, data);
-        record = Sender::MdnsRecord{nullptr, 0, Sender::MDNS_SECTION_ANSWER, type, 1, 120,
-                                    message.bytes.data(), message.bytes.size(), message.bytes.size() - data.size(),
+        record = Sender::MdnsRecord{nullptr,
+                                    0,
+                                    Sender::MDNS_SECTION_ANSWER,
+                                    type,
+                                    1,
+                                    120,
+                                    message.bytes.data(),
+                                    message.bytes.size(),
+                                    message.bytes.size() - data.size(),
                                     data.size()};
     }
 
@@ -26,12 +32,12 @@ struct OneRecord {
 };
 
 std::vector<std::pair<std::string, std::string>> txtPairs(const std::vector<std::uint8_t>& data,
-                                                          std::size_t dataLength)
-{
+                                                          std::size_t dataLength) {
     OneRecord one(data);
     Sender::MdnsTxtPair pairs[Sender::kMdnsTxtPairLimit];
-    const std::size_t count = Sender::mdns_txt_parse(one.record.message, one.record.messageLength,
-                                                     one.record.dataOffset, dataLength, pairs, Sender::kMdnsTxtPairLimit);
+    const std::size_t count =
+        Sender::mdns_txt_parse(one.record.message, one.record.messageLength, one.record.dataOffset, dataLength, pairs,
+                               Sender::kMdnsTxtPairLimit);
     std::vector<std::pair<std::string, std::string>> result;
     for (std::size_t i = 0; i < count; ++i) {
         result.emplace_back(std::string(pairs[i].key, pairs[i].keyLength),
@@ -40,8 +46,7 @@ std::vector<std::pair<std::string, std::string>> txtPairs(const std::vector<std:
     return result;
 }
 
-TEST(MdnsTxt, KeyValueStrings)
-{
+TEST(MdnsTxt, KeyValueStrings) {
     using Pairs = std::vector<std::pair<std::string, std::string>>;
     struct Case {
         const char* what;
@@ -64,8 +69,7 @@ TEST(MdnsTxt, KeyValueStrings)
     }
 }
 
-TEST(MdnsTxt, StringsEndAtTheDataEndAndAt128Pairs)
-{
+TEST(MdnsTxt, StringsEndAtTheDataEndAndAt128Pairs) {
     const auto data = txtData({"a=b", "c=d"});
     EXPECT_EQ(txtPairs(data, 5).size(), 1u);  // the second string runs past the data end
 
@@ -79,8 +83,7 @@ TEST(MdnsTxt, StringsEndAtTheDataEndAndAt128Pairs)
     EXPECT_EQ(pairs.back().first, "k127");
 }
 
-TEST(PairingInfo, DescriptionsAsStored)
-{
+TEST(PairingInfo, DescriptionsAsStored) {
     struct Case {
         const char* what;
         std::vector<std::string> strings;
@@ -91,15 +94,21 @@ TEST(PairingInfo, DescriptionsAsStored)
          {R"(PAIRING_INFO={"hostname":"Room 42","ssid":"RoomNet","ipaddr":"10.0.0.5"})"},
          {R"({"hostname":"Room 42","ipaddr":"10.0.0.5","rssi":"-100","ssid":""})"}},
         {"own rssi kept, no ssid added", {R"(PAIRING_INFO={"rssi":"-40"})"}, {R"({"rssi":"-40"})"}},
-        {"non-ASCII text stays unescaped", {"PAIRING_INFO={\"hostname\":\"Salle \xc3\xa9t\xc3\xa9\"}"},
+        {"non-ASCII text stays unescaped",
+         {"PAIRING_INFO={\"hostname\":\"Salle \xc3\xa9t\xc3\xa9\"}"},
          {"{\"hostname\":\"Salle \xc3\xa9t\xc3\xa9\",\"rssi\":\"-100\"}"}},
-        {"parsed up to a NUL", {std::string("PAIRING_INFO={\"a\":1}") + std::string(1, '\0') + "garbage"}, {R"({"a":1,"rssi":"-100"})"}},
+        {"parsed up to a NUL",
+         {std::string("PAIRING_INFO={\"a\":1}") + std::string(1, '\0') + "garbage"},
+         {R"({"a":1,"rssi":"-100"})"}},
         {"null is an empty object", {"PAIRING_INFO=null"}, {R"({"rssi":"-100"})"}},
-        {"two descriptions", {"PAIRING_INFO={\"a\":1}", "other=x", "PAIRING_INFO={\"b\":2}"},
+        {"two descriptions",
+         {"PAIRING_INFO={\"a\":1}", "other=x", "PAIRING_INFO={\"b\":2}"},
          {R"({"a":1,"rssi":"-100"})", R"({"b":2,"rssi":"-100"})"}},
         {"empty value", {"PAIRING_INFO="}, {}},
         {"key in lower case", {R"(pairing_info={"a":1})"}, {}},
-        {"not JSON, the next pair still read", {"PAIRING_INFO={", "PAIRING_INFO={\"b\":2}"}, {R"({"b":2,"rssi":"-100"})"}},
+        {"not JSON, the next pair still read",
+         {"PAIRING_INFO={", "PAIRING_INFO={\"b\":2}"},
+         {R"({"b":2,"rssi":"-100"})"}},
         {"not an object", {"PAIRING_INFO=[1,2]", "PAIRING_INFO=\"text\""}, {}},
     };
     for (const Case& c : cases) {
@@ -108,8 +117,7 @@ TEST(PairingInfo, DescriptionsAsStored)
     }
 }
 
-TEST(PairingInfo, AnUnreadableDescriptionIsLoggedAsRefused)
-{
+TEST(PairingInfo, AnUnreadableDescriptionIsLoggedAsRefused) {
     testsupport::QtLogCapture log;
     for (const char* value : {"{\"hostname\":", "[1,2]", "\"text\""}) {
         OneRecord one(txtData({std::string("PAIRING_INFO=") + value}));
@@ -118,8 +126,7 @@ TEST(PairingInfo, AnUnreadableDescriptionIsLoggedAsRefused)
     EXPECT_EQ(log.count("mDNS Json string parse exception. error = "), 3);
 }
 
-TEST(PairingInfo, OnlyTxtRecordsCarryDescriptions)
-{
+TEST(PairingInfo, OnlyTxtRecordsCarryDescriptions) {
     OneRecord pointer(txtData({R"(PAIRING_INFO={"a":1})"}), Sender::kMdnsTypePtr);
     EXPECT_TRUE(Sender::pairingDescriptionsFromRecord(pointer.record).empty());
 }

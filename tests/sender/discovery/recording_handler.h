@@ -18,15 +18,13 @@ using DeviceList = std::list<Sender::DeviceInfo>;
 // request delivers the scan set by the test, as the Wi-Fi manager would, within the call.
 class RecordingHandler : public Sender::DeviceDiscovery::DeviceDiscoveryCallbackFunctionHandler {
 public:
-    void searchDeviceResult(const DeviceList* list) override
-    {
+    void searchDeviceResult(const DeviceList* list) override {
         std::lock_guard<std::mutex> lock(mMutex);
         mReports.push_back(*list);
         mChanged.notify_all();
     }
 
-    void searchWifiBeaconRequest() override
-    {
+    void searchWifiBeaconRequest() override {
         std::optional<std::vector<Sender::WifiBeaconRawData>> scan;
         Sender::DeviceDiscovery* discovery = nullptr;
         {
@@ -44,29 +42,25 @@ public:
         mChanged.notify_all();
     }
 
-    void setScan(Sender::DeviceDiscovery* discovery, std::vector<Sender::WifiBeaconRawData> scan)
-    {
+    void setScan(Sender::DeviceDiscovery* discovery, std::vector<Sender::WifiBeaconRawData> scan) {
         std::lock_guard<std::mutex> lock(mMutex);
         mDiscovery = discovery;
         mScan = std::move(scan);
     }
 
-    std::size_t reportCount()
-    {
+    std::size_t reportCount() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mReports.size();
     }
 
-    int beaconRequests()
-    {
+    int beaconRequests() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mBeaconRequests;
     }
 
     // The first report from number `from` on that satisfies `wanted`, within the limit.
     std::optional<DeviceList> awaitReport(const std::function<bool(const DeviceList&)>& wanted, std::size_t from,
-                                          std::chrono::milliseconds limit)
-    {
+                                          std::chrono::milliseconds limit) {
         std::unique_lock<std::mutex> lock(mMutex);
         std::size_t next = from;
         std::optional<DeviceList> found;
@@ -82,15 +76,13 @@ public:
         return found;
     }
 
-    bool awaitBeaconRequests(int count, std::chrono::milliseconds limit)
-    {
+    bool awaitBeaconRequests(int count, std::chrono::milliseconds limit) {
         std::unique_lock<std::mutex> lock(mMutex);
         return mChanged.wait_for(lock, limit, [&] { return mBeaconRequests >= count; });
     }
 
     // Requests whose scan has been handed to discovery and returned.
-    bool awaitScansDelivered(int count, std::chrono::milliseconds limit)
-    {
+    bool awaitScansDelivered(int count, std::chrono::milliseconds limit) {
         std::unique_lock<std::mutex> lock(mMutex);
         return mChanged.wait_for(lock, limit, [&] { return mScansDelivered >= count; });
     }
@@ -105,8 +97,7 @@ private:
     std::optional<std::vector<Sender::WifiBeaconRawData>> mScan;
 };
 
-inline const Sender::DeviceInfo* findHost(const DeviceList& list, const QString& hostName)
-{
+inline const Sender::DeviceInfo* findHost(const DeviceList& list, const QString& hostName) {
     for (const Sender::DeviceInfo& info : list) {
         if (info.hostName == hostName) {
             return &info;
@@ -115,8 +106,7 @@ inline const Sender::DeviceInfo* findHost(const DeviceList& list, const QString&
     return nullptr;
 }
 
-inline std::function<bool(const DeviceList&)> hasHost(const QString& hostName)
-{
+inline std::function<bool(const DeviceList&)> hasHost(const QString& hostName) {
     return [hostName](const DeviceList& list) { return findHost(list, hostName) != nullptr; };
 }
 

@@ -9,8 +9,8 @@
 #include "wlanapi/simulation.h"
 
 #include "tests/sender/discovery/child_process.h"
-#include "tests/support/network_namespace.h"
 #include "tests/sender/discovery/recording_handler.h"
+#include "tests/support/network_namespace.h"
 
 #include <gtest/gtest.h>
 
@@ -38,16 +38,14 @@ private:
     Sender::WifiManager& mWifi;
 };
 
-std::vector<std::uint8_t> vendorElement(const std::vector<std::uint8_t>& oui, const std::string& payload)
-{
+std::vector<std::uint8_t> vendorElement(const std::vector<std::uint8_t>& oui, const std::string& payload) {
     std::vector<std::uint8_t> element = {0xdd, static_cast<std::uint8_t>(oui.size() + payload.size())};
     element.insert(element.end(), oui.begin(), oui.end());
     element.insert(element.end(), payload.begin(), payload.end());
     return element;
 }
 
-TEST(WifiBeaconEndToEnd, ABeaconAndItsMdnsReportMergeIntoOneDevice)
-{
+TEST(WifiBeaconEndToEnd, ABeaconAndItsMdnsReportMergeIntoOneDevice) {
     const std::string error = testsupport::enterPrivateNetworkNamespace();
     if (!error.empty()) {
         GTEST_SKIP() << "Skipped: no private network namespace could be made (" << error

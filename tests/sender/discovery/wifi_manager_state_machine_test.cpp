@@ -1,7 +1,7 @@
 // The Wi-Fi state machine's action table, its check and connect actions and its thread, with a
 // WLAN controller that only counts.
-#include "sender/discovery/wifi_manager.h"
 #include "sender/discovery/wifi_manager_state_machine.h"
+#include "sender/discovery/wifi_manager.h"
 
 #include "tests/sender/discovery/fake_wifi_device_controller.h"
 #include "tests/support/qt_log_capture.h"
@@ -20,15 +20,19 @@ using Sender::WifiManagerState;
 using State = WifiManagerState;
 using Event = WifiManagerEvent;
 
-std::string text(State state) { return "state " + std::to_string(static_cast<int>(state)); }
-std::string text(Event event) { return "event " + std::to_string(static_cast<int>(event)); }
+std::string text(State state) {
+    return "state " + std::to_string(static_cast<int>(state));
+}
+std::string text(Event event) {
+    return "event " + std::to_string(static_cast<int>(event));
+}
 
 class WifiStateMachineTest : public ::testing::Test {
 protected:
-    WifiStateMachineTest() : mController(new FakeWifiDeviceController), mManager(std::unique_ptr<FakeWifiDeviceController>(mController)) {}
+    WifiStateMachineTest()
+        : mController(new FakeWifiDeviceController), mManager(std::unique_ptr<FakeWifiDeviceController>(mController)) {}
 
-    void SetUp() override
-    {
+    void SetUp() override {
         // The manager only lends the target SSID and the controller: its own machine never runs.
         ASSERT_TRUE(mManager.open());
         ASSERT_TRUE(mManager.connectToTarget("Room"));
@@ -38,8 +42,7 @@ protected:
     void TearDown() override { mMachine.stop(); }
 
     // Posts the event in `state` and waits until it and what it posted are handled.
-    void run(State state, Event event)
-    {
+    void run(State state, Event event) {
         mMachine.setState(state);
         mController->resetCounts();
         mLog.clear();
@@ -60,8 +63,7 @@ struct Outcome {
     int disconnects = 0;
 };
 
-TEST_F(WifiStateMachineTest, EveryPairFollowsTheActionTable)
-{
+TEST_F(WifiStateMachineTest, EveryPairFollowsTheActionTable) {
     // With the system state unreadable (0), a check stays in CheckWifiState.
     const std::map<std::pair<State, Event>, Outcome> table = {
         {{State::Init, Event::Check}, {State::CheckWifiState, 1}},
@@ -115,11 +117,10 @@ TEST_F(WifiStateMachineTest, EveryPairFollowsTheActionTable)
     }
 }
 
-TEST_F(WifiStateMachineTest, CheckPostsTheEventOfTheSystemState)
-{
+TEST_F(WifiStateMachineTest, CheckPostsTheEventOfTheSystemState) {
     const std::pair<int, State> states[] = {
-        {1, State::PowerOff}, {2, State::Disconnect}, {3, State::Connecting}, {4, State::Connected},
-        {0, State::CheckWifiState}, {9, State::CheckWifiState},
+        {1, State::PowerOff},  {2, State::Disconnect},     {3, State::Connecting},
+        {4, State::Connected}, {0, State::CheckWifiState}, {9, State::CheckWifiState},
     };
     for (const auto& [systemState, expected] : states) {
         SCOPED_TRACE(systemState);
@@ -131,8 +132,7 @@ TEST_F(WifiStateMachineTest, CheckPostsTheEventOfTheSystemState)
     }
 }
 
-TEST_F(WifiStateMachineTest, ConnectAsksForTheOpenTargetAndStaysConnectingWhenItCannot)
-{
+TEST_F(WifiStateMachineTest, ConnectAsksForTheOpenTargetAndStaysConnectingWhenItCannot) {
     run(State::Disconnect, Event::ConnectByManager);
     EXPECT_EQ(mController->lastSsid, "Room");
     EXPECT_EQ(mController->lastPassword, "");
@@ -152,8 +152,7 @@ TEST_F(WifiStateMachineTest, ConnectAsksForTheOpenTargetAndStaysConnectingWhenIt
     EXPECT_TRUE(mLog.contains("action fail !!!"));
 }
 
-TEST_F(WifiStateMachineTest, RetryRunsOnlyAfterTheFailureHasBeenTaken)
-{
+TEST_F(WifiStateMachineTest, RetryRunsOnlyAfterTheFailureHasBeenTaken) {
     run(State::Connecting, Event::Retry);
     EXPECT_EQ(mController->connects, 0);
     EXPECT_TRUE(mLog.contains("Can't find the action function"));
@@ -164,8 +163,7 @@ TEST_F(WifiStateMachineTest, RetryRunsOnlyAfterTheFailureHasBeenTaken)
     EXPECT_EQ(mController->connects, 1);
 }
 
-TEST_F(WifiStateMachineTest, StopDropsQueuedEventsAndAStartedMachineRefusesAnotherStart)
-{
+TEST_F(WifiStateMachineTest, StopDropsQueuedEventsAndAStartedMachineRefusesAnotherStart) {
     EXPECT_FALSE(mMachine.start());
     ASSERT_TRUE(mMachine.stop());
     mMachine.setState(State::Disconnect);

@@ -24,8 +24,7 @@ using compat::wlanapi::sim::Service;
 using Sender::WifiManagerState;
 using State = WifiManagerState;
 
-std::string text(std::optional<State> state)
-{
+std::string text(std::optional<State> state) {
     return state ? "state " + std::to_string(static_cast<int>(*state)) : "no state machine";
 }
 
@@ -40,27 +39,34 @@ public:
         int beaconData = 0;
     };
 
-    void connectSuccess() override { change([](Counts& c) { ++c.connectSuccess; }); }
-    void connectFail() override { change([](Counts& c) { ++c.connectFail; }); }
-    void disconnectSuccess() override { change([](Counts& c) { ++c.disconnectSuccess; }); }
-    void disconnectFail() override { change([](Counts& c) { ++c.disconnectFail; }); }
-    void getWifiBeaconDataSuccess() override { change([](Counts& c) { ++c.beaconData; }); }
+    void connectSuccess() override {
+        change([](Counts& c) { ++c.connectSuccess; });
+    }
+    void connectFail() override {
+        change([](Counts& c) { ++c.connectFail; });
+    }
+    void disconnectSuccess() override {
+        change([](Counts& c) { ++c.disconnectSuccess; });
+    }
+    void disconnectFail() override {
+        change([](Counts& c) { ++c.disconnectFail; });
+    }
+    void getWifiBeaconDataSuccess() override {
+        change([](Counts& c) { ++c.beaconData; });
+    }
 
-    Counts counts()
-    {
+    Counts counts() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mCounts;
     }
 
-    bool await(const std::function<bool(const Counts&)>& wanted, std::chrono::milliseconds limit = 5s)
-    {
+    bool await(const std::function<bool(const Counts&)>& wanted, std::chrono::milliseconds limit = 5s) {
         std::unique_lock<std::mutex> lock(mMutex);
         return mChanged.wait_for(lock, limit, [&] { return wanted(mCounts); });
     }
 
 private:
-    void change(const std::function<void(Counts&)>& update)
-    {
+    void change(const std::function<void(Counts&)>& update) {
         std::lock_guard<std::mutex> lock(mMutex);
         update(mCounts);
         mChanged.notify_all();
@@ -71,8 +77,7 @@ private:
     Counts mCounts;
 };
 
-Network network(const std::string& ssid, std::vector<std::uint8_t> elements = {}, LONG rssi = -50)
-{
+Network network(const std::string& ssid, std::vector<std::uint8_t> elements = {}, LONG rssi = -50) {
     Network result;
     result.ssid = ssid;
     result.rssi = rssi;
@@ -84,8 +89,7 @@ class WifiManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { mSim->setNetworks(mItf, {network("Room"), network("Office"), network("Lobby")}); }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (mManager) {
             mManager->stop();
             mManager->close();
@@ -94,16 +98,14 @@ protected:
         EXPECT_EQ(mSim->openHandles(), 0u);
     }
 
-    void makeManager(bool withOwner = true)
-    {
+    void makeManager(bool withOwner = true) {
         mManager = std::make_unique<Sender::WifiManager>(std::make_unique<SenderPlatform::Win32WlanManager>());
         if (withOwner) {
             mManager->setControlCallback(&mOwner);
         }
     }
 
-    void startManager(bool withOwner = true)
-    {
+    void startManager(bool withOwner = true) {
         makeManager(withOwner);
         ASSERT_TRUE(mManager->open());
         ASSERT_TRUE(mManager->start());
@@ -111,8 +113,7 @@ protected:
     }
 
     // Until neither the service nor the state machine has anything left to do.
-    void settle()
-    {
+    void settle() {
         for (int calm = 0; calm < 2;) {
             ASSERT_TRUE(mSim->waitUntilIdle(5s));
             ASSERT_TRUE(mManager->waitForIdle(5s));
@@ -129,8 +130,7 @@ protected:
     std::unique_ptr<Sender::WifiManager> mManager;
 };
 
-TEST_F(WifiManagerTest, StartFollowsTheSystemState)
-{
+TEST_F(WifiManagerTest, StartFollowsTheSystemState) {
     const struct {
         const char* name;
         std::function<void(Service&, const GUID&)> setUp;
@@ -163,8 +163,7 @@ TEST_F(WifiManagerTest, StartFollowsTheSystemState)
     }
 }
 
-TEST_F(WifiManagerTest, FailedAttemptsAreRetriedThreeTimes)
-{
+TEST_F(WifiManagerTest, FailedAttemptsAreRetriedThreeTimes) {
     using Kind = ConnectOutcome::Kind;
     const ConnectOutcome fail{Kind::Fail, {}};
     const ConnectOutcome lobby{Kind::LandOn, "Lobby"};
@@ -210,8 +209,7 @@ TEST_F(WifiManagerTest, FailedAttemptsAreRetriedThreeTimes)
     }
 }
 
-TEST_F(WifiManagerTest, JoiningFromAnotherNetworkCountsNoFailure)
-{
+TEST_F(WifiManagerTest, JoiningFromAnotherNetworkCountsNoFailure) {
     mSim->joinNetwork(mItf, "Office");
     startManager();
     ASSERT_EQ(state(), text(State::Connected));
@@ -224,8 +222,7 @@ TEST_F(WifiManagerTest, JoiningFromAnotherNetworkCountsNoFailure)
     EXPECT_EQ(state(), text(State::Connected));
 }
 
-TEST_F(WifiManagerTest, AReportAfterTheRequestEndedReachesNoOne)
-{
+TEST_F(WifiManagerTest, AReportAfterTheRequestEndedReachesNoOne) {
     mSim->scriptConnectOutcomes(mItf, std::vector<ConnectOutcome>(4, {ConnectOutcome::Kind::Fail, {}}));
     startManager();
     ASSERT_TRUE(mManager->connectToTarget("Room"));
@@ -240,8 +237,7 @@ TEST_F(WifiManagerTest, AReportAfterTheRequestEndedReachesNoOne)
     EXPECT_EQ(state(), text(State::Connected));
 }
 
-TEST_F(WifiManagerTest, RefusedConnectionRequestsAreRetriedAndReported)
-{
+TEST_F(WifiManagerTest, RefusedConnectionRequestsAreRetriedAndReported) {
     const struct {
         const char* name;
         int refusals;
@@ -276,8 +272,7 @@ TEST_F(WifiManagerTest, RefusedConnectionRequestsAreRetriedAndReported)
     }
 }
 
-TEST_F(WifiManagerTest, AFailureWithoutAnOwnerIsNotRetried)
-{
+TEST_F(WifiManagerTest, AFailureWithoutAnOwnerIsNotRetried) {
     mSim->scriptConnectOutcomes(mItf, {{ConnectOutcome::Kind::Fail, {}}});
     startManager(false);
     ASSERT_TRUE(mManager->connectToTarget("Room"));
@@ -285,8 +280,7 @@ TEST_F(WifiManagerTest, AFailureWithoutAnOwnerIsNotRetried)
     EXPECT_EQ(mSim->connectRequests().size(), 1u);
 }
 
-TEST_F(WifiManagerTest, RequestsNeedAnOpenManager)
-{
+TEST_F(WifiManagerTest, RequestsNeedAnOpenManager) {
     makeManager();
     EXPECT_FALSE(mManager->connectToTarget("Room"));
     EXPECT_FALSE(mManager->start());
@@ -311,8 +305,7 @@ TEST_F(WifiManagerTest, RequestsNeedAnOpenManager)
     EXPECT_EQ(mManager->getState(), std::nullopt);
 }
 
-TEST_F(WifiManagerTest, DisconnectLeavesTheNetworkOnlyWhenTheRadioIsReady)
-{
+TEST_F(WifiManagerTest, DisconnectLeavesTheNetworkOnlyWhenTheRadioIsReady) {
     startManager();
     ASSERT_TRUE(mManager->connectToTarget("Room"));
     ASSERT_TRUE(mOwner.await([](const Owner::Counts& c) { return c.connectSuccess > 0; }));
@@ -336,8 +329,7 @@ TEST_F(WifiManagerTest, DisconnectLeavesTheNetworkOnlyWhenTheRadioIsReady)
     EXPECT_EQ(mManager->getTargetWifiSSID(), "") << "the request ends all the same";
 }
 
-TEST_F(WifiManagerTest, SystemStatesMoveTheMachine)
-{
+TEST_F(WifiManagerTest, SystemStatesMoveTheMachine) {
     const auto inject = [this](DWORD source, DWORD code) { mSim->injectNotification({source, code, mItf, {}}); };
     const struct {
         const char* name;
@@ -346,15 +338,27 @@ TEST_F(WifiManagerTest, SystemStatesMoveTheMachine)
         State after;
         std::vector<const char*> posted;
     } cases[] = {
-        {"RadioOnAgain", [&] { mSim->setRadio(mItf, false); }, [&] { mSim->setRadio(mItf, true); }, State::Disconnect,
+        {"RadioOnAgain",
+         [&] { mSim->setRadio(mItf, false); },
+         [&] { mSim->setRadio(mItf, true); },
+         State::Disconnect,
          {"event = 2"}},
-        {"LinkLost", [&] { mSim->joinNetwork(mItf, "Office"); }, [&] { mSim->dropConnection(mItf); },
-         State::Disconnect, {"event = 3"}},
-        {"DisconnectedWhileDisconnected", nullptr,
-         [&] { inject(WLAN_NOTIFICATION_SOURCE_MSM, wlan_notification_msm_disconnected); }, State::Disconnect, {}},
+        {"LinkLost",
+         [&] { mSim->joinNetwork(mItf, "Office"); },
+         [&] { mSim->dropConnection(mItf); },
+         State::Disconnect,
+         {"event = 3"}},
+        {"DisconnectedWhileDisconnected",
+         nullptr,
+         [&] { inject(WLAN_NOTIFICATION_SOURCE_MSM, wlan_notification_msm_disconnected); },
+         State::Disconnect,
+         {}},
         {"RadioOff", nullptr, [&] { mSim->setRadio(mItf, false); }, State::PowerOff, {"event = 1"}},
-        {"ConnectingIsOnlyAState", nullptr,
-         [&] { inject(WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_connection_start); }, State::Disconnect, {}},
+        {"ConnectingIsOnlyAState",
+         nullptr,
+         [&] { inject(WLAN_NOTIFICATION_SOURCE_ACM, wlan_notification_acm_connection_start); },
+         State::Disconnect,
+         {}},
         {"SystemJoin", nullptr, [&] { mSim->joinNetwork(mItf, "Office"); }, State::Connected, {"event = 5"}},
     };
     for (const auto& change : cases) {
@@ -380,8 +384,7 @@ TEST_F(WifiManagerTest, SystemStatesMoveTheMachine)
     }
 }
 
-TEST_F(WifiManagerTest, ForceDisconnectLeavesAtOnceAndClosingAfterItIsClean)
-{
+TEST_F(WifiManagerTest, ForceDisconnectLeavesAtOnceAndClosingAfterItIsClean) {
     startManager();
     ASSERT_TRUE(mManager->connectToTarget("Room"));
     ASSERT_TRUE(mOwner.await([](const Owner::Counts& c) { return c.connectSuccess > 0; }));
@@ -396,8 +399,7 @@ TEST_F(WifiManagerTest, ForceDisconnectLeavesAtOnceAndClosingAfterItIsClean)
     EXPECT_LE(mOwner.counts().disconnectSuccess, 1);
 }
 
-TEST_F(WifiManagerTest, BeaconScansHandTheirDataOn)
-{
+TEST_F(WifiManagerTest, BeaconScansHandTheirDataOn) {
     const std::vector<std::uint8_t> elements = {0x00, 0x04, 'R', 'o', 'o', 'm', 0xdd, 0x03, 0x12, 0x34, 0x56};
     mSim->setNetworks(mItf, {network("Room", elements, -57), network("Hall", {}, -80)});
     startManager();
@@ -425,8 +427,7 @@ TEST_F(WifiManagerTest, BeaconScansHandTheirDataOn)
 class HeldRefusal : public discovery_test::FakeWifiDeviceController {
 public:
     bool connect(int, const std::string&, const std::string&, const std::string&, const std::string&,
-                 const std::string&) override
-    {
+                 const std::string&) override {
         mEntered.set_value();
         mRelease.get_future().wait();
         return false;
@@ -435,8 +436,7 @@ public:
     std::promise<void> mRelease;
 };
 
-TEST(WifiManagerStop, StoppingWhileARefusedRequestIsReportedEnds)
-{
+TEST(WifiManagerStop, StoppingWhileARefusedRequestIsReportedEnds) {
     testsupport::QtLogCapture log;
     auto* controller = new HeldRefusal;
     controller->systemState = SenderPlatform::kSystemWifiStateDisconnected;

@@ -10,8 +10,7 @@ namespace {
 
 class GuiApplicationEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         if (!gApplication)
             gApplication = new QGuiApplication(mArgc, mArgv);
@@ -26,7 +25,6 @@ private:
 
 QGuiApplication* GuiApplicationEnvironment::gApplication = nullptr;
 
-const ::testing::Environment* const gEnvironment =
-    ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
+const ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
 
-} // namespace
+}  // namespace

@@ -12,8 +12,7 @@ using SenderPlatform::KeyboardControllerWin32;
 using SenderPlatform::MouseControllerWin32;
 using SenderPlatform::TouchControllerWin32;
 
-TEST(MouseController, EachOperationSendsOneAbsoluteEventWithItsFlags)
-{
+TEST(MouseController, EachOperationSendsOneAbsoluteEventWithItsFlags) {
     Scope simulation;
     MouseControllerWin32 mouse;
     enum Op { Down, Up, Move };
@@ -22,9 +21,8 @@ TEST(MouseController, EachOperationSendsOneAbsoluteEventWithItsFlags)
         int button;
         DWORD flags;
     } cases[] = {
-        {Down, 0, 0x8002}, {Down, 1, 0x8020}, {Down, 2, 0x8008}, {Down, 3, 0},     {Down, -1, 0},
-        {Up, 0, 0x8004},   {Up, 1, 0x8040},   {Up, 2, 0x8010},   {Up, 3, 0},       {Move, 0, 0x8001},
-        {Move, 7, 0x8001},
+        {Down, 0, 0x8002}, {Down, 1, 0x8020}, {Down, 2, 0x8008}, {Down, 3, 0},      {Down, -1, 0},     {Up, 0, 0x8004},
+        {Up, 1, 0x8040},   {Up, 2, 0x8010},   {Up, 3, 0},        {Move, 0, 0x8001}, {Move, 7, 0x8001},
     };
     for (const Case& c : cases) {
         simulation->clearRecords();
@@ -45,8 +43,7 @@ TEST(MouseController, EachOperationSendsOneAbsoluteEventWithItsFlags)
 }
 
 // The receiver's Android key codes and the virtual keys they press.
-std::map<int, WORD> expectedKeyMap()
-{
+std::map<int, WORD> expectedKeyMap() {
     std::map<int, WORD> keys;
     for (int i = 0; i < 10; ++i) {
         keys[7 + i] = static_cast<WORD>(0x30 + i);
@@ -69,8 +66,7 @@ std::map<int, WORD> expectedKeyMap()
     return keys;
 }
 
-TEST(KeyboardController, AllRowsOfTheKeyMapAndNothingElse)
-{
+TEST(KeyboardController, AllRowsOfTheKeyMapAndNothingElse) {
     Scope simulation;
     KeyboardControllerWin32 keyboard;
     const auto expected = expectedKeyMap();
@@ -106,10 +102,9 @@ protected:
     Scope mSim;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(TouchControllerTest, ContactGoesDownUpdatesAndLeavesAfterItsUp)
-{
+TEST_F(TouchControllerTest, ContactGoesDownUpdatesAndLeavesAfterItsUp) {
     TouchControllerWin32 touch;
     ASSERT_TRUE(touch.isAvailable());
     const auto init = mSim->touchInitializations();
@@ -125,7 +120,7 @@ TEST_F(TouchControllerTest, ContactGoesDownUpdatesAndLeavesAfterItsUp)
     touch.injectTouch();
     touch.touchUp(0);
     touch.injectTouch();
-    touch.injectTouch(); // nothing active: nothing injected
+    touch.injectTouch();  // nothing active: nothing injected
 
     const auto sent = injections();
     ASSERT_EQ(sent.size(), 4u);
@@ -147,18 +142,17 @@ TEST_F(TouchControllerTest, ContactGoesDownUpdatesAndLeavesAfterItsUp)
     EXPECT_EQ(sent[3].at(0).pointerInfo.ptPixelLocation.x, 110) << "the up is where the contact was last";
 }
 
-TEST_F(TouchControllerTest, OnlyActiveContactsAreInjectedInIndexOrder)
-{
+TEST_F(TouchControllerTest, OnlyActiveContactsAreInjectedInIndexOrder) {
     TouchControllerWin32 touch;
     touch.setupContacts(5);
-    touch.touchMove(3, 5, 5); // never put down
+    touch.touchMove(3, 5, 5);  // never put down
     touch.injectTouch();
     EXPECT_TRUE(injections().empty());
 
     touch.touchDown(2, 20, 20);
     touch.touchDown(1, 10, 10);
-    touch.touchDown(5, 50, 50);  // no such contact
-    touch.touchDown(-1, 50, 50); // no such contact
+    touch.touchDown(5, 50, 50);   // no such contact
+    touch.touchDown(-1, 50, 50);  // no such contact
     touch.injectTouch();
     touch.touchUp(1);
     touch.injectTouch();
@@ -175,8 +169,7 @@ TEST_F(TouchControllerTest, OnlyActiveContactsAreInjectedInIndexOrder)
     EXPECT_EQ(sent[2][0].pointerInfo.pointerId, 2u);
 }
 
-TEST_F(TouchControllerTest, UnavailableWithoutTheFunctionsOrOnOldBuilds)
-{
+TEST_F(TouchControllerTest, UnavailableWithoutTheFunctionsOrOnOldBuilds) {
     mSim->setTouchInjectionAvailable(true, false);
     TouchControllerWin32 missing;
     EXPECT_FALSE(missing.isAvailable());

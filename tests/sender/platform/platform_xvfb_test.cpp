@@ -28,10 +28,9 @@ struct Recorder : SenderPlatform::WindowControlCallback {
 
 using PlatformOnX11 = testsupport::XvfbTest;
 
-} // namespace
+}  // namespace
 
-TEST_F(PlatformOnX11, RealWindowsAreListedWithTitlesAndThumbnails)
-{
+TEST_F(PlatformOnX11, RealWindowsAreListedWithTitlesAndThumbnails) {
     testsupport::TestWindowSpec editor;
     editor.title = "notes.txt - Text Editor";
     editor.background = 0xC00000;
@@ -69,14 +68,12 @@ TEST_F(PlatformOnX11, RealWindowsAreListedWithTitlesAndThumbnails)
     EXPECT_EQ(sleeping.pixel(150, 110) & 0xFFFFFFu, 0x00FF00u);
 }
 
-TEST_F(PlatformOnX11, PointerAndKeysReallyChange)
-{
+TEST_F(PlatformOnX11, PointerAndKeysReallyChange) {
     SenderPlatform::MouseControllerWin32 mouse;
     EXPECT_EQ(mouse.mouseMove(0, 16384, 49152), 1);
     int x = 0;
     int y = 0;
-    EXPECT_TRUE(eventually([&] { return mClient->pointerPosition(x, y) && x == 256 && y == 576; }))
-        << x << "," << y;
+    EXPECT_TRUE(eventually([&] { return mClient->pointerPosition(x, y) && x == 256 && y == 576; })) << x << "," << y;
     EXPECT_EQ(mouse.mouseDown(0, 0, 0), 1);
     EXPECT_TRUE(eventually([&] { return mClient->buttonDown(1); }));
     EXPECT_EQ(mouse.mouseUp(0, 0, 0), 1);

@@ -3,9 +3,9 @@
 #include "sender/platform/input_controller_factory.h"
 #include "sender/platform/platform_log.h"
 #include "sender/platform/system_controller_factory.h"
-#include "sender/platform/window_controller_factory.h"
 #include "sender/platform/win32/win32_system_controller.h"
 #include "sender/platform/win32/win32_window_controller.h"
+#include "sender/platform/window_controller_factory.h"
 #include "win32/simulation.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +23,14 @@ using SenderSystem::Win32SystemController;
 
 namespace {
 
-std::string readFile(const QString& path)
-{
+std::string readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return "<missing>";
     return file.readAll().toStdString();
 }
 
-void writeFile(const QString& path, const std::string& content)
-{
+void writeFile(const QString& path, const std::string& content) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(content.data(), static_cast<qint64>(content.size()));
@@ -41,8 +39,7 @@ void writeFile(const QString& path, const std::string& content)
 // A simulated machine with a temporary drive root and profile folder.
 class SystemControllerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(mRoot.isValid());
         compat::win32::setDriveRoot(mRoot.path().toStdString());
         mHome = mRoot.path() + "/home/user";
@@ -57,8 +54,7 @@ protected:
 
     QString configPath() const { return mHome + "/.quorvane/config.xml"; }
 
-    std::unique_ptr<Win32SystemController> initialised()
-    {
+    std::unique_ptr<Win32SystemController> initialised() {
         auto controller = std::make_unique<Win32SystemController>(testsupport::recordLog);
         controller->init();
         return controller;
@@ -69,10 +65,9 @@ protected:
     QString mHome;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(SystemControllerTest, SecondInstanceIsRefusedUnlessParentOrDebugMarker)
-{
+TEST_F(SystemControllerTest, SecondInstanceIsRefusedUnlessParentOrDebugMarker) {
     struct Case {
         const char* name;
         std::vector<ProcessSpec> others;
@@ -83,8 +78,11 @@ TEST_F(SystemControllerTest, SecondInstanceIsRefusedUnlessParentOrDebugMarker)
         {"alone", {}, true, false, false},
         {"another instance", {{200, 1, kProgramImageName, L"/x"}}, true, false, true},
         {"parent of the same name", {{50, 1, kProgramImageName, L"/x"}}, true, false, false},
-        {"parent counts when this process runs under another name", {{50, 1, kProgramImageName, L"/x"}}, false,
-         false, true},
+        {"parent counts when this process runs under another name",
+         {{50, 1, kProgramImageName, L"/x"}},
+         false,
+         false,
+         true},
         {"name differs in case", {{200, 1, L"QUORVANE", L"/x"}}, true, false, false},
         {"debug marker", {{200, 1, kProgramImageName, L"/x"}}, true, true, false},
     };
@@ -110,8 +108,7 @@ TEST_F(SystemControllerTest, SecondInstanceIsRefusedUnlessParentOrDebugMarker)
     }
 }
 
-TEST_F(SystemControllerTest, FirstInstanceWindowIsShownAndFlashed)
-{
+TEST_F(SystemControllerTest, FirstInstanceWindowIsShownAndFlashed) {
     mSim->addProcess({200, 1, kProgramImageName, L"/x"});
     WindowSpec invisible;
     invisible.processId = 200;
@@ -139,8 +136,7 @@ TEST_F(SystemControllerTest, FirstInstanceWindowIsShownAndFlashed)
     EXPECT_TRUE(testsupport::anyLineContains("Win32SystemController::Win32SystemController--"));
 }
 
-TEST_F(SystemControllerTest, SettingsAreWrittenAsOneAttributePerKey)
-{
+TEST_F(SystemControllerTest, SettingsAreWrittenAsOneAttributePerKey) {
     auto controller = initialised();
     EXPECT_EQ(mSim->executionState(), ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
     EXPECT_TRUE(testsupport::anyLineContains("config file path : " + mHome.toStdString() + "\\.quorvane\\config.xml"));
@@ -164,8 +160,7 @@ TEST_F(SystemControllerTest, SettingsAreWrittenAsOneAttributePerKey)
     EXPECT_EQ(controller->readConfig("user_name"), "");
 }
 
-TEST_F(SystemControllerTest, EveryOperationRefusesBeforeInit)
-{
+TEST_F(SystemControllerTest, EveryOperationRefusesBeforeInit) {
     Win32SystemController controller(testsupport::recordLog);
     EXPECT_EQ(controller.readConfig("user_name"), "");
     EXPECT_FALSE(controller.writeConfigString("user_name", "x"));
@@ -186,8 +181,7 @@ TEST_F(SystemControllerTest, EveryOperationRefusesBeforeInit)
     EXPECT_FALSE(controller.writeConfigString("user_name", "x")) << "a path too long for MAX_PATH is refused";
 }
 
-TEST_F(SystemControllerTest, DamagedOrUnreadableSettingsAreNotLost)
-{
+TEST_F(SystemControllerTest, DamagedOrUnreadableSettingsAreNotLost) {
     auto controller = initialised();
 
     writeFile(configPath(), "<HLZ user_name=\"carol\"");
@@ -217,8 +211,7 @@ TEST_F(SystemControllerTest, DamagedOrUnreadableSettingsAreNotLost)
     EXPECT_TRUE(testsupport::anyLineContains("cannot save"));
 }
 
-TEST_F(SystemControllerTest, SecretSettingsAreNotLoggedAndLogTextStaysData)
-{
+TEST_F(SystemControllerTest, SecretSettingsAreNotLoggedAndLogTextStaysData) {
     auto controller = initialised();
     EXPECT_TRUE(controller->writeConfigString("update_api_key", "s3cr3t-%s-%n"));
     EXPECT_EQ(controller->readConfig("update_api_key"), "s3cr3t-%s-%n");
@@ -236,8 +229,7 @@ TEST_F(SystemControllerTest, SecretSettingsAreNotLoggedAndLogTextStaysData)
     EXPECT_EQ(testsupport::loggedLines()[0], longText + "|7");
 }
 
-TEST(PlatformFactories, TouchControllerOnlyAboveBuild8000)
-{
+TEST(PlatformFactories, TouchControllerOnlyAboveBuild8000) {
     Scope simulation;
     struct Case {
         DWORD build;

@@ -8,10 +8,9 @@ namespace testsupport {
 namespace {
 std::mutex gMutex;
 std::vector<std::string> gLines;
-} // namespace
+}  // namespace
 
-void recordLog(const char* format, ...)
-{
+void recordLog(const char* format, ...) {
     char buffer[4096];
     va_list args;
     va_start(args, format);
@@ -21,20 +20,17 @@ void recordLog(const char* format, ...)
     gLines.emplace_back(buffer);
 }
 
-std::vector<std::string> loggedLines()
-{
+std::vector<std::string> loggedLines() {
     std::lock_guard<std::mutex> lock(gMutex);
     return gLines;
 }
 
-void clearLoggedLines()
-{
+void clearLoggedLines() {
     std::lock_guard<std::mutex> lock(gMutex);
     gLines.clear();
 }
 
-bool anyLineContains(const std::string& text)
-{
+bool anyLineContains(const std::string& text) {
     for (const std::string& line : loggedLines()) {
         if (line.find(text) != std::string::npos)
             return true;
@@ -42,4 +38,4 @@ bool anyLineContains(const std::string& text)
     return false;
 }
 
-} // namespace testsupport
+}  // namespace testsupport

@@ -11,4 +11,4 @@ std::vector<std::string> loggedLines();
 void clearLoggedLines();
 bool anyLineContains(const std::string& text);
 
-} // namespace testsupport
+}  // namespace testsupport

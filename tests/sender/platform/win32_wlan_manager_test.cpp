@@ -1,7 +1,7 @@
 // The WLAN controller against the simulated WLAN service.
+#include "sender/platform/win32/win32_wlan_manager.h"
 #include "sender/platform/platform_log.h"
 #include "sender/platform/wifi_device_controller_factory.h"
-#include "sender/platform/win32/win32_wlan_manager.h"
 #include "tests/sender/platform/test_log.h"
 #include "wlanapi/simulation.h"
 
@@ -31,18 +31,15 @@ class Reports : public SenderPlatform::WifiDeviceControllerControlCallback,
                 public SenderPlatform::WifiDeviceControllerWifiBeaconDataCallback,
                 public SenderPlatform::WifiDeviceControllerSystemWifiStateNotifyCallback {
 public:
-    void connectResult(int interfaceIndex, int result) override
-    {
+    void connectResult(int interfaceIndex, int result) override {
         add("connectResult " + std::to_string(interfaceIndex) + " " + std::to_string(result));
     }
     void disconnectResult(int result) override { add("disconnectResult " + std::to_string(result)); }
     void scancomplete(int interfaceIndex) override { add("scancomplete " + std::to_string(interfaceIndex)); }
-    void scanfailed(int interfaceIndex, int reason) override
-    {
+    void scanfailed(int interfaceIndex, int reason) override {
         add("scanfailed " + std::to_string(interfaceIndex) + " " + std::to_string(reason));
     }
-    void wifiBeaconData(const std::vector<WifiBeaconData>* list) override
-    {
+    void wifiBeaconData(const std::vector<WifiBeaconData>* list) override {
         std::lock_guard<std::mutex> lock(mMutex);
         mBeacons = *list;
         mBeaconThread = std::this_thread::get_id();
@@ -50,29 +47,25 @@ public:
     }
     void updateSystemWifiState(int state) override { add("state " + std::to_string(state)); }
 
-    std::vector<std::string> take()
-    {
+    std::vector<std::string> take() {
         std::lock_guard<std::mutex> lock(mMutex);
         std::vector<std::string> taken;
         taken.swap(mReports);
         return taken;
     }
 
-    std::vector<WifiBeaconData> beacons()
-    {
+    std::vector<WifiBeaconData> beacons() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mBeacons;
     }
 
-    std::thread::id beaconThread()
-    {
+    std::thread::id beaconThread() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mBeaconThread;
     }
 
 private:
-    void add(std::string report)
-    {
+    void add(std::string report) {
         std::lock_guard<std::mutex> lock(mMutex);
         mReports.push_back(std::move(report));
     }
@@ -85,8 +78,7 @@ private:
 
 using Texts = std::vector<std::string>;
 
-Network network(const std::string& ssid, bool secured = false)
-{
+Network network(const std::string& ssid, bool secured = false) {
     Network result;
     result.ssid = ssid;
     result.securityEnabled = secured;
@@ -95,16 +87,14 @@ Network network(const std::string& ssid, bool secured = false)
 
 class WlanControllerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SenderSystem::gPlatformLogCallback = &testsupport::recordLog;
         testsupport::clearLoggedLines();
     }
 
     void TearDown() override { SenderSystem::gPlatformLogCallback = nullptr; }
 
-    std::unique_ptr<Win32WlanManager> makeController()
-    {
+    std::unique_ptr<Win32WlanManager> makeController() {
         auto controller = std::make_unique<Win32WlanManager>();
         controller->setcontrolcallback(&mReports);
         controller->setwifibeaconcallback(&mReports);
@@ -112,8 +102,7 @@ protected:
         return controller;
     }
 
-    Texts settle()
-    {
+    Texts settle() {
         EXPECT_TRUE(mSim->waitUntilIdle());
         return mReports.take();
     }
@@ -123,8 +112,7 @@ protected:
     Reports mReports;
 };
 
-TEST_F(WlanControllerTest, FactoryMakesAnInitialisedController)
-{
+TEST_F(WlanControllerTest, FactoryMakesAnInitialisedController) {
     auto controller = SenderPlatform::WifiDeviceControllerFactory().createWifiDeviceController();
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->getSystemWifiState(), SenderPlatform::kSystemWifiStateDisconnected);
@@ -133,8 +121,7 @@ TEST_F(WlanControllerTest, FactoryMakesAnInitialisedController)
     EXPECT_EQ(mSim->openHandles(), 0u);
 }
 
-TEST_F(WlanControllerTest, FailedInitialisationLeavesEveryOperationFailing)
-{
+TEST_F(WlanControllerTest, FailedInitialisationLeavesEveryOperationFailing) {
     const std::pair<Call, const char*> failures[] = {
         {Call::OpenHandle, "initialization WlanOpenHandle fail"},
         {Call::EnumInterfaces, "initialization WlanEnumInterfaces fail"},
@@ -159,20 +146,18 @@ TEST_F(WlanControllerTest, FailedInitialisationLeavesEveryOperationFailing)
         EXPECT_EQ(controller->getWifiBeacon(0), SenderPlatform::kWifiResultBssListUnreadable);
         for (const char* operation : {"scan", "connect", "autoConnect", "disconnect", "connectToDefaultNetwork",
                                       "getSystemWifiState", "getCurrentSSID", "getWifiBeacon"}) {
-            EXPECT_TRUE(testsupport::anyLineContains(std::string("Win32WlanManager::") + operation +
-                                                     " ERROR - Not Initializ."))
+            EXPECT_TRUE(
+                testsupport::anyLineContains(std::string("Win32WlanManager::") + operation + " ERROR - Not Initializ."))
                 << operation;
         }
-        EXPECT_EQ(mSim->callCount(Call::Scan) + mSim->callCount(Call::Connect) + mSim->callCount(Call::Disconnect),
-                  0);
+        EXPECT_EQ(mSim->callCount(Call::Scan) + mSim->callCount(Call::Connect) + mSim->callCount(Call::Disconnect), 0);
         controller.reset();
         EXPECT_EQ(mSim->openHandles(), 0u);
         EXPECT_EQ(mSim->outstandingAllocations(), 0u);
     }
 }
 
-TEST_F(WlanControllerTest, WithoutAnInterfaceNothingIsReadPastTheList)
-{
+TEST_F(WlanControllerTest, WithoutAnInterfaceNothingIsReadPastTheList) {
     mSim->removeAllInterfaces();
     auto controller = makeController();
     EXPECT_TRUE(testsupport::anyLineContains("initialization no wireless interface"));
@@ -195,14 +180,13 @@ TEST_F(WlanControllerTest, WithoutAnInterfaceNothingIsReadPastTheList)
     EXPECT_EQ(mSim->outstandingAllocations(), 0u);
 }
 
-TEST_F(WlanControllerTest, SystemStateFollowsTheFirstInterface)
-{
+TEST_F(WlanControllerTest, SystemStateFollowsTheFirstInterface) {
     auto controller = makeController();
     const std::pair<WLAN_INTERFACE_STATE, int> states[] = {
-        {wlan_interface_state_not_ready, 1},      {wlan_interface_state_disconnecting, 2},
-        {wlan_interface_state_disconnected, 2},   {wlan_interface_state_associating, 3},
-        {wlan_interface_state_discovering, 3},    {wlan_interface_state_authenticating, 3},
-        {wlan_interface_state_connected, 4},      {wlan_interface_state_ad_hoc_network_formed, 4},
+        {wlan_interface_state_not_ready, 1},        {wlan_interface_state_disconnecting, 2},
+        {wlan_interface_state_disconnected, 2},     {wlan_interface_state_associating, 3},
+        {wlan_interface_state_discovering, 3},      {wlan_interface_state_authenticating, 3},
+        {wlan_interface_state_connected, 4},        {wlan_interface_state_ad_hoc_network_formed, 4},
         {static_cast<WLAN_INTERFACE_STATE>(42), 0},
     };
     for (const auto& [interfaceState, expected] : states) {
@@ -221,8 +205,7 @@ TEST_F(WlanControllerTest, SystemStateFollowsTheFirstInterface)
     EXPECT_EQ(controller->getSystemWifiState(), 2);
 }
 
-TEST_F(WlanControllerTest, OneScanIsPendingAtATime)
-{
+TEST_F(WlanControllerTest, OneScanIsPendingAtATime) {
     auto controller = makeController();
     controller->scan(0);
     EXPECT_EQ(settle(), Texts{"scancomplete 0"}) << "a scan that ends at once still finds itself pending";
@@ -261,21 +244,36 @@ struct RequestCase {
     std::wstring profile;
 };
 
-TEST_F(WlanControllerTest, RequestsUseTheSavedProfileOfAnOpenNetworkOnly)
-{
+TEST_F(WlanControllerTest, RequestsUseTheSavedProfileOfAnOpenNetworkOnly) {
     const std::string full(32, 'F');
     const std::wstring longProfile(WLAN_MAX_NAME_LENGTH, L'p');
     const RequestCase cases[] = {
-        {"OpenWithProfile", {network("Room")}, {{L"Room profile", "Room"}}, "Room", wlan_connection_mode_profile,
+        {"OpenWithProfile",
+         {network("Room")},
+         {{L"Room profile", "Room"}},
+         "Room",
+         wlan_connection_mode_profile,
          L"Room profile"},
         {"OpenWithoutProfile", {network("Room")}, {}, "Room", wlan_connection_mode_discovery_unsecure, L""},
-        {"SecuredWithProfile", {network("Room", true)}, {{L"Room profile", "Room"}}, "Room",
-         wlan_connection_mode_discovery_unsecure, L""},
-        {"OtherNetworkProfile", {network("Room"), network("Hall")}, {{L"Hall profile", "Hall"}}, "Room",
-         wlan_connection_mode_discovery_unsecure, L""},
+        {"SecuredWithProfile",
+         {network("Room", true)},
+         {{L"Room profile", "Room"}},
+         "Room",
+         wlan_connection_mode_discovery_unsecure,
+         L""},
+        {"OtherNetworkProfile",
+         {network("Room"), network("Hall")},
+         {{L"Hall profile", "Hall"}},
+         "Room",
+         wlan_connection_mode_discovery_unsecure,
+         L""},
         {"SsidFillingTheField", {network(full)}, {{L"Full", full}}, full, wlan_connection_mode_profile, L"Full"},
-        {"ProfileNameFillingTheField", {network("Room")}, {{longProfile, "Room"}}, "Room",
-         wlan_connection_mode_profile, longProfile},
+        {"ProfileNameFillingTheField",
+         {network("Room")},
+         {{longProfile, "Room"}},
+         "Room",
+         wlan_connection_mode_profile,
+         longProfile},
     };
     for (const RequestCase& request : cases) {
         SCOPED_TRACE(request.name);
@@ -300,8 +298,7 @@ TEST_F(WlanControllerTest, RequestsUseTheSavedProfileOfAnOpenNetworkOnly)
     }
 }
 
-TEST_F(WlanControllerTest, RefusedRequestsLeaveNoTarget)
-{
+TEST_F(WlanControllerTest, RefusedRequestsLeaveNoTarget) {
     mSim->setNetworks(mItf, {network("Room"), network("Lobby")});
     auto controller = makeController();
     EXPECT_FALSE(controller->connect(0, "Room", "secret", "", "", ""));
@@ -326,36 +323,53 @@ struct OutcomeCase {
     Texts expected;
 };
 
-TEST_F(WlanControllerTest, SystemReportsBecomeStatesAndResults)
-{
+TEST_F(WlanControllerTest, SystemReportsBecomeStatesAndResults) {
     const GUID itf = mItf;
     const auto joinTarget = [](Win32WlanManager& controller, Service&) {
         EXPECT_TRUE(controller.connect(0, "Room", "", "", "", ""));
     };
     const OutcomeCase cases[] = {
         {"JoiningTheTarget", nullptr, joinTarget, {"state 3", "state 4", "connectResult 0 0"}},
-        {"JoiningTheTargetFromAnotherNetwork", [&](Win32WlanManager&, Service& s) { s.joinNetwork(itf, "Office"); },
-         joinTarget, {"state 3", "state 4", "connectResult 0 0"}},
+        {"JoiningTheTargetFromAnotherNetwork",
+         [&](Win32WlanManager&, Service& s) { s.joinNetwork(itf, "Office"); },
+         joinTarget,
+         {"state 3", "state 4", "connectResult 0 0"}},
         {"LandingOnAnotherNetwork",
-         [&](Win32WlanManager&, Service& s) { s.scriptConnectOutcomes(itf, {{ConnectOutcome::Kind::LandOn, "Lobby"}}); },
-         joinTarget, {"state 3", "state 4", "connectResult 0 -32767"}},
+         [&](Win32WlanManager&, Service& s) {
+             s.scriptConnectOutcomes(itf, {{ConnectOutcome::Kind::LandOn, "Lobby"}});
+         },
+         joinTarget,
+         {"state 3", "state 4", "connectResult 0 -32767"}},
         {"FailedAttempt",
-         [&](Win32WlanManager&, Service& s) { s.scriptConnectOutcomes(itf, {{ConnectOutcome::Kind::Fail, {}}}); },
-         joinTarget, {"state 3", "connectResult 0 -32767"}},
-        {"SystemJoinWithoutTarget", nullptr, [&](Win32WlanManager&, Service& s) { s.joinNetwork(itf, "Office"); },
+         [&](Win32WlanManager&, Service& s) {
+             s.scriptConnectOutcomes(itf, {{ConnectOutcome::Kind::Fail, {}}});
+         },
+         joinTarget,
+         {"state 3", "connectResult 0 -32767"}},
+        {"SystemJoinWithoutTarget",
+         nullptr,
+         [&](Win32WlanManager&, Service& s) { s.joinNetwork(itf, "Office"); },
          {"state 3", "state 4"}},
-        {"LinkLostWithoutTarget", [&](Win32WlanManager&, Service& s) { s.joinNetwork(itf, "Office"); },
-         [&](Win32WlanManager&, Service& s) { s.dropConnection(itf); }, {"state 2"}},
-        {"RequestedDisconnect", [&](Win32WlanManager&, Service& s) { s.joinNetwork(itf, "Office"); },
+        {"LinkLostWithoutTarget",
+         [&](Win32WlanManager&, Service& s) { s.joinNetwork(itf, "Office"); },
+         [&](Win32WlanManager&, Service& s) { s.dropConnection(itf); },
+         {"state 2"}},
+        {"RequestedDisconnect",
+         [&](Win32WlanManager&, Service& s) { s.joinNetwork(itf, "Office"); },
          [&](Win32WlanManager& controller, Service&) { controller.disconnect(0); },
          {"state 2", "disconnectResult 0"}},
-        {"DefaultNetworkIsADisconnect", [&](Win32WlanManager&, Service& s) { s.joinNetwork(itf, "Office"); },
+        {"DefaultNetworkIsADisconnect",
+         [&](Win32WlanManager&, Service& s) { s.joinNetwork(itf, "Office"); },
          [&](Win32WlanManager& controller, Service&) { controller.connectToDefaultNetwork(0); },
          {"state 2", "disconnectResult 0"}},
-        {"RadioOffWhileConnected", [&](Win32WlanManager&, Service& s) { s.joinNetwork(itf, "Office"); },
-         [&](Win32WlanManager&, Service& s) { s.setRadio(itf, false); }, {"state 2", "state 1"}},
-        {"RadioOnAgain", [&](Win32WlanManager&, Service& s) { s.setRadio(itf, false); },
-         [&](Win32WlanManager&, Service& s) { s.setRadio(itf, true); }, {"state 2"}},
+        {"RadioOffWhileConnected",
+         [&](Win32WlanManager&, Service& s) { s.joinNetwork(itf, "Office"); },
+         [&](Win32WlanManager&, Service& s) { s.setRadio(itf, false); },
+         {"state 2", "state 1"}},
+        {"RadioOnAgain",
+         [&](Win32WlanManager&, Service& s) { s.setRadio(itf, false); },
+         [&](Win32WlanManager&, Service& s) { s.setRadio(itf, true); },
+         {"state 2"}},
     };
     for (const OutcomeCase& outcome : cases) {
         SCOPED_TRACE(outcome.name);
@@ -373,8 +387,7 @@ TEST_F(WlanControllerTest, SystemReportsBecomeStatesAndResults)
     }
 }
 
-TEST_F(WlanControllerTest, AnotherNetworkKeepsTheTargetUntilItIsJoined)
-{
+TEST_F(WlanControllerTest, AnotherNetworkKeepsTheTargetUntilItIsJoined) {
     mSim->setNetworks(mItf, {network("Room"), network("Lobby")});
     mSim->scriptConnectOutcomes(mItf, {{ConnectOutcome::Kind::LandOn, "Lobby"}});
     auto controller = makeController();
@@ -388,8 +401,7 @@ TEST_F(WlanControllerTest, AnotherNetworkKeepsTheTargetUntilItIsJoined)
     EXPECT_EQ(settle(), (Texts{"state 2"})) << "the target is cleared once joined";
 }
 
-TEST_F(WlanControllerTest, RadioSwitchedOnReportsNothingUntilTheServiceSaysMore)
-{
+TEST_F(WlanControllerTest, RadioSwitchedOnReportsNothingUntilTheServiceSaysMore) {
     auto controller = makeController();
     const auto radio = [&](DWORD phy, DOT11_RADIO_STATE software) {
         WLAN_PHY_RADIO_STATE state{phy, software, dot11_radio_state_on};
@@ -404,8 +416,7 @@ TEST_F(WlanControllerTest, RadioSwitchedOnReportsNothingUntilTheServiceSaysMore)
     EXPECT_EQ(settle(), Texts{});
 }
 
-TEST_F(WlanControllerTest, NotificationsWithoutAWholeRecordAreHandledSafely)
-{
+TEST_F(WlanControllerTest, NotificationsWithoutAWholeRecordAreHandledSafely) {
     auto controller = makeController();
     const std::vector<compat::wlanapi::sim::Notification> odd = {
         {WLAN_NOTIFICATION_SOURCE_MSM, wlan_notification_msm_radio_state_change, mItf, {}},
@@ -424,8 +435,7 @@ TEST_F(WlanControllerTest, NotificationsWithoutAWholeRecordAreHandledSafely)
     EXPECT_EQ(settle(), Texts{"connectResult 0 -32767"}) << "a disconnect without a whole record still counts";
 }
 
-TEST_F(WlanControllerTest, CurrentSsidIsReadWithinItsLength)
-{
+TEST_F(WlanControllerTest, CurrentSsidIsReadWithinItsLength) {
     auto controller = makeController();
     EXPECT_EQ(controller->getCurrentSSID(0), "") << "not connected";
     const std::pair<std::string, std::string> ssids[] = {
@@ -449,8 +459,7 @@ TEST_F(WlanControllerTest, CurrentSsidIsReadWithinItsLength)
     EXPECT_EQ(mSim->outstandingAllocations(), 1u) << "only the kept interface list";
 }
 
-TEST_F(WlanControllerTest, BeaconsAreDeliveredWithinTheCall)
-{
+TEST_F(WlanControllerTest, BeaconsAreDeliveredWithinTheCall) {
     Network room = network("Room");
     room.bssid = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e};
     room.rssi = -57;
@@ -497,8 +506,7 @@ TEST_F(WlanControllerTest, BeaconsAreDeliveredWithinTheCall)
 // A system-state callback that holds the service's thread until the test lets it go.
 class BlockingReports : public SenderPlatform::WifiDeviceControllerSystemWifiStateNotifyCallback {
 public:
-    void updateSystemWifiState(int) override
-    {
+    void updateSystemWifiState(int) override {
         mEntered.set_value();
         mRelease.get_future().wait();
         mFinished = true;
@@ -508,8 +516,7 @@ public:
     std::atomic<bool> mFinished{false};
 };
 
-TEST_F(WlanControllerTest, DestructionWaitsForAReportBeingDelivered)
-{
+TEST_F(WlanControllerTest, DestructionWaitsForAReportBeingDelivered) {
     BlockingReports reports;
     auto controller = std::make_unique<Win32WlanManager>();
     controller->setsystemcallback(&reports);

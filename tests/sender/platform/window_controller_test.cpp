@@ -23,18 +23,15 @@ struct Recorder : WindowControlCallback {
     std::vector<QPixmap> icons;
     std::vector<QPixmap> images;
 
-    void windowListData(std::vector<WindowInfo>* list) override
-    {
+    void windowListData(std::vector<WindowInfo>* list) override {
         order.push_back("list");
         windows = *list;
     }
-    void windowIconData(std::vector<QPixmap>* list) override
-    {
+    void windowIconData(std::vector<QPixmap>* list) override {
         order.push_back("icons");
         icons = *list;
     }
-    void windowImageData(std::vector<QPixmap>* list) override
-    {
+    void windowImageData(std::vector<QPixmap>* list) override {
         order.push_back("images");
         images = *list;
     }
@@ -42,14 +39,12 @@ struct Recorder : WindowControlCallback {
 
 class WindowListTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         mSim->addProcess({42, 1, L"other.exe", L"/x"});
         mController.setWindowControlCallback(&mRecorder);
     }
 
-    HWND add(const std::wstring& title, void (*adjust)(WindowSpec&) = nullptr)
-    {
+    HWND add(const std::wstring& title, void (*adjust)(WindowSpec&) = nullptr) {
         WindowSpec spec;
         spec.processId = 42;
         spec.title = title;
@@ -58,8 +53,7 @@ protected:
         return mSim->addWindow(spec);
     }
 
-    std::vector<QString> listedNames()
-    {
+    std::vector<QString> listedNames() {
         mController.getWindowListInfo();
         std::vector<QString> names;
         for (size_t i = 0; i < mRecorder.windows.size(); ++i) {
@@ -74,12 +68,13 @@ protected:
     Recorder mRecorder;
 };
 
-QRgb rgbAt(const QPixmap& pixmap, int x, int y) { return pixmap.toImage().pixel(x, y) & 0xFFFFFFu; }
+QRgb rgbAt(const QPixmap& pixmap, int x, int y) {
+    return pixmap.toImage().pixel(x, y) & 0xFFFFFFu;
+}
 
-} // namespace
+}  // namespace
 
-TEST_F(WindowListTest, TitlesAreShortenedByDashThenColon)
-{
+TEST_F(WindowListTest, TitlesAreShortenedByDashThenColon) {
     struct Case {
         const char* title;
         const char* name;
@@ -97,8 +92,7 @@ TEST_F(WindowListTest, TitlesAreShortenedByDashThenColon)
         EXPECT_EQ(Win32WindowController::shortenTitle(c.title), QString(c.name)) << c.title;
 }
 
-TEST_F(WindowListTest, OnlyApplicationWindowsAreListed)
-{
+TEST_F(WindowListTest, OnlyApplicationWindowsAreListed) {
     const HWND owner = add(L"Main window");
     mSim->addProcess({7, 1, L"self.exe", L"/self"});
     mSim->setCurrentProcessId(7);
@@ -134,8 +128,7 @@ TEST_F(WindowListTest, OnlyApplicationWindowsAreListed)
     EXPECT_EQ(listedNames(), (std::vector<QString>{"Main window", "Owned app", "Cloaked", "Core", "Shown"}));
 }
 
-TEST_F(WindowListTest, IconsAndThumbnailsBelongToTheirEntries)
-{
+TEST_F(WindowListTest, IconsAndThumbnailsBelongToTheirEntries) {
     const HICON bigIcon = compat::win32::createIcon(PixelImage(32, 32, 0xFFFF0000u));
     const HICON classIcon = compat::win32::createIcon(PixelImage(16, 16, 0xFF00FF00u));
     add(L"No icon", [](WindowSpec& w) {
@@ -181,8 +174,7 @@ TEST_F(WindowListTest, IconsAndThumbnailsBelongToTheirEntries)
     DestroyIcon(classIcon);
 }
 
-TEST_F(WindowListTest, RepeatedListingsHoldNoGraphicsObjects)
-{
+TEST_F(WindowListTest, RepeatedListingsHoldNoGraphicsObjects) {
     for (int i = 0; i < 5; ++i)
         add(L"Window " + std::to_wstring(i));
     const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
@@ -192,8 +184,7 @@ TEST_F(WindowListTest, RepeatedListingsHoldNoGraphicsObjects)
     EXPECT_EQ(mRecorder.windows.size(), 5u) << "each listing starts afresh";
 }
 
-TEST_F(WindowListTest, WindowClosedDuringListingKeepsItsEntry)
-{
+TEST_F(WindowListTest, WindowClosedDuringListingKeepsItsEntry) {
     add(L"Closing", [](WindowSpec& w) { w.closesDuringEnumeration = true; });
     add(L"Staying");
     mController.getWindowListInfo();
@@ -204,5 +195,5 @@ TEST_F(WindowListTest, WindowClosedDuringListingKeepsItsEntry)
     EXPECT_FALSE(mRecorder.images[1].isNull());
 
     Win32WindowController silent;
-    silent.getWindowListInfo(); // no callback: listed for nobody
+    silent.getWindowListInfo();  // no callback: listed for nobody
 }

@@ -1,7 +1,7 @@
 #include "tests/sender/qml/fake_native_ui_manager.h"
 
-#include <QTimer>
 #include <QTextStream>
+#include <QTimer>
 
 namespace SenderTest {
 
@@ -39,19 +39,35 @@ void FakeNativeUiManager::setWindows(int count) {
     emit windowListUpdate();
 }
 
-bool FakeNativeUiManager::open() { record("open"); return true; }
-bool FakeNativeUiManager::close() { record("close"); return true; }
+bool FakeNativeUiManager::open() {
+    record("open");
+    return true;
+}
+bool FakeNativeUiManager::close() {
+    record("close");
+    return true;
+}
 
 void FakeNativeUiManager::stateChangeNotify(int state) {
     mUiState = state;
     QTextStream(stdout) << "STATE " << state << Qt::endl;
 }
 
-void FakeNativeUiManager::startDeviceDiscovery() { record("startDeviceDiscovery"); }
-void FakeNativeUiManager::stopDeviceDiscovery() { record("stopDeviceDiscovery"); }
-void FakeNativeUiManager::queryDeviceList() { record("queryDeviceList"); }
-void FakeNativeUiManager::enableDeviceDiscoveryQuickReportModeOnce() { record("enableDeviceDiscoveryQuickReportModeOnce"); }
-void FakeNativeUiManager::forceCleanAllDeviceList() { record("forceCleanAllDeviceList"); }
+void FakeNativeUiManager::startDeviceDiscovery() {
+    record("startDeviceDiscovery");
+}
+void FakeNativeUiManager::stopDeviceDiscovery() {
+    record("stopDeviceDiscovery");
+}
+void FakeNativeUiManager::queryDeviceList() {
+    record("queryDeviceList");
+}
+void FakeNativeUiManager::enableDeviceDiscoveryQuickReportModeOnce() {
+    record("enableDeviceDiscoveryQuickReportModeOnce");
+}
+void FakeNativeUiManager::forceCleanAllDeviceList() {
+    record("forceCleanAllDeviceList");
+}
 
 int FakeNativeUiManager::countDeviceList() {
     mDeviceCache = mDevices;
@@ -95,28 +111,49 @@ void FakeNativeUiManager::startStreaming(int type, int windowId) {
     });
 }
 
-void FakeNativeUiManager::stopStreaming() { record("stopStreaming"); mStreaming = false; }
-void FakeNativeUiManager::pauseStreaming() { record("pauseStreaming"); later([this] { emit pauseStreamingResult(true); }); }
-void FakeNativeUiManager::resumeStreaming() { record("resumeStreaming"); later([this] { emit resumeStreamingResult(true); }); }
+void FakeNativeUiManager::stopStreaming() {
+    record("stopStreaming");
+    mStreaming = false;
+}
+void FakeNativeUiManager::pauseStreaming() {
+    record("pauseStreaming");
+    later([this] { emit pauseStreamingResult(true); });
+}
+void FakeNativeUiManager::resumeStreaming() {
+    record("resumeStreaming");
+    later([this] { emit resumeStreamingResult(true); });
+}
 
 void FakeNativeUiManager::muteStreaming() {
     record("muteStreaming");
-    later([this] { mAudioOn = false; emit muteStreamingResult(true); });
+    later([this] {
+        mAudioOn = false;
+        emit muteStreamingResult(true);
+    });
 }
 
 void FakeNativeUiManager::unmuteStreaming() {
     record("unmuteStreaming");
-    later([this] { mAudioOn = true; emit unmuteStreamingResult(true); });
+    later([this] {
+        mAudioOn = true;
+        emit unmuteStreamingResult(true);
+    });
 }
 
 void FakeNativeUiManager::fullScreenStreaming() {
     record("fullScreenStreaming");
-    later([this] { mFullScreen = true; emit fullScreenStreamingResult(true); });
+    later([this] {
+        mFullScreen = true;
+        emit fullScreenStreamingResult(true);
+    });
 }
 
 void FakeNativeUiManager::splitScreenStreaming() {
     record("splitScreenStreaming");
-    later([this] { mFullScreen = false; emit splitScreenStreamingResult(true); });
+    later([this] {
+        mFullScreen = false;
+        emit splitScreenStreamingResult(true);
+    });
 }
 
 void FakeNativeUiManager::requestoderatorRoleModeration(QString code) {
@@ -124,10 +161,15 @@ void FakeNativeUiManager::requestoderatorRoleModeration(QString code) {
     later([this, code] { emit moderationModeratorResult(code == QLatin1String("admin")); });
 }
 
-void FakeNativeUiManager::controlPresenterModeration(int presenterId, int sessionId, int control,
-                                                     int fullscreen, int location, int permission) {
+void FakeNativeUiManager::controlPresenterModeration(int presenterId, int sessionId, int control, int fullscreen,
+                                                     int location, int permission) {
     record(QStringLiteral("controlPresenterModeration %1 %2 %3 %4 %5 %6")
-               .arg(presenterId).arg(sessionId).arg(control).arg(fullscreen).arg(location).arg(permission));
+               .arg(presenterId)
+               .arg(sessionId)
+               .arg(control)
+               .arg(fullscreen)
+               .arg(location)
+               .arg(permission));
 }
 
 }  // namespace SenderTest

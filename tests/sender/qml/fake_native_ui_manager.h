@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QList>
 
 namespace SenderTest {
 
@@ -49,8 +49,8 @@ public:
     Q_INVOKABLE void requestoderatorRoleModeration(QString code);
     Q_INVOKABLE void releaseModeratorRoleModeration() { record("releaseModeratorRoleModeration"); }
     Q_INVOKABLE void refreshPresenterListModeration() { record("refreshPresenterListModeration"); }
-    Q_INVOKABLE void controlPresenterModeration(int presenterId, int sessionId, int control,
-                                                int fullscreen, int location, int permission);
+    Q_INVOKABLE void controlPresenterModeration(int presenterId, int sessionId, int control, int fullscreen,
+                                                int location, int permission);
     Q_INVOKABLE void changePasswordModeration(QString) { record("changePasswordModeration"); }
     Q_INVOKABLE void startCheckNewSWVersion() { record("startCheckNewSWVersion"); }
     Q_INVOKABLE bool isHaveNewVersion() { return false; }
@@ -59,7 +59,10 @@ public:
     Q_INVOKABLE void overwriteAndRelaunch() { record("overwriteAndRelaunch"); }
     Q_INVOKABLE QString getVersion() { return QStringLiteral("v2.2.2"); }
     Q_INVOKABLE QString getUserName() { return mUserName; }
-    Q_INVOKABLE void setUserName(QString user_name) { mUserName = user_name; record("setUserName " + user_name); }
+    Q_INVOKABLE void setUserName(QString user_name) {
+        mUserName = user_name;
+        record("setUserName " + user_name);
+    }
     Q_INVOKABLE int countDeviceList();
     Q_INVOKABLE QStringList getDevice(int num) { return mDeviceCache.value(num); }
     Q_INVOKABLE QString getPicturesDirectory() { return QStringLiteral("/tmp"); }

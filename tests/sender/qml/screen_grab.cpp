@@ -17,8 +17,7 @@ namespace {
 constexpr int kLightFrom = 200;
 
 // Light grey text on white stays dark; white text on dark bands stays white.
-bool saveBlackAndWhite(QImage image, const QString& file)
-{
+bool saveBlackAndWhite(QImage image, const QString& file) {
     for (int y = 0; y < image.height(); ++y) {
         uchar* line = image.scanLine(y);
         for (int x = 0; x < image.width(); ++x)
@@ -27,8 +26,7 @@ bool saveBlackAndWhite(QImage image, const QString& file)
     return image.save(file, "PNG");
 }
 
-QRect coveredPart(const QImage& screen)
-{
+QRect coveredPart(const QImage& screen) {
     QRect covered;
     for (int y = 0; y < screen.height(); y += 2) {
         const QRgb* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
@@ -39,8 +37,7 @@ QRect coveredPart(const QImage& screen)
     return covered.isEmpty() ? screen.rect() : covered.intersected(screen.rect());
 }
 
-int printColours(int count, char* arguments[])
-{
+int printColours(int count, char* arguments[]) {
     if (count < 1)
         return 2;
     const QImage image(QString::fromLocal8Bit(arguments[0]));
@@ -58,15 +55,14 @@ int printColours(int count, char* arguments[])
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     if (argc < 2)
         return 2;
     if (QString::fromLocal8Bit(argv[1]) == QLatin1String("--colours"))
         return printColours(argc - 2, argv + 2);
     QGuiApplication application(argc, argv);
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage()
-                              .convertToFormat(QImage::Format_RGB32);
+    const QImage screen =
+        QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
     if (!screen.save(QString::fromLocal8Bit(argv[1]), "PNG"))
         return 1;
     if (argc > 2) {

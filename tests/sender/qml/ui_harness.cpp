@@ -50,8 +50,8 @@ void collectTexts(QQuickItem* item, QTextStream& out) {
     if (!shownOnScreen(item))
         return;
     const QVariant text = item->property("text");
-    if (text.isValid() && text.canConvert<QString>() && !text.toString().isEmpty()
-        && item->metaObject()->indexOfProperty("font") >= 0)
+    if (text.isValid() && text.canConvert<QString>() && !text.toString().isEmpty() &&
+        item->metaObject()->indexOfProperty("font") >= 0)
         out << "TEXT " << text.toString().replace('\n', "\\n") << Qt::endl;
     for (QQuickItem* child : item->childItems())
         collectTexts(child, out);

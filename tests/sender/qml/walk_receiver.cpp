@@ -22,8 +22,7 @@
 
 namespace {
 
-const char* const kOpenPassword =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"LoginType":"password","PasswordLength":4}})";
+const char* const kOpenPassword = R"({"jsonrpc":"2.0","id":$id,"result":{"LoginType":"password","PasswordLength":4}})";
 const char* const kSyncAccepted = R"({"jsonrpc":"2.0","id":$id,"result":{"ResponseOfClient":""}})";
 const char* const kConnectAccepted =
     R"({"jsonrpc":"2.0","id":$id,"result":{"IsAccept":true,"ClientID":"5","ReceiverUUID":"3f6c1a2e-77b0",)"
@@ -54,8 +53,7 @@ constexpr int kKeepAliveIntervalMs = 1000;
 constexpr int kControlsAnswered = 20;
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
-std::string verifyCode(const std::string& verdict)
-{
+std::string verifyCode(const std::string& verdict) {
     return R"({"jsonrpc":"2.0","id":$id,"result":{"VerificationOfPingResult":")" + verdict + R"("}})";
 }
 
@@ -63,8 +61,7 @@ std::string verifyCode(const std::string& verdict)
 const std::map<std::string, std::string> kStateAfterAction = {
     {"pause", "paused"}, {"resume", "playing"}, {"mute", "mute"}, {"unmute", "unmute"}};
 
-void script(fakereceiver::FakeReceiver& receiver)
-{
+void script(fakereceiver::FakeReceiver& receiver) {
     receiver.setKeepAliveInterval(kKeepAliveIntervalMs);
     receiver.answer("Authentication.Open", kOpenPassword);
     receiver.answer("Authentication.Sync", kSyncAccepted);
@@ -91,8 +88,7 @@ void script(fakereceiver::FakeReceiver& receiver)
 }
 
 // Reports the state after each control action the sender asks for, in the session it started.
-void reportStates(fakereceiver::FakeReceiver& receiver, const std::atomic<bool>& stop)
-{
+void reportStates(fakereceiver::FakeReceiver& receiver, const std::atomic<bool>& stop) {
     std::size_t seen = 0;
     std::string sessionId;
     while (!stop) {
@@ -108,8 +104,8 @@ void reportStates(fakereceiver::FakeReceiver& receiver, const std::atomic<bool>&
             if (state == kStateAfterAction.end())
                 continue;
             const nlohmann::json params = {{"ClientID", "5"}, {"SessionID", sessionId}, {"State", state->second}};
-            receiver.send(nlohmann::json{{"jsonrpc", "2.0"}, {"method", "Streaming.StateNotify"}, {"params", params}}
-                              .dump());
+            receiver.send(
+                nlohmann::json{{"jsonrpc", "2.0"}, {"method", "Streaming.StateNotify"}, {"params", params}}.dump());
         }
         std::this_thread::sleep_for(kPollInterval);
     }
@@ -117,8 +113,7 @@ void reportStates(fakereceiver::FakeReceiver& receiver, const std::atomic<bool>&
 
 }  // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     QTemporaryDir folder;
     auto certificate = fakereceiver::TestCertificate::make(folder.path(), QStringLiteral("receiver"));

@@ -7,13 +7,11 @@ namespace sessiontest {
 
 using nlohmann::json;
 
-AiortcRelay::AiortcRelay(fakereceiver::FakeReceiver& receiver, testsupport::ReceiverProcess& media,
-                         std::string method, std::string type)
-    : mReceiver(receiver),
-      mMedia(media),
-      mMethod(std::move(method)),
-      mType(std::move(type)),
-      mThread([this] { run(); }) {}
+AiortcRelay::AiortcRelay(fakereceiver::FakeReceiver& receiver, testsupport::ReceiverProcess& media, std::string method,
+                         std::string type)
+    : mReceiver(receiver), mMedia(media), mMethod(std::move(method)), mType(std::move(type)), mThread([this] {
+          run();
+      }) {}
 
 AiortcRelay::~AiortcRelay() {
     mStop = true;

@@ -12,14 +12,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using SenderCommon::detail::CountingCondition;
 
-std::chrono::milliseconds elapsedSince(Clock::time_point start)
-{
+std::chrono::milliseconds elapsedSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
 // Waits (bounded) until `condition` counts `waiters` blocked threads.
-bool awaitWaiters(const CountingCondition& condition, int waiters)
-{
+bool awaitWaiters(const CountingCondition& condition, int waiters) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (condition.counter() != waiters) {
         if (Clock::now() > deadline) {
@@ -35,8 +33,7 @@ class ConditionTest : public ::testing::Test {};
 using ConditionTypes = ::testing::Types<SenderCommon::Condition, Common::Condition>;
 TYPED_TEST_SUITE(ConditionTest, ConditionTypes);
 
-TYPED_TEST(ConditionTest, PollingWithNothingStoredReturnsFalseAtOnce)
-{
+TYPED_TEST(ConditionTest, PollingWithNothingStoredReturnsFalseAtOnce) {
     TypeParam condition;
     const auto start = Clock::now();
     EXPECT_FALSE(condition.waitFor(0));
@@ -44,8 +41,7 @@ TYPED_TEST(ConditionTest, PollingWithNothingStoredReturnsFalseAtOnce)
     EXPECT_LT(elapsedSince(start).count(), 50);
 }
 
-TYPED_TEST(ConditionTest, UnnotifiedWaitRunsOutAndLeavesNoWaiterBehind)
-{
+TYPED_TEST(ConditionTest, UnnotifiedWaitRunsOutAndLeavesNoWaiterBehind) {
     TypeParam condition;
     const auto start = Clock::now();
     EXPECT_FALSE(condition.waitFor(150));
@@ -55,13 +51,10 @@ TYPED_TEST(ConditionTest, UnnotifiedWaitRunsOutAndLeavesNoWaiterBehind)
     EXPECT_FALSE(condition.waitFor(0));
 }
 
-TYPED_TEST(ConditionTest, NotifyReleasesABlockedWaiter)
-{
+TYPED_TEST(ConditionTest, NotifyReleasesABlockedWaiter) {
     TypeParam condition;
     std::atomic<bool> released{false};
-    std::thread waiter([&] {
-        released = condition.waitFor(30000);
-    });
+    std::thread waiter([&] { released = condition.waitFor(30000); });
     // A notify before the waiter blocks would be stored by one class and lost by the other;
     // notifying until it is released keeps the test independent of that.
     const auto deadline = Clock::now() + std::chrono::seconds(10);
@@ -73,8 +66,7 @@ TYPED_TEST(ConditionTest, NotifyReleasesABlockedWaiter)
     EXPECT_TRUE(released);
 }
 
-TEST(SenderCommonCondition, NotificationsWithoutWaiterAreStoredOneEach)
-{
+TEST(SenderCommonCondition, NotificationsWithoutWaiterAreStoredOneEach) {
     SenderCommon::Condition condition;
     condition.notify();
     condition.notify();
@@ -85,16 +77,14 @@ TEST(SenderCommonCondition, NotificationsWithoutWaiterAreStoredOneEach)
     EXPECT_FALSE(condition.waitFor(50));
 }
 
-TEST(SenderCommonCondition, PollConsumesAStoredNotification)
-{
+TEST(SenderCommonCondition, PollConsumesAStoredNotification) {
     SenderCommon::Condition condition;
     condition.notify();
     EXPECT_TRUE(condition.waitFor(0));
     EXPECT_FALSE(condition.waitFor(0));
 }
 
-TEST(SenderCommonCondition, StoredNotificationSurvivesNotifyAll)
-{
+TEST(SenderCommonCondition, StoredNotificationSurvivesNotifyAll) {
     SenderCommon::Condition condition;
     condition.notify();
     condition.notifyAll();
@@ -103,8 +93,7 @@ TEST(SenderCommonCondition, StoredNotificationSurvivesNotifyAll)
     EXPECT_LT(elapsedSince(start).count(), 1000);
 }
 
-TEST(CommonCondition, NotificationWithoutWaiterIsLost)
-{
+TEST(CommonCondition, NotificationWithoutWaiterIsLost) {
     Common::Condition condition;
     condition.notify();
     const auto start = Clock::now();
@@ -112,8 +101,7 @@ TEST(CommonCondition, NotificationWithoutWaiterIsLost)
     EXPECT_GE(elapsedSince(start).count(), 200);
 }
 
-TEST(CountingCondition, NotifyAllReleasesOnlyTheCurrentWaiters)
-{
+TEST(CountingCondition, NotifyAllReleasesOnlyTheCurrentWaiters) {
     CountingCondition condition;
     std::atomic<int> returned{0};
     std::vector<std::thread> waiters;
@@ -145,8 +133,7 @@ TEST(CountingCondition, NotifyAllReleasesOnlyTheCurrentWaiters)
 
 // A thread that starts waiting right after a release must not take that release from a waiter
 // that has not woken yet: the released threads all return and the newcomer times out.
-TEST(CountingCondition, AWaiterArrivingAfterAReleaseCannotTakeIt)
-{
+TEST(CountingCondition, AWaiterArrivingAfterAReleaseCannotTakeIt) {
     struct Case {
         const char* what;
         int waiters;
@@ -195,8 +182,7 @@ TEST(CountingCondition, AWaiterArrivingAfterAReleaseCannotTakeIt)
     }
 }
 
-TEST(CountingCondition, BackToBackNotifiesReleaseTwoWaiters)
-{
+TEST(CountingCondition, BackToBackNotifiesReleaseTwoWaiters) {
     CountingCondition condition;
     std::atomic<int> released{0};
     std::thread first([&] { released += condition.waitFor(30000); });
@@ -210,8 +196,7 @@ TEST(CountingCondition, BackToBackNotifiesReleaseTwoWaiters)
     EXPECT_EQ(condition.counter(), 0);
 }
 
-TEST(CountingCondition, CounterKeepsItsMeaning)
-{
+TEST(CountingCondition, CounterKeepsItsMeaning) {
     CountingCondition condition;
     condition.notifyOne(true);
     condition.notifyOne(true);
@@ -230,8 +215,7 @@ TEST(CountingCondition, CounterKeepsItsMeaning)
 // reported the end), so notifyAll must not touch the object after it has released the waiters.
 // The use after free shows under AddressSanitizer when the waiter wins the race, so the case
 // runs many rounds.
-TEST(CountingCondition, ReleasedWaiterMayDestroyTheObjectAtOnce)
-{
+TEST(CountingCondition, ReleasedWaiterMayDestroyTheObjectAtOnce) {
     for (int round = 0; round < 3000; ++round) {
         auto* condition = new CountingCondition;
         std::thread waiter([condition] {

@@ -21,7 +21,8 @@ TEST(FeatureManager, AFreshManagerAnswersWithTheDefaults) {
     EXPECT_EQ(features.getFeatureConfig(201), 101);
     EXPECT_EQ(features.getFeatureConfig(7), -1);
     int defaults = 0;
-    for (int id : {1, 2, 3, 4, 5, 6, 101, 102, 103, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214}) {
+    for (int id :
+         {1, 2, 3, 4, 5, 6, 101, 102, 103, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214}) {
         defaults += features.getFeatureConfig(id) != -1 ? 1 : 0;
     }
     EXPECT_EQ(defaults, 23);

@@ -3,9 +3,9 @@
 // view, and every way a connection ends, each end reported once.
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,10 +86,9 @@ TEST_F(SessionConnection, AWrongLoginCodeThenTheRightOne) {
         }
     });
     ASSERT_TRUE(connectAndAwaitAcceptance()) << ::testing::PrintToString(mRecorder.calls());
-    EXPECT_EQ(mRecorder.calls(),
-              (std::vector<std::string>{"sessionConnectResult(true,true,6)", "sessionAuthReslt(1)",
-                                        "sessionAuthReslt(0)", "sessionConfigSyncResult(4)",
-                                        "sessionConnectionAcceptResult(true,Room 4)"}));
+    EXPECT_EQ(mRecorder.calls(), (std::vector<std::string>{"sessionConnectResult(true,true,6)", "sessionAuthReslt(1)",
+                                                           "sessionAuthReslt(0)", "sessionConfigSyncResult(4)",
+                                                           "sessionConnectionAcceptResult(true,Room 4)"}));
     EXPECT_EQ(messageCount("Basic.Connect"), 1u);
 }
 
@@ -124,36 +123,35 @@ TEST_P(ConnectionRefusal, EndsTheConnectionAtOnceAndOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, ConnectionRefusal,
-    ::testing::Values(
-        RefusalCase{"RefusedConnect",
-                    [](fakereceiver::FakeReceiver& r) {
-                        loginWithoutCode(r);
-                        r.answer("Basic.Connect", answers::kConnectRefused);
-                    },
-                    {"sessionConnectResult(true,false,0)", "sessionConnectionAcceptResult(false,)",
-                     "sessionDisconnectResult(false)"}},
-        RefusalCase{"ErrorAnswerToConnect",
-                    [](fakereceiver::FakeReceiver& r) {
-                        loginWithoutCode(r);
-                        r.answer("Basic.Connect", answers::kError);
-                    },
-                    {"sessionConnectResult(true,false,0)", "sessionConnectionAcceptResult(false,)",
-                     "sessionDisconnectResult(false)"}},
-        RefusalCase{"ClientIdThatIsNoNumber",
-                    [](fakereceiver::FakeReceiver& r) {
-                        loginWithoutCode(r);
-                        std::string answer = answers::kConnectAccepted;
-                        answer.replace(answer.find("\"5\""), 3, "\"five\"");
-                        r.answer("Basic.Connect", answer);
-                    },
-                    {"sessionConnectResult(true,false,0)", "sessionConnectionAcceptResult(false,Room 4)",
-                     "sessionDisconnectResult(false)"}},
-        RefusalCase{"FailedSync",
-                    [](fakereceiver::FakeReceiver& r) {
-                        r.answer("Authentication.Open", answers::kOpenPassword);
-                        r.answer("Authentication.Sync", R"({"jsonrpc":"2.0","id":$id,"result":{}})");
-                    },
-                    {"sessionAuthReslt(2)", "sessionDisconnectResult(false)"}}),
+    ::testing::Values(RefusalCase{"RefusedConnect",
+                                  [](fakereceiver::FakeReceiver& r) {
+                                      loginWithoutCode(r);
+                                      r.answer("Basic.Connect", answers::kConnectRefused);
+                                  },
+                                  {"sessionConnectResult(true,false,0)", "sessionConnectionAcceptResult(false,)",
+                                   "sessionDisconnectResult(false)"}},
+                      RefusalCase{"ErrorAnswerToConnect",
+                                  [](fakereceiver::FakeReceiver& r) {
+                                      loginWithoutCode(r);
+                                      r.answer("Basic.Connect", answers::kError);
+                                  },
+                                  {"sessionConnectResult(true,false,0)", "sessionConnectionAcceptResult(false,)",
+                                   "sessionDisconnectResult(false)"}},
+                      RefusalCase{"ClientIdThatIsNoNumber",
+                                  [](fakereceiver::FakeReceiver& r) {
+                                      loginWithoutCode(r);
+                                      std::string answer = answers::kConnectAccepted;
+                                      answer.replace(answer.find("\"5\""), 3, "\"five\"");
+                                      r.answer("Basic.Connect", answer);
+                                  },
+                                  {"sessionConnectResult(true,false,0)", "sessionConnectionAcceptResult(false,Room 4)",
+                                   "sessionDisconnectResult(false)"}},
+                      RefusalCase{"FailedSync",
+                                  [](fakereceiver::FakeReceiver& r) {
+                                      r.answer("Authentication.Open", answers::kOpenPassword);
+                                      r.answer("Authentication.Sync", R"({"jsonrpc":"2.0","id":$id,"result":{}})");
+                                  },
+                                  {"sessionAuthReslt(2)", "sessionDisconnectResult(false)"}}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 // An error object that answers a request reaches the user interface as that request's refusal.
@@ -187,10 +185,11 @@ TEST_P(ErrorAnswer, IsReportedAsTheRefusalOfItsRequest) {
 INSTANTIATE_TEST_SUITE_P(
     Modules, ErrorAnswer,
     ::testing::Values(
-        ErrorAnswerCase{"StreamingOpen", [](fakereceiver::FakeReceiver& r) { r.answer("Streaming.Open", answers::kError); },
-                        [](Sender::SessionController& c) { c.openSession(1, 0); }, "sessionStartReslt(false)",
-                        "Streaming.Setup"},
-        ErrorAnswerCase{"StreamingStart", [](fakereceiver::FakeReceiver& r) { r.answer("Streaming.Start", answers::kError); },
+        ErrorAnswerCase{
+            "StreamingOpen", [](fakereceiver::FakeReceiver& r) { r.answer("Streaming.Open", answers::kError); },
+            [](Sender::SessionController& c) { c.openSession(1, 0); }, "sessionStartReslt(false)", "Streaming.Setup"},
+        ErrorAnswerCase{"StreamingStart",
+                        [](fakereceiver::FakeReceiver& r) { r.answer("Streaming.Start", answers::kError); },
                         [](Sender::SessionController& c) {
                             // An unanswered open gives the stream its type.
                             c.openSession(1, 0);
@@ -209,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "sessionStartReslt(true)", "RemoteControl.Setup"},
         ErrorAnswerCase{"RemoteStreamingStart",
                         [](fakereceiver::FakeReceiver& r) { r.answer("RemoteStreaming.Start", answers::kError); },
-                        [](Sender::SessionController&) {}, "remoteSessionStartReslt(9,,false)", "RemoteStreaming.Stop"}),
+                        [](Sender::SessionController&) {}, "remoteSessionStartReslt(9,,false)",
+                        "RemoteStreaming.Stop"}),
     [](const ::testing::TestParamInfo<ErrorAnswerCase>& info) { return info.param.name; });
 
 TEST_F(SessionConnection, TheRemoteViewStartsStopsAndIsClosedFirstByDisconnect) {

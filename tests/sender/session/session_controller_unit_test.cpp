@@ -119,7 +119,14 @@ TEST_F(SessionControllerUnitTest, TheReceiversStateReportsBecomeReportsAndFlags)
         {"mute because mute is on", 3, 2, 1, {"sessionAudioStateNotify(false)"}, false, false, false},
         {"unmute without reason", 4, 2, 2, {"sessionAudioStateNotify(true)"}, true, true, false},
         {"another state, full screen", 5, 1, 2, {"sessionFullScreenStateNotify"}, true, true, true},
-        {"paused, split screen", 1, 0, 2, {"sessionPausedStateNotify", "sessionSplitScreenStateNotify"}, true, true, false},
+        {"paused, split screen",
+         1,
+         0,
+         2,
+         {"sessionPausedStateNotify", "sessionSplitScreenStateNotify"},
+         true,
+         true,
+         false},
         {"playing", 0, 2, 2, {"sessionPlayingStateNotify"}, true, true, false},
         {"stopped", 2, 2, 2, {"sessionStopedStateNotify"}, true, true, false},
         {"mute refused", 3, 2, 0, {"sessionAudioStateNotify(false)"}, false, true, false},
@@ -237,17 +244,20 @@ TEST_F(SessionControllerUnitTest, InputIsInjectedOnlyForThisConnectionsStartedSc
     const Case cases[] = {
         {"a window is streamed", [&] { return streamWithRemoteControl(2); }},
         {"another session id", [&] { return streamWithRemoteControl() + 100; }},
-        {"remote control closed", [&] {
+        {"remote control closed",
+         [&] {
              const int sessionId = streamWithRemoteControl();
              controller->remoteControlClosed(5, sessionId);
              return sessionId;
          }},
-        {"the stream ended", [&] {
+        {"the stream ended",
+         [&] {
              const int sessionId = streamWithRemoteControl();
              controller->streamingStopResult(sessionId, true);
              return sessionId;
          }},
-        {"the connection ended", [&] {
+        {"the connection ended",
+         [&] {
              const int sessionId = streamWithRemoteControl();
              controller->channelDisestablished();
              return sessionId;

@@ -13,8 +13,7 @@ namespace sessiontest {
 namespace answers {
 
 const char* const kOpenNone = R"({"jsonrpc":"2.0","id":$id,"result":{"LoginType":"none"}})";
-const char* const kOpenPassword =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"LoginType":"password","PasswordLength":6}})";
+const char* const kOpenPassword = R"({"jsonrpc":"2.0","id":$id,"result":{"LoginType":"password","PasswordLength":6}})";
 const char* const kSyncAccepted = R"({"jsonrpc":"2.0","id":$id,"result":{"ResponseOfClient":""}})";
 const char* const kVerifyNone = R"({"jsonrpc":"2.0","id":$id,"result":{"VerificationOfNone":"none"}})";
 const char* const kConnectAccepted =
@@ -124,9 +123,9 @@ void SessionFixture::scriptStreaming() {
 
 int32_t SessionFixture::connectNow() {
     int32_t result = 1;
-    const bool invoked = QMetaObject::invokeMethod(mController, "connect", Qt::BlockingQueuedConnection,
-                                                   Q_RETURN_ARG(int32_t, result), Q_ARG(std::string, "127.0.0.1"),
-                                                   Q_ARG(int32_t, 3140));
+    const bool invoked =
+        QMetaObject::invokeMethod(mController, "connect", Qt::BlockingQueuedConnection, Q_RETURN_ARG(int32_t, result),
+                                  Q_ARG(std::string, "127.0.0.1"), Q_ARG(int32_t, 3140));
     EXPECT_TRUE(invoked);
     return result;
 }

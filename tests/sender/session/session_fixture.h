@@ -37,7 +37,7 @@ extern const char* const kOk;
 extern const char* const kError;  // an error object
 extern const char* const kStreamingOpenAccepted;
 extern const char* const kStreamingClosed;
-extern const char* const kRemoteStreamingOpened;  // RemoteID "9"
+extern const char* const kRemoteStreamingOpened;   // RemoteID "9"
 extern const char* const kRemoteStreamingStarted;  // with a stream URL
 extern const char* const kRemoteStreamingClosed;
 extern const char* const kRemoteControlSetup;  // 1920 by 1080

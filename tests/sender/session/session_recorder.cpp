@@ -149,7 +149,8 @@ void SessionRecorder::moderationControlStreamingNotify(int action) {
 void SessionRecorder::moderationLockNotify(bool locked) {
     record("moderationLockNotify(" + flag(locked) + ")");
 }
-void SessionRecorder::moderationListNotify(const std::vector<wirelesscollaborationprotocol::ModerationClientInfo>& clients) {
+void SessionRecorder::moderationListNotify(
+    const std::vector<wirelesscollaborationprotocol::ModerationClientInfo>& clients) {
     record("moderationListNotify(" + std::to_string(clients.size()) + ")");
 }
 void SessionRecorder::moderationDisconnectNotify() {

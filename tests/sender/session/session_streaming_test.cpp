@@ -142,7 +142,7 @@ TEST_F(SessionStreaming, TheControlsGoOutAndTheReceiversInputIsInjected) {
     EXPECT_EQ(mController->setScreenSplit(), 0);
     ASSERT_TRUE(waitUntil([&] { return controls().size() == 6; }, 5s));
     const std::vector<json> sent = controls();
-    const std::vector<json> expected = {{{"Action", "pause"}}, {{"Action", "resume"}}, {{"Action", "mute"}},
+    const std::vector<json> expected = {{{"Action", "pause"}},  {{"Action", "resume"}}, {{"Action", "mute"}},
                                         {{"Action", "unmute"}}, {{"Focus", true}},      {{"Focus", false}}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         json params = sent[i];
@@ -152,8 +152,8 @@ TEST_F(SessionStreaming, TheControlsGoOutAndTheReceiversInputIsInjected) {
 
     // The receiver's reports and requests.
     const std::string sessionId = (*awaitMessage("Streaming.Start"))["params"]["SessionID"];
-    notify("Streaming.StateNotify", {{"ClientID", "5"}, {"SessionID", sessionId}, {"State", "mute"},
-                                     {"Reason", "MuteIsOn"}, {"Focus", true}});
+    notify("Streaming.StateNotify",
+           {{"ClientID", "5"}, {"SessionID", sessionId}, {"State", "mute"}, {"Reason", "MuteIsOn"}, {"Focus", true}});
     notify("Streaming.RequestControl", {{"ClientID", "5"}, {"SessionID", sessionId}, {"Action", "unmute"}});
     ASSERT_TRUE(mRecorder.await("sessionRequestUnmute", 5s));
     EXPECT_FALSE(mController->isAudioControlEnabled());
@@ -161,12 +161,16 @@ TEST_F(SessionStreaming, TheControlsGoOutAndTheReceiversInputIsInjected) {
 
     // The receiver's pointer and keys reach the simulated input.
     sim::Simulation::instance().clearRecords();
-    notify("RemoteControl.Event", {{"ClientID", "5"}, {"SessionID", sessionId},
-                                   {"MouseEvent", {{"MouseAction", "down"}, {"MouseKey", "left"}, {"x", 0}, {"y", 0}}}});
     notify("RemoteControl.Event",
-           {{"ClientID", "5"}, {"SessionID", sessionId}, {"KeyboardEvent", {{"KeyboardAction", "down"}, {"KeyCode", 29}}}});
+           {{"ClientID", "5"},
+            {"SessionID", sessionId},
+            {"MouseEvent", {{"MouseAction", "down"}, {"MouseKey", "left"}, {"x", 0}, {"y", 0}}}});
+    notify("RemoteControl.Event", {{"ClientID", "5"},
+                                   {"SessionID", sessionId},
+                                   {"KeyboardEvent", {{"KeyboardAction", "down"}, {"KeyCode", 29}}}});
     // For another session nothing happens.
-    notify("RemoteControl.Event", {{"ClientID", "5"}, {"SessionID", "999"},
+    notify("RemoteControl.Event", {{"ClientID", "5"},
+                                   {"SessionID", "999"},
                                    {"MouseEvent", {{"MouseAction", "up"}, {"MouseKey", "left"}, {"x", 0}, {"y", 0}}}});
     ASSERT_TRUE(waitUntil([] { return sim::Simulation::instance().sentInputs().size() >= 2; }, 5s));
     EXPECT_FALSE(waitUntil([] { return sim::Simulation::instance().sentInputs().size() > 2; }, 300ms));
@@ -281,8 +285,9 @@ TEST_F(SessionOnXvfb, TheReceiverSeesAndHearsTheScreenAndDrivesItsPointerAndKeys
     ASSERT_TRUE(video) << "no decoded frame";
     EXPECT_EQ((*video)["width"], 1440);
     EXPECT_EQ((*video)["height"], 1080);
-    EXPECT_TRUE(mMedia.waitFor("audio", 30s, [](const json& m) { return std::fabs(m["peak"].get<double>() - 1000.0) < 20.0; }))
-        << "the tone played on the sender does not reach the receiver";
+    EXPECT_TRUE(mMedia.waitFor("audio", 30s, [](const json& m) {
+        return std::fabs(m["peak"].get<double>() - 1000.0) < 20.0;
+    })) << "the tone played on the sender does not reach the receiver";
 
     // The middle of the receiver's picture is the middle of this screen.
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -291,17 +296,22 @@ TEST_F(SessionOnXvfb, TheReceiverSeesAndHearsTheScreenAndDrivesItsPointerAndKeys
     const int middleX = static_cast<int>(screen->geometry().width() * scale) / 2;
     const int middleY = static_cast<int>(screen->geometry().height() * scale) / 2;
     const std::string sessionId = (*awaitMessage("Streaming.Start"))["params"]["SessionID"];
-    notify("RemoteControl.Event", {{"ClientID", "5"}, {"SessionID", sessionId},
-                                   {"MouseEvent", {{"MouseAction", "move"}, {"MouseKey", "left"}, {"x", middleX}, {"y", middleY}}}});
+    notify("RemoteControl.Event",
+           {{"ClientID", "5"},
+            {"SessionID", sessionId},
+            {"MouseEvent", {{"MouseAction", "move"}, {"MouseKey", "left"}, {"x", middleX}, {"y", middleY}}}});
     int x = 0;
     int y = 0;
-    EXPECT_TRUE(waitUntil([&] { return mClient->pointerPosition(x, y) && std::abs(x - 512) <= 1 && std::abs(y - 384) <= 1; }, 5s))
+    EXPECT_TRUE(waitUntil(
+        [&] { return mClient->pointerPosition(x, y) && std::abs(x - 512) <= 1 && std::abs(y - 384) <= 1; }, 5s))
         << x << "," << y;
-    notify("RemoteControl.Event",
-           {{"ClientID", "5"}, {"SessionID", sessionId}, {"KeyboardEvent", {{"KeyboardAction", "down"}, {"KeyCode", 29}}}});
+    notify("RemoteControl.Event", {{"ClientID", "5"},
+                                   {"SessionID", sessionId},
+                                   {"KeyboardEvent", {{"KeyboardAction", "down"}, {"KeyCode", 29}}}});
     EXPECT_TRUE(waitUntil([&] { return mClient->keyDown(XK_a); }, 5s));
-    notify("RemoteControl.Event",
-           {{"ClientID", "5"}, {"SessionID", sessionId}, {"KeyboardEvent", {{"KeyboardAction", "up"}, {"KeyCode", 29}}}});
+    notify(
+        "RemoteControl.Event",
+        {{"ClientID", "5"}, {"SessionID", sessionId}, {"KeyboardEvent", {{"KeyboardAction", "up"}, {"KeyCode", 29}}}});
     EXPECT_TRUE(waitUntil([&] { return !mClient->keyDown(XK_a); }, 5s));
 }
 

@@ -87,16 +87,16 @@ TEST_P(LoginWithoutCode, ConnectsSyncsAndSetsUpTheAcceptedModules) {
     EXPECT_TRUE(first.bytes.endsWith(QByteArray("\"params\":[\"null\"]}") + '\0'));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ModuleSetups, LoginWithoutCode,
-    ::testing::Values(ModuleSetupCase{"AllFour",
-                                      {"Streaming", "RemoteStreaming", "RemoteControl", "Moderation"},
-                                      {"streamingModuleSetupOk", "remoteStreamingModuleSetupOk",
-                                       "moderationModuleSetupOk"}},
-                      ModuleSetupCase{"StreamingAndModeration",
-                                      {"Streaming", "Moderation"},
-                                      {"streamingModuleSetupOk", "moderationModuleSetupOk"}}),
-    [](const ::testing::TestParamInfo<ModuleSetupCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(ModuleSetups, LoginWithoutCode,
+                         ::testing::Values(ModuleSetupCase{"AllFour",
+                                                           {"Streaming", "RemoteStreaming", "RemoteControl",
+                                                            "Moderation"},
+                                                           {"streamingModuleSetupOk", "remoteStreamingModuleSetupOk",
+                                                            "moderationModuleSetupOk"}},
+                                           ModuleSetupCase{"StreamingAndModeration",
+                                                           {"Streaming", "Moderation"},
+                                                           {"streamingModuleSetupOk", "moderationModuleSetupOk"}}),
+                         [](const ::testing::TestParamInfo<ModuleSetupCase>& info) { return info.param.name; });
 
 class SourceSession : public ReceiverSession {};
 
@@ -152,7 +152,8 @@ TEST_F(SourceSession, AForbiddenLoginIsReportedAndTheLinkStays) {
     ASSERT_EQ(startSource(), 0);
     ASSERT_TRUE(awaitCall("authResult"));
     settle();
-    EXPECT_EQ(mRecorder.calls(), (std::vector<std::string>{"channelEstablished", "passwordRequire(6)", "authResult(2)"}));
+    EXPECT_EQ(mRecorder.calls(),
+              (std::vector<std::string>{"channelEstablished", "passwordRequire(6)", "authResult(2)"}));
     EXPECT_FALSE(mSource->isChannelClosed());
 }
 

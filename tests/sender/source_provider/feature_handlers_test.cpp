@@ -93,7 +93,8 @@ TEST_F(FeatureHandlerTest, StreamingRequestsGoOutWithTheirValuesNormalised) {
     // A second open before a close reuses the first session id.
     EXPECT_EQ(messages[0]["params"], json({{"SessionID", "7"}}));
     EXPECT_EQ(messages[1]["params"], json({{"SessionID", "7"}}));
-    EXPECT_EQ(messages[2]["params"], json({{"Focus", false}, {"Position", "auto"}, {"SessionID", "7"}, {"Type", "window"}}));
+    EXPECT_EQ(messages[2]["params"],
+              json({{"Focus", false}, {"Position", "auto"}, {"SessionID", "7"}, {"Type", "window"}}));
     // Action 4 goes out as none, position 5 as none.
     EXPECT_EQ(messages[3]["params"], json({{"Focus", true}, {"SessionID", "7"}}));
     EXPECT_EQ(messages[4]["params"], json({{"Action", "pause"}, {"Position", "2"}, {"SessionID", "7"}}));
@@ -160,8 +161,9 @@ TEST_F(FeatureHandlerTest, RemoteStreamingNeedsAClientIdAndNormalisesItsStates) 
     answer.streamingURL = "rtsps://10.0.0.2/view";
     answer.result = true;
     handler.startResponse(&answer);
-    EXPECT_EQ(mRecorder.calls(), (std::vector<std::string>{"remoteStreamingStateNotifyNotification(5,9,3)",
-                                                           "remoteStreamingStartResult(5,9,rtsps://10.0.0.2/view,true)"}));
+    EXPECT_EQ(mRecorder.calls(),
+              (std::vector<std::string>{"remoteStreamingStateNotifyNotification(5,9,3)",
+                                        "remoteStreamingStartResult(5,9,rtsps://10.0.0.2/view,true)"}));
 }
 
 TEST_F(FeatureHandlerTest, RemoteControlOpensOncePerStreamAndRefusesUnknownSubModules) {
@@ -191,13 +193,13 @@ TEST_F(FeatureHandlerTest, RemoteControlEventsPassWithTheirIdsOrAreDropped) {
         const char* clientId;
     };
     const Case cases[] = {
-        {1, 1, 29, 0, 0, "12"},          // keyboard down
-        {2, 2, 1, 100, 200, "12"},       // touch move
-        {0, 1, 2, 10, 20, "12"},         // mouse left down
-        {0, 7, 3, 1, 2, "12"},           // mouse with an unknown button and action: dropped
-        {1, 2, 29, 0, 0, "12"},          // keyboard has no move: dropped
-        {6, 0, 0, 0, 0, "12"},           // remote text: not handled
-        {0, 1, 2, 10, 20, "twelve"},     // an id that is no number: dropped
+        {1, 1, 29, 0, 0, "12"},       // keyboard down
+        {2, 2, 1, 100, 200, "12"},    // touch move
+        {0, 1, 2, 10, 20, "12"},      // mouse left down
+        {0, 7, 3, 1, 2, "12"},        // mouse with an unknown button and action: dropped
+        {1, 2, 29, 0, 0, "12"},       // keyboard has no move: dropped
+        {6, 0, 0, 0, 0, "12"},        // remote text: not handled
+        {0, 1, 2, 10, 20, "twelve"},  // an id that is no number: dropped
     };
     for (const Case& c : cases) {
         wcp::RemoteControlEvent event;

@@ -105,15 +105,22 @@ TEST_P(AuthenticationOpenTest, TakesTheFirstOfferedTypeThatTheSenderSupports) {
 INSTANTIATE_TEST_SUITE_P(
     Offers, AuthenticationOpenTest,
     ::testing::Values(
-        OpenCase{"PasswordSyncs", {1}, true, false, "Authentication.Sync",
+        OpenCase{"PasswordSyncs",
+                 {1},
+                 true,
+                 false,
+                 "Authentication.Sync",
                  {{"ChallengeOfClient", ""}, {"ResponseOfServer", ""}}},
-        OpenCase{"UnsupportedTokenIsSkippedForNone", {2, 0}, true, false, "Authentication.Verify",
+        OpenCase{"UnsupportedTokenIsSkippedForNone",
+                 {2, 0},
+                 true,
+                 false,
+                 "Authentication.Verify",
                  {{"VerificationOfNone", "none"}}},
         OpenCase{"OnlyAnUnsupportedTokenSendsNothing", {2}, true, false, nullptr, {}},
         OpenCase{"PasswordWithoutSupportSendsNothing", {1}, false, false, nullptr, {}},
         OpenCase{"SupportedTokenSyncs", {2}, false, true, "Authentication.Sync", {}},
-        OpenCase{"NoneVerifiesAtOnce", {0, 1}, true, false, "Authentication.Verify",
-                 {{"VerificationOfNone", "none"}}}),
+        OpenCase{"NoneVerifiesAtOnce", {0, 1}, true, false, "Authentication.Verify", {{"VerificationOfNone", "none"}}}),
     [](const ::testing::TestParamInfo<OpenCase>& info) { return info.param.name; });
 
 TEST_F(HandlerTest, ASyncAnswerAsksForTheAnnouncedCodeOrRefuses) {
@@ -160,16 +167,15 @@ TEST_P(AuthenticationVerifyTest, MapsTheVerdict) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Verdicts, AuthenticationVerifyTest,
-    ::testing::Values(VerifyCase{"None", "none", "", "", "authResult(0)"},
-                      VerifyCase{"Success", "", "success", "", "authResult(0)"},
-                      VerifyCase{"InvalidPassword", "", "invalid password", "", "authResult(1)"},
-                      VerifyCase{"Forbidden", "", "forbidden", "", "authResult(2)"},
-                      VerifyCase{"UnknownVerdictGivesNoResult", "", "maybe later", "", nullptr},
-                      VerifyCase{"TokenWithoutSupport", "", "", "granted", "authResult(1)"},
-                      VerifyCase{"Nothing", "", "", "", "authResult(1)"}),
-    [](const ::testing::TestParamInfo<VerifyCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Verdicts, AuthenticationVerifyTest,
+                         ::testing::Values(VerifyCase{"None", "none", "", "", "authResult(0)"},
+                                           VerifyCase{"Success", "", "success", "", "authResult(0)"},
+                                           VerifyCase{"InvalidPassword", "", "invalid password", "", "authResult(1)"},
+                                           VerifyCase{"Forbidden", "", "forbidden", "", "authResult(2)"},
+                                           VerifyCase{"UnknownVerdictGivesNoResult", "", "maybe later", "", nullptr},
+                                           VerifyCase{"TokenWithoutSupport", "", "", "granted", "authResult(1)"},
+                                           VerifyCase{"Nothing", "", "", "", "authResult(1)"}),
+                         [](const ::testing::TestParamInfo<VerifyCase>& info) { return info.param.name; });
 
 TEST_F(HandlerTest, TheLoginCodeGoesOutAsTyped) {
     WCPAuthenticationHandler handler(&mSource, mEngine.getAuthenticationModule());
@@ -243,8 +249,8 @@ TEST_F(HandlerTest, ModuleRequestsWithAnUnknownActionOrAnIdThatIsNoNumberAreDrop
         notification.action = n.action;
         handler.requestModuleNotification(&notification);
     }
-    EXPECT_EQ(mRecorder.calls(), (std::vector<std::string>{"requestModuleAction(5,Streaming,0)",
-                                                           "requestModuleAction(-3,Streaming,3)"}));
+    EXPECT_EQ(mRecorder.calls(),
+              (std::vector<std::string>{"requestModuleAction(5,Streaming,0)", "requestModuleAction(-3,Streaming,3)"}));
     EXPECT_TRUE(log.contains("not support this module action 4"));
 }
 

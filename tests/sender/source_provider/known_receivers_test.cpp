@@ -68,8 +68,10 @@ TEST_F(KnownReceiversTest, ALineThatDoesNotReadRefusesItsReceiverOnly) {
     ASSERT_TRUE(QDir().mkpath(mHome.path() + "/.quorvane"));
     QFile file(storePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("# note\n\n192.168.1.5\n192.168.1.5 md5:1234\n192.168.1.5 sha256:xyz\n"
-               "192.168.1.7 sha256:" + kKeyA + " extra\n192.168.1.8 \t sha256:" + kKeyB.toUpper());
+    file.write(
+        "# note\n\n192.168.1.5\n192.168.1.5 md5:1234\n192.168.1.5 sha256:xyz\n"
+        "192.168.1.7 sha256:" +
+        kKeyA + " extra\n192.168.1.8 \t sha256:" + kKeyB.toUpper());
     file.close();
     const QByteArray before = readAll(storePath());
 

@@ -154,9 +154,10 @@ TEST_F(MessageChannelTest, TrustsTheFirstKeyOfAnAddressAndRefusesAnotherOne) {
     EXPECT_TRUE(sourceprovidertest::spinUntil([&] { return disconnected; }, 10000));
     EXPECT_EQ(impostor.links(), 0);
     EXPECT_TRUE(impostor.frames().empty());
-    EXPECT_TRUE(log.contains("[PROVIDER][E] WCPMessageChannel::onWebSocketSSLErrors connection refused: the receiver "
-                             "127.0.0.1 presented the key sha256:" +
-                             otherCertificate->publicKeyFingerprint.toStdString()));
+    EXPECT_TRUE(
+        log.contains("[PROVIDER][E] WCPMessageChannel::onWebSocketSSLErrors connection refused: the receiver "
+                     "127.0.0.1 presented the key sha256:" +
+                     otherCertificate->publicKeyFingerprint.toStdString()));
     EXPECT_TRUE(log.contains(knownReceiversPath().toStdString()));
     EXPECT_EQ(KnownReceivers(knownReceiversPath()).rememberedFingerprint("127.0.0.1"),
               mCertificate->publicKeyFingerprint);
@@ -208,9 +209,11 @@ TEST_F(MessageChannelTest, RefusesTheReceiverWhenOthersMayChangeTheRememberedKey
     EXPECT_TRUE(sourceprovidertest::spinUntil([&] { return disconnected; }, 10000));
     EXPECT_EQ(mReceiver->links(), 0);
     EXPECT_TRUE(mReceiver->frames().empty());
-    EXPECT_TRUE(log.contains("[PROVIDER][E] WCPMessageChannel::onWebSocketSSLErrors connection refused: the receivers' "
-                             "keys in " + knownReceiversPath().toStdString() +
-                             " cannot be used for the receiver 127.0.0.1: other users may change the file"));
+    EXPECT_TRUE(
+        log.contains("[PROVIDER][E] WCPMessageChannel::onWebSocketSSLErrors connection refused: the receivers' "
+                     "keys in " +
+                     knownReceiversPath().toStdString() +
+                     " cannot be used for the receiver 127.0.0.1: other users may change the file"));
 }
 
 }  // namespace

@@ -78,8 +78,7 @@ TEST(WCPPlatform, ReportsTheSendersIdentity) {
     EXPECT_EQ(platform.getExtraInfo(), "");
     platform.setUserName("Ana Lopes");
     EXPECT_EQ(platform.getUserName(), "Ana Lopes");
-    EXPECT_TRUE(std::regex_match(platform.getCurrentTime(),
-                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (UTC|GMT))")))
+    EXPECT_TRUE(std::regex_match(platform.getCurrentTime(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d (UTC|GMT))")))
         << platform.getCurrentTime();
 }
 
@@ -92,13 +91,10 @@ TEST(WCPPlatformLog, TagsEachLevelAndDropsTheOthers) {
                                        level);
     }
     const std::vector<std::string> expected = {
-        "[WCP][F] library level 0",
-        "[WCP][E] library level 1", "[PROVIDER][F] provider level 1",
-        "[WCP][W] library level 2", "[PROVIDER][E] provider level 2",
-        "[WCP][I] library level 3", "[PROVIDER][W] provider level 3",
-        "[WCP][D] library level 4", "[PROVIDER][I] provider level 4",
-        "[WCP][V] library level 5", "[PROVIDER][D] provider level 5",
-        "[PROVIDER][V] provider level 6",
+        "[WCP][F] library level 0",       "[WCP][E] library level 1",       "[PROVIDER][F] provider level 1",
+        "[WCP][W] library level 2",       "[PROVIDER][E] provider level 2", "[WCP][I] library level 3",
+        "[PROVIDER][W] provider level 3", "[WCP][D] library level 4",       "[PROVIDER][I] provider level 4",
+        "[WCP][V] library level 5",       "[PROVIDER][D] provider level 5", "[PROVIDER][V] provider level 6",
     };
     EXPECT_EQ(log.lines(), expected);
 }
@@ -124,7 +120,8 @@ TEST(WCPPlatformLog, ATextWithFormatCharactersIsPrintedAsData) {
     sourceprovidertest::LogCapture log;
     platform.log(wirelesscollaborationprotocol::LogLevel::Warning, "Protocol::%s <=== %s\n", "onMessageReceive",
                  "%s%n%x from the network");
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"[WCP][W] Protocol::onMessageReceive <=== %s%n%x from the network"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"[WCP][W] Protocol::onMessageReceive <=== %s%n%x from the network"});
 }
 
 TEST(WCPPlatformTimers, IdsStartAtOneAndStoppingTwiceFails) {

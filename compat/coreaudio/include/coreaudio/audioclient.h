@@ -10,7 +10,7 @@
 #include "win32/base.h"
 #include "win32/com.h"
 
-using REFERENCE_TIME = LONGLONG; // 100 ns units
+using REFERENCE_TIME = LONGLONG;  // 100 ns units
 using UINT64 = std::uint64_t;
 
 constexpr WORD WAVE_FORMAT_PCM = 0x0001;
@@ -100,8 +100,8 @@ extern const IID IID_IAudioCaptureClient;
 struct IAudioCaptureClient : public IUnknown {
     // AUDCLNT_S_BUFFER_EMPTY with no packet. qpcPosition: the performance counter (100 ns)
     // when the packet's first frame was recorded.
-    virtual HRESULT STDMETHODCALLTYPE GetBuffer(BYTE** data, UINT32* framesToRead, DWORD* flags,
-                                                UINT64* devicePosition, UINT64* qpcPosition) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetBuffer(BYTE** data, UINT32* framesToRead, DWORD* flags, UINT64* devicePosition,
+                                                UINT64* qpcPosition) = 0;
     virtual HRESULT STDMETHODCALLTYPE ReleaseBuffer(UINT32 framesRead) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetNextPacketSize(UINT32* framesInNextPacket) = 0;
 };

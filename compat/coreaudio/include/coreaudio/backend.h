@@ -20,4 +20,4 @@ Backend currentBackend();
 // closes the current connection.
 void setPulseServer(const std::string& server);
 
-} // namespace compat::coreaudio
+}  // namespace compat::coreaudio

@@ -50,8 +50,7 @@ struct Format {
     DWORD rate = 48000;
     WORD bits = 16;
     bool floatingPoint = false;
-    bool operator==(const Format& other) const
-    {
+    bool operator==(const Format& other) const {
         return channels == other.channels && rate == other.rate && bits == other.bits &&
                floatingPoint == other.floatingPoint;
     }
@@ -115,7 +114,7 @@ public:
     void setState(const std::wstring& id, DWORD state);
     // Empty id: the flow has no default for the role.
     void setDefault(EDataFlow flow, ERole role, const std::wstring& id);
-    void setDefault(EDataFlow flow, const std::wstring& id); // every role
+    void setDefault(EDataFlow flow, const std::wstring& id);  // every role
     // False: the enumerator cannot be created (AUDCLNT_E_SERVICE_NOT_RUNNING).
     void setServiceRunning(bool running);
     // The next `times` calls (times < 0: every call) fail with the result.
@@ -147,5 +146,5 @@ private:
 // PulseAudio and resets the engine at its end.
 using Scope = win32::SelectedSimulationScope<Engine, Backend, Backend::Scripted, Backend::PulseAudio>;
 
-} // namespace scripted
-} // namespace compat::coreaudio
+}  // namespace scripted
+}  // namespace compat::coreaudio

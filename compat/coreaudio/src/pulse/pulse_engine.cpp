@@ -2,9 +2,9 @@
 // out), a loopback stream records the sink's monitor. One threaded main loop and one context
 // per process, connected when first needed and again after a failure; never spawns a server.
 #include "compat/coreaudio/src/engine.h"
+#include "compat/coreaudio/src/pulse/text.h"
 #include "compat/coreaudio/src/stream_core.h"
 #include "coreaudio/backend.h"
-#include "compat/coreaudio/src/pulse/text.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -21,9 +21,9 @@ namespace {
 
 const std::wstring kSinkPrefix = L"sink:";
 const std::wstring kSourcePrefix = L"source:";
-constexpr REFERENCE_TIME kPeriod = 100000;        // 10 ms
-constexpr REFERENCE_TIME kLatency = 100000;       // 10 ms
-constexpr REFERENCE_TIME kMinimumBuffer = 500000; // 50 ms
+constexpr REFERENCE_TIME kPeriod = 100000;         // 10 ms
+constexpr REFERENCE_TIME kLatency = 100000;        // 10 ms
+constexpr REFERENCE_TIME kMinimumBuffer = 500000;  // 50 ms
 // How long a connection, a request or a stream's start may take before the server counts as
 // gone (libpulse's own limit is 30 s, too long for the callers' threads).
 constexpr pa_usec_t kReplyTimeout = 3 * PA_USEC_PER_SEC;
@@ -66,8 +66,7 @@ struct SuccessResult {
     bool done = false;
 };
 
-pa_sample_format_t sampleFormat(const FormatSpec& format)
-{
+pa_sample_format_t sampleFormat(const FormatSpec& format) {
     if (format.floatingPoint)
         return format.bits == 32 ? PA_SAMPLE_FLOAT32LE : PA_SAMPLE_INVALID;
     switch (format.bits) {
@@ -89,8 +88,7 @@ struct PulseStream {
     std::vector<BYTE> scratch;
 };
 
-void streamStateChanged(pa_stream* stream, void* userdata)
-{
+void streamStateChanged(pa_stream* stream, void* userdata) {
     auto* pulse = static_cast<PulseStream*>(userdata);
     // The server dropped the stream (its device or the server itself went away): from now on
     // the client's calls fail, as they do when a Windows endpoint is removed.
@@ -99,8 +97,7 @@ void streamStateChanged(pa_stream* stream, void* userdata)
     pa_threaded_mainloop_signal(pulse->loop, 0);
 }
 
-void readable(pa_stream* stream, size_t, void* userdata)
-{
+void readable(pa_stream* stream, size_t, void* userdata) {
     auto* pulse = static_cast<PulseStream*>(userdata);
     StreamCore& core = *pulse->core;
     const UINT32 frameBytes = core.frameBytes();
@@ -112,8 +109,8 @@ void readable(pa_stream* stream, size_t, void* userdata)
         const UINT32 frames = static_cast<UINT32>(bytes / frameBytes);
         for (UINT32 done = 0; done < frames;) {
             const UINT32 packet = std::min(core.periodFrames(), frames - done);
-            const auto* bytesAt = data ? static_cast<const BYTE*>(data) + static_cast<size_t>(done) * frameBytes
-                                       : nullptr;
+            const auto* bytesAt =
+                data ? static_cast<const BYTE*>(data) + static_cast<size_t>(done) * frameBytes : nullptr;
             core.pushCapture(bytesAt, packet, data ? 0 : AUDCLNT_BUFFERFLAGS_SILENT, true);
             done += packet;
         }
@@ -122,14 +119,13 @@ void readable(pa_stream* stream, size_t, void* userdata)
 }
 
 // One device period of a render stream: play what was written, then signal the client.
-void renderTick(pa_mainloop_api*, pa_time_event* event, const struct timeval*, void* userdata)
-{
+void renderTick(pa_mainloop_api*, pa_time_event* event, const struct timeval*, void* userdata) {
     auto* pulse = static_cast<PulseStream*>(userdata);
     StreamCore& core = *pulse->core;
     const size_t writable = pa_stream_writable_size(pulse->stream);
     if (writable != static_cast<size_t>(-1)) {
-        const UINT32 frames = static_cast<UINT32>(std::min<size_t>(writable / core.frameBytes(),
-                                                                   pulse->scratch.size() / core.frameBytes()));
+        const UINT32 frames = static_cast<UINT32>(
+            std::min<size_t>(writable / core.frameBytes(), pulse->scratch.size() / core.frameBytes()));
         const UINT32 taken = core.takeRender(pulse->scratch.data(), frames);
         if (taken > 0)
             pa_stream_write(pulse->stream, pulse->scratch.data(), static_cast<size_t>(taken) * core.frameBytes(),
@@ -141,8 +137,7 @@ void renderTick(pa_mainloop_api*, pa_time_event* event, const struct timeval*, v
 
 class PulseEngine : public Engine {
 public:
-    void setServer(const std::string& server)
-    {
+    void setServer(const std::string& server) {
         std::lock_guard<std::mutex> lock(mMutex);
         if (server == mServer)
             return;
@@ -150,14 +145,12 @@ public:
         disconnectLocked();
     }
 
-    HRESULT serviceRunning() override
-    {
+    HRESULT serviceRunning() override {
         std::lock_guard<std::mutex> lock(mMutex);
         return connectLocked() ? S_OK : AUDCLNT_E_SERVICE_NOT_RUNNING;
     }
 
-    HRESULT endpoints(EDataFlow flow, DWORD stateMask, std::vector<EndpointRecord>& out) override
-    {
+    HRESULT endpoints(EDataFlow flow, DWORD stateMask, std::vector<EndpointRecord>& out) override {
         std::vector<DeviceInfo> devices;
         const HRESULT hr = list(flow, devices);
         if (FAILED(hr))
@@ -169,8 +162,7 @@ public:
         return S_OK;
     }
 
-    HRESULT defaultEndpoint(EDataFlow flow, ERole, EndpointRecord& out) override
-    {
+    HRESULT defaultEndpoint(EDataFlow flow, ERole, EndpointRecord& out) override {
         std::lock_guard<std::mutex> lock(mMutex);
         if (!connectLocked())
             return AUDCLNT_E_SERVICE_NOT_RUNNING;
@@ -196,13 +188,12 @@ public:
             return E_NOTFOUND;
         DeviceInfo device;
         if (!infoLocked(flow, name, device))
-            return E_NOTFOUND; // the default source is a monitor, or the device has gone
+            return E_NOTFOUND;  // the default source is a monitor, or the device has gone
         out = recordOf(flow, device);
         return S_OK;
     }
 
-    HRESULT endpoint(const std::wstring& id, EndpointRecord& out) override
-    {
+    HRESULT endpoint(const std::wstring& id, EndpointRecord& out) override {
         std::lock_guard<std::mutex> lock(mMutex);
         const Target target = findLocked(id, E_NOTFOUND);
         if (FAILED(target.result))
@@ -211,8 +202,7 @@ public:
         return S_OK;
     }
 
-    HRESULT mixFormat(const EndpointRecord& endpoint, FormatSpec& out) override
-    {
+    HRESULT mixFormat(const EndpointRecord& endpoint, FormatSpec& out) override {
         DeviceInfo device;
         const HRESULT hr = info(endpoint.id, device);
         if (FAILED(hr))
@@ -222,13 +212,13 @@ public:
     }
 
     HRESULT isFormatSupported(const EndpointRecord& endpoint, const FormatSpec& format,
-                              std::optional<FormatSpec>& closest) override
-    {
+                              std::optional<FormatSpec>& closest) override {
         DeviceInfo device;
         const HRESULT hr = info(endpoint.id, device);
         if (FAILED(hr))
             return hr;
-        const bool usualType = (!format.floatingPoint && format.bits == 16) || (format.floatingPoint && format.bits == 32);
+        const bool usualType =
+            (!format.floatingPoint && format.bits == 16) || (format.floatingPoint && format.bits == 32);
         if (usualType && format.rate == device.spec.rate && format.channels == device.spec.channels)
             return S_OK;
         closest = FormatSpec{static_cast<WORD>(device.spec.channels), device.spec.rate,
@@ -236,20 +226,17 @@ public:
         return S_FALSE;
     }
 
-    bool initializeAccepts(const EndpointRecord&, const FormatSpec& format) override
-    {
+    bool initializeAccepts(const EndpointRecord&, const FormatSpec& format) override {
         return sampleFormat(format) != PA_SAMPLE_INVALID && format.rate >= 8000 && format.rate <= 192000 &&
                format.channels >= 1 && format.channels <= 8;
     }
 
-    void timing(const EndpointRecord&, REFERENCE_TIME& period, REFERENCE_TIME& latency) override
-    {
+    void timing(const EndpointRecord&, REFERENCE_TIME& period, REFERENCE_TIME& latency) override {
         period = kPeriod;
         latency = kLatency;
     }
 
-    UINT32 bufferFrames(const EndpointRecord&, const FormatSpec& format, REFERENCE_TIME duration) override
-    {
+    UINT32 bufferFrames(const EndpointRecord&, const FormatSpec& format, REFERENCE_TIME duration) override {
         return static_cast<UINT32>(std::max(duration, kMinimumBuffer) * format.rate / 10000000);
     }
 
@@ -257,8 +244,7 @@ public:
 
     void detach(StreamCore* core) override { stop(core); }
 
-    HRESULT start(const std::shared_ptr<StreamCore>& core) override
-    {
+    HRESULT start(const std::shared_ptr<StreamCore>& core) override {
         const StreamParameters& parameters = core->parameters();
         std::lock_guard<std::mutex> lock(mMutex);
         const Target target = findLocked(parameters.endpoint.id, AUDCLNT_E_DEVICE_INVALIDATED);
@@ -315,8 +301,7 @@ public:
         return ready ? S_OK : AUDCLNT_E_DEVICE_INVALIDATED;
     }
 
-    void stop(StreamCore* core) override
-    {
+    void stop(StreamCore* core) override {
         std::lock_guard<std::mutex> lock(mMutex);
         auto it = mStreams.find(core);
         if (it == mStreams.end())
@@ -327,8 +312,7 @@ public:
         mStreams.erase(it);
     }
 
-    HRESULT endpointVolume(const std::wstring& id, EndpointVolumeInfo& out) override
-    {
+    HRESULT endpointVolume(const std::wstring& id, EndpointVolumeInfo& out) override {
         DeviceInfo device;
         const HRESULT hr = info(id, device);
         if (FAILED(hr))
@@ -340,8 +324,7 @@ public:
         return S_OK;
     }
 
-    HRESULT setEndpointLevel(const std::wstring& id, float level) override
-    {
+    HRESULT setEndpointLevel(const std::wstring& id, float level) override {
         return change(id, [level](pa_context* context, EDataFlow flow, const DeviceInfo& device,
                                   pa_context_success_cb_t done, void* result) {
             pa_cvolume volume;
@@ -354,25 +337,22 @@ public:
         });
     }
 
-    HRESULT setEndpointMute(const std::wstring& id, bool mute) override
-    {
+    HRESULT setEndpointMute(const std::wstring& id, bool mute) override {
         return change(id, [mute](pa_context* context, EDataFlow flow, const DeviceInfo& device,
                                  pa_context_success_cb_t done, void* result) {
-            return flow == eRender ? pa_context_set_sink_mute_by_name(context, device.name.c_str(), mute, done, result)
-                                   : pa_context_set_source_mute_by_name(context, device.name.c_str(), mute, done,
-                                                                        result);
+            return flow == eRender
+                       ? pa_context_set_sink_mute_by_name(context, device.name.c_str(), mute, done, result)
+                       : pa_context_set_source_mute_by_name(context, device.name.c_str(), mute, done, result);
         });
     }
 
 private:
-    static EndpointRecord recordOf(EDataFlow flow, const DeviceInfo& device)
-    {
+    static EndpointRecord recordOf(EDataFlow flow, const DeviceInfo& device) {
         return EndpointRecord{(flow == eRender ? kSinkPrefix : kSourcePrefix) + fromUtf8(device.name),
                               fromUtf8(device.description), flow, DEVICE_STATE_ACTIVE};
     }
 
-    static bool parseId(const std::wstring& id, EDataFlow& flow, std::string& name)
-    {
+    static bool parseId(const std::wstring& id, EDataFlow& flow, std::string& name) {
         if (id.compare(0, kSinkPrefix.size(), kSinkPrefix) == 0) {
             flow = eRender;
             name = toUtf8(id.substr(kSinkPrefix.size()));
@@ -386,8 +366,8 @@ private:
         return false;
     }
 
-    template <typename Info> static void collect(const Info* info, int eol, void* userdata, bool monitorOfSink)
-    {
+    template <typename Info>
+    static void collect(const Info* info, int eol, void* userdata, bool monitorOfSink) {
         auto* result = static_cast<ListResult*>(userdata);
         if (eol || !info) {
             result->done = true;
@@ -405,8 +385,7 @@ private:
         result->devices.push_back(device);
     }
 
-    HRESULT list(EDataFlow flow, std::vector<DeviceInfo>& devices)
-    {
+    HRESULT list(EDataFlow flow, std::vector<DeviceInfo>& devices) {
         std::lock_guard<std::mutex> lock(mMutex);
         if (!connectLocked())
             return AUDCLNT_E_SERVICE_NOT_RUNNING;
@@ -414,27 +393,26 @@ private:
         result.loop = mLoop;
         pa_threaded_mainloop_lock(mLoop);
         pa_operation* operation =
-            flow == eRender
-                ? pa_context_get_sink_info_list(
-                      mContext,
-                      [](pa_context*, const pa_sink_info* info, int eol, void* userdata) {
-                          collect(info, eol, userdata, false);
-                          if (info && !eol) {
-                              auto* result = static_cast<ListResult*>(userdata);
-                              completeSink(result->devices.back(), *info);
-                          }
-                      },
-                      &result)
-                : pa_context_get_source_info_list(
-                      mContext,
-                      [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
-                          collect(info, eol, userdata, info && info->monitor_of_sink != PA_INVALID_INDEX);
-                          if (info && !eol && info->monitor_of_sink == PA_INVALID_INDEX) {
-                              auto* result = static_cast<ListResult*>(userdata);
-                              completeSource(result->devices.back(), *info);
-                          }
-                      },
-                      &result);
+            flow == eRender ? pa_context_get_sink_info_list(
+                                  mContext,
+                                  [](pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+                                      collect(info, eol, userdata, false);
+                                      if (info && !eol) {
+                                          auto* result = static_cast<ListResult*>(userdata);
+                                          completeSink(result->devices.back(), *info);
+                                      }
+                                  },
+                                  &result)
+                            : pa_context_get_source_info_list(
+                                  mContext,
+                                  [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
+                                      collect(info, eol, userdata, info && info->monitor_of_sink != PA_INVALID_INDEX);
+                                      if (info && !eol && info->monitor_of_sink == PA_INVALID_INDEX) {
+                                          auto* result = static_cast<ListResult*>(userdata);
+                                          completeSource(result->devices.back(), *info);
+                                      }
+                                  },
+                                  &result);
         const bool done = waitLocked(operation, result.done);
         pa_threaded_mainloop_unlock(mLoop);
         if (!done)
@@ -443,21 +421,18 @@ private:
         return S_OK;
     }
 
-    static void completeSink(DeviceInfo& device, const pa_sink_info& info)
-    {
+    static void completeSink(DeviceInfo& device, const pa_sink_info& info) {
         device.monitorSource = info.monitor_source_name ? info.monitor_source_name : "";
-        device.hardwareSupport = ((info.flags & PA_SINK_HW_VOLUME_CTRL) ? 0x1u : 0u) |
-                                 ((info.flags & PA_SINK_HW_MUTE_CTRL) ? 0x2u : 0u);
+        device.hardwareSupport =
+            ((info.flags & PA_SINK_HW_VOLUME_CTRL) ? 0x1u : 0u) | ((info.flags & PA_SINK_HW_MUTE_CTRL) ? 0x2u : 0u);
     }
 
-    static void completeSource(DeviceInfo& device, const pa_source_info& info)
-    {
-        device.hardwareSupport = ((info.flags & PA_SOURCE_HW_VOLUME_CTRL) ? 0x1u : 0u) |
-                                 ((info.flags & PA_SOURCE_HW_MUTE_CTRL) ? 0x2u : 0u);
+    static void completeSource(DeviceInfo& device, const pa_source_info& info) {
+        device.hardwareSupport =
+            ((info.flags & PA_SOURCE_HW_VOLUME_CTRL) ? 0x1u : 0u) | ((info.flags & PA_SOURCE_HW_MUTE_CTRL) ? 0x2u : 0u);
     }
 
-    HRESULT info(const std::wstring& id, DeviceInfo& device)
-    {
+    HRESULT info(const std::wstring& id, DeviceInfo& device) {
         std::lock_guard<std::mutex> lock(mMutex);
         Target target = findLocked(id, AUDCLNT_E_DEVICE_INVALIDATED);
         if (SUCCEEDED(target.result))
@@ -466,8 +441,7 @@ private:
     }
 
     // Called with mMutex held. `missing` when the id names no device of the server.
-    Target findLocked(const std::wstring& id, HRESULT missing)
-    {
+    Target findLocked(const std::wstring& id, HRESULT missing) {
         Target target;
         if (!parseId(id, target.flow, target.name))
             target.result = missing;
@@ -479,30 +453,28 @@ private:
     }
 
     // Called with mMutex held.
-    bool infoLocked(EDataFlow flow, const std::string& name, DeviceInfo& device)
-    {
+    bool infoLocked(EDataFlow flow, const std::string& name, DeviceInfo& device) {
         ListResult result;
         result.loop = mLoop;
         pa_threaded_mainloop_lock(mLoop);
         pa_operation* operation =
-            flow == eRender
-                ? pa_context_get_sink_info_by_name(
-                      mContext, name.c_str(),
-                      [](pa_context*, const pa_sink_info* info, int eol, void* userdata) {
-                          collect(info, eol, userdata, false);
-                          if (info && !eol)
-                              completeSink(static_cast<ListResult*>(userdata)->devices.back(), *info);
-                      },
-                      &result)
-                : pa_context_get_source_info_by_name(
-                      mContext, name.c_str(),
-                      [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
-                          const bool monitor = info && info->monitor_of_sink != PA_INVALID_INDEX;
-                          collect(info, eol, userdata, monitor);
-                          if (info && !eol && !monitor)
-                              completeSource(static_cast<ListResult*>(userdata)->devices.back(), *info);
-                      },
-                      &result);
+            flow == eRender ? pa_context_get_sink_info_by_name(
+                                  mContext, name.c_str(),
+                                  [](pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+                                      collect(info, eol, userdata, false);
+                                      if (info && !eol)
+                                          completeSink(static_cast<ListResult*>(userdata)->devices.back(), *info);
+                                  },
+                                  &result)
+                            : pa_context_get_source_info_by_name(
+                                  mContext, name.c_str(),
+                                  [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
+                                      const bool monitor = info && info->monitor_of_sink != PA_INVALID_INDEX;
+                                      collect(info, eol, userdata, monitor);
+                                      if (info && !eol && !monitor)
+                                          completeSource(static_cast<ListResult*>(userdata)->devices.back(), *info);
+                                  },
+                                  &result);
         waitLocked(operation, result.done);
         pa_threaded_mainloop_unlock(mLoop);
         if (result.devices.empty())
@@ -511,8 +483,8 @@ private:
         return true;
     }
 
-    template <typename Request> HRESULT change(const std::wstring& id, Request request)
-    {
+    template <typename Request>
+    HRESULT change(const std::wstring& id, Request request) {
         std::lock_guard<std::mutex> lock(mMutex);
         const Target target = findLocked(id, AUDCLNT_E_DEVICE_INVALIDATED);
         if (FAILED(target.result))
@@ -537,8 +509,7 @@ private:
     // Called with the main loop locked: waits until the operation's callback set done, the
     // connection failed or the server took too long. An unfinished operation is cancelled, so
     // that its callback never reaches the caller's result after the caller has returned.
-    bool waitLocked(pa_operation* operation, const bool& done)
-    {
+    bool waitLocked(pa_operation* operation, const bool& done) {
         if (!operation)
             return false;
         waitUntilLocked([&] {
@@ -553,8 +524,8 @@ private:
 
     // Called with the main loop locked: waits until finished() holds or kReplyTimeout has
     // passed; a timer on the loop wakes the wait at the deadline.
-    template <typename Finished> void waitUntilLocked(Finished finished)
-    {
+    template <typename Finished>
+    void waitUntilLocked(Finished finished) {
         struct Deadline {
             pa_threaded_mainloop* loop;
             bool passed;
@@ -574,8 +545,7 @@ private:
     }
 
     // Called with mMutex held.
-    bool connectLocked()
-    {
+    bool connectLocked() {
         if (mContext) {
             pa_threaded_mainloop_lock(mLoop);
             const bool good = pa_context_get_state(mContext) == PA_CONTEXT_READY;
@@ -592,7 +562,10 @@ private:
         bool ready = false;
         if (mContext) {
             pa_context_set_state_callback(
-                mContext, [](pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
+                mContext,
+                [](pa_context*, void* loop) {
+                    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+                },
                 mLoop);
             if (pa_context_connect(mContext, mServer.empty() ? nullptr : mServer.c_str(), PA_CONTEXT_NOAUTOSPAWN,
                                    nullptr) == 0 &&
@@ -611,8 +584,7 @@ private:
     }
 
     // Called with the main loop locked.
-    static void releaseLocked(PulseStream& pulse)
-    {
+    static void releaseLocked(PulseStream& pulse) {
         if (pulse.timer) {
             pulse.api->time_free(pulse.timer);
             pulse.timer = nullptr;
@@ -627,8 +599,7 @@ private:
     }
 
     // Called with mMutex held.
-    void disconnectLocked()
-    {
+    void disconnectLocked() {
         if (!mLoop)
             return;
         pa_threaded_mainloop_lock(mLoop);
@@ -657,16 +628,19 @@ private:
     std::map<StreamCore*, std::unique_ptr<PulseStream>> mStreams;
 };
 
-PulseEngine& engine()
-{
-    static PulseEngine* instance = new PulseEngine; // outlives clients released at exit
+PulseEngine& engine() {
+    static PulseEngine* instance = new PulseEngine;  // outlives clients released at exit
     return *instance;
 }
 
-} // namespace
+}  // namespace
 
-Engine& pulseEngine() { return engine(); }
+Engine& pulseEngine() {
+    return engine();
+}
 
-void setPulseServer(const std::string& server) { engine().setServer(server); }
+void setPulseServer(const std::string& server) {
+    engine().setServer(server);
+}
 
-} // namespace compat::coreaudio
+}  // namespace compat::coreaudio

@@ -6,8 +6,7 @@
 
 namespace compat::coreaudio {
 
-std::wstring fromUtf8(const std::string& text)
-{
+std::wstring fromUtf8(const std::string& text) {
     std::wstring wide;
     for (size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -30,8 +29,7 @@ std::wstring fromUtf8(const std::string& text)
     return wide;
 }
 
-std::string toUtf8(const std::wstring& text)
-{
+std::string toUtf8(const std::wstring& text) {
     std::string utf8;
     for (wchar_t wide : text) {
         const auto c = static_cast<char32_t>(wide);
@@ -40,4 +38,4 @@ std::string toUtf8(const std::wstring& text)
     return utf8;
 }
 
-} // namespace compat::coreaudio
+}  // namespace compat::coreaudio

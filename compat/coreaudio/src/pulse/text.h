@@ -8,4 +8,4 @@ namespace compat::coreaudio {
 std::wstring fromUtf8(const std::string& text);
 std::string toUtf8(const std::wstring& text);
 
-} // namespace compat::coreaudio
+}  // namespace compat::coreaudio

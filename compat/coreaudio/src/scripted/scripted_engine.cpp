@@ -10,13 +10,11 @@
 namespace compat::coreaudio {
 namespace {
 
-FormatSpec specOf(const scripted::Format& format)
-{
+FormatSpec specOf(const scripted::Format& format) {
     return FormatSpec{format.channels, format.rate, format.bits, format.floatingPoint};
 }
 
-scripted::Format formatOf(const FormatSpec& spec)
-{
+scripted::Format formatOf(const FormatSpec& spec) {
     return scripted::Format{spec.channels, spec.rate, spec.bits, spec.floatingPoint};
 }
 
@@ -31,8 +29,7 @@ struct AttachedStream {
 
 class ScriptedEngine : public Engine {
 public:
-    void resetAll()
-    {
+    void resetAll() {
         std::lock_guard<std::mutex> lock(mMutex);
         for (auto& attached : mAttached) {
             if (auto stream = attached.second.stream.lock())
@@ -49,8 +46,7 @@ public:
         resetSessionVolumes();
     }
 
-    HRESULT injected(Call call) override
-    {
+    HRESULT injected(Call call) override {
         std::lock_guard<std::mutex> lock(mMutex);
         auto it = mInjections.find(call);
         if (it == mInjections.end())
@@ -61,14 +57,12 @@ public:
         return result;
     }
 
-    HRESULT serviceRunning() override
-    {
+    HRESULT serviceRunning() override {
         std::lock_guard<std::mutex> lock(mMutex);
         return mServiceRunning ? S_OK : AUDCLNT_E_SERVICE_NOT_RUNNING;
     }
 
-    HRESULT endpoints(EDataFlow flow, DWORD stateMask, std::vector<EndpointRecord>& out) override
-    {
+    HRESULT endpoints(EDataFlow flow, DWORD stateMask, std::vector<EndpointRecord>& out) override {
         std::lock_guard<std::mutex> lock(mMutex);
         for (const auto& spec : mOrder) {
             auto it = mEndpoints.find(spec);
@@ -78,8 +72,7 @@ public:
         return S_OK;
     }
 
-    HRESULT defaultEndpoint(EDataFlow flow, ERole role, EndpointRecord& out) override
-    {
+    HRESULT defaultEndpoint(EDataFlow flow, ERole role, EndpointRecord& out) override {
         std::lock_guard<std::mutex> lock(mMutex);
         auto it = mDefaults.find({flow, role});
         if (it == mDefaults.end())
@@ -91,8 +84,7 @@ public:
         return S_OK;
     }
 
-    HRESULT endpoint(const std::wstring& id, EndpointRecord& out) override
-    {
+    HRESULT endpoint(const std::wstring& id, EndpointRecord& out) override {
         std::lock_guard<std::mutex> lock(mMutex);
         auto it = mEndpoints.find(id);
         if (it == mEndpoints.end())
@@ -101,8 +93,7 @@ public:
         return S_OK;
     }
 
-    HRESULT mixFormat(const EndpointRecord& endpoint, FormatSpec& out) override
-    {
+    HRESULT mixFormat(const EndpointRecord& endpoint, FormatSpec& out) override {
         std::lock_guard<std::mutex> lock(mMutex);
         const scripted::EndpointSpec* spec = find(endpoint.id);
         if (!spec)
@@ -112,8 +103,7 @@ public:
     }
 
     HRESULT isFormatSupported(const EndpointRecord& endpoint, const FormatSpec& format,
-                              std::optional<FormatSpec>& closest) override
-    {
+                              std::optional<FormatSpec>& closest) override {
         std::lock_guard<std::mutex> lock(mMutex);
         const scripted::EndpointSpec* spec = find(endpoint.id);
         if (!spec)
@@ -127,8 +117,7 @@ public:
         return S_FALSE;
     }
 
-    bool initializeAccepts(const EndpointRecord& endpoint, const FormatSpec& format) override
-    {
+    bool initializeAccepts(const EndpointRecord& endpoint, const FormatSpec& format) override {
         std::lock_guard<std::mutex> lock(mMutex);
         const scripted::EndpointSpec* spec = find(endpoint.id);
         if (!spec)
@@ -141,16 +130,14 @@ public:
                (spec->closestMatch && *spec->closestMatch == asked);
     }
 
-    void timing(const EndpointRecord& endpoint, REFERENCE_TIME& period, REFERENCE_TIME& latency) override
-    {
+    void timing(const EndpointRecord& endpoint, REFERENCE_TIME& period, REFERENCE_TIME& latency) override {
         std::lock_guard<std::mutex> lock(mMutex);
         const scripted::EndpointSpec* spec = find(endpoint.id);
         period = spec ? spec->period : 100000;
         latency = spec ? spec->latency : 0;
     }
 
-    UINT32 bufferFrames(const EndpointRecord& endpoint, const FormatSpec& format, REFERENCE_TIME duration) override
-    {
+    UINT32 bufferFrames(const EndpointRecord& endpoint, const FormatSpec& format, REFERENCE_TIME duration) override {
         std::lock_guard<std::mutex> lock(mMutex);
         const scripted::EndpointSpec* spec = find(endpoint.id);
         if (spec && spec->bufferFrames)
@@ -159,15 +146,13 @@ public:
         return static_cast<UINT32>(std::max(duration, 2 * period) * format.rate / 10000000);
     }
 
-    UINT32 reportedBufferFrames(const EndpointRecord& endpoint, UINT32 bufferFrames) override
-    {
+    UINT32 reportedBufferFrames(const EndpointRecord& endpoint, UINT32 bufferFrames) override {
         std::lock_guard<std::mutex> lock(mMutex);
         const scripted::EndpointSpec* spec = find(endpoint.id);
         return spec && spec->reportedBufferFrames ? spec->reportedBufferFrames : bufferFrames;
     }
 
-    void attach(const std::shared_ptr<StreamCore>& stream) override
-    {
+    void attach(const std::shared_ptr<StreamCore>& stream) override {
         std::lock_guard<std::mutex> lock(mMutex);
         const StreamParameters& parameters = stream->parameters();
         scripted::StreamRecord record;
@@ -181,8 +166,7 @@ public:
         mRecordIndex[stream.get()] = mRecords.size() - 1;
     }
 
-    void detach(StreamCore* stream) override
-    {
+    void detach(StreamCore* stream) override {
         std::lock_guard<std::mutex> lock(mMutex);
         if (auto* record = recordFor(stream))
             record->released = true;
@@ -190,8 +174,7 @@ public:
         mRecordIndex.erase(stream);
     }
 
-    HRESULT start(const std::shared_ptr<StreamCore>& stream) override
-    {
+    HRESULT start(const std::shared_ptr<StreamCore>& stream) override {
         std::lock_guard<std::mutex> lock(mMutex);
         if (auto* record = recordFor(stream.get())) {
             record->started = true;
@@ -201,8 +184,7 @@ public:
         return S_OK;
     }
 
-    void stop(StreamCore* stream) override
-    {
+    void stop(StreamCore* stream) override {
         std::lock_guard<std::mutex> lock(mMutex);
         if (auto* record = recordFor(stream)) {
             if (record->started)
@@ -211,8 +193,7 @@ public:
         }
     }
 
-    HRESULT endpointVolume(const std::wstring& id, EndpointVolumeInfo& out) override
-    {
+    HRESULT endpointVolume(const std::wstring& id, EndpointVolumeInfo& out) override {
         std::lock_guard<std::mutex> lock(mMutex);
         const scripted::EndpointSpec* spec = find(id);
         if (!spec)
@@ -224,8 +205,7 @@ public:
         return S_OK;
     }
 
-    HRESULT setEndpointLevel(const std::wstring& id, float level) override
-    {
+    HRESULT setEndpointLevel(const std::wstring& id, float level) override {
         std::lock_guard<std::mutex> lock(mMutex);
         auto it = mEndpoints.find(id);
         if (it == mEndpoints.end())
@@ -234,8 +214,7 @@ public:
         return S_OK;
     }
 
-    HRESULT setEndpointMute(const std::wstring& id, bool mute) override
-    {
+    HRESULT setEndpointMute(const std::wstring& id, bool mute) override {
         std::lock_guard<std::mutex> lock(mMutex);
         auto it = mEndpoints.find(id);
         if (it == mEndpoints.end())
@@ -245,16 +224,14 @@ public:
     }
 
     // Test-facing operations.
-    void addEndpoint(const scripted::EndpointSpec& spec)
-    {
+    void addEndpoint(const scripted::EndpointSpec& spec) {
         std::lock_guard<std::mutex> lock(mMutex);
         if (mEndpoints.find(spec.id) == mEndpoints.end())
             mOrder.push_back(spec.id);
         mEndpoints[spec.id] = spec;
     }
 
-    void removeEndpoint(const std::wstring& id)
-    {
+    void removeEndpoint(const std::wstring& id) {
         std::lock_guard<std::mutex> lock(mMutex);
         mEndpoints.erase(id);
         mOrder.erase(std::remove(mOrder.begin(), mOrder.end(), id), mOrder.end());
@@ -265,16 +242,14 @@ public:
         }
     }
 
-    void setState(const std::wstring& id, DWORD state)
-    {
+    void setState(const std::wstring& id, DWORD state) {
         std::lock_guard<std::mutex> lock(mMutex);
         auto it = mEndpoints.find(id);
         if (it != mEndpoints.end())
             it->second.state = state;
     }
 
-    void setDefault(EDataFlow flow, ERole role, const std::wstring& id)
-    {
+    void setDefault(EDataFlow flow, ERole role, const std::wstring& id) {
         std::lock_guard<std::mutex> lock(mMutex);
         if (id.empty())
             mDefaults.erase({flow, role});
@@ -282,21 +257,18 @@ public:
             mDefaults[{flow, role}] = id;
     }
 
-    void setServiceRunning(bool running)
-    {
+    void setServiceRunning(bool running) {
         std::lock_guard<std::mutex> lock(mMutex);
         mServiceRunning = running;
     }
 
-    void failNext(Call call, HRESULT result, int times)
-    {
+    void failNext(Call call, HRESULT result, int times) {
         std::lock_guard<std::mutex> lock(mMutex);
         mInjections[call] = Injection{result, times};
     }
 
     size_t deliver(const std::wstring& endpointId, const std::vector<BYTE>& data, UINT32 frames, DWORD flags,
-                   bool signal)
-    {
+                   bool signal) {
         std::vector<std::shared_ptr<StreamCore>> targets = streamsOn(endpointId, true);
         for (const auto& stream : targets) {
             const size_t needed = static_cast<size_t>(frames) * stream->frameBytes();
@@ -306,8 +278,7 @@ public:
         return targets.size();
     }
 
-    size_t tick(const std::wstring& endpointId)
-    {
+    size_t tick(const std::wstring& endpointId) {
         std::vector<std::shared_ptr<StreamCore>> targets = streamsOn(endpointId, false);
         for (const auto& stream : targets) {
             std::vector<BYTE> played(static_cast<size_t>(stream->periodFrames()) * stream->frameBytes());
@@ -323,54 +294,46 @@ public:
         return targets.size();
     }
 
-    std::vector<BYTE> takePlayed(const std::wstring& endpointId)
-    {
+    std::vector<BYTE> takePlayed(const std::wstring& endpointId) {
         std::lock_guard<std::mutex> lock(mMutex);
         std::vector<BYTE> played;
         played.swap(mPlayed[endpointId]);
         return played;
     }
 
-    std::vector<scripted::StreamRecord> records() const
-    {
+    std::vector<scripted::StreamRecord> records() const {
         std::lock_guard<std::mutex> lock(mMutex);
         return mRecords;
     }
 
-    float volume(const std::wstring& id) const
-    {
+    float volume(const std::wstring& id) const {
         std::lock_guard<std::mutex> lock(mMutex);
         auto it = mEndpoints.find(id);
         return it == mEndpoints.end() ? 0.0f : it->second.volume;
     }
 
-    bool mute(const std::wstring& id) const
-    {
+    bool mute(const std::wstring& id) const {
         std::lock_guard<std::mutex> lock(mMutex);
         auto it = mEndpoints.find(id);
         return it != mEndpoints.end() && it->second.mute;
     }
 
 private:
-    static EndpointRecord recordOf(const scripted::EndpointSpec& spec)
-    {
+    static EndpointRecord recordOf(const scripted::EndpointSpec& spec) {
         return EndpointRecord{spec.id, spec.nameReadable ? spec.name : std::wstring(), spec.flow, spec.state};
     }
 
-    const scripted::EndpointSpec* find(const std::wstring& id) const
-    {
+    const scripted::EndpointSpec* find(const std::wstring& id) const {
         auto it = mEndpoints.find(id);
         return it == mEndpoints.end() ? nullptr : &it->second;
     }
 
-    scripted::StreamRecord* recordFor(StreamCore* stream)
-    {
+    scripted::StreamRecord* recordFor(StreamCore* stream) {
         auto it = mRecordIndex.find(stream);
         return it == mRecordIndex.end() ? nullptr : &mRecords[it->second];
     }
 
-    std::vector<std::shared_ptr<StreamCore>> streamsOn(const std::wstring& endpointId, bool capturing)
-    {
+    std::vector<std::shared_ptr<StreamCore>> streamsOn(const std::wstring& endpointId, bool capturing) {
         std::lock_guard<std::mutex> lock(mMutex);
         std::vector<std::shared_ptr<StreamCore>> streams;
         for (auto& attached : mAttached) {
@@ -394,52 +357,78 @@ private:
     bool mServiceRunning = true;
 };
 
-ScriptedEngine& engine()
-{
-    static ScriptedEngine* instance = new ScriptedEngine; // outlives clients released at exit
+ScriptedEngine& engine() {
+    static ScriptedEngine* instance = new ScriptedEngine;  // outlives clients released at exit
     return *instance;
 }
 
-} // namespace
+}  // namespace
 
-Engine& scriptedEngine() { return engine(); }
+Engine& scriptedEngine() {
+    return engine();
+}
 
 namespace scripted {
 
-Engine& Engine::instance()
-{
+Engine& Engine::instance() {
     static Engine facade;
     return facade;
 }
 
-void Engine::reset() { engine().resetAll(); }
-void Engine::addEndpoint(const EndpointSpec& spec) { engine().addEndpoint(spec); }
-void Engine::removeEndpoint(const std::wstring& id) { engine().removeEndpoint(id); }
-void Engine::setState(const std::wstring& id, DWORD state) { engine().setState(id, state); }
-void Engine::setDefault(EDataFlow flow, ERole role, const std::wstring& id) { engine().setDefault(flow, role, id); }
+void Engine::reset() {
+    engine().resetAll();
+}
+void Engine::addEndpoint(const EndpointSpec& spec) {
+    engine().addEndpoint(spec);
+}
+void Engine::removeEndpoint(const std::wstring& id) {
+    engine().removeEndpoint(id);
+}
+void Engine::setState(const std::wstring& id, DWORD state) {
+    engine().setState(id, state);
+}
+void Engine::setDefault(EDataFlow flow, ERole role, const std::wstring& id) {
+    engine().setDefault(flow, role, id);
+}
 
-void Engine::setDefault(EDataFlow flow, const std::wstring& id)
-{
+void Engine::setDefault(EDataFlow flow, const std::wstring& id) {
     for (ERole role : {eConsole, eMultimedia, eCommunications})
         engine().setDefault(flow, role, id);
 }
 
-void Engine::setServiceRunning(bool running) { engine().setServiceRunning(running); }
-void Engine::failNext(Call call, HRESULT result, int times) { engine().failNext(call, result, times); }
+void Engine::setServiceRunning(bool running) {
+    engine().setServiceRunning(running);
+}
+void Engine::failNext(Call call, HRESULT result, int times) {
+    engine().failNext(call, result, times);
+}
 
 size_t Engine::deliver(const std::wstring& endpointId, const std::vector<BYTE>& data, UINT32 frames, DWORD flags,
-                       bool signal)
-{
+                       bool signal) {
     return engine().deliver(endpointId, data, frames, flags, signal);
 }
 
-size_t Engine::tick(const std::wstring& endpointId) { return engine().tick(endpointId); }
-std::vector<BYTE> Engine::takePlayed(const std::wstring& endpointId) { return engine().takePlayed(endpointId); }
-std::vector<StreamRecord> Engine::streams() const { return engine().records(); }
-float Engine::volume(const std::wstring& id) const { return engine().volume(id); }
-bool Engine::mute(const std::wstring& id) const { return engine().mute(id); }
-void Engine::setVolume(const std::wstring& id, float level) { engine().setEndpointLevel(id, level); }
-void Engine::setMute(const std::wstring& id, bool mute) { engine().setEndpointMute(id, mute); }
+size_t Engine::tick(const std::wstring& endpointId) {
+    return engine().tick(endpointId);
+}
+std::vector<BYTE> Engine::takePlayed(const std::wstring& endpointId) {
+    return engine().takePlayed(endpointId);
+}
+std::vector<StreamRecord> Engine::streams() const {
+    return engine().records();
+}
+float Engine::volume(const std::wstring& id) const {
+    return engine().volume(id);
+}
+bool Engine::mute(const std::wstring& id) const {
+    return engine().mute(id);
+}
+void Engine::setVolume(const std::wstring& id, float level) {
+    engine().setEndpointLevel(id, level);
+}
+void Engine::setMute(const std::wstring& id, bool mute) {
+    engine().setEndpointMute(id, mute);
+}
 
-} // namespace scripted
-} // namespace compat::coreaudio
+}  // namespace scripted
+}  // namespace compat::coreaudio

@@ -14,7 +14,14 @@
 
 namespace compat::mediafoundation::sim {
 
-enum class WriterCall { AddStream, SetInputMediaType, BeginWriting, WriteSample, NotifyEndOfSegment, PlaceEncodingParameters };
+enum class WriterCall {
+    AddStream,
+    SetInputMediaType,
+    BeginWriting,
+    WriteSample,
+    NotifyEndOfSegment,
+    PlaceEncodingParameters
+};
 
 struct WriterRecord {
     WriterCall call;

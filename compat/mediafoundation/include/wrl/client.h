@@ -44,52 +44,42 @@ public:
     ComPtr() noexcept = default;
     ComPtr(std::nullptr_t) noexcept {}
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    ComPtr(U* other) noexcept : mPointer(other)
-    {
+    ComPtr(U* other) noexcept : mPointer(other) {
         internalAddRef();
     }
     ComPtr(const ComPtr& other) noexcept : mPointer(other.mPointer) { internalAddRef(); }
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    ComPtr(const ComPtr<U>& other) noexcept : mPointer(other.Get())
-    {
+    ComPtr(const ComPtr<U>& other) noexcept : mPointer(other.Get()) {
         internalAddRef();
     }
     ComPtr(ComPtr&& other) noexcept : mPointer(other.Detach()) {}
     template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    ComPtr(ComPtr<U>&& other) noexcept : mPointer(other.Detach())
-    {
-    }
+    ComPtr(ComPtr<U>&& other) noexcept : mPointer(other.Detach()) {}
     ~ComPtr() { internalRelease(); }
 
-    ComPtr& operator=(std::nullptr_t) noexcept
-    {
+    ComPtr& operator=(std::nullptr_t) noexcept {
         internalRelease();
         return *this;
     }
-    ComPtr& operator=(T* other) noexcept
-    {
+    ComPtr& operator=(T* other) noexcept {
         ComPtr(other).Swap(*this);
         return *this;
     }
-    ComPtr& operator=(const ComPtr& other) noexcept
-    {
+    ComPtr& operator=(const ComPtr& other) noexcept {
         ComPtr(other).Swap(*this);
         return *this;
     }
     template <typename U>
-    ComPtr& operator=(const ComPtr<U>& other) noexcept
-    {
+    ComPtr& operator=(const ComPtr<U>& other) noexcept {
         ComPtr(other).Swap(*this);
         return *this;
     }
-    ComPtr& operator=(ComPtr&& other) noexcept
-    {
+    ComPtr& operator=(ComPtr&& other) noexcept {
         ComPtr(std::move(other)).Swap(*this);
         return *this;
     }
     template <typename U>
-    ComPtr& operator=(ComPtr<U>&& other) noexcept
-    {
+    ComPtr& operator=(ComPtr<U>&& other) noexcept {
         ComPtr(std::move(other)).Swap(*this);
         return *this;
     }
@@ -106,70 +96,59 @@ public:
 
     T* const* GetAddressOf() const noexcept { return &mPointer; }
     T** GetAddressOf() noexcept { return &mPointer; }
-    T** ReleaseAndGetAddressOf() noexcept
-    {
+    T** ReleaseAndGetAddressOf() noexcept {
         internalRelease();
         return &mPointer;
     }
 
     // Gives up the reference without releasing it.
-    T* Detach() noexcept
-    {
+    T* Detach() noexcept {
         T* pointer = mPointer;
         mPointer = nullptr;
         return pointer;
     }
     // Takes over a reference without adding one.
-    void Attach(T* other) noexcept
-    {
+    void Attach(T* other) noexcept {
         internalRelease();
         mPointer = other;
     }
     // Releases the reference; returns what Release returned (0 when nothing was held).
-    ULONG Reset() noexcept
-    {
+    ULONG Reset() noexcept {
         T* pointer = Detach();
         return pointer ? pointer->Release() : 0;
     }
 
-    HRESULT CopyTo(T** out) const noexcept
-    {
+    HRESULT CopyTo(T** out) const noexcept {
         internalAddRef();
         *out = mPointer;
         return S_OK;
     }
     HRESULT CopyTo(REFIID riid, void** out) const noexcept { return mPointer->QueryInterface(riid, out); }
     template <typename U>
-    HRESULT CopyTo(U** out) const noexcept
-    {
+    HRESULT CopyTo(U** out) const noexcept {
         return mPointer->QueryInterface(__uuidof(U), reinterpret_cast<void**>(out));
     }
 
     // Queries the object for another interface.
     template <typename U>
-    HRESULT As(Details::ComPtrRef<ComPtr<U>> other) const noexcept
-    {
+    HRESULT As(Details::ComPtrRef<ComPtr<U>> other) const noexcept {
         return mPointer->QueryInterface(__uuidof(U), reinterpret_cast<void**>(other.ReleaseAndGetAddressOf()));
     }
     template <typename U>
-    HRESULT As(ComPtr<U>* other) const noexcept
-    {
+    HRESULT As(ComPtr<U>* other) const noexcept {
         return mPointer->QueryInterface(__uuidof(U), reinterpret_cast<void**>(other->ReleaseAndGetAddressOf()));
     }
-    HRESULT AsIID(REFIID riid, ComPtr<IUnknown>* other) const noexcept
-    {
+    HRESULT AsIID(REFIID riid, ComPtr<IUnknown>* other) const noexcept {
         return mPointer->QueryInterface(riid, reinterpret_cast<void**>(other->ReleaseAndGetAddressOf()));
     }
 
 private:
-    void internalAddRef() const noexcept
-    {
+    void internalAddRef() const noexcept {
         if (mPointer) {
             mPointer->AddRef();
         }
     }
-    void internalRelease() noexcept
-    {
+    void internalRelease() noexcept {
         T* pointer = mPointer;
         if (pointer) {
             mPointer = nullptr;
@@ -181,23 +160,19 @@ private:
 };
 
 template <typename T, typename U>
-bool operator==(const ComPtr<T>& a, const ComPtr<U>& b) noexcept
-{
+bool operator==(const ComPtr<T>& a, const ComPtr<U>& b) noexcept {
     return a.Get() == b.Get();
 }
 template <typename T, typename U>
-bool operator!=(const ComPtr<T>& a, const ComPtr<U>& b) noexcept
-{
+bool operator!=(const ComPtr<T>& a, const ComPtr<U>& b) noexcept {
     return a.Get() != b.Get();
 }
 template <typename T>
-bool operator==(const ComPtr<T>& a, std::nullptr_t) noexcept
-{
+bool operator==(const ComPtr<T>& a, std::nullptr_t) noexcept {
     return a.Get() == nullptr;
 }
 template <typename T>
-bool operator!=(const ComPtr<T>& a, std::nullptr_t) noexcept
-{
+bool operator!=(const ComPtr<T>& a, std::nullptr_t) noexcept {
     return a.Get() != nullptr;
 }
 

@@ -22,9 +22,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "winrt_base_interface.h"
 #include "objidl.h"
 #include "weakreference.h"
+#include "winrt_base_interface.h"
 #include "winstring.h"
 #include "wrl/client.h"
 
@@ -52,8 +52,7 @@ protected:
 namespace Details {
 
 template <typename Interface>
-bool answers(REFIID riid)
-{
+bool answers(REFIID riid) {
     if (riid == __uuidof(Interface)) {
         return true;
     }
@@ -75,8 +74,7 @@ class WeakReferenceImpl final : public IWeakReference {
 public:
     explicit WeakReferenceImpl(IUnknown* object) : mObject(object) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
-    {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (!object) {
             return E_POINTER;
         }
@@ -89,16 +87,14 @@ public:
         return E_NOINTERFACE;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++mReferences; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
+    ULONG STDMETHODCALLTYPE Release() override {
         const ULONG count = --mReferences;
         if (count == 0) {
             delete this;
         }
         return count;
     }
-    HRESULT STDMETHODCALLTYPE Resolve(REFIID riid, IInspectable** object) override
-    {
+    HRESULT STDMETHODCALLTYPE Resolve(REFIID riid, IInspectable** object) override {
         if (!object) {
             return E_POINTER;
         }
@@ -135,9 +131,8 @@ using InspectableBase =
                        IInspectable, NoInspectable>;
 
 template <unsigned Flags>
-using WeakReferenceSourceBase =
-    std::conditional_t<(Flags & WinRt) != 0 && (Flags & InhibitWeakReference) == 0, IWeakReferenceSource,
-                       NoWeakReferenceSource>;
+using WeakReferenceSourceBase = std::conditional_t<(Flags & WinRt) != 0 && (Flags & InhibitWeakReference) == 0,
+                                                   IWeakReferenceSource, NoWeakReferenceSource>;
 
 template <unsigned Flags, typename... Interfaces>
 class RuntimeClassImpl : public Interfaces...,
@@ -151,23 +146,20 @@ class RuntimeClassImpl : public Interfaces...,
     static constexpr bool kWeak = (Flags & WinRt) != 0 && (Flags & InhibitWeakReference) == 0;
 
 public:
-    RuntimeClassImpl()
-    {
+    RuntimeClassImpl() {
         if constexpr (kWeak) {
             mWeakReference = new WeakReferenceImpl(identity());
         }
     }
     RuntimeClassImpl(const RuntimeClassImpl&) = delete;
     RuntimeClassImpl& operator=(const RuntimeClassImpl&) = delete;
-    virtual ~RuntimeClassImpl()
-    {
+    virtual ~RuntimeClassImpl() {
         if constexpr (kWeak) {
             mWeakReference->Release();
         }
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
-    {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (!object) {
             return E_POINTER;
         }
@@ -193,8 +185,7 @@ public:
         return S_OK;
     }
 
-    ULONG STDMETHODCALLTYPE AddRef() override
-    {
+    ULONG STDMETHODCALLTYPE AddRef() override {
         if constexpr (kWeak) {
             return mWeakReference->strongAddRef();
         } else {
@@ -202,8 +193,7 @@ public:
         }
     }
 
-    ULONG STDMETHODCALLTYPE Release() override
-    {
+    ULONG STDMETHODCALLTYPE Release() override {
         ULONG count;
         if constexpr (kWeak) {
             count = mWeakReference->strongRelease();
@@ -217,8 +207,7 @@ public:
     }
 
     // IInspectable (classes of the WinRt kinds): the listed interfaces.
-    HRESULT STDMETHODCALLTYPE GetIids(ULONG* count, IID** iids)
-    {
+    HRESULT STDMETHODCALLTYPE GetIids(ULONG* count, IID** iids) {
         if (!count || !iids) {
             return E_POINTER;
         }
@@ -235,8 +224,7 @@ public:
     }
 
     // IWeakReferenceSource (classes of the WinRt kinds without InhibitWeakReference).
-    HRESULT STDMETHODCALLTYPE GetWeakReference(IWeakReference** weakReference)
-    {
+    HRESULT STDMETHODCALLTYPE GetWeakReference(IWeakReference** weakReference) {
         if (!weakReference) {
             return E_POINTER;
         }
@@ -254,8 +242,7 @@ private:
     IUnknown* identity() { return static_cast<IUnknown*>(static_cast<First*>(this)); }
 
     template <typename Interface>
-    bool tryInterface(REFIID riid, void** object)
-    {
+    bool tryInterface(REFIID riid, void** object) {
         if (!answers<Interface>(riid)) {
             return false;
         }
@@ -277,8 +264,7 @@ class RuntimeClass<RuntimeClassFlags<Flags>, Interfaces...> : public Details::Ru
 
 // A new object with its first reference, or null when it cannot be allocated.
 template <typename T, typename... Args>
-ComPtr<T> Make(Args&&... args)
-{
+ComPtr<T> Make(Args&&... args) {
     ComPtr<T> object;
     object.Attach(new (std::nothrow) T(std::forward<Args>(args)...));
     return object;
@@ -288,8 +274,7 @@ ComPtr<T> Make(Args&&... args)
 // cannot be allocated, else what RuntimeClassInitialize returned (the object is released
 // again on failure).
 template <typename T, typename I, typename... Args>
-HRESULT MakeAndInitialize(I** result, Args&&... args)
-{
+HRESULT MakeAndInitialize(I** result, Args&&... args) {
     static_assert(std::is_convertible_v<T*, I*>, "the result must be an interface of the class");
     if (!result) {
         return E_POINTER;
@@ -308,8 +293,7 @@ HRESULT MakeAndInitialize(I** result, Args&&... args)
 }
 
 template <typename T, typename I, typename... Args>
-HRESULT MakeAndInitialize(Details::ComPtrRef<ComPtr<I>> result, Args&&... args)
-{
+HRESULT MakeAndInitialize(Details::ComPtrRef<ComPtr<I>> result, Args&&... args) {
     return MakeAndInitialize<T>(result.ReleaseAndGetAddressOf(), std::forward<Args>(args)...);
 }
 
@@ -317,20 +301,18 @@ HRESULT MakeAndInitialize(Details::ComPtrRef<ComPtr<I>> result, Args&&... args)
 
 // Gives a class of the WinRt kinds its run-time class name (a wide string literal) and trust
 // level.
-#define InspectableClass(runtimeClassName, trustLevel)                                                  \
-public:                                                                                                 \
-    HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING* className) override                          \
-    {                                                                                                   \
-        static const wchar_t name[] = runtimeClassName;                                                 \
+#define InspectableClass(runtimeClassName, trustLevel)                                                        \
+public:                                                                                                       \
+    HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING* className) override {                              \
+        static const wchar_t name[] = runtimeClassName;                                                       \
         return WindowsCreateString(name, static_cast<UINT32>(sizeof(name) / sizeof(name[0]) - 1), className); \
-    }                                                                                                   \
-    HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel* level) override                                 \
-    {                                                                                                   \
-        if (!level) {                                                                                   \
-            return E_POINTER;                                                                           \
-        }                                                                                               \
-        *level = trustLevel;                                                                            \
-        return S_OK;                                                                                    \
-    }                                                                                                   \
-                                                                                                        \
+    }                                                                                                         \
+    HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel* level) override {                                     \
+        if (!level) {                                                                                         \
+            return E_POINTER;                                                                                 \
+        }                                                                                                     \
+        *level = trustLevel;                                                                                  \
+        return S_OK;                                                                                          \
+    }                                                                                                         \
+                                                                                                              \
 private:

@@ -3,11 +3,11 @@
 #include <mutex>
 #include <vector>
 
+#include "compat/mediafoundation/src/sim/simulation_state.h"
+#include "compat/mediafoundation/src/sink_clock.h"
+#include "compat/mediafoundation/src/stream_sink_feeder.h"
 #include "mfapi.h"
 #include "mferror.h"
-#include "compat/mediafoundation/src/sink_clock.h"
-#include "compat/mediafoundation/src/sim/simulation_state.h"
-#include "compat/mediafoundation/src/stream_sink_feeder.h"
 #include "wrl/implements.h"
 
 using Microsoft::WRL::ComPtr;
@@ -15,8 +15,7 @@ using Microsoft::WRL::ComPtr;
 namespace compat::mediafoundation::sim {
 namespace {
 
-ComPtr<IMFMediaType> copyOf(IMFMediaType* type)
-{
+ComPtr<IMFMediaType> copyOf(IMFMediaType* type) {
     ComPtr<IMFMediaType> copy;
     if (type && SUCCEEDED(MFCreateMediaType(&copy))) {
         type->CopyAllItems(copy.Get());
@@ -24,8 +23,7 @@ ComPtr<IMFMediaType> copyOf(IMFMediaType* type)
     return copy;
 }
 
-ComPtr<IMFAttributes> copyOf(IMFAttributes* attributes)
-{
+ComPtr<IMFAttributes> copyOf(IMFAttributes* attributes) {
     ComPtr<IMFAttributes> copy;
     if (attributes && SUCCEEDED(MFCreateAttributes(&copy, 1))) {
         attributes->CopyAllItems(copy.Get());
@@ -33,8 +31,7 @@ ComPtr<IMFAttributes> copyOf(IMFAttributes* attributes)
     return copy;
 }
 
-WriterRecord makeRecord(WriterCall call, DWORD stream, HRESULT result)
-{
+WriterRecord makeRecord(WriterCall call, DWORD stream, HRESULT result) {
     WriterRecord record;
     record.call = call;
     record.stream = stream;
@@ -47,8 +44,7 @@ class SimulatedSinkWriter final
                                           IMFSinkWriterEncoderConfig>,
       public SimulatedWriter {
 public:
-    HRESULT RuntimeClassInitialize(IMFMediaSink* mediaSink)
-    {
+    HRESULT RuntimeClassInitialize(IMFMediaSink* mediaSink) {
         if (!mediaSink) {
             return E_INVALIDARG;
         }
@@ -58,8 +54,7 @@ public:
         return S_OK;
     }
 
-    ~SimulatedSinkWriter() override
-    {
+    ~SimulatedSinkWriter() override {
         if (mLog) {
             unregisterWriter(mLog);
         }
@@ -70,8 +65,7 @@ public:
         }
     }
 
-    HRESULT STDMETHODCALLTYPE AddStream(IMFMediaType* targetMediaType, DWORD* streamIndex) override
-    {
+    HRESULT STDMETHODCALLTYPE AddStream(IMFMediaType* targetMediaType, DWORD* streamIndex) override {
         if (!targetMediaType || !streamIndex) {
             return E_INVALIDARG;
         }
@@ -95,19 +89,17 @@ public:
     }
 
     HRESULT STDMETHODCALLTYPE SetInputMediaType(DWORD streamIndex, IMFMediaType* inputMediaType,
-                                                IMFAttributes*) override
-    {
+                                                IMFAttributes*) override {
         std::lock_guard<std::mutex> lock(mMutex);
         WriterRecord record = makeRecord(WriterCall::SetInputMediaType, streamIndex, configurable(streamIndex));
         record.mediaType = copyOf(inputMediaType);
         return recordCall(mLog, std::move(record));
     }
 
-    HRESULT STDMETHODCALLTYPE BeginWriting() override
-    {
+    HRESULT STDMETHODCALLTYPE BeginWriting() override {
         std::lock_guard<std::mutex> lock(mMutex);
-        HRESULT hr = recordCall(mLog, makeRecord(WriterCall::BeginWriting, 0,
-                                       mWriting || mFeeders.empty() ? MF_E_INVALIDREQUEST : S_OK));
+        HRESULT hr = recordCall(
+            mLog, makeRecord(WriterCall::BeginWriting, 0, mWriting || mFeeders.empty() ? MF_E_INVALIDREQUEST : S_OK));
         if (SUCCEEDED(hr)) {
             hr = mClock->attach();
         }
@@ -121,26 +113,25 @@ public:
         return hr;
     }
 
-    HRESULT STDMETHODCALLTYPE WriteSample(DWORD streamIndex, IMFSample* sample) override
-    {
+    HRESULT STDMETHODCALLTYPE WriteSample(DWORD streamIndex, IMFSample* sample) override {
         std::lock_guard<std::mutex> lock(mMutex);
-        WriterRecord record = makeRecord(WriterCall::WriteSample, streamIndex, sample ? writable(streamIndex) : E_POINTER);
+        WriterRecord record =
+            makeRecord(WriterCall::WriteSample, streamIndex, sample ? writable(streamIndex) : E_POINTER);
         record.sample = sample;
         return recordCall(mLog, std::move(record));
     }
 
-    HRESULT STDMETHODCALLTYPE NotifyEndOfSegment(DWORD streamIndex) override
-    {
+    HRESULT STDMETHODCALLTYPE NotifyEndOfSegment(DWORD streamIndex) override {
         std::lock_guard<std::mutex> lock(mMutex);
-        const HRESULT hr = recordCall(mLog, makeRecord(WriterCall::NotifyEndOfSegment, streamIndex, writable(streamIndex)));
+        const HRESULT hr =
+            recordCall(mLog, makeRecord(WriterCall::NotifyEndOfSegment, streamIndex, writable(streamIndex)));
         if (SUCCEEDED(hr)) {
             mFeeders[streamIndex]->endSegment();
         }
         return hr;
     }
 
-    HRESULT STDMETHODCALLTYPE PlaceEncodingParameters(DWORD streamIndex, IMFAttributes* encodingParameters) override
-    {
+    HRESULT STDMETHODCALLTYPE PlaceEncodingParameters(DWORD streamIndex, IMFAttributes* encodingParameters) override {
         std::lock_guard<std::mutex> lock(mMutex);
         HRESULT own = streamIndex < mFeeders.size() ? S_OK : MF_E_INVALIDSTREAMNUMBER;
         if (!encodingParameters) {
@@ -152,8 +143,7 @@ public:
     }
 
     // Called under the simulation's lock; the feeders do not change once writing began.
-    HRESULT deliver(DWORD stream, IMFSample* sample) override
-    {
+    HRESULT deliver(DWORD stream, IMFSample* sample) override {
         if (!mWriting || stream >= mFeeders.size() || !sample) {
             return E_INVALIDARG;
         }
@@ -162,16 +152,14 @@ public:
     }
 
 private:
-    HRESULT configurable(DWORD streamIndex) const
-    {
+    HRESULT configurable(DWORD streamIndex) const {
         if (streamIndex >= mFeeders.size()) {
             return MF_E_INVALIDSTREAMNUMBER;
         }
         return mWriting ? MF_E_INVALIDREQUEST : S_OK;
     }
 
-    HRESULT writable(DWORD streamIndex) const
-    {
+    HRESULT writable(DWORD streamIndex) const {
         if (streamIndex >= mFeeders.size()) {
             return MF_E_INVALIDSTREAMNUMBER;
         }
@@ -188,8 +176,7 @@ private:
 
 }  // namespace
 
-HRESULT createSimulatedSinkWriter(IMFMediaSink* mediaSink, IMFSinkWriter** sinkWriter)
-{
+HRESULT createSimulatedSinkWriter(IMFMediaSink* mediaSink, IMFSinkWriter** sinkWriter) {
     return Microsoft::WRL::MakeAndInitialize<SimulatedSinkWriter>(sinkWriter, mediaSink);
 }
 

@@ -12,13 +12,9 @@ struct SdpAudioFormat {
     using Parameters = std::map<std::string, std::string>;
 
     SdpAudioFormat(const std::string& name, int clockrate_hz, size_t num_channels)
-        : name(name), clockrate_hz(clockrate_hz), num_channels(num_channels)
-    {
-    }
+        : name(name), clockrate_hz(clockrate_hz), num_channels(num_channels) {}
     SdpAudioFormat(const std::string& name, int clockrate_hz, size_t num_channels, const Parameters& param)
-        : name(name), clockrate_hz(clockrate_hz), num_channels(num_channels), parameters(param)
-    {
-    }
+        : name(name), clockrate_hz(clockrate_hz), num_channels(num_channels), parameters(param) {}
 
     std::string name;
     int clockrate_hz;

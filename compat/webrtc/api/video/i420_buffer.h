@@ -13,8 +13,7 @@ namespace webrtc {
 class I420Buffer : public I420BufferInterface {
 public:
     static rtc::scoped_refptr<I420Buffer> Create(int width, int height);
-    static rtc::scoped_refptr<I420Buffer> Create(int width, int height, int stride_y, int stride_u,
-                                                 int stride_v);
+    static rtc::scoped_refptr<I420Buffer> Create(int width, int height, int stride_y, int stride_u, int stride_v);
     // A copy of the given picture.
     static rtc::scoped_refptr<I420Buffer> Copy(const I420BufferInterface& buffer);
     static rtc::scoped_refptr<I420Buffer> Copy(int width, int height, const uint8_t* data_y, int stride_y,
@@ -42,8 +41,7 @@ public:
     uint8_t* MutableDataV();
 
     // Scales the given picture (a cropped part of it, for the first form) into this buffer.
-    void CropAndScaleFrom(const I420BufferInterface& src, int offset_x, int offset_y, int crop_width,
-                          int crop_height);
+    void CropAndScaleFrom(const I420BufferInterface& src, int offset_x, int offset_y, int crop_width, int crop_height);
     void CropAndScaleFrom(const I420BufferInterface& src);
     void ScaleFrom(const I420BufferInterface& src);
 

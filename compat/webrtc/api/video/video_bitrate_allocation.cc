@@ -4,10 +4,11 @@
 
 namespace webrtc {
 
-VideoBitrateAllocation::VideoBitrateAllocation() : mSum(0) { std::memset(mBitrates, 0, sizeof(mBitrates)); }
+VideoBitrateAllocation::VideoBitrateAllocation() : mSum(0) {
+    std::memset(mBitrates, 0, sizeof(mBitrates));
+}
 
-bool VideoBitrateAllocation::SetBitrate(size_t spatial_index, size_t temporal_index, uint32_t bitrate_bps)
-{
+bool VideoBitrateAllocation::SetBitrate(size_t spatial_index, size_t temporal_index, uint32_t bitrate_bps) {
     if (spatial_index >= kMaxSpatialLayers || temporal_index >= kMaxTemporalStreams) {
         return false;
     }
@@ -16,16 +17,14 @@ bool VideoBitrateAllocation::SetBitrate(size_t spatial_index, size_t temporal_in
     return true;
 }
 
-uint32_t VideoBitrateAllocation::GetBitrate(size_t spatial_index, size_t temporal_index) const
-{
+uint32_t VideoBitrateAllocation::GetBitrate(size_t spatial_index, size_t temporal_index) const {
     if (spatial_index >= kMaxSpatialLayers || temporal_index >= kMaxTemporalStreams) {
         return 0;
     }
     return mBitrates[spatial_index][temporal_index];
 }
 
-uint32_t VideoBitrateAllocation::GetSpatialLayerSum(size_t spatial_index) const
-{
+uint32_t VideoBitrateAllocation::GetSpatialLayerSum(size_t spatial_index) const {
     uint32_t sum = 0;
     for (size_t t = 0; t < kMaxTemporalStreams; ++t) {
         sum += GetBitrate(spatial_index, t);

@@ -13,11 +13,10 @@ namespace webrtc {
 class VideoFrame {
 public:
     // timestamp_us: capture time on the rtc::TimeMicros clock.
-    VideoFrame(const rtc::scoped_refptr<VideoFrameBuffer>& buffer, VideoRotation rotation,
-               int64_t timestamp_us);
+    VideoFrame(const rtc::scoped_refptr<VideoFrameBuffer>& buffer, VideoRotation rotation, int64_t timestamp_us);
     // timestamp: the 90 kHz RTP time stamp; render_time_ms: capture time in ms.
-    VideoFrame(const rtc::scoped_refptr<VideoFrameBuffer>& buffer, uint32_t timestamp,
-               int64_t render_time_ms, VideoRotation rotation);
+    VideoFrame(const rtc::scoped_refptr<VideoFrameBuffer>& buffer, uint32_t timestamp, int64_t render_time_ms,
+               VideoRotation rotation);
     VideoFrame(const VideoFrame&);
     VideoFrame(VideoFrame&&);
     VideoFrame& operator=(const VideoFrame&);

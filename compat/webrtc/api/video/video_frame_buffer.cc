@@ -4,14 +4,12 @@
 
 namespace webrtc {
 
-rtc::scoped_refptr<I420BufferInterface> VideoFrameBuffer::GetI420()
-{
+rtc::scoped_refptr<I420BufferInterface> VideoFrameBuffer::GetI420() {
     RTC_CHECK(type() == Type::kI420);
     return static_cast<I420BufferInterface*>(this);
 }
 
-rtc::scoped_refptr<const I420BufferInterface> VideoFrameBuffer::GetI420() const
-{
+rtc::scoped_refptr<const I420BufferInterface> VideoFrameBuffer::GetI420() const {
     RTC_CHECK(type() == Type::kI420);
     return static_cast<const I420BufferInterface*>(this);
 }

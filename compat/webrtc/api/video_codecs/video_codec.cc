@@ -22,16 +22,15 @@ VideoCodec::VideoCodec()
       simulcastStream(),
       mode(VideoCodecMode::kRealtimeVideo),
       expect_encode_from_texture(false),
-      mH264{false, 0, H264::kProfileConstrainedBaseline}
-{
-}
+      mH264{false, 0, H264::kProfileConstrainedBaseline} {}
 
-VideoCodecH264* VideoCodec::H264()
-{
+VideoCodecH264* VideoCodec::H264() {
     RTC_DCHECK_EQ(codecType, kVideoCodecH264);
     return &mH264;
 }
 
-const VideoCodecH264& VideoCodec::H264() const { return mH264; }
+const VideoCodecH264& VideoCodec::H264() const {
+    return mH264;
+}
 
 }  // namespace webrtc

@@ -82,8 +82,7 @@ public:
     virtual ~VideoEncoder() {}
 
     // Prepares the encoder: 0 (WEBRTC_VIDEO_CODEC_OK) or an error code.
-    virtual int32_t InitEncode(const VideoCodec* codec_settings, int32_t number_of_cores,
-                               size_t max_payload_size) = 0;
+    virtual int32_t InitEncode(const VideoCodec* codec_settings, int32_t number_of_cores, size_t max_payload_size) = 0;
     // Where encoded frames go (not owned).
     virtual int32_t RegisterEncodeCompleteCallback(EncodedImageCallback* callback) = 0;
     // Frees what InitEncode set up.

@@ -8,8 +8,7 @@
 namespace cricket {
 namespace {
 
-std::string packetizationMode(const CodecParameterMap& params)
-{
+std::string packetizationMode(const CodecParameterMap& params) {
     const auto it = params.find(kH264FmtpPacketizationMode);
     return it == params.end() ? "0" : it->second;
 }
@@ -21,8 +20,7 @@ VideoCodec::VideoCodec() : id(0) {}
 VideoCodec::VideoCodec(const webrtc::SdpVideoFormat& format) : id(0), name(format.name), params(format.parameters) {}
 
 bool IsSameCodec(const std::string& name1, const CodecParameterMap& params1, const std::string& name2,
-                 const CodecParameterMap& params2)
-{
+                 const CodecParameterMap& params2) {
     if (strcasecmp(name1.c_str(), name2.c_str()) != 0) {
         return false;
     }
@@ -34,8 +32,7 @@ bool IsSameCodec(const std::string& name1, const CodecParameterMap& params1, con
 }
 
 bool IsFormatSupported(const std::vector<webrtc::SdpVideoFormat>& supported_formats,
-                       const webrtc::SdpVideoFormat& format)
-{
+                       const webrtc::SdpVideoFormat& format) {
     for (const webrtc::SdpVideoFormat& supported : supported_formats) {
         if (IsSameCodec(format.name, format.parameters, supported.name, supported.parameters)) {
             return true;

@@ -17,8 +17,7 @@ const uint8_t kConstraintSet3Flag = 0x10;
 // A byte pattern of the profile_iop byte, most significant bit first: '0', '1' or 'x'.
 struct BitPattern {
     const char* pattern;
-    bool matches(uint8_t value) const
-    {
+    bool matches(uint8_t value) const {
         for (int i = 0; i < 8; ++i) {
             const bool bit = (value >> (7 - i)) & 1;
             if ((pattern[i] == '0' && bit) || (pattern[i] == '1' && !bit)) {
@@ -46,8 +45,7 @@ const ProfilePattern kProfilePatterns[] = {
     {0x64, {"00001100"}, kProfileConstrainedHigh},
 };
 
-bool isValidLevel(int level)
-{
+bool isValidLevel(int level) {
     static const int levels[] = {kLevel1,   kLevel1_1, kLevel1_2, kLevel1_3, kLevel2, kLevel2_1,
                                  kLevel2_2, kLevel3,   kLevel3_1, kLevel3_2, kLevel4, kLevel4_1,
                                  kLevel4_2, kLevel5,   kLevel5_1, kLevel5_2};
@@ -61,8 +59,7 @@ bool isValidLevel(int level)
 
 }  // namespace
 
-std::optional<ProfileLevelId> ParseProfileLevelId(const char* str)
-{
+std::optional<ProfileLevelId> ParseProfileLevelId(const char* str) {
     if (str == nullptr || std::strlen(str) != 6) {
         return std::nullopt;
     }
@@ -92,8 +89,7 @@ std::optional<ProfileLevelId> ParseProfileLevelId(const char* str)
     return std::nullopt;
 }
 
-std::optional<ProfileLevelId> ParseSdpProfileLevelId(const CodecParameterMap& params)
-{
+std::optional<ProfileLevelId> ParseSdpProfileLevelId(const CodecParameterMap& params) {
     const auto it = params.find(kProfileLevelId);
     if (it == params.end()) {
         return ProfileLevelId(kProfileConstrainedBaseline, kLevel3_1);
@@ -101,47 +97,30 @@ std::optional<ProfileLevelId> ParseSdpProfileLevelId(const CodecParameterMap& pa
     return ParseProfileLevelId(it->second.c_str());
 }
 
-std::optional<std::string> ProfileLevelIdToString(const ProfileLevelId& profileLevelId)
-{
+std::optional<std::string> ProfileLevelIdToString(const ProfileLevelId& profileLevelId) {
     if (profileLevelId.level == kLevel1_b) {
         switch (profileLevelId.profile) {
-        case kProfileConstrainedBaseline:
-            return std::string("42f00b");
-        case kProfileBaseline:
-            return std::string("42100b");
-        case kProfileMain:
-            return std::string("4d100b");
-        default:
-            return std::nullopt;
+        case kProfileConstrainedBaseline: return std::string("42f00b");
+        case kProfileBaseline: return std::string("42100b");
+        case kProfileMain: return std::string("4d100b");
+        default: return std::nullopt;
         }
     }
     const char* profileIdcIop;
     switch (profileLevelId.profile) {
-    case kProfileConstrainedBaseline:
-        profileIdcIop = "42e0";
-        break;
-    case kProfileBaseline:
-        profileIdcIop = "4200";
-        break;
-    case kProfileMain:
-        profileIdcIop = "4d00";
-        break;
-    case kProfileConstrainedHigh:
-        profileIdcIop = "640c";
-        break;
-    case kProfileHigh:
-        profileIdcIop = "6400";
-        break;
-    default:
-        return std::nullopt;
+    case kProfileConstrainedBaseline: profileIdcIop = "42e0"; break;
+    case kProfileBaseline: profileIdcIop = "4200"; break;
+    case kProfileMain: profileIdcIop = "4d00"; break;
+    case kProfileConstrainedHigh: profileIdcIop = "640c"; break;
+    case kProfileHigh: profileIdcIop = "6400"; break;
+    default: return std::nullopt;
     }
     char text[16];
     std::snprintf(text, sizeof(text), "%s%02x", profileIdcIop, static_cast<unsigned>(profileLevelId.level));
     return std::string(text);
 }
 
-bool IsSameH264Profile(const CodecParameterMap& params1, const CodecParameterMap& params2)
-{
+bool IsSameH264Profile(const CodecParameterMap& params1, const CodecParameterMap& params2) {
     const std::optional<ProfileLevelId> a = ParseSdpProfileLevelId(params1);
     const std::optional<ProfileLevelId> b = ParseSdpProfileLevelId(params2);
     return a && b && a->profile == b->profile;

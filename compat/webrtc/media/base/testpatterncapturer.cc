@@ -8,15 +8,13 @@
 namespace cricket {
 
 TestPatternCapturer::TestPatternCapturer(int width, int height, int fps)
-    : mWidth(width), mHeight(height), mIntervalMs(1000 / (fps > 0 ? fps : 30))
-{
+    : mWidth(width), mHeight(height), mIntervalMs(1000 / (fps > 0 ? fps : 30)) {
     SetSupportedFormats({VideoFormat(width, height, VideoFormat::FpsToInterval(fps), FOURCC_I420)});
 }
 
 TestPatternCapturer::~TestPatternCapturer() = default;
 
-CaptureState TestPatternCapturer::Start(const VideoFormat& format)
-{
+CaptureState TestPatternCapturer::Start(const VideoFormat& format) {
     mThread = rtc::Thread::Current();
     if (!mThread) {
         RTC_LOG(LS_ERROR) << "TestPatternCapturer must be started on an rtc::Thread";
@@ -29,8 +27,7 @@ CaptureState TestPatternCapturer::Start(const VideoFormat& format)
     return CS_RUNNING;
 }
 
-void TestPatternCapturer::Stop()
-{
+void TestPatternCapturer::Stop() {
     SetCaptureFormat(nullptr);
     SetCaptureState(CS_STOPPED);
     if (mThread) {
@@ -38,23 +35,22 @@ void TestPatternCapturer::Stop()
     }
 }
 
-bool TestPatternCapturer::IsRunning() { return capture_state() == CS_RUNNING; }
+bool TestPatternCapturer::IsRunning() {
+    return capture_state() == CS_RUNNING;
+}
 
-bool TestPatternCapturer::GetPreferredFourccs(std::vector<uint32_t>* fourccs)
-{
+bool TestPatternCapturer::GetPreferredFourccs(std::vector<uint32_t>* fourccs) {
     *fourccs = {FOURCC_I420};
     return true;
 }
 
-void TestPatternCapturer::OnMessage(rtc::Message* msg)
-{
+void TestPatternCapturer::OnMessage(rtc::Message* msg) {
     if (msg->message_id == 0 && IsRunning()) {
         captureFrame();
     }
 }
 
-void TestPatternCapturer::captureFrame()
-{
+void TestPatternCapturer::captureFrame() {
     if (!mBuffer) {
         mBuffer = webrtc::I420Buffer::Create(mWidth, mHeight);
     }

@@ -7,8 +7,7 @@ namespace rtc {
 VideoBroadcaster::VideoBroadcaster() = default;
 VideoBroadcaster::~VideoBroadcaster() = default;
 
-void VideoBroadcaster::AddOrUpdateSink(VideoSinkInterface<webrtc::VideoFrame>* sink, const VideoSinkWants& wants)
-{
+void VideoBroadcaster::AddOrUpdateSink(VideoSinkInterface<webrtc::VideoFrame>* sink, const VideoSinkWants& wants) {
     std::lock_guard<std::mutex> lock(mMutex);
     auto it = std::find_if(mSinks.begin(), mSinks.end(), [sink](const auto& entry) { return entry.first == sink; });
     if (it == mSinks.end()) {
@@ -19,28 +18,25 @@ void VideoBroadcaster::AddOrUpdateSink(VideoSinkInterface<webrtc::VideoFrame>* s
     updateWants();
 }
 
-void VideoBroadcaster::RemoveSink(VideoSinkInterface<webrtc::VideoFrame>* sink)
-{
+void VideoBroadcaster::RemoveSink(VideoSinkInterface<webrtc::VideoFrame>* sink) {
     std::lock_guard<std::mutex> lock(mMutex);
-    mSinks.erase(std::remove_if(mSinks.begin(), mSinks.end(), [sink](const auto& entry) { return entry.first == sink; }),
-                 mSinks.end());
+    mSinks.erase(
+        std::remove_if(mSinks.begin(), mSinks.end(), [sink](const auto& entry) { return entry.first == sink; }),
+        mSinks.end());
     updateWants();
 }
 
-bool VideoBroadcaster::frame_wanted() const
-{
+bool VideoBroadcaster::frame_wanted() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return std::any_of(mSinks.begin(), mSinks.end(), [](const auto& entry) { return !entry.second.black_frames; });
 }
 
-VideoSinkWants VideoBroadcaster::wants() const
-{
+VideoSinkWants VideoBroadcaster::wants() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return mCurrentWants;
 }
 
-void VideoBroadcaster::updateWants()
-{
+void VideoBroadcaster::updateWants() {
     VideoSinkWants wants;
     wants.rotation_applied = false;
     for (const auto& entry : mSinks) {
@@ -55,8 +51,7 @@ void VideoBroadcaster::updateWants()
     mCurrentWants = wants;
 }
 
-void VideoBroadcaster::OnFrame(const webrtc::VideoFrame& frame)
-{
+void VideoBroadcaster::OnFrame(const webrtc::VideoFrame& frame) {
     // Sinks are called under the lock, so that no frame reaches a sink after RemoveSink returned.
     std::lock_guard<std::mutex> lock(mMutex);
     for (const auto& entry : mSinks) {
@@ -74,16 +69,14 @@ void VideoBroadcaster::OnFrame(const webrtc::VideoFrame& frame)
     }
 }
 
-void VideoBroadcaster::OnDiscardedFrame()
-{
+void VideoBroadcaster::OnDiscardedFrame() {
     std::lock_guard<std::mutex> lock(mMutex);
     for (const auto& entry : mSinks) {
         entry.first->OnDiscardedFrame();
     }
 }
 
-const rtc::scoped_refptr<webrtc::VideoFrameBuffer>& VideoBroadcaster::blackFrameBuffer(int width, int height)
-{
+const rtc::scoped_refptr<webrtc::VideoFrameBuffer>& VideoBroadcaster::blackFrameBuffer(int width, int height) {
     if (!mBlackFrameBuffer || mBlackFrameBuffer->width() != width || mBlackFrameBuffer->height() != height) {
         rtc::scoped_refptr<webrtc::I420Buffer> buffer = webrtc::I420Buffer::Create(width, height);
         webrtc::I420Buffer::SetBlack(buffer.get());

@@ -12,8 +12,7 @@ namespace cricket {
 VideoCapturer::VideoCapturer() = default;
 VideoCapturer::~VideoCapturer() = default;
 
-bool VideoCapturer::StartCapturing(const VideoFormat& capture_format)
-{
+bool VideoCapturer::StartCapturing(const VideoFormat& capture_format) {
     VideoFormat best;
     if (!GetBestCaptureFormat(capture_format, &best)) {
         best = capture_format;
@@ -29,8 +28,7 @@ bool VideoCapturer::StartCapturing(const VideoFormat& capture_format)
     return true;
 }
 
-bool VideoCapturer::GetBestCaptureFormat(const VideoFormat& format, VideoFormat* best_format)
-{
+bool VideoCapturer::GetBestCaptureFormat(const VideoFormat& format, VideoFormat* best_format) {
     if (!best_format) {
         return false;
     }
@@ -62,8 +60,7 @@ bool VideoCapturer::GetBestCaptureFormat(const VideoFormat& format, VideoFormat*
     return true;
 }
 
-bool VideoCapturer::GetInputSize(int* width, int* height)
-{
+bool VideoCapturer::GetInputSize(int* width, int* height) {
     std::lock_guard<std::mutex> lock(mInputSizeMutex);
     if (mInputWidth == 0 || mInputHeight == 0) {
         return false;
@@ -73,25 +70,22 @@ bool VideoCapturer::GetInputSize(int* width, int* height)
     return true;
 }
 
-void VideoCapturer::AddOrUpdateSink(rtc::VideoSinkInterface<webrtc::VideoFrame>* sink, const rtc::VideoSinkWants& wants)
-{
+void VideoCapturer::AddOrUpdateSink(rtc::VideoSinkInterface<webrtc::VideoFrame>* sink,
+                                    const rtc::VideoSinkWants& wants) {
     mBroadcaster.AddOrUpdateSink(sink, wants);
     OnSinkWantsChanged(mBroadcaster.wants());
 }
 
-void VideoCapturer::RemoveSink(rtc::VideoSinkInterface<webrtc::VideoFrame>* sink)
-{
+void VideoCapturer::RemoveSink(rtc::VideoSinkInterface<webrtc::VideoFrame>* sink) {
     mBroadcaster.RemoveSink(sink);
     OnSinkWantsChanged(mBroadcaster.wants());
 }
 
-void VideoCapturer::OnSinkWantsChanged(const rtc::VideoSinkWants& wants)
-{
+void VideoCapturer::OnSinkWantsChanged(const rtc::VideoSinkWants& wants) {
     mApplyRotation = wants.rotation_applied;
 }
 
-void VideoCapturer::OnFrame(const webrtc::VideoFrame& frame, int orig_width, int orig_height)
-{
+void VideoCapturer::OnFrame(const webrtc::VideoFrame& frame, int orig_width, int orig_height) {
     {
         std::lock_guard<std::mutex> lock(mInputSizeMutex);
         mInputWidth = orig_width;
@@ -112,8 +106,7 @@ void VideoCapturer::OnFrame(const webrtc::VideoFrame& frame, int orig_width, int
     mBroadcaster.OnFrame(frame);
 }
 
-void VideoCapturer::SetCaptureState(CaptureState state)
-{
+void VideoCapturer::SetCaptureState(CaptureState state) {
     if (state == mCaptureState) {
         return;
     }
@@ -121,13 +114,11 @@ void VideoCapturer::SetCaptureState(CaptureState state)
     SignalStateChange(this, mCaptureState);
 }
 
-void VideoCapturer::SetSupportedFormats(const std::vector<VideoFormat>& formats)
-{
+void VideoCapturer::SetSupportedFormats(const std::vector<VideoFormat>& formats) {
     mSupportedFormats = formats;
 }
 
-void VideoCapturer::SetCaptureFormat(const VideoFormat* format)
-{
+void VideoCapturer::SetCaptureFormat(const VideoFormat* format) {
     mCaptureFormat.reset(format ? new VideoFormat(*format) : nullptr);
 }
 

@@ -4,8 +4,8 @@
 #ifndef MEDIA_BASE_VIDEOCAPTURER_H_
 #define MEDIA_BASE_VIDEOCAPTURER_H_
 
-#include <memory>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>

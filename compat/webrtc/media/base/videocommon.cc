@@ -4,8 +4,7 @@
 
 namespace cricket {
 
-std::string GetFourccName(uint32_t fourcc)
-{
+std::string GetFourccName(uint32_t fourcc) {
     std::string name;
     for (int i = 0; i < 4; ++i) {
         name.push_back(static_cast<char>((fourcc >> (8 * i)) & 0xFF));
@@ -13,8 +12,7 @@ std::string GetFourccName(uint32_t fourcc)
     return name;
 }
 
-std::string VideoFormat::ToString() const
-{
+std::string VideoFormat::ToString() const {
     std::string fourccName = GetFourccName(fourcc) + " ";
     for (char c : fourccName) {
         if (c < 32 || c > 126) {

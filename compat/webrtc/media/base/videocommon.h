@@ -9,7 +9,7 @@
 
 namespace cricket {
 
-#define CRICKET_FOURCC(a, b, c, d)                                                                   \
+#define CRICKET_FOURCC(a, b, c, d)                                                                     \
     ((static_cast<uint32_t>(a)) | (static_cast<uint32_t>(b) << 8) | (static_cast<uint32_t>(c) << 16) | \
      (static_cast<uint32_t>(d) << 24))
 #define FOURCC(a, b, c, d) CRICKET_FOURCC(a, b, c, d)
@@ -47,34 +47,26 @@ struct VideoFormat : VideoFormatPod {
 
     VideoFormat() { Construct(0, 0, 0, 0); }
     VideoFormat(int w, int h, int64_t interval_ns, uint32_t cc) { Construct(w, h, interval_ns, cc); }
-    explicit VideoFormat(const VideoFormatPod& format)
-    {
+    explicit VideoFormat(const VideoFormatPod& format) {
         Construct(format.width, format.height, format.interval, format.fourcc);
     }
 
-    void Construct(int w, int h, int64_t interval_ns, uint32_t cc)
-    {
+    void Construct(int w, int h, int64_t interval_ns, uint32_t cc) {
         width = w;
         height = h;
         interval = interval_ns;
         fourcc = cc;
     }
 
-    static int64_t FpsToInterval(int fps)
-    {
-        return fps ? rtc::kNumNanosecsPerSec / fps : kMinimumInterval;
-    }
-    static int IntervalToFps(int64_t interval)
-    {
+    static int64_t FpsToInterval(int fps) { return fps ? rtc::kNumNanosecsPerSec / fps : kMinimumInterval; }
+    static int IntervalToFps(int64_t interval) {
         return interval ? static_cast<int>(rtc::kNumNanosecsPerSec / interval) : 0;
     }
-    static float IntervalToFpsFloat(int64_t interval)
-    {
+    static float IntervalToFpsFloat(int64_t interval) {
         return interval ? static_cast<float>(rtc::kNumNanosecsPerSec) / static_cast<float>(interval) : 0.f;
     }
 
-    bool operator==(const VideoFormat& format) const
-    {
+    bool operator==(const VideoFormat& format) const {
         return width == format.width && height == format.height && interval == format.interval &&
                fourcc == format.fourcc;
     }
@@ -82,8 +74,7 @@ struct VideoFormat : VideoFormatPod {
 
     bool IsSize0x0() const { return 0 == width && 0 == height; }
     bool IsPixelRateLess(const VideoFormat& format) const { return FramePeriodPixels() < format.FramePeriodPixels(); }
-    int64_t FramePeriodPixels() const
-    {
+    int64_t FramePeriodPixels() const {
         return interval ? static_cast<int64_t>(width) * height * rtc::kNumNanosecsPerSec / interval : 0;
     }
 

@@ -6,12 +6,15 @@
 
 namespace webrtc {
 
-AudioDeviceBuffer::AudioDeviceBuffer() { RTC_LOG(LS_VERBOSE) << "AudioDeviceBuffer::ctor"; }
+AudioDeviceBuffer::AudioDeviceBuffer() {
+    RTC_LOG(LS_VERBOSE) << "AudioDeviceBuffer::ctor";
+}
 
-AudioDeviceBuffer::~AudioDeviceBuffer() { RTC_LOG(LS_VERBOSE) << "AudioDeviceBuffer::~dtor"; }
+AudioDeviceBuffer::~AudioDeviceBuffer() {
+    RTC_LOG(LS_VERBOSE) << "AudioDeviceBuffer::~dtor";
+}
 
-int32_t AudioDeviceBuffer::RegisterAudioCallback(AudioTransport* audio_callback)
-{
+int32_t AudioDeviceBuffer::RegisterAudioCallback(AudioTransport* audio_callback) {
     if (mPlaying || mRecording) {
         RTC_LOG(LS_ERROR) << "Failed to set audio transport since media was active";
         return -1;
@@ -21,88 +24,75 @@ int32_t AudioDeviceBuffer::RegisterAudioCallback(AudioTransport* audio_callback)
     return 0;
 }
 
-void AudioDeviceBuffer::StartPlayout()
-{
+void AudioDeviceBuffer::StartPlayout() {
     if (!mPlaying.exchange(true)) {
         RTC_LOG(LS_INFO) << "AudioDeviceBuffer::StartPlayout";
     }
 }
 
-void AudioDeviceBuffer::StartRecording()
-{
+void AudioDeviceBuffer::StartRecording() {
     if (!mRecording.exchange(true)) {
         RTC_LOG(LS_INFO) << "AudioDeviceBuffer::StartRecording";
     }
 }
 
-void AudioDeviceBuffer::StopPlayout()
-{
+void AudioDeviceBuffer::StopPlayout() {
     if (mPlaying.exchange(false)) {
         RTC_LOG(LS_INFO) << "AudioDeviceBuffer::StopPlayout";
     }
 }
 
-void AudioDeviceBuffer::StopRecording()
-{
+void AudioDeviceBuffer::StopRecording() {
     if (mRecording.exchange(false)) {
         RTC_LOG(LS_INFO) << "AudioDeviceBuffer::StopRecording";
     }
 }
 
-int32_t AudioDeviceBuffer::SetRecordingSampleRate(uint32_t fsHz)
-{
+int32_t AudioDeviceBuffer::SetRecordingSampleRate(uint32_t fsHz) {
     std::lock_guard<std::mutex> lock(mMutex);
     mRecSampleRate = fsHz;
     return 0;
 }
 
-int32_t AudioDeviceBuffer::SetPlayoutSampleRate(uint32_t fsHz)
-{
+int32_t AudioDeviceBuffer::SetPlayoutSampleRate(uint32_t fsHz) {
     std::lock_guard<std::mutex> lock(mMutex);
     mPlaySampleRate = fsHz;
     return 0;
 }
 
-int32_t AudioDeviceBuffer::RecordingSampleRate() const
-{
+int32_t AudioDeviceBuffer::RecordingSampleRate() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return static_cast<int32_t>(mRecSampleRate);
 }
 
-int32_t AudioDeviceBuffer::PlayoutSampleRate() const
-{
+int32_t AudioDeviceBuffer::PlayoutSampleRate() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return static_cast<int32_t>(mPlaySampleRate);
 }
 
-int32_t AudioDeviceBuffer::SetRecordingChannels(size_t channels)
-{
+int32_t AudioDeviceBuffer::SetRecordingChannels(size_t channels) {
     std::lock_guard<std::mutex> lock(mMutex);
     mRecChannels = channels;
     return 0;
 }
 
-int32_t AudioDeviceBuffer::SetPlayoutChannels(size_t channels)
-{
+int32_t AudioDeviceBuffer::SetPlayoutChannels(size_t channels) {
     std::lock_guard<std::mutex> lock(mMutex);
     mPlayChannels = channels;
     return 0;
 }
 
-size_t AudioDeviceBuffer::RecordingChannels() const
-{
+size_t AudioDeviceBuffer::RecordingChannels() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return mRecChannels;
 }
 
-size_t AudioDeviceBuffer::PlayoutChannels() const
-{
+size_t AudioDeviceBuffer::PlayoutChannels() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return mPlayChannels;
 }
 
-int32_t AudioDeviceBuffer::SetRecordedBuffer(const void* audio_buffer, size_t samples_per_channel)
-{
+int32_t AudioDeviceBuffer::SetRecordedBuffer(const void* audio_buffer, size_t samples_per_channel) {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mRecChannels == 0 || audio_buffer == nullptr) {
         return -1;
@@ -114,21 +104,18 @@ int32_t AudioDeviceBuffer::SetRecordedBuffer(const void* audio_buffer, size_t sa
     return 0;
 }
 
-void AudioDeviceBuffer::SetVQEData(int play_delay_ms, int rec_delay_ms)
-{
+void AudioDeviceBuffer::SetVQEData(int play_delay_ms, int rec_delay_ms) {
     std::lock_guard<std::mutex> lock(mMutex);
     mPlayDelayMs = play_delay_ms;
     mRecDelayMs = rec_delay_ms;
 }
 
-void AudioDeviceBuffer::SetTypingStatus(bool typing_status)
-{
+void AudioDeviceBuffer::SetTypingStatus(bool typing_status) {
     std::lock_guard<std::mutex> lock(mMutex);
     mTypingStatus = typing_status;
 }
 
-int32_t AudioDeviceBuffer::DeliverRecordedData()
-{
+int32_t AudioDeviceBuffer::DeliverRecordedData() {
     std::lock_guard<std::mutex> lock(mMutex);
     if (!mAudioTransport) {
         RTC_LOG(LS_WARNING) << "Invalid audio transport";
@@ -137,16 +124,15 @@ int32_t AudioDeviceBuffer::DeliverRecordedData()
     uint32_t newMicLevel = 0;
     const uint32_t totalDelayMs = static_cast<uint32_t>(mPlayDelayMs + mRecDelayMs);
     const int32_t result = mAudioTransport->RecordedDataIsAvailable(
-        mRecBuffer.data(), mRecFrames, sizeof(int16_t) * mRecChannels, mRecChannels, mRecSampleRate, totalDelayMs, 0,
-        0, mTypingStatus, newMicLevel);
+        mRecBuffer.data(), mRecFrames, sizeof(int16_t) * mRecChannels, mRecChannels, mRecSampleRate, totalDelayMs, 0, 0,
+        mTypingStatus, newMicLevel);
     if (result != -1) {
         mNewMicLevel = newMicLevel;
     }
     return 0;
 }
 
-int32_t AudioDeviceBuffer::RequestPlayoutData(size_t samples_per_channel)
-{
+int32_t AudioDeviceBuffer::RequestPlayoutData(size_t samples_per_channel) {
     std::lock_guard<std::mutex> lock(mMutex);
     const size_t channels = mPlayChannels == 0 ? 1 : mPlayChannels;
     mPlayBuffer.assign(samples_per_channel * channels, 0);
@@ -170,8 +156,7 @@ int32_t AudioDeviceBuffer::RequestPlayoutData(size_t samples_per_channel)
     return static_cast<int32_t>(mPlayFrames);
 }
 
-int32_t AudioDeviceBuffer::GetPlayoutData(void* audio_buffer)
-{
+int32_t AudioDeviceBuffer::GetPlayoutData(void* audio_buffer) {
     std::lock_guard<std::mutex> lock(mMutex);
     std::memcpy(audio_buffer, mPlayBuffer.data(), mPlayBuffer.size() * sizeof(int16_t));
     return static_cast<int32_t>(mPlayFrames);

@@ -4,38 +4,32 @@
 
 namespace webrtc {
 
-bool AudioDeviceGeneric::BuiltInAECIsAvailable() const
-{
+bool AudioDeviceGeneric::BuiltInAECIsAvailable() const {
     RTC_LOG(LS_ERROR) << "webrtc::AudioDeviceGeneric::BuiltInAECIsAvailable: Not supported on this platform";
     return false;
 }
 
-int32_t AudioDeviceGeneric::EnableBuiltInAEC(bool)
-{
+int32_t AudioDeviceGeneric::EnableBuiltInAEC(bool) {
     RTC_LOG(LS_ERROR) << "webrtc::AudioDeviceGeneric::EnableBuiltInAEC: Not supported on this platform";
     return -1;
 }
 
-bool AudioDeviceGeneric::BuiltInAGCIsAvailable() const
-{
+bool AudioDeviceGeneric::BuiltInAGCIsAvailable() const {
     RTC_LOG(LS_ERROR) << "webrtc::AudioDeviceGeneric::BuiltInAGCIsAvailable: Not supported on this platform";
     return false;
 }
 
-int32_t AudioDeviceGeneric::EnableBuiltInAGC(bool)
-{
+int32_t AudioDeviceGeneric::EnableBuiltInAGC(bool) {
     RTC_LOG(LS_ERROR) << "webrtc::AudioDeviceGeneric::EnableBuiltInAGC: Not supported on this platform";
     return -1;
 }
 
-bool AudioDeviceGeneric::BuiltInNSIsAvailable() const
-{
+bool AudioDeviceGeneric::BuiltInNSIsAvailable() const {
     RTC_LOG(LS_ERROR) << "webrtc::AudioDeviceGeneric::BuiltInNSIsAvailable: Not supported on this platform";
     return false;
 }
 
-int32_t AudioDeviceGeneric::EnableBuiltInNS(bool)
-{
+int32_t AudioDeviceGeneric::EnableBuiltInNS(bool) {
     RTC_LOG(LS_ERROR) << "webrtc::AudioDeviceGeneric::EnableBuiltInNS: Not supported on this platform";
     return -1;
 }

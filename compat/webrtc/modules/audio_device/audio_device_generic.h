@@ -12,13 +12,7 @@ namespace webrtc {
 class AudioDeviceGeneric {
 public:
     // Result of Init, recorded in the metrics.
-    enum class InitStatus {
-        OK = 0,
-        PLAYOUT_ERROR = 1,
-        RECORDING_ERROR = 2,
-        OTHER_ERROR = 3,
-        NUM_STATUSES = 4
-    };
+    enum class InitStatus { OK = 0, PLAYOUT_ERROR = 1, RECORDING_ERROR = 2, OTHER_ERROR = 3, NUM_STATUSES = 4 };
 
     virtual int32_t ActiveAudioLayer(AudioDeviceModule::AudioLayer& audioLayer) const = 0;
 
@@ -28,8 +22,7 @@ public:
 
     virtual int16_t PlayoutDevices() = 0;
     virtual int16_t RecordingDevices() = 0;
-    virtual int32_t PlayoutDeviceName(uint16_t index, char name[kAdmMaxDeviceNameSize],
-                                      char guid[kAdmMaxGuidSize]) = 0;
+    virtual int32_t PlayoutDeviceName(uint16_t index, char name[kAdmMaxDeviceNameSize], char guid[kAdmMaxGuidSize]) = 0;
     virtual int32_t RecordingDeviceName(uint16_t index, char name[kAdmMaxDeviceNameSize],
                                         char guid[kAdmMaxGuidSize]) = 0;
 

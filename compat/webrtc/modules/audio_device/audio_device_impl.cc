@@ -9,8 +9,7 @@
 
 namespace webrtc {
 
-rtc::scoped_refptr<AudioDeviceModule> AudioDeviceModule::Create(const AudioLayer audio_layer)
-{
+rtc::scoped_refptr<AudioDeviceModule> AudioDeviceModule::Create(const AudioLayer audio_layer) {
     RTC_LOG(LS_INFO) << "webrtc::AudioDeviceModule::Create";
     if (audio_layer == kDummyAudio) {
         return new rtc::RefCountedObject<SyntheticAudioDeviceModule>();
@@ -29,34 +28,33 @@ rtc::scoped_refptr<AudioDeviceModule> AudioDeviceModule::Create(const AudioLayer
 }
 
 AudioDeviceModuleImpl::AudioDeviceModuleImpl(const AudioLayer audioLayer, const char* className)
-    : class_name_(className), audio_layer_(audioLayer), initialized_(false)
-{
+    : class_name_(className), audio_layer_(audioLayer), initialized_(false) {
     RTC_LOG(LS_INFO) << Name(className + class_name_.rfind(':') + 1);
 }
 
-AudioDeviceModuleImpl::~AudioDeviceModuleImpl()
-{
+AudioDeviceModuleImpl::~AudioDeviceModuleImpl() {
     RTC_LOG(LS_INFO) << Name(("~" + class_name_.substr(class_name_.rfind(':') + 1)).c_str());
 }
 
-std::string AudioDeviceModuleImpl::Name(const char* operation) const { return class_name_ + "::" + operation; }
+std::string AudioDeviceModuleImpl::Name(const char* operation) const {
+    return class_name_ + "::" + operation;
+}
 
-int32_t AudioDeviceModuleImpl::CheckPlatform()
-{
+int32_t AudioDeviceModuleImpl::CheckPlatform() {
     RTC_LOG(LS_INFO) << Name("CheckPlatform");
     RTC_LOG(LS_INFO) << "current platform is Win32";
     return 0;
 }
 
-bool AudioDeviceModuleImpl::CoreAudioIsSupported() { return AudioDeviceWindowsCore::CoreAudioIsSupported(); }
+bool AudioDeviceModuleImpl::CoreAudioIsSupported() {
+    return AudioDeviceWindowsCore::CoreAudioIsSupported();
+}
 
-std::unique_ptr<AudioDeviceGeneric> AudioDeviceModuleImpl::CreateCoreAudioDevice()
-{
+std::unique_ptr<AudioDeviceGeneric> AudioDeviceModuleImpl::CreateCoreAudioDevice() {
     return std::make_unique<AudioDeviceWindowsCore>();
 }
 
-int32_t AudioDeviceModuleImpl::CreatePlatformSpecificObjects()
-{
+int32_t AudioDeviceModuleImpl::CreatePlatformSpecificObjects() {
     RTC_LOG(LS_INFO) << Name("CreatePlatformSpecificObjects");
     RTC_LOG(LS_INFO) << Name("PlatformAudioLayer");
     if (audio_layer_ == kPlatformDefaultAudio || audio_layer_ == kWindowsCoreAudio) {
@@ -73,16 +71,14 @@ int32_t AudioDeviceModuleImpl::CreatePlatformSpecificObjects()
     return 0;
 }
 
-int32_t AudioDeviceModuleImpl::AttachAudioBuffer()
-{
+int32_t AudioDeviceModuleImpl::AttachAudioBuffer() {
     RTC_LOG(LS_INFO) << Name("AttachAudioBuffer");
     audio_device_->AttachAudioBuffer(&audio_device_buffer_);
     return 0;
 }
 
 template <typename T, typename Query>
-int32_t AudioDeviceModuleImpl::Forward(const char* operation, T* out, Query query, bool log) const
-{
+int32_t AudioDeviceModuleImpl::Forward(const char* operation, T* out, Query query, bool log) const {
     if (log) {
         RTC_LOG(LS_INFO) << Name(operation);
     }
@@ -100,8 +96,7 @@ int32_t AudioDeviceModuleImpl::Forward(const char* operation, T* out, Query quer
     return 0;
 }
 
-int32_t AudioDeviceModuleImpl::ActiveAudioLayer(AudioLayer* audioLayer) const
-{
+int32_t AudioDeviceModuleImpl::ActiveAudioLayer(AudioLayer* audioLayer) const {
     RTC_LOG(LS_INFO) << Name("ActiveAudioLayer");
     AudioLayer activeAudio;
     if (audio_device_->ActiveAudioLayer(activeAudio) == -1) {
@@ -111,14 +106,12 @@ int32_t AudioDeviceModuleImpl::ActiveAudioLayer(AudioLayer* audioLayer) const
     return 0;
 }
 
-int32_t AudioDeviceModuleImpl::RegisterAudioCallback(AudioTransport* audioCallback)
-{
+int32_t AudioDeviceModuleImpl::RegisterAudioCallback(AudioTransport* audioCallback) {
     RTC_LOG(LS_INFO) << Name("RegisterAudioCallback");
     return audio_device_buffer_.RegisterAudioCallback(audioCallback);
 }
 
-int32_t AudioDeviceModuleImpl::Init()
-{
+int32_t AudioDeviceModuleImpl::Init() {
     RTC_LOG(LS_INFO) << Name("Init");
     if (initialized_) {
         return 0;
@@ -135,8 +128,7 @@ int32_t AudioDeviceModuleImpl::Init()
     return 0;
 }
 
-int32_t AudioDeviceModuleImpl::Terminate()
-{
+int32_t AudioDeviceModuleImpl::Terminate() {
     RTC_LOG(LS_INFO) << Name("Terminate");
     if (!initialized_) {
         return 0;
@@ -148,14 +140,12 @@ int32_t AudioDeviceModuleImpl::Terminate()
     return 0;
 }
 
-bool AudioDeviceModuleImpl::Initialized() const
-{
+bool AudioDeviceModuleImpl::Initialized() const {
     RTC_LOG(LS_INFO) << Name("Initialized") << ": " << initialized_;
     return initialized_;
 }
 
-int16_t AudioDeviceModuleImpl::PlayoutDevices()
-{
+int16_t AudioDeviceModuleImpl::PlayoutDevices() {
     RTC_LOG(LS_INFO) << Name("PlayoutDevices");
     if (!initialized_) {
         return -1;
@@ -165,8 +155,7 @@ int16_t AudioDeviceModuleImpl::PlayoutDevices()
     return count;
 }
 
-int16_t AudioDeviceModuleImpl::RecordingDevices()
-{
+int16_t AudioDeviceModuleImpl::RecordingDevices() {
     RTC_LOG(LS_INFO) << Name("RecordingDevices");
     if (!initialized_) {
         return -1;
@@ -177,8 +166,7 @@ int16_t AudioDeviceModuleImpl::RecordingDevices()
 }
 
 int32_t AudioDeviceModuleImpl::PlayoutDeviceName(uint16_t index, char name[kAdmMaxDeviceNameSize],
-                                                 char guid[kAdmMaxGuidSize])
-{
+                                                 char guid[kAdmMaxGuidSize]) {
     RTC_LOG(LS_INFO) << Name("PlayoutDeviceName") << "(" << index << ", ...)";
     if (!initialized_ || !name) {
         return -1;
@@ -194,8 +182,7 @@ int32_t AudioDeviceModuleImpl::PlayoutDeviceName(uint16_t index, char name[kAdmM
 }
 
 int32_t AudioDeviceModuleImpl::RecordingDeviceName(uint16_t index, char name[kAdmMaxDeviceNameSize],
-                                                   char guid[kAdmMaxGuidSize])
-{
+                                                   char guid[kAdmMaxGuidSize]) {
     RTC_LOG(LS_INFO) << Name("RecordingDeviceName") << "(" << index << ", ...)";
     if (!initialized_ || !name) {
         return -1;
@@ -210,38 +197,32 @@ int32_t AudioDeviceModuleImpl::RecordingDeviceName(uint16_t index, char name[kAd
     return 0;
 }
 
-int32_t AudioDeviceModuleImpl::SetPlayoutDevice(uint16_t index)
-{
+int32_t AudioDeviceModuleImpl::SetPlayoutDevice(uint16_t index) {
     RTC_LOG(LS_INFO) << Name("SetPlayoutDevice") << "(" << index << ")";
     return initialized_ ? audio_device_->SetPlayoutDevice(index) : -1;
 }
 
-int32_t AudioDeviceModuleImpl::SetPlayoutDevice(WindowsDeviceType device)
-{
+int32_t AudioDeviceModuleImpl::SetPlayoutDevice(WindowsDeviceType device) {
     RTC_LOG(LS_INFO) << Name("SetPlayoutDevice");
     return initialized_ ? audio_device_->SetPlayoutDevice(device) : -1;
 }
 
-int32_t AudioDeviceModuleImpl::SetRecordingDevice(uint16_t index)
-{
+int32_t AudioDeviceModuleImpl::SetRecordingDevice(uint16_t index) {
     RTC_LOG(LS_INFO) << Name("SetRecordingDevice") << "(" << index << ")";
     return initialized_ ? audio_device_->SetRecordingDevice(index) : -1;
 }
 
-int32_t AudioDeviceModuleImpl::SetRecordingDevice(WindowsDeviceType device)
-{
+int32_t AudioDeviceModuleImpl::SetRecordingDevice(WindowsDeviceType device) {
     RTC_LOG(LS_INFO) << Name("SetRecordingDevice");
     return initialized_ ? audio_device_->SetRecordingDevice(device) : -1;
 }
 
-int32_t AudioDeviceModuleImpl::PlayoutIsAvailable(bool* available)
-{
-    return Forward("PlayoutIsAvailable", available,
-                   [](AudioDeviceGeneric& d, bool& v) { return d.PlayoutIsAvailable(v); }, true);
+int32_t AudioDeviceModuleImpl::PlayoutIsAvailable(bool* available) {
+    return Forward(
+        "PlayoutIsAvailable", available, [](AudioDeviceGeneric& d, bool& v) { return d.PlayoutIsAvailable(v); }, true);
 }
 
-int32_t AudioDeviceModuleImpl::InitPlayout()
-{
+int32_t AudioDeviceModuleImpl::InitPlayout() {
     RTC_LOG(LS_INFO) << Name("InitPlayout");
     if (!initialized_) {
         return -1;
@@ -255,20 +236,18 @@ int32_t AudioDeviceModuleImpl::InitPlayout()
     return result;
 }
 
-bool AudioDeviceModuleImpl::PlayoutIsInitialized() const
-{
+bool AudioDeviceModuleImpl::PlayoutIsInitialized() const {
     RTC_LOG(LS_INFO) << Name("PlayoutIsInitialized");
     return initialized_ && audio_device_->PlayoutIsInitialized();
 }
 
-int32_t AudioDeviceModuleImpl::RecordingIsAvailable(bool* available)
-{
-    return Forward("RecordingIsAvailable", available,
-                   [](AudioDeviceGeneric& d, bool& v) { return d.RecordingIsAvailable(v); }, true);
+int32_t AudioDeviceModuleImpl::RecordingIsAvailable(bool* available) {
+    return Forward(
+        "RecordingIsAvailable", available, [](AudioDeviceGeneric& d, bool& v) { return d.RecordingIsAvailable(v); },
+        true);
 }
 
-int32_t AudioDeviceModuleImpl::InitRecording()
-{
+int32_t AudioDeviceModuleImpl::InitRecording() {
     RTC_LOG(LS_INFO) << Name("InitRecording");
     if (!initialized_) {
         return -1;
@@ -282,14 +261,12 @@ int32_t AudioDeviceModuleImpl::InitRecording()
     return result;
 }
 
-bool AudioDeviceModuleImpl::RecordingIsInitialized() const
-{
+bool AudioDeviceModuleImpl::RecordingIsInitialized() const {
     RTC_LOG(LS_INFO) << Name("RecordingIsInitialized");
     return initialized_ && audio_device_->RecordingIsInitialized();
 }
 
-int32_t AudioDeviceModuleImpl::StartPlayout()
-{
+int32_t AudioDeviceModuleImpl::StartPlayout() {
     RTC_LOG(LS_INFO) << Name("StartPlayout");
     if (!initialized_) {
         return -1;
@@ -304,8 +281,7 @@ int32_t AudioDeviceModuleImpl::StartPlayout()
     return result;
 }
 
-int32_t AudioDeviceModuleImpl::StopPlayout()
-{
+int32_t AudioDeviceModuleImpl::StopPlayout() {
     RTC_LOG(LS_INFO) << Name("StopPlayout");
     if (!initialized_) {
         return -1;
@@ -317,14 +293,12 @@ int32_t AudioDeviceModuleImpl::StopPlayout()
     return result;
 }
 
-bool AudioDeviceModuleImpl::Playing() const
-{
+bool AudioDeviceModuleImpl::Playing() const {
     RTC_LOG(LS_INFO) << Name("Playing");
     return initialized_ && audio_device_->Playing();
 }
 
-int32_t AudioDeviceModuleImpl::StartRecording()
-{
+int32_t AudioDeviceModuleImpl::StartRecording() {
     RTC_LOG(LS_INFO) << Name("StartRecording");
     if (!initialized_) {
         return -1;
@@ -339,8 +313,7 @@ int32_t AudioDeviceModuleImpl::StartRecording()
     return result;
 }
 
-int32_t AudioDeviceModuleImpl::StopRecording()
-{
+int32_t AudioDeviceModuleImpl::StopRecording() {
     RTC_LOG(LS_INFO) << Name("StopRecording");
     if (!initialized_) {
         return -1;
@@ -352,20 +325,17 @@ int32_t AudioDeviceModuleImpl::StopRecording()
     return result;
 }
 
-bool AudioDeviceModuleImpl::Recording() const
-{
+bool AudioDeviceModuleImpl::Recording() const {
     RTC_LOG(LS_INFO) << Name("Recording");
     return initialized_ && audio_device_->Recording();
 }
 
-int32_t AudioDeviceModuleImpl::InitSpeaker()
-{
+int32_t AudioDeviceModuleImpl::InitSpeaker() {
     RTC_LOG(LS_INFO) << Name("InitSpeaker");
     return initialized_ ? audio_device_->InitSpeaker() : -1;
 }
 
-bool AudioDeviceModuleImpl::SpeakerIsInitialized() const
-{
+bool AudioDeviceModuleImpl::SpeakerIsInitialized() const {
     RTC_LOG(LS_INFO) << Name("SpeakerIsInitialized");
     if (!initialized_) {
         return false;
@@ -375,14 +345,12 @@ bool AudioDeviceModuleImpl::SpeakerIsInitialized() const
     return answer;
 }
 
-int32_t AudioDeviceModuleImpl::InitMicrophone()
-{
+int32_t AudioDeviceModuleImpl::InitMicrophone() {
     RTC_LOG(LS_INFO) << Name("InitMicrophone");
     return initialized_ ? audio_device_->InitMicrophone() : -1;
 }
 
-bool AudioDeviceModuleImpl::MicrophoneIsInitialized() const
-{
+bool AudioDeviceModuleImpl::MicrophoneIsInitialized() const {
     RTC_LOG(LS_INFO) << Name("MicrophoneIsInitialized");
     if (!initialized_) {
         return false;
@@ -392,109 +360,99 @@ bool AudioDeviceModuleImpl::MicrophoneIsInitialized() const
     return answer;
 }
 
-int32_t AudioDeviceModuleImpl::SpeakerVolumeIsAvailable(bool* available)
-{
-    return Forward("SpeakerVolumeIsAvailable", available,
-                   [](AudioDeviceGeneric& d, bool& v) { return d.SpeakerVolumeIsAvailable(v); }, true);
+int32_t AudioDeviceModuleImpl::SpeakerVolumeIsAvailable(bool* available) {
+    return Forward(
+        "SpeakerVolumeIsAvailable", available,
+        [](AudioDeviceGeneric& d, bool& v) { return d.SpeakerVolumeIsAvailable(v); }, true);
 }
 
-int32_t AudioDeviceModuleImpl::SetSpeakerVolume(uint32_t volume)
-{
+int32_t AudioDeviceModuleImpl::SetSpeakerVolume(uint32_t volume) {
     RTC_LOG(LS_INFO) << Name("SetSpeakerVolume") << "(" << volume << ")";
     return initialized_ ? audio_device_->SetSpeakerVolume(volume) : -1;
 }
 
-int32_t AudioDeviceModuleImpl::SpeakerVolume(uint32_t* volume) const
-{
-    return Forward("SpeakerVolume", volume,
-                   [](AudioDeviceGeneric& d, uint32_t& v) { return d.SpeakerVolume(v); }, true);
+int32_t AudioDeviceModuleImpl::SpeakerVolume(uint32_t* volume) const {
+    return Forward(
+        "SpeakerVolume", volume, [](AudioDeviceGeneric& d, uint32_t& v) { return d.SpeakerVolume(v); }, true);
 }
 
-int32_t AudioDeviceModuleImpl::MaxSpeakerVolume(uint32_t* maxVolume) const
-{
-    return Forward("MaxSpeakerVolume", maxVolume,
-                   [](AudioDeviceGeneric& d, uint32_t& v) { return d.MaxSpeakerVolume(v); }, false);
+int32_t AudioDeviceModuleImpl::MaxSpeakerVolume(uint32_t* maxVolume) const {
+    return Forward(
+        "MaxSpeakerVolume", maxVolume, [](AudioDeviceGeneric& d, uint32_t& v) { return d.MaxSpeakerVolume(v); }, false);
 }
 
-int32_t AudioDeviceModuleImpl::MinSpeakerVolume(uint32_t* minVolume) const
-{
-    return Forward("MinSpeakerVolume", minVolume,
-                   [](AudioDeviceGeneric& d, uint32_t& v) { return d.MinSpeakerVolume(v); }, false);
+int32_t AudioDeviceModuleImpl::MinSpeakerVolume(uint32_t* minVolume) const {
+    return Forward(
+        "MinSpeakerVolume", minVolume, [](AudioDeviceGeneric& d, uint32_t& v) { return d.MinSpeakerVolume(v); }, false);
 }
 
-int32_t AudioDeviceModuleImpl::MicrophoneVolumeIsAvailable(bool* available)
-{
-    return Forward("MicrophoneVolumeIsAvailable", available,
-                   [](AudioDeviceGeneric& d, bool& v) { return d.MicrophoneVolumeIsAvailable(v); }, true);
+int32_t AudioDeviceModuleImpl::MicrophoneVolumeIsAvailable(bool* available) {
+    return Forward(
+        "MicrophoneVolumeIsAvailable", available,
+        [](AudioDeviceGeneric& d, bool& v) { return d.MicrophoneVolumeIsAvailable(v); }, true);
 }
 
-int32_t AudioDeviceModuleImpl::SetMicrophoneVolume(uint32_t volume)
-{
+int32_t AudioDeviceModuleImpl::SetMicrophoneVolume(uint32_t volume) {
     RTC_LOG(LS_INFO) << Name("SetMicrophoneVolume") << "(" << volume << ")";
     return initialized_ ? audio_device_->SetMicrophoneVolume(volume) : -1;
 }
 
-int32_t AudioDeviceModuleImpl::MicrophoneVolume(uint32_t* volume) const
-{
-    return Forward("MicrophoneVolume", volume,
-                   [](AudioDeviceGeneric& d, uint32_t& v) { return d.MicrophoneVolume(v); }, true);
+int32_t AudioDeviceModuleImpl::MicrophoneVolume(uint32_t* volume) const {
+    return Forward(
+        "MicrophoneVolume", volume, [](AudioDeviceGeneric& d, uint32_t& v) { return d.MicrophoneVolume(v); }, true);
 }
 
-int32_t AudioDeviceModuleImpl::MaxMicrophoneVolume(uint32_t* maxVolume) const
-{
-    return Forward("MaxMicrophoneVolume", maxVolume,
-                   [](AudioDeviceGeneric& d, uint32_t& v) { return d.MaxMicrophoneVolume(v); }, false);
+int32_t AudioDeviceModuleImpl::MaxMicrophoneVolume(uint32_t* maxVolume) const {
+    return Forward(
+        "MaxMicrophoneVolume", maxVolume, [](AudioDeviceGeneric& d, uint32_t& v) { return d.MaxMicrophoneVolume(v); },
+        false);
 }
 
-int32_t AudioDeviceModuleImpl::MinMicrophoneVolume(uint32_t* minVolume) const
-{
-    return Forward("MinMicrophoneVolume", minVolume,
-                   [](AudioDeviceGeneric& d, uint32_t& v) { return d.MinMicrophoneVolume(v); }, false);
+int32_t AudioDeviceModuleImpl::MinMicrophoneVolume(uint32_t* minVolume) const {
+    return Forward(
+        "MinMicrophoneVolume", minVolume, [](AudioDeviceGeneric& d, uint32_t& v) { return d.MinMicrophoneVolume(v); },
+        false);
 }
 
-int32_t AudioDeviceModuleImpl::SpeakerMuteIsAvailable(bool* available)
-{
-    return Forward("SpeakerMuteIsAvailable", available,
-                   [](AudioDeviceGeneric& d, bool& v) { return d.SpeakerMuteIsAvailable(v); }, true);
+int32_t AudioDeviceModuleImpl::SpeakerMuteIsAvailable(bool* available) {
+    return Forward(
+        "SpeakerMuteIsAvailable", available, [](AudioDeviceGeneric& d, bool& v) { return d.SpeakerMuteIsAvailable(v); },
+        true);
 }
 
-int32_t AudioDeviceModuleImpl::SetSpeakerMute(bool enable)
-{
+int32_t AudioDeviceModuleImpl::SetSpeakerMute(bool enable) {
     RTC_LOG(LS_INFO) << Name("SetSpeakerMute") << "(" << enable << ")";
     return initialized_ ? audio_device_->SetSpeakerMute(enable) : -1;
 }
 
-int32_t AudioDeviceModuleImpl::SpeakerMute(bool* enabled) const
-{
-    return Forward("SpeakerMute", enabled, [](AudioDeviceGeneric& d, bool& v) { return d.SpeakerMute(v); }, true);
+int32_t AudioDeviceModuleImpl::SpeakerMute(bool* enabled) const {
+    return Forward(
+        "SpeakerMute", enabled, [](AudioDeviceGeneric& d, bool& v) { return d.SpeakerMute(v); }, true);
 }
 
-int32_t AudioDeviceModuleImpl::MicrophoneMuteIsAvailable(bool* available)
-{
-    return Forward("MicrophoneMuteIsAvailable", available,
-                   [](AudioDeviceGeneric& d, bool& v) { return d.MicrophoneMuteIsAvailable(v); }, true);
+int32_t AudioDeviceModuleImpl::MicrophoneMuteIsAvailable(bool* available) {
+    return Forward(
+        "MicrophoneMuteIsAvailable", available,
+        [](AudioDeviceGeneric& d, bool& v) { return d.MicrophoneMuteIsAvailable(v); }, true);
 }
 
-int32_t AudioDeviceModuleImpl::SetMicrophoneMute(bool enable)
-{
+int32_t AudioDeviceModuleImpl::SetMicrophoneMute(bool enable) {
     RTC_LOG(LS_INFO) << Name("SetMicrophoneMute") << "(" << enable << ")";
     return initialized_ ? audio_device_->SetMicrophoneMute(enable) : -1;
 }
 
-int32_t AudioDeviceModuleImpl::MicrophoneMute(bool* enabled) const
-{
-    return Forward("MicrophoneMute", enabled,
-                   [](AudioDeviceGeneric& d, bool& v) { return d.MicrophoneMute(v); }, true);
+int32_t AudioDeviceModuleImpl::MicrophoneMute(bool* enabled) const {
+    return Forward(
+        "MicrophoneMute", enabled, [](AudioDeviceGeneric& d, bool& v) { return d.MicrophoneMute(v); }, true);
 }
 
-int32_t AudioDeviceModuleImpl::StereoPlayoutIsAvailable(bool* available) const
-{
-    return Forward("StereoPlayoutIsAvailable", available,
-                   [](AudioDeviceGeneric& d, bool& v) { return d.StereoPlayoutIsAvailable(v); }, true);
+int32_t AudioDeviceModuleImpl::StereoPlayoutIsAvailable(bool* available) const {
+    return Forward(
+        "StereoPlayoutIsAvailable", available,
+        [](AudioDeviceGeneric& d, bool& v) { return d.StereoPlayoutIsAvailable(v); }, true);
 }
 
-int32_t AudioDeviceModuleImpl::SetStereoPlayout(bool enable)
-{
+int32_t AudioDeviceModuleImpl::SetStereoPlayout(bool enable) {
     RTC_LOG(LS_INFO) << Name("SetStereoPlayout") << "(" << enable << ")";
     if (!initialized_) {
         return -1;
@@ -511,19 +469,18 @@ int32_t AudioDeviceModuleImpl::SetStereoPlayout(bool enable)
     return 0;
 }
 
-int32_t AudioDeviceModuleImpl::StereoPlayout(bool* enabled) const
-{
-    return Forward("StereoPlayout", enabled, [](AudioDeviceGeneric& d, bool& v) { return d.StereoPlayout(v); }, true);
+int32_t AudioDeviceModuleImpl::StereoPlayout(bool* enabled) const {
+    return Forward(
+        "StereoPlayout", enabled, [](AudioDeviceGeneric& d, bool& v) { return d.StereoPlayout(v); }, true);
 }
 
-int32_t AudioDeviceModuleImpl::StereoRecordingIsAvailable(bool* available) const
-{
-    return Forward("StereoRecordingIsAvailable", available,
-                   [](AudioDeviceGeneric& d, bool& v) { return d.StereoRecordingIsAvailable(v); }, true);
+int32_t AudioDeviceModuleImpl::StereoRecordingIsAvailable(bool* available) const {
+    return Forward(
+        "StereoRecordingIsAvailable", available,
+        [](AudioDeviceGeneric& d, bool& v) { return d.StereoRecordingIsAvailable(v); }, true);
 }
 
-int32_t AudioDeviceModuleImpl::SetStereoRecording(bool enable)
-{
+int32_t AudioDeviceModuleImpl::SetStereoRecording(bool enable) {
     RTC_LOG(LS_INFO) << Name("SetStereoRecording") << "(" << enable << ")";
     if (!initialized_) {
         return -1;
@@ -540,14 +497,12 @@ int32_t AudioDeviceModuleImpl::SetStereoRecording(bool enable)
     return 0;
 }
 
-int32_t AudioDeviceModuleImpl::StereoRecording(bool* enabled) const
-{
-    return Forward("StereoRecording", enabled,
-                   [](AudioDeviceGeneric& d, bool& v) { return d.StereoRecording(v); }, true);
+int32_t AudioDeviceModuleImpl::StereoRecording(bool* enabled) const {
+    return Forward(
+        "StereoRecording", enabled, [](AudioDeviceGeneric& d, bool& v) { return d.StereoRecording(v); }, true);
 }
 
-int32_t AudioDeviceModuleImpl::PlayoutDelay(uint16_t* delayMS) const
-{
+int32_t AudioDeviceModuleImpl::PlayoutDelay(uint16_t* delayMS) const {
     if (!initialized_) {
         return -1;
     }
@@ -560,8 +515,7 @@ int32_t AudioDeviceModuleImpl::PlayoutDelay(uint16_t* delayMS) const
     return 0;
 }
 
-bool AudioDeviceModuleImpl::BuiltInAECIsAvailable() const
-{
+bool AudioDeviceModuleImpl::BuiltInAECIsAvailable() const {
     RTC_LOG(LS_INFO) << Name("BuiltInAECIsAvailable");
     if (!initialized_) {
         return false;
@@ -571,8 +525,7 @@ bool AudioDeviceModuleImpl::BuiltInAECIsAvailable() const
     return available;
 }
 
-bool AudioDeviceModuleImpl::BuiltInAGCIsAvailable() const
-{
+bool AudioDeviceModuleImpl::BuiltInAGCIsAvailable() const {
     RTC_LOG(LS_INFO) << Name("BuiltInAGCIsAvailable");
     if (!initialized_) {
         return false;
@@ -582,8 +535,7 @@ bool AudioDeviceModuleImpl::BuiltInAGCIsAvailable() const
     return available;
 }
 
-bool AudioDeviceModuleImpl::BuiltInNSIsAvailable() const
-{
+bool AudioDeviceModuleImpl::BuiltInNSIsAvailable() const {
     RTC_LOG(LS_INFO) << Name("BuiltInNSIsAvailable");
     if (!initialized_) {
         return false;
@@ -593,8 +545,7 @@ bool AudioDeviceModuleImpl::BuiltInNSIsAvailable() const
     return available;
 }
 
-int32_t AudioDeviceModuleImpl::EnableBuiltInAEC(bool enable)
-{
+int32_t AudioDeviceModuleImpl::EnableBuiltInAEC(bool enable) {
     RTC_LOG(LS_INFO) << Name("EnableBuiltInAEC") << "(" << enable << ")";
     if (!initialized_) {
         return -1;
@@ -604,8 +555,7 @@ int32_t AudioDeviceModuleImpl::EnableBuiltInAEC(bool enable)
     return result;
 }
 
-int32_t AudioDeviceModuleImpl::EnableBuiltInAGC(bool enable)
-{
+int32_t AudioDeviceModuleImpl::EnableBuiltInAGC(bool enable) {
     RTC_LOG(LS_INFO) << Name("EnableBuiltInAGC") << "(" << enable << ")";
     if (!initialized_) {
         return -1;
@@ -615,8 +565,7 @@ int32_t AudioDeviceModuleImpl::EnableBuiltInAGC(bool enable)
     return result;
 }
 
-int32_t AudioDeviceModuleImpl::EnableBuiltInNS(bool enable)
-{
+int32_t AudioDeviceModuleImpl::EnableBuiltInNS(bool enable) {
     RTC_LOG(LS_INFO) << Name("EnableBuiltInNS") << "(" << enable << ")";
     if (!initialized_) {
         return -1;

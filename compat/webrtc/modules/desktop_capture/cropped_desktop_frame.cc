@@ -8,10 +8,8 @@ namespace {
 class CroppedDesktopFrame : public DesktopFrame {
 public:
     CroppedDesktopFrame(std::unique_ptr<DesktopFrame> frame, const DesktopRect& rect)
-        : DesktopFrame(rect.size(), frame->stride(), frame->GetFrameDataAtPos(rect.top_left()),
-                       frame->shared_memory()),
-          mFrame(std::move(frame))
-    {
+        : DesktopFrame(rect.size(), frame->stride(), frame->GetFrameDataAtPos(rect.top_left()), frame->shared_memory()),
+          mFrame(std::move(frame)) {
         CopyFrameInfoFrom(*mFrame);
         set_top_left(mFrame->top_left().add(rect.top_left()));
     }
@@ -22,9 +20,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<DesktopFrame> CreateCroppedDesktopFrame(std::unique_ptr<DesktopFrame> frame,
-                                                        const DesktopRect& rect)
-{
+std::unique_ptr<DesktopFrame> CreateCroppedDesktopFrame(std::unique_ptr<DesktopFrame> frame, const DesktopRect& rect) {
     if (!frame || !DesktopRect::MakeSize(frame->size()).ContainsRect(rect)) {
         return nullptr;
     }

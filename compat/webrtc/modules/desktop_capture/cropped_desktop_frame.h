@@ -10,8 +10,7 @@ namespace webrtc {
 
 // The rectangle rect of frame (in the frame's own coordinates) as a frame that owns frame; its
 // top-left corner is frame's moved by rect's. Null when rect does not lie inside frame.
-std::unique_ptr<DesktopFrame> CreateCroppedDesktopFrame(std::unique_ptr<DesktopFrame> frame,
-                                                        const DesktopRect& rect);
+std::unique_ptr<DesktopFrame> CreateCroppedDesktopFrame(std::unique_ptr<DesktopFrame> frame, const DesktopRect& rect);
 
 }  // namespace webrtc
 

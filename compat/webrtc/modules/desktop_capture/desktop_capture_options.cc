@@ -11,8 +11,7 @@ DesktopCaptureOptions::~DesktopCaptureOptions() = default;
 DesktopCaptureOptions& DesktopCaptureOptions::operator=(const DesktopCaptureOptions& options) = default;
 DesktopCaptureOptions& DesktopCaptureOptions::operator=(DesktopCaptureOptions&& options) = default;
 
-DesktopCaptureOptions DesktopCaptureOptions::CreateDefault()
-{
+DesktopCaptureOptions DesktopCaptureOptions::CreateDefault() {
     DesktopCaptureOptions result;
     if (compat::win32::currentBackend() == compat::win32::Backend::Linux) {
         result.set_x_display(SharedXDisplay::CreateDefault());

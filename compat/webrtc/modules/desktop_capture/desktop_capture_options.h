@@ -31,12 +31,10 @@ public:
     bool allow_directx_capturer() const { return mAllowDirectxCapturer; }
     void set_allow_directx_capturer(bool enabled) { mAllowDirectxCapturer = enabled; }
 
-    const rtc::scoped_refptr<FullScreenWindowDetector>& full_screen_window_detector() const
-    {
+    const rtc::scoped_refptr<FullScreenWindowDetector>& full_screen_window_detector() const {
         return mFullScreenWindowDetector;
     }
-    void set_full_screen_window_detector(rtc::scoped_refptr<FullScreenWindowDetector> detector)
-    {
+    void set_full_screen_window_detector(rtc::scoped_refptr<FullScreenWindowDetector> detector) {
         mFullScreenWindowDetector = detector;
     }
 

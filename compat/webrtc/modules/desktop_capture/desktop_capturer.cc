@@ -14,16 +14,23 @@ void DesktopCapturer::SetSharedMemoryFactory(std::unique_ptr<SharedMemoryFactory
 
 void DesktopCapturer::SetExcludedWindow(WindowId) {}
 
-bool DesktopCapturer::GetSourceList(SourceList*) { return true; }
+bool DesktopCapturer::GetSourceList(SourceList*) {
+    return true;
+}
 
-bool DesktopCapturer::SelectSource(SourceId) { return false; }
+bool DesktopCapturer::SelectSource(SourceId) {
+    return false;
+}
 
-bool DesktopCapturer::FocusOnSelectedSource() { return false; }
+bool DesktopCapturer::FocusOnSelectedSource() {
+    return false;
+}
 
-bool DesktopCapturer::IsOccluded(const DesktopVector&) { return false; }
+bool DesktopCapturer::IsOccluded(const DesktopVector&) {
+    return false;
+}
 
-std::unique_ptr<DesktopCapturer> DesktopCapturer::CreateScreenCapturer(const DesktopCaptureOptions& options)
-{
+std::unique_ptr<DesktopCapturer> DesktopCapturer::CreateScreenCapturer(const DesktopCaptureOptions& options) {
     if (compat::win32::currentBackend() == compat::win32::Backend::Simulation) {
         return std::unique_ptr<DesktopCapturer>(new ScriptedScreenCapturer());
     }
@@ -33,8 +40,7 @@ std::unique_ptr<DesktopCapturer> DesktopCapturer::CreateScreenCapturer(const Des
     return std::unique_ptr<DesktopCapturer>(new ScreenCapturerX11(options.x_display()));
 }
 
-std::unique_ptr<DesktopCapturer> DesktopCapturer::CreateWindowCapturer(const DesktopCaptureOptions& options)
-{
+std::unique_ptr<DesktopCapturer> DesktopCapturer::CreateWindowCapturer(const DesktopCaptureOptions& options) {
     if (compat::win32::currentBackend() == compat::win32::Backend::Simulation) {
         return std::unique_ptr<DesktopCapturer>(new ScriptedWindowCapturer());
     }

@@ -7,14 +7,11 @@
 namespace webrtc {
 
 DesktopFrame::DesktopFrame(DesktopSize size, int stride, uint8_t* data, SharedMemory* shared_memory)
-    : mData(data), mSharedMemory(shared_memory), mSize(size), mStride(stride)
-{
-}
+    : mData(data), mSharedMemory(shared_memory), mSize(size), mStride(stride) {}
 
 DesktopFrame::~DesktopFrame() = default;
 
-void DesktopFrame::CopyPixelsFrom(const uint8_t* src_buffer, int src_stride, const DesktopRect& dest_rect)
-{
+void DesktopFrame::CopyPixelsFrom(const uint8_t* src_buffer, int src_stride, const DesktopRect& dest_rect) {
     RTC_CHECK(DesktopRect::MakeSize(size()).ContainsRect(dest_rect));
     if (dest_rect.is_empty()) {
         return;
@@ -29,20 +26,17 @@ void DesktopFrame::CopyPixelsFrom(const uint8_t* src_buffer, int src_stride, con
 }
 
 void DesktopFrame::CopyPixelsFrom(const DesktopFrame& src_frame, const DesktopVector& src_pos,
-                                  const DesktopRect& dest_rect)
-{
-    RTC_CHECK(DesktopRect::MakeSize(src_frame.size())
-                  .ContainsRect(DesktopRect::MakeOriginSize(src_pos, dest_rect.size())));
+                                  const DesktopRect& dest_rect) {
+    RTC_CHECK(
+        DesktopRect::MakeSize(src_frame.size()).ContainsRect(DesktopRect::MakeOriginSize(src_pos, dest_rect.size())));
     CopyPixelsFrom(src_frame.GetFrameDataAtPos(src_pos), src_frame.stride(), dest_rect);
 }
 
-uint8_t* DesktopFrame::GetFrameDataAtPos(const DesktopVector& pos) const
-{
+uint8_t* DesktopFrame::GetFrameDataAtPos(const DesktopVector& pos) const {
     return mData + static_cast<ptrdiff_t>(stride()) * pos.y() + static_cast<ptrdiff_t>(kBytesPerPixel) * pos.x();
 }
 
-void DesktopFrame::CopyFrameInfoFrom(const DesktopFrame& other)
-{
+void DesktopFrame::CopyFrameInfoFrom(const DesktopFrame& other) {
     mTopLeft = other.mTopLeft;
     mDpi = other.mDpi;
     mCaptureTimeMs = other.mCaptureTimeMs;
@@ -51,13 +45,11 @@ void DesktopFrame::CopyFrameInfoFrom(const DesktopFrame& other)
 
 namespace {
 
-int packedStride(const DesktopSize& size)
-{
+int packedStride(const DesktopSize& size) {
     return size.width() > 0 ? size.width() * DesktopFrame::kBytesPerPixel : 0;
 }
 
-uint8_t* allocatePixels(const DesktopSize& size)
-{
+uint8_t* allocatePixels(const DesktopSize& size) {
     const size_t rows = size.height() > 0 ? static_cast<size_t>(size.height()) : 0;
     return new uint8_t[static_cast<size_t>(packedStride(size)) * rows]();
 }
@@ -65,14 +57,13 @@ uint8_t* allocatePixels(const DesktopSize& size)
 }  // namespace
 
 BasicDesktopFrame::BasicDesktopFrame(DesktopSize size)
-    : DesktopFrame(size, packedStride(size), allocatePixels(size), nullptr)
-{
+    : DesktopFrame(size, packedStride(size), allocatePixels(size), nullptr) {}
+
+BasicDesktopFrame::~BasicDesktopFrame() {
+    delete[] mData;
 }
 
-BasicDesktopFrame::~BasicDesktopFrame() { delete[] mData; }
-
-DesktopFrame* BasicDesktopFrame::CopyOf(const DesktopFrame& frame)
-{
+DesktopFrame* BasicDesktopFrame::CopyOf(const DesktopFrame& frame) {
     DesktopFrame* result = new BasicDesktopFrame(frame.size());
     result->CopyPixelsFrom(frame, DesktopVector(), DesktopRect::MakeSize(frame.size()));
     result->CopyFrameInfoFrom(frame);

@@ -15,8 +15,7 @@ public:
     int32_t y() const { return mY; }
     bool is_zero() const { return mX == 0 && mY == 0; }
     bool equals(const DesktopVector& other) const { return mX == other.mX && mY == other.mY; }
-    void set(int32_t x, int32_t y)
-    {
+    void set(int32_t x, int32_t y) {
         mX = x;
         mY = y;
     }
@@ -38,8 +37,7 @@ public:
     int32_t height() const { return mHeight; }
     bool is_empty() const { return mWidth <= 0 || mHeight <= 0; }
     bool equals(const DesktopSize& other) const { return mWidth == other.mWidth && mHeight == other.mHeight; }
-    void set(int32_t width, int32_t height)
-    {
+    void set(int32_t width, int32_t height) {
         mWidth = width;
         mHeight = height;
     }
@@ -54,16 +52,13 @@ class DesktopRect {
 public:
     static DesktopRect MakeSize(const DesktopSize& size) { return DesktopRect(0, 0, size.width(), size.height()); }
     static DesktopRect MakeWH(int32_t width, int32_t height) { return DesktopRect(0, 0, width, height); }
-    static DesktopRect MakeXYWH(int32_t x, int32_t y, int32_t width, int32_t height)
-    {
+    static DesktopRect MakeXYWH(int32_t x, int32_t y, int32_t width, int32_t height) {
         return DesktopRect(x, y, x + width, y + height);
     }
-    static DesktopRect MakeLTRB(int32_t left, int32_t top, int32_t right, int32_t bottom)
-    {
+    static DesktopRect MakeLTRB(int32_t left, int32_t top, int32_t right, int32_t bottom) {
         return DesktopRect(left, top, right, bottom);
     }
-    static DesktopRect MakeOriginSize(const DesktopVector& origin, const DesktopSize& size)
-    {
+    static DesktopRect MakeOriginSize(const DesktopVector& origin, const DesktopSize& size) {
         return MakeXYWH(origin.x(), origin.y(), size.width(), size.height());
     }
 
@@ -79,8 +74,7 @@ public:
     DesktopSize size() const { return DesktopSize(width(), height()); }
 
     bool is_empty() const { return mLeft >= mRight || mTop >= mBottom; }
-    bool equals(const DesktopRect& other) const
-    {
+    bool equals(const DesktopRect& other) const {
         return mLeft == other.mLeft && mTop == other.mTop && mRight == other.mRight && mBottom == other.mBottom;
     }
     bool Contains(const DesktopVector& point) const;
@@ -92,9 +86,7 @@ public:
 
 private:
     DesktopRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
-        : mLeft(left), mTop(top), mRight(right), mBottom(bottom)
-    {
-    }
+        : mLeft(left), mTop(top), mRight(right), mBottom(bottom) {}
 
     int32_t mLeft;
     int32_t mTop;

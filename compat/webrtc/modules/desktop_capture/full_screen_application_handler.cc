@@ -2,13 +2,10 @@
 
 namespace webrtc {
 
-FullScreenApplicationHandler::FullScreenApplicationHandler(DesktopCapturer::SourceId sourceId) : mSourceId(sourceId)
-{
-}
+FullScreenApplicationHandler::FullScreenApplicationHandler(DesktopCapturer::SourceId sourceId) : mSourceId(sourceId) {}
 
 DesktopCapturer::SourceId FullScreenApplicationHandler::FindFullScreenWindow(const DesktopCapturer::SourceList&,
-                                                                             int64_t) const
-{
+                                                                             int64_t) const {
     return 0;
 }
 

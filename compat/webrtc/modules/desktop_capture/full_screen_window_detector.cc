@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "modules/desktop_capture/win/screen_capture_utils.h"
 #include "rtc_base/refcountedobject.h"
 #include "rtc_base/timeutils.h"
-#include "modules/desktop_capture/win/screen_capture_utils.h"
 #include "win32/window.h"
 
 namespace webrtc {
@@ -12,10 +12,11 @@ namespace {
 
 const int64_t kUpdateWaitTimeMs = 100;
 
-HWND toHwnd(DesktopCapturer::SourceId id) { return reinterpret_cast<HWND>(id); }
+HWND toHwnd(DesktopCapturer::SourceId id) {
+    return reinterpret_cast<HWND>(id);
+}
 
-bool coversDisplay(const RECT& rect)
-{
+bool coversDisplay(const RECT& rect) {
     DesktopCapturer::SourceList screens;
     GetScreenList(&screens);
     const DesktopRect window = DesktopRect::MakeLTRB(rect.left, rect.top, rect.right, rect.bottom);
@@ -28,8 +29,7 @@ bool coversDisplay(const RECT& rect)
     return false;
 }
 
-DWORD processOf(HWND window)
-{
+DWORD processOf(HWND window) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     return process;
@@ -40,13 +40,10 @@ DWORD processOf(HWND window)
 class SameProcessFullScreenHandler : public FullScreenApplicationHandler {
 public:
     explicit SameProcessFullScreenHandler(DesktopCapturer::SourceId sourceId)
-        : FullScreenApplicationHandler(sourceId)
-    {
-    }
+        : FullScreenApplicationHandler(sourceId) {}
 
     DesktopCapturer::SourceId FindFullScreenWindow(const DesktopCapturer::SourceList& window_list,
-                                                   int64_t) const override
-    {
+                                                   int64_t) const override {
         if (window_list.empty() || window_list.front().id == GetSourceId()) {
             return 0;
         }
@@ -64,14 +61,11 @@ public:
 }  // namespace
 
 FullScreenWindowDetector::FullScreenWindowDetector(ApplicationHandlerFactory application_handler_factory)
-    : mApplicationHandlerFactory(std::move(application_handler_factory))
-{
-}
+    : mApplicationHandlerFactory(std::move(application_handler_factory)) {}
 
 FullScreenWindowDetector::~FullScreenWindowDetector() = default;
 
-DesktopCapturer::SourceId FullScreenWindowDetector::FindFullScreenWindow(DesktopCapturer::SourceId original_source_id)
-{
+DesktopCapturer::SourceId FullScreenWindowDetector::FindFullScreenWindow(DesktopCapturer::SourceId original_source_id) {
     if (!mAppHandler || mAppHandler->GetSourceId() != original_source_id) {
         return 0;
     }
@@ -80,8 +74,7 @@ DesktopCapturer::SourceId FullScreenWindowDetector::FindFullScreenWindow(Desktop
 
 void FullScreenWindowDetector::UpdateWindowListIfNeeded(
     DesktopCapturer::SourceId original_source_id,
-    const std::function<bool(DesktopCapturer::SourceList*)>& get_sources)
-{
+    const std::function<bool(DesktopCapturer::SourceList*)>& get_sources) {
     const bool sourceChanged = mPreviousSourceId != original_source_id;
     mPreviousSourceId = original_source_id;
     if (sourceChanged) {
@@ -102,8 +95,7 @@ void FullScreenWindowDetector::UpdateWindowListIfNeeded(
     }
 }
 
-void FullScreenWindowDetector::createApplicationHandlerIfNeeded(DesktopCapturer::SourceId source_id)
-{
+void FullScreenWindowDetector::createApplicationHandlerIfNeeded(DesktopCapturer::SourceId source_id) {
     if (mNoHandlerSourceId == source_id) {
         return;
     }
@@ -115,8 +107,7 @@ void FullScreenWindowDetector::createApplicationHandlerIfNeeded(DesktopCapturer:
     }
 }
 
-rtc::scoped_refptr<FullScreenWindowDetector> FullScreenWindowDetector::CreateFullScreenWindowDetector()
-{
+rtc::scoped_refptr<FullScreenWindowDetector> FullScreenWindowDetector::CreateFullScreenWindowDetector() {
     return new rtc::RefCountedObject<FullScreenWindowDetector>(
         [](DesktopCapturer::SourceId sourceId) -> std::unique_ptr<FullScreenApplicationHandler> {
             if (sourceId == 0) {

@@ -8,8 +8,7 @@ MouseCursor::MouseCursor(DesktopFrame* image, const DesktopVector& hotspot) : mI
 
 MouseCursor::~MouseCursor() = default;
 
-MouseCursor* MouseCursor::CopyOf(const MouseCursor& cursor)
-{
+MouseCursor* MouseCursor::CopyOf(const MouseCursor& cursor) {
     return cursor.image() ? new MouseCursor(BasicDesktopFrame::CopyOf(*cursor.image()), cursor.hotspot())
                           : new MouseCursor();
 }

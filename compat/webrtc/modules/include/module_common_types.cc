@@ -8,8 +8,7 @@ namespace webrtc {
 namespace {
 
 template <typename T>
-void growArray(T*& array, size_t oldSize, size_t newSize)
-{
+void growArray(T*& array, size_t oldSize, size_t newSize) {
     T* grown = new T[newSize]();
     if (array) {
         std::copy(array, array + oldSize, grown);
@@ -25,31 +24,25 @@ RTPFragmentationHeader::RTPFragmentationHeader()
       fragmentationOffset(nullptr),
       fragmentationLength(nullptr),
       fragmentationTimeDiff(nullptr),
-      fragmentationPlType(nullptr)
-{
-}
+      fragmentationPlType(nullptr) {}
 
-RTPFragmentationHeader::RTPFragmentationHeader(RTPFragmentationHeader&& other) : RTPFragmentationHeader()
-{
+RTPFragmentationHeader::RTPFragmentationHeader(RTPFragmentationHeader&& other) : RTPFragmentationHeader() {
     swap(*this, other);
 }
 
-RTPFragmentationHeader& RTPFragmentationHeader::operator=(RTPFragmentationHeader&& other)
-{
+RTPFragmentationHeader& RTPFragmentationHeader::operator=(RTPFragmentationHeader&& other) {
     swap(*this, other);
     return *this;
 }
 
-RTPFragmentationHeader::~RTPFragmentationHeader()
-{
+RTPFragmentationHeader::~RTPFragmentationHeader() {
     delete[] fragmentationOffset;
     delete[] fragmentationLength;
     delete[] fragmentationTimeDiff;
     delete[] fragmentationPlType;
 }
 
-void swap(RTPFragmentationHeader& a, RTPFragmentationHeader& b)
-{
+void swap(RTPFragmentationHeader& a, RTPFragmentationHeader& b) {
     std::swap(a.fragmentationVectorSize, b.fragmentationVectorSize);
     std::swap(a.fragmentationOffset, b.fragmentationOffset);
     std::swap(a.fragmentationLength, b.fragmentationLength);
@@ -57,8 +50,7 @@ void swap(RTPFragmentationHeader& a, RTPFragmentationHeader& b)
     std::swap(a.fragmentationPlType, b.fragmentationPlType);
 }
 
-void RTPFragmentationHeader::CopyFrom(const RTPFragmentationHeader& src)
-{
+void RTPFragmentationHeader::CopyFrom(const RTPFragmentationHeader& src) {
     if (this == &src) {
         return;
     }
@@ -71,8 +63,7 @@ void RTPFragmentationHeader::CopyFrom(const RTPFragmentationHeader& src)
     std::copy(src.fragmentationPlType, src.fragmentationPlType + src.fragmentationVectorSize, fragmentationPlType);
 }
 
-void RTPFragmentationHeader::VerifyAndAllocateFragmentationHeader(size_t size)
-{
+void RTPFragmentationHeader::VerifyAndAllocateFragmentationHeader(size_t size) {
     const uint16_t size16 = static_cast<uint16_t>(size);
     if (fragmentationVectorSize < size16) {
         const size_t oldSize = fragmentationVectorSize;

@@ -7,8 +7,7 @@ namespace cricket {
 
 Candidate::Candidate() = default;
 
-bool Candidate::Parse(const std::string& line)
-{
+bool Candidate::Parse(const std::string& line) {
     static const std::string kPrefix = "candidate:";
     if (line.compare(0, kPrefix.size(), kPrefix) != 0) {
         return false;

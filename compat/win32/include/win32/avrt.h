@@ -28,4 +28,4 @@ namespace compat::win32 {
 HMODULE avrtModule();
 FARPROC avrtFunction(LPCSTR name);
 
-} // namespace compat::win32
+}  // namespace compat::win32

@@ -29,4 +29,4 @@ std::string driveRoot();
 void setX11DisplayName(const std::string& name);
 std::string x11DisplayName();
 
-} // namespace compat::win32
+}  // namespace compat::win32

@@ -57,4 +57,4 @@ using ComClassFactory = std::function<HRESULT(REFIID riid, void** object)>;
 // A later registration of the same class id replaces the earlier one.
 void registerComClass(REFCLSID clsid, ComClassFactory factory);
 
-} // namespace compat::win32
+}  // namespace compat::win32

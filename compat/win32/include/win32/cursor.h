@@ -35,4 +35,4 @@ struct CursorImage {
 // The shape behind a cursor handle; none for a handle that is unknown or no longer kept.
 std::optional<CursorImage> cursorImage(HCURSOR cursor);
 
-} // namespace compat::win32
+}  // namespace compat::win32

@@ -15,7 +15,9 @@ constexpr WORD LANG_NEUTRAL = 0x00;
 constexpr WORD LANG_ENGLISH = 0x09;
 constexpr WORD SUBLANG_DEFAULT = 0x01;
 constexpr WORD SUBLANG_ENGLISH_US = 0x01;
-constexpr DWORD MAKELANGID(WORD primary, WORD sub) { return (static_cast<DWORD>(sub) << 10) | primary; }
+constexpr DWORD MAKELANGID(WORD primary, WORD sub) {
+    return (static_cast<DWORD>(sub) << 10) | primary;
+}
 
 // Only FORMAT_MESSAGE_FROM_SYSTEM (with IGNORE_INSERTS) into the caller's buffer; languages
 // other than neutral and US English answer ERROR_RESOURCE_LANG_NOT_FOUND. Answers the number of

@@ -19,14 +19,14 @@ HANDLE makeHandle(std::shared_ptr<KernelObject> object);
 // The object behind a handle, null for an unknown or closed one.
 std::shared_ptr<KernelObject> objectOf(HANDLE handle);
 
-template <typename T> std::shared_ptr<T> objectAs(HANDLE handle)
-{
+template <typename T>
+std::shared_ptr<T> objectAs(HANDLE handle) {
     return std::dynamic_pointer_cast<T>(objectOf(handle));
 }
 
 // How many handles are open now (for tests that look for leaks).
 std::size_t openHandleCount();
 
-} // namespace compat::win32
+}  // namespace compat::win32
 
 BOOL CloseHandle(HANDLE handle);

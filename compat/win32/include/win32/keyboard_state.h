@@ -17,4 +17,4 @@ void pressKey(int virtualKey);
 void releaseKey(int virtualKey);
 void resetKeyboard();
 
-} // namespace compat::win32::sim
+}  // namespace compat::win32::sim

@@ -28,4 +28,4 @@ std::optional<PixelImage> iconPixels(HICON icon);
 // A new icon that owns a copy of the pixels; free it with DestroyIcon.
 HICON createIcon(const PixelImage& image);
 
-} // namespace compat::win32
+}  // namespace compat::win32

@@ -130,4 +130,4 @@ private:
 // Linux backend and resets the simulation at its end.
 using Scope = SelectedSimulationScope<Simulation, Backend, Backend::Simulation, Backend::Linux>;
 
-} // namespace compat::win32::sim
+}  // namespace compat::win32::sim

@@ -26,4 +26,4 @@ public:
     ~SelectedSimulationScope() { selectBackend(real); }
 };
 
-} // namespace compat::win32
+}  // namespace compat::win32

@@ -22,4 +22,4 @@ bool isUnicodeScalar(char32_t character);
 // anything else is the caller's choice.
 void appendUtf8(std::string& out, char32_t character);
 
-} // namespace compat::win32
+}  // namespace compat::win32

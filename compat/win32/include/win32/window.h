@@ -61,8 +61,8 @@ LONG GetWindowLongW(HWND window, int index);
 ULONG_PTR GetClassLongPtrW(HWND window, int index);
 BOOL GetWindowInfo(HWND window, WINDOWINFO* info);
 // Answers 0 when the window does not answer within timeoutMs (or does not exist).
-LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
-                            UINT timeoutMs, DWORD_PTR* result);
+LRESULT SendMessageTimeoutW(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                            DWORD_PTR* result);
 BOOL ShowWindow(HWND window, int command);
 BOOL FlashWindowEx(const FLASHWINFO* info);
 BOOL DestroyIcon(HICON icon);

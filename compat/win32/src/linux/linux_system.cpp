@@ -4,9 +4,9 @@
 
 #include <X11/extensions/scrnsaver.h>
 
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
+#include <cstdlib>
 
 namespace compat::win32::linux_backend {
 namespace {
@@ -15,8 +15,7 @@ class LinuxSystem : public SystemBackend {
 public:
     VersionRecord version() override { return VersionRecord{6, 1, 7601}; }
 
-    std::optional<std::string> profileFolder() override
-    {
+    std::optional<std::string> profileFolder() override {
         const char* home = std::getenv("HOME");
         if (home && *home)
             return std::string(home);
@@ -28,8 +27,7 @@ public:
         return std::nullopt;
     }
 
-    EXECUTION_STATE setExecutionState(EXECUTION_STATE flags) override
-    {
+    EXECUTION_STATE setExecutionState(EXECUTION_STATE flags) override {
         std::lock_guard<std::mutex> lock(mMutex);
         if ((flags & ES_CONTINUOUS) == 0)
             return mState;
@@ -58,12 +56,11 @@ private:
     EXECUTION_STATE mState = ES_CONTINUOUS;
 };
 
-} // namespace
+}  // namespace
 
-SystemBackend& system()
-{
+SystemBackend& system() {
     static LinuxSystem backend;
     return backend;
 }
 
-} // namespace compat::win32::linux_backend
+}  // namespace compat::win32::linux_backend

@@ -2,17 +2,16 @@
 #include "compat/win32/src/backends.h"
 #include "compat/win32/src/linux/text.h"
 
-#include <cctype>
 #include <dirent.h>
+#include <unistd.h>
+#include <cctype>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace compat::win32::linux_backend {
 namespace {
 
-std::optional<std::string> readLink(const std::string& path)
-{
+std::optional<std::string> readLink(const std::string& path) {
     char buffer[4096];
     const ssize_t length = ::readlink(path.c_str(), buffer, sizeof(buffer) - 1);
     if (length <= 0)
@@ -24,8 +23,7 @@ std::optional<std::string> readLink(const std::string& path)
     return target;
 }
 
-std::optional<ProcessRecord> readProcess(DWORD id)
-{
+std::optional<ProcessRecord> readProcess(DWORD id) {
     const std::string folder = "/proc/" + std::to_string(id);
     std::ifstream statFile(folder + "/stat");
     std::string stat;
@@ -57,8 +55,7 @@ class ProcProcesses : public ProcessBackend {
 public:
     DWORD currentProcessId() override { return static_cast<DWORD>(::getpid()); }
 
-    std::vector<ProcessRecord> processes() override
-    {
+    std::vector<ProcessRecord> processes() override {
         std::vector<ProcessRecord> records;
         DIR* proc = ::opendir("/proc");
         if (!proc)
@@ -74,13 +71,9 @@ public:
         return records;
     }
 
-    bool exists(DWORD id) override
-    {
-        return id != 0 && ::access(("/proc/" + std::to_string(id)).c_str(), F_OK) == 0;
-    }
+    bool exists(DWORD id) override { return id != 0 && ::access(("/proc/" + std::to_string(id)).c_str(), F_OK) == 0; }
 
-    std::optional<std::wstring> imagePath(DWORD id) override
-    {
+    std::optional<std::wstring> imagePath(DWORD id) override {
         auto exe = readLink("/proc/" + std::to_string(id) + "/exe");
         if (!exe)
             return std::nullopt;
@@ -88,12 +81,11 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
-ProcessBackend& processes()
-{
+ProcessBackend& processes() {
     static ProcProcesses backend;
     return backend;
 }
 
-} // namespace compat::win32::linux_backend
+}  // namespace compat::win32::linux_backend

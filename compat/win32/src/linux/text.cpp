@@ -2,8 +2,7 @@
 
 namespace compat::win32::linux_backend {
 
-std::wstring fromUtf8(const std::string& text)
-{
+std::wstring fromUtf8(const std::string& text) {
     std::wstring out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -51,4 +50,4 @@ std::wstring fromUtf8(const std::string& text)
     return out;
 }
 
-} // namespace compat::win32::linux_backend
+}  // namespace compat::win32::linux_backend

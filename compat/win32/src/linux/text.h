@@ -7,4 +7,4 @@ namespace compat::win32::linux_backend {
 
 std::wstring fromUtf8(const std::string& text);
 
-} // namespace compat::win32::linux_backend
+}  // namespace compat::win32::linux_backend

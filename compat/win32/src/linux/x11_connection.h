@@ -16,8 +16,8 @@ public:
     // Runs work with the open display under the connection's lock and answers its result;
     // answers fallback when no display can be opened, or once the connection to the server is
     // lost (until the display is named again).
-    template <typename Result> Result with(const std::function<Result(Display*)>& work, Result fallback)
-    {
+    template <typename Result>
+    Result with(const std::function<Result(Display*)>& work, Result fallback) {
         std::lock_guard<std::mutex> lock(mMutex);
         Display* display = openLocked();
         if (!display)
@@ -40,4 +40,4 @@ private:
     Display* mDisplay = nullptr;
 };
 
-} // namespace compat::win32::linux_backend
+}  // namespace compat::win32::linux_backend

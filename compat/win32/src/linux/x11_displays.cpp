@@ -17,10 +17,11 @@
 namespace compat::win32::linux_backend {
 namespace {
 
-std::wstring displayName(int index) { return L"\\\\.\\DISPLAY" + std::to_wstring(index + 1); }
+std::wstring displayName(int index) {
+    return L"\\\\.\\DISPLAY" + std::to_wstring(index + 1);
+}
 
-std::wstring atomText(Display* display, Atom atom)
-{
+std::wstring atomText(Display* display, Atom atom) {
     if (atom == None)
         return std::wstring();
     char* name = XGetAtomName(display, atom);
@@ -33,8 +34,7 @@ std::wstring atomText(Display* display, Atom atom)
     return text;
 }
 
-std::vector<DisplayRecord> readDisplays(Display* display)
-{
+std::vector<DisplayRecord> readDisplays(Display* display) {
     const ::Window root = DefaultRootWindow(display);
     const int screen = DefaultScreen(display);
     const DWORD depth = DefaultDepth(display, screen) > 16 ? 32 : 16;
@@ -88,8 +88,7 @@ class X11Displays : public DisplayBackend {
 public:
     // The capture asks for the displays at every frame; the server is asked at most every
     // 500 ms, and again at once on another connection.
-    std::vector<DisplayRecord> displays() override
-    {
+    std::vector<DisplayRecord> displays() override {
         return X11Connection::instance().with<std::vector<DisplayRecord>>(
             [this](Display* display) {
                 std::lock_guard<std::mutex> lock(mMutex);
@@ -106,8 +105,7 @@ public:
             {});
     }
 
-    std::optional<CursorRecord> cursor() override
-    {
+    std::optional<CursorRecord> cursor() override {
         auto current = X11Connection::instance().with<std::optional<ServerCursor>>(
             [](Display* display) -> std::optional<ServerCursor> {
                 int eventBase = 0;
@@ -137,8 +135,7 @@ public:
         return current->record;
     }
 
-    std::optional<CursorImage> cursorImage(HCURSOR cursor) override
-    {
+    std::optional<CursorImage> cursorImage(HCURSOR cursor) override {
         std::lock_guard<std::mutex> lock(mMutex);
         for (const Shape& shape : mShapes) {
             if (shape.handle == cursor)
@@ -157,8 +154,7 @@ private:
     static constexpr std::size_t kKeptShapes = 32;
     static constexpr std::chrono::milliseconds kDisplaysKept{500};
 
-    HCURSOR handleFor(const ServerCursor& cursor)
-    {
+    HCURSOR handleFor(const ServerCursor& cursor) {
         std::lock_guard<std::mutex> lock(mMutex);
         for (const Shape& shape : mShapes) {
             if (shape.serial == cursor.serial)
@@ -183,8 +179,7 @@ private:
 
 class MonotonicClock : public ClockBackend {
 public:
-    LONGLONG counter() override
-    {
+    LONGLONG counter() override {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         return static_cast<LONGLONG>(now.tv_sec) * 1000000000LL + now.tv_nsec;
@@ -192,18 +187,16 @@ public:
     LONGLONG frequency() override { return 1000000000LL; }
 };
 
-} // namespace
+}  // namespace
 
-DisplayBackend& displays()
-{
+DisplayBackend& displays() {
     static X11Displays backend;
     return backend;
 }
 
-ClockBackend& clock()
-{
+ClockBackend& clock() {
     static MonotonicClock backend;
     return backend;
 }
 
-} // namespace compat::win32::linux_backend
+}  // namespace compat::win32::linux_backend

@@ -17,8 +17,7 @@ namespace {
 constexpr auto kSnapshotLife = std::chrono::milliseconds(5);
 constexpr auto kRetryAfterFailure = std::chrono::seconds(1);
 
-KeySym keySymOf(int vk)
-{
+KeySym keySymOf(int vk) {
     if ((vk >= 0x30 && vk <= 0x39) || (vk >= 0x41 && vk <= 0x5A))
         return vk >= 0x41 ? static_cast<KeySym>(XK_a + (vk - 0x41)) : static_cast<KeySym>(XK_0 + (vk - 0x30));
     if (vk >= 0x60 && vk <= 0x69)
@@ -63,16 +62,14 @@ struct Snapshot {
     std::array<char, 32> keymap{};
 };
 
-Snapshot& snapshot()
-{
+Snapshot& snapshot() {
     static Snapshot keys;
     return keys;
 }
 
-} // namespace
+}  // namespace
 
-bool keyDown(int virtualKey)
-{
+bool keyDown(int virtualKey) {
     const KeySym symbol = keySymOf(virtualKey);
     if (symbol == NoSymbol)
         return false;
@@ -96,9 +93,9 @@ bool keyDown(int virtualKey)
         if (keys.failed)
             return false;
     }
-    const KeyCode code = X11Connection::instance().with<KeyCode>(
-        [symbol](Display* open) { return XKeysymToKeycode(open, symbol); }, 0);
+    const KeyCode code =
+        X11Connection::instance().with<KeyCode>([symbol](Display* open) { return XKeysymToKeycode(open, symbol); }, 0);
     return code != 0 && (keys.keymap[code / 8] & (1 << (code % 8))) != 0;
 }
 
-} // namespace compat::win32::linux_backend
+}  // namespace compat::win32::linux_backend

@@ -15,12 +15,15 @@
 namespace compat::win32::linux_backend {
 namespace {
 
-::Window xid(HWND window) { return static_cast<::Window>(reinterpret_cast<std::uintptr_t>(window)); }
-HWND hwnd(::Window window) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window)); }
+::Window xid(HWND window) {
+    return static_cast<::Window>(reinterpret_cast<std::uintptr_t>(window));
+}
+HWND hwnd(::Window window) {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window));
+}
 
 // One property of a window as 32-bit items (Xlib hands them over as longs).
-std::vector<unsigned long> longProperty(Display* display, ::Window window, const char* name, Atom type)
-{
+std::vector<unsigned long> longProperty(Display* display, ::Window window, const char* name, Atom type) {
     std::vector<unsigned long> values;
     Atom property = XInternAtom(display, name, True);
     if (property == 0)
@@ -32,8 +35,8 @@ std::vector<unsigned long> longProperty(Display* display, ::Window window, const
         unsigned long count = 0;
         unsigned long remaining = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, property, offset, 1 << 16, False, type, &actualType, &format,
-                               &count, &remaining, &data) != Success) {
+        if (XGetWindowProperty(display, window, property, offset, 1 << 16, False, type, &actualType, &format, &count,
+                               &remaining, &data) != Success) {
             break;
         }
         if (data && format == 32) {
@@ -49,8 +52,7 @@ std::vector<unsigned long> longProperty(Display* display, ::Window window, const
     return values;
 }
 
-std::optional<std::string> utf8Property(Display* display, ::Window window, const char* name)
-{
+std::optional<std::string> utf8Property(Display* display, ::Window window, const char* name) {
     Atom property = XInternAtom(display, name, True);
     Atom utf8 = XInternAtom(display, "UTF8_STRING", True);
     if (property == 0 || utf8 == 0)
@@ -60,8 +62,8 @@ std::optional<std::string> utf8Property(Display* display, ::Window window, const
     unsigned long count = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, utf8, &actualType, &format, &count,
-                           &remaining, &data) != Success) {
+    if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, utf8, &actualType, &format, &count, &remaining,
+                           &data) != Success) {
         return std::nullopt;
     }
     std::optional<std::string> text;
@@ -72,22 +74,19 @@ std::optional<std::string> utf8Property(Display* display, ::Window window, const
     return text;
 }
 
-bool hasAtom(const std::vector<unsigned long>& atoms, Display* display, const char* name)
-{
+bool hasAtom(const std::vector<unsigned long>& atoms, Display* display, const char* name) {
     Atom atom = XInternAtom(display, name, True);
     return atom != 0 && std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
 }
 
-bool windowExists(Display* display, ::Window window)
-{
+bool windowExists(Display* display, ::Window window) {
     XWindowAttributes attributes;
     const Status status = XGetWindowAttributes(display, window, &attributes);
     X11Connection::instance().takeErrors(display);
     return status != 0;
 }
 
-bool iconicState(Display* display, ::Window window)
-{
+bool iconicState(Display* display, ::Window window) {
     Atom wmState = XInternAtom(display, "WM_STATE", True);
     if (wmState != 0) {
         auto state = longProperty(display, window, "WM_STATE", wmState);
@@ -98,8 +97,7 @@ bool iconicState(Display* display, ::Window window)
     return hasAtom(netState, display, "_NET_WM_STATE_HIDDEN");
 }
 
-std::uint32_t pixelToArgb(unsigned long pixel, const Visual* visual)
-{
+std::uint32_t pixelToArgb(unsigned long pixel, const Visual* visual) {
     auto channel = [pixel](unsigned long mask) -> std::uint32_t {
         if (mask == 0)
             return 0;
@@ -115,8 +113,7 @@ std::uint32_t pixelToArgb(unsigned long pixel, const Visual* visual)
 
 class X11Windows : public WindowBackend {
 public:
-    std::vector<HWND> topLevelWindows() override
-    {
+    std::vector<HWND> topLevelWindows() override {
         auto handles = X11Connection::instance().with<std::vector<HWND>>(
             [](Display* display) {
                 std::vector<HWND> result;
@@ -144,13 +141,11 @@ public:
         return handles;
     }
 
-    bool exists(HWND window) override
-    {
+    bool exists(HWND window) override {
         return withDisplay<bool>([window](Display* d) { return windowExists(d, xid(window)); }, false);
     }
 
-    DWORD processId(HWND window) override
-    {
+    DWORD processId(HWND window) override {
         return withDisplay<DWORD>(
             [window](Display* d) {
                 auto pid = longProperty(d, xid(window), "_NET_WM_PID", XA_CARDINAL);
@@ -160,8 +155,7 @@ public:
             0);
     }
 
-    bool isVisible(HWND window) override
-    {
+    bool isVisible(HWND window) override {
         return withDisplay<bool>(
             [window](Display* d) {
                 XWindowAttributes attributes;
@@ -176,8 +170,7 @@ public:
             false);
     }
 
-    bool isIconic(HWND window) override
-    {
+    bool isIconic(HWND window) override {
         return withDisplay<bool>(
             [window](Display* d) {
                 const bool iconic = iconicState(d, xid(window));
@@ -187,8 +180,7 @@ public:
             false);
     }
 
-    std::optional<std::wstring> title(HWND window) override
-    {
+    std::optional<std::wstring> title(HWND window) override {
         return withDisplay<std::optional<std::wstring>>(
             [window](Display* d) -> std::optional<std::wstring> {
                 if (!windowExists(d, xid(window)))
@@ -214,8 +206,7 @@ public:
             std::nullopt);
     }
 
-    std::optional<std::wstring> className(HWND window) override
-    {
+    std::optional<std::wstring> className(HWND window) override {
         return withDisplay<std::optional<std::wstring>>(
             [window](Display* d) -> std::optional<std::wstring> {
                 XClassHint hint{};
@@ -233,8 +224,7 @@ public:
             std::nullopt);
     }
 
-    HWND owner(HWND window) override
-    {
+    HWND owner(HWND window) override {
         return withDisplay<HWND>(
             [window](Display* d) {
                 ::Window owner = 0;
@@ -247,8 +237,7 @@ public:
             nullptr);
     }
 
-    LONG exStyle(HWND window) override
-    {
+    LONG exStyle(HWND window) override {
         return withDisplay<LONG>(
             [window](Display* d) {
                 auto types = longProperty(d, xid(window), "_NET_WM_WINDOW_TYPE", XA_ATOM);
@@ -268,8 +257,7 @@ public:
 
     bool answers(HWND window, UINT) override { return exists(window); }
 
-    HICON bigIcon(HWND window) override
-    {
+    HICON bigIcon(HWND window) override {
         auto image = withDisplay<std::optional<PixelImage>>(
             [window](Display* d) -> std::optional<PixelImage> {
                 auto data = longProperty(d, xid(window), "_NET_WM_ICON", XA_CARDINAL);
@@ -316,8 +304,7 @@ public:
 
     HICON classIcon(HWND) override { return nullptr; }
 
-    std::optional<RECT> rect(HWND window) override
-    {
+    std::optional<RECT> rect(HWND window) override {
         return withDisplay<std::optional<RECT>>(
             [window](Display* d) -> std::optional<RECT> {
                 XWindowAttributes attributes;
@@ -336,8 +323,7 @@ public:
             std::nullopt);
     }
 
-    bool render(HWND window, PixelImage& target) override
-    {
+    bool render(HWND window, PixelImage& target) override {
         return withDisplay<bool>(
             [window, &target](Display* d) {
                 XWindowAttributes attributes;
@@ -362,7 +348,8 @@ public:
                                     visual->blue_mask == 0xFF;
                 for (int y = 0; y < height; ++y) {
                     if (direct) {
-                        const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line);
+                        const auto* row =
+                            reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line);
                         for (int x = 0; x < width; ++x)
                             target.at(x, y) = 0xFF000000u | row[x];
                     } else {
@@ -376,8 +363,7 @@ public:
             false);
     }
 
-    bool show(HWND window, int command) override
-    {
+    bool show(HWND window, int command) override {
         return withDisplay<bool>(
             [window, command](Display* d) {
                 if (!windowExists(d, xid(window)))
@@ -393,7 +379,7 @@ public:
                     event.xclient.window = xid(window);
                     event.xclient.message_type = active;
                     event.xclient.format = 32;
-                    event.xclient.data.l[0] = 2; // a request from a pager, as the user's own
+                    event.xclient.data.l[0] = 2;  // a request from a pager, as the user's own
                     event.xclient.data.l[1] = CurrentTime;
                     XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
                                &event);
@@ -403,8 +389,7 @@ public:
             false);
     }
 
-    bool flash(const FLASHWINFO& info) override
-    {
+    bool flash(const FLASHWINFO& info) override {
         const HWND window = info.hwnd;
         const bool urgent = info.dwFlags != FLASHW_STOP;
         return withDisplay<bool>(
@@ -425,21 +410,19 @@ public:
             false);
     }
 
-    std::optional<bool> cloaked(HWND window) override
-    {
+    std::optional<bool> cloaked(HWND window) override {
         if (!exists(window))
             return std::nullopt;
         return false;
     }
 
 private:
-    template <typename Result> Result withDisplay(const std::function<Result(Display*)>& work, Result fallback)
-    {
+    template <typename Result>
+    Result withDisplay(const std::function<Result(Display*)>& work, Result fallback) {
         return X11Connection::instance().with<Result>(work, fallback);
     }
 
-    void dropIconsOfClosedWindows(const std::vector<HWND>& current)
-    {
+    void dropIconsOfClosedWindows(const std::vector<HWND>& current) {
         std::lock_guard<std::mutex> lock(mIconMutex);
         for (auto it = mIcons.begin(); it != mIcons.end();) {
             if (std::find(current.begin(), current.end(), it->first) == current.end()) {
@@ -455,12 +438,11 @@ private:
     std::map<HWND, HICON> mIcons;
 };
 
-} // namespace
+}  // namespace
 
-WindowBackend& windows()
-{
+WindowBackend& windows() {
     static X11Windows backend;
     return backend;
 }
 
-} // namespace compat::win32::linux_backend
+}  // namespace compat::win32::linux_backend

@@ -19,8 +19,7 @@ struct DisplayState {
     LONGLONG counter = 0;
     LONGLONG frequency = 10000000;
 
-    void restoreDefaults()
-    {
+    void restoreDefaults() {
         displays = {DisplaySpec{}};
         shapes.clear();
         cursor = CursorSpec{};
@@ -30,8 +29,7 @@ struct DisplayState {
     }
 };
 
-DisplayState& state()
-{
+DisplayState& state() {
     static DisplayState* s = [] {
         auto* created = new DisplayState;
         created->restoreDefaults();
@@ -42,8 +40,7 @@ DisplayState& state()
 
 class SimDisplays : public DisplayBackend {
 public:
-    std::vector<DisplayRecord> displays() override
-    {
+    std::vector<DisplayRecord> displays() override {
         DisplayState& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         std::vector<DisplayRecord> result;
@@ -58,8 +55,7 @@ public:
         return result;
     }
 
-    std::optional<CursorRecord> cursor() override
-    {
+    std::optional<CursorRecord> cursor() override {
         DisplayState& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         if (s.cursorError != ERROR_SUCCESS) {
@@ -69,8 +65,7 @@ public:
         return CursorRecord{s.cursor.flags, s.cursor.shape, s.cursor.position};
     }
 
-    std::optional<CursorImage> cursorImage(HCURSOR cursor) override
-    {
+    std::optional<CursorImage> cursorImage(HCURSOR cursor) override {
         DisplayState& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         auto it = s.shapes.find(cursor);
@@ -82,46 +77,39 @@ public:
 
 class SimClock : public ClockBackend {
 public:
-    LONGLONG counter() override
-    {
+    LONGLONG counter() override {
         std::lock_guard<std::mutex> lock(state().mutex);
         return state().counter;
     }
-    LONGLONG frequency() override
-    {
+    LONGLONG frequency() override {
         std::lock_guard<std::mutex> lock(state().mutex);
         return state().frequency;
     }
 };
 
-} // namespace
+}  // namespace
 
-DisplayBackend& displays()
-{
+DisplayBackend& displays() {
     static SimDisplays backend;
     return backend;
 }
 
-ClockBackend& clock()
-{
+ClockBackend& clock() {
     static SimClock backend;
     return backend;
 }
 
-void resetDisplays()
-{
+void resetDisplays() {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().restoreDefaults();
 }
 
-void Simulation::setDisplays(const std::vector<DisplaySpec>& displays)
-{
+void Simulation::setDisplays(const std::vector<DisplaySpec>& displays) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().displays = displays;
 }
 
-HCURSOR Simulation::addCursorShape(const PixelImage& image, POINT hotspot)
-{
+HCURSOR Simulation::addCursorShape(const PixelImage& image, POINT hotspot) {
     DisplayState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.nextShape += 4;
@@ -130,29 +118,25 @@ HCURSOR Simulation::addCursorShape(const PixelImage& image, POINT hotspot)
     return handle;
 }
 
-void Simulation::setCursor(const CursorSpec& cursor)
-{
+void Simulation::setCursor(const CursorSpec& cursor) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().cursor = cursor;
 }
 
-void Simulation::setCursorInfoError(DWORD error)
-{
+void Simulation::setCursorInfoError(DWORD error) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().cursorError = error;
 }
 
-void Simulation::setPerformanceCounter(LONGLONG counter, LONGLONG frequency)
-{
+void Simulation::setPerformanceCounter(LONGLONG counter, LONGLONG frequency) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().counter = counter;
     state().frequency = frequency;
 }
 
-void Simulation::advancePerformanceCounter(LONGLONG ticks)
-{
+void Simulation::advancePerformanceCounter(LONGLONG ticks) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().counter += ticks;
 }
 
-} // namespace compat::win32::sim
+}  // namespace compat::win32::sim

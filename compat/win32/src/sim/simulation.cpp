@@ -30,8 +30,7 @@ struct State {
     std::vector<WindowCall> windowCalls;
     EXECUTION_STATE executionState = ES_CONTINUOUS;
 
-    void restoreDefaults()
-    {
+    void restoreDefaults() {
         windows.clear();
         processes = {ProcessSpec{1, 0, L"simulated.exe", L"/opt/simulated/simulated.exe"}};
         currentProcess = 1;
@@ -42,8 +41,7 @@ struct State {
         clearRecords();
     }
 
-    void clearRecords()
-    {
+    void clearRecords() {
         inputs.clear();
         touchInitializations.clear();
         touchInjections.clear();
@@ -51,23 +49,19 @@ struct State {
         executionState = ES_CONTINUOUS;
     }
 
-    SimWindow* find(HWND handle)
-    {
-        auto it = std::find_if(windows.begin(), windows.end(),
-                               [handle](const SimWindow& w) { return w.handle == handle; });
+    SimWindow* find(HWND handle) {
+        auto it =
+            std::find_if(windows.begin(), windows.end(), [handle](const SimWindow& w) { return w.handle == handle; });
         return it == windows.end() ? nullptr : &*it;
     }
 
-    const ProcessSpec* findProcess(DWORD id) const
-    {
-        auto it = std::find_if(processes.begin(), processes.end(),
-                               [id](const ProcessSpec& p) { return p.id == id; });
+    const ProcessSpec* findProcess(DWORD id) const {
+        auto it = std::find_if(processes.begin(), processes.end(), [id](const ProcessSpec& p) { return p.id == id; });
         return it == processes.end() ? nullptr : &*it;
     }
 };
 
-State& state()
-{
+State& state() {
     static State* s = [] {
         auto* created = new State;
         created->restoreDefaults();
@@ -76,16 +70,14 @@ State& state()
     return *s;
 }
 
-BOOL simInitializeTouchInjection(UINT32 maxCount, DWORD feedbackMode)
-{
+BOOL simInitializeTouchInjection(UINT32 maxCount, DWORD feedbackMode) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.touchInitializations.push_back({maxCount, feedbackMode});
     return TRUE;
 }
 
-BOOL simInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* contacts)
-{
+BOOL simInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* contacts) {
     if (count == 0 || !contacts)
         return FALSE;
     State& s = state();
@@ -96,8 +88,7 @@ BOOL simInjectTouchInput(UINT32 count, const POINTER_TOUCH_INFO* contacts)
 
 class SimWindows : public WindowBackend {
 public:
-    std::vector<HWND> topLevelWindows() override
-    {
+    std::vector<HWND> topLevelWindows() override {
         std::lock_guard<std::mutex> lock(state().mutex);
         std::vector<HWND> handles;
         for (const SimWindow& w : state().windows)
@@ -105,8 +96,7 @@ public:
         return handles;
     }
 
-    void enumerated(HWND window) override
-    {
+    void enumerated(HWND window) override {
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         s.windows.erase(std::remove_if(s.windows.begin(), s.windows.end(),
@@ -116,56 +106,57 @@ public:
                         s.windows.end());
     }
 
-    bool exists(HWND window) override { return read(window, [](const WindowSpec&) { return true; }, false); }
-    DWORD processId(HWND window) override
-    {
-        return read(window, [](const WindowSpec& w) { return w.processId; }, DWORD{0});
+    bool exists(HWND window) override {
+        return read(
+            window, [](const WindowSpec&) { return true; }, false);
     }
-    bool isVisible(HWND window) override
-    {
-        return read(window, [](const WindowSpec& w) { return w.visible; }, false);
+    DWORD processId(HWND window) override {
+        return read(
+            window, [](const WindowSpec& w) { return w.processId; }, DWORD{0});
     }
-    bool isIconic(HWND window) override
-    {
-        return read(window, [](const WindowSpec& w) { return w.minimized; }, false);
+    bool isVisible(HWND window) override {
+        return read(
+            window, [](const WindowSpec& w) { return w.visible; }, false);
     }
-    std::optional<std::wstring> title(HWND window) override
-    {
-        return read(window, [](const WindowSpec& w) { return std::optional<std::wstring>(w.title); },
-                    std::optional<std::wstring>());
+    bool isIconic(HWND window) override {
+        return read(
+            window, [](const WindowSpec& w) { return w.minimized; }, false);
     }
-    std::optional<std::wstring> className(HWND window) override
-    {
-        return read(window, [](const WindowSpec& w) { return std::optional<std::wstring>(w.className); },
-                    std::optional<std::wstring>());
+    std::optional<std::wstring> title(HWND window) override {
+        return read(
+            window, [](const WindowSpec& w) { return std::optional<std::wstring>(w.title); },
+            std::optional<std::wstring>());
     }
-    HWND owner(HWND window) override
-    {
-        return read(window, [](const WindowSpec& w) { return w.owner; }, HWND{});
+    std::optional<std::wstring> className(HWND window) override {
+        return read(
+            window, [](const WindowSpec& w) { return std::optional<std::wstring>(w.className); },
+            std::optional<std::wstring>());
     }
-    LONG exStyle(HWND window) override
-    {
-        return read(window, [](const WindowSpec& w) { return w.exStyle; }, LONG{0});
+    HWND owner(HWND window) override {
+        return read(
+            window, [](const WindowSpec& w) { return w.owner; }, HWND{});
     }
-    bool answers(HWND window, UINT) override
-    {
-        return read(window, [](const WindowSpec& w) { return !w.hung; }, false);
+    LONG exStyle(HWND window) override {
+        return read(
+            window, [](const WindowSpec& w) { return w.exStyle; }, LONG{0});
     }
-    HICON bigIcon(HWND window) override
-    {
-        return read(window, [](const WindowSpec& w) { return w.bigIcon; }, HICON{});
+    bool answers(HWND window, UINT) override {
+        return read(
+            window, [](const WindowSpec& w) { return !w.hung; }, false);
     }
-    HICON classIcon(HWND window) override
-    {
-        return read(window, [](const WindowSpec& w) { return w.classIcon; }, HICON{});
+    HICON bigIcon(HWND window) override {
+        return read(
+            window, [](const WindowSpec& w) { return w.bigIcon; }, HICON{});
     }
-    std::optional<RECT> rect(HWND window) override
-    {
-        return read(window, [](const WindowSpec& w) { return std::optional<RECT>(w.rect); },
-                    std::optional<RECT>());
+    HICON classIcon(HWND window) override {
+        return read(
+            window, [](const WindowSpec& w) { return w.classIcon; }, HICON{});
     }
-    bool render(HWND window, PixelImage& target) override
-    {
+    std::optional<RECT> rect(HWND window) override {
+        return read(
+            window, [](const WindowSpec& w) { return std::optional<RECT>(w.rect); }, std::optional<RECT>());
+    }
+    bool render(HWND window, PixelImage& target) override {
         auto spec = Simulation::instance().window(window);
         if (!spec)
             return false;
@@ -176,32 +167,28 @@ public:
                 target.at(x, y) = spec->fill;
         return true;
     }
-    bool show(HWND window, int command) override
-    {
+    bool show(HWND window, int command) override {
         return record(window, WindowCall{WindowCall::Kind::Show, window, static_cast<DWORD>(command)});
     }
-    bool flash(const FLASHWINFO& info) override
-    {
+    bool flash(const FLASHWINFO& info) override {
         return record(info.hwnd,
                       WindowCall{WindowCall::Kind::Flash, info.hwnd, info.dwFlags, info.uCount, info.dwTimeout});
     }
-    std::optional<bool> cloaked(HWND window) override
-    {
-        return read(window, [](const WindowSpec& w) { return std::optional<bool>(w.cloaked); },
-                    std::optional<bool>());
+    std::optional<bool> cloaked(HWND window) override {
+        return read(
+            window, [](const WindowSpec& w) { return std::optional<bool>(w.cloaked); }, std::optional<bool>());
     }
 
 private:
-    template <typename Reader, typename Result> Result read(HWND window, Reader reader, Result fallback)
-    {
+    template <typename Reader, typename Result>
+    Result read(HWND window, Reader reader, Result fallback) {
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         SimWindow* w = s.find(window);
         return w ? reader(w->spec) : fallback;
     }
 
-    bool record(HWND window, const WindowCall& call)
-    {
+    bool record(HWND window, const WindowCall& call) {
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
         if (!s.find(window))
@@ -213,26 +200,22 @@ private:
 
 class SimProcesses : public ProcessBackend {
 public:
-    DWORD currentProcessId() override
-    {
+    DWORD currentProcessId() override {
         std::lock_guard<std::mutex> lock(state().mutex);
         return state().currentProcess;
     }
-    std::vector<ProcessRecord> processes() override
-    {
+    std::vector<ProcessRecord> processes() override {
         std::lock_guard<std::mutex> lock(state().mutex);
         std::vector<ProcessRecord> records;
         for (const ProcessSpec& p : state().processes)
             records.push_back({p.id, p.parentId, p.exeFile});
         return records;
     }
-    bool exists(DWORD id) override
-    {
+    bool exists(DWORD id) override {
         std::lock_guard<std::mutex> lock(state().mutex);
         return state().findProcess(id) != nullptr;
     }
-    std::optional<std::wstring> imagePath(DWORD id) override
-    {
+    std::optional<std::wstring> imagePath(DWORD id) override {
         std::lock_guard<std::mutex> lock(state().mutex);
         const ProcessSpec* p = state().findProcess(id);
         if (!p)
@@ -243,22 +226,19 @@ public:
 
 class SimInput : public InputBackend {
 public:
-    bool sendMouse(const MOUSEINPUT& mouse) override
-    {
+    bool sendMouse(const MOUSEINPUT& mouse) override {
         INPUT input{};
         input.type = INPUT_MOUSE;
         input.mi = mouse;
         return record(input);
     }
-    bool sendKeyboard(const KEYBDINPUT& keyboard) override
-    {
+    bool sendKeyboard(const KEYBDINPUT& keyboard) override {
         INPUT input{};
         input.type = INPUT_KEYBOARD;
         input.ki = keyboard;
         return record(input);
     }
-    FARPROC touchFunction(const std::string& name) override
-    {
+    FARPROC touchFunction(const std::string& name) override {
         std::lock_guard<std::mutex> lock(state().mutex);
         if (name == "InitializeTouchInjection" && state().touchInitialize)
             return reinterpret_cast<FARPROC>(&simInitializeTouchInjection);
@@ -268,8 +248,7 @@ public:
     }
 
 private:
-    bool record(const INPUT& input)
-    {
+    bool record(const INPUT& input) {
         std::lock_guard<std::mutex> lock(state().mutex);
         state().inputs.push_back(input);
         return true;
@@ -278,18 +257,15 @@ private:
 
 class SimSystem : public SystemBackend {
 public:
-    VersionRecord version() override
-    {
+    VersionRecord version() override {
         std::lock_guard<std::mutex> lock(state().mutex);
         return state().version;
     }
-    std::optional<std::string> profileFolder() override
-    {
+    std::optional<std::string> profileFolder() override {
         std::lock_guard<std::mutex> lock(state().mutex);
         return state().profileFolder;
     }
-    EXECUTION_STATE setExecutionState(EXECUTION_STATE flags) override
-    {
+    EXECUTION_STATE setExecutionState(EXECUTION_STATE flags) override {
         std::lock_guard<std::mutex> lock(state().mutex);
         const EXECUTION_STATE previous = state().executionState;
         // Only a continuous request changes the lasting state; a one-off one just answers.
@@ -299,40 +275,34 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
-WindowBackend& windows()
-{
+WindowBackend& windows() {
     static SimWindows backend;
     return backend;
 }
 
-ProcessBackend& processes()
-{
+ProcessBackend& processes() {
     static SimProcesses backend;
     return backend;
 }
 
-InputBackend& input()
-{
+InputBackend& input() {
     static SimInput backend;
     return backend;
 }
 
-SystemBackend& system()
-{
+SystemBackend& system() {
     static SimSystem backend;
     return backend;
 }
 
-Simulation& Simulation::instance()
-{
+Simulation& Simulation::instance() {
     static Simulation simulation;
     return simulation;
 }
 
-void Simulation::reset()
-{
+void Simulation::reset() {
     {
         std::lock_guard<std::mutex> lock(state().mutex);
         state().restoreDefaults();
@@ -340,8 +310,7 @@ void Simulation::reset()
     resetDisplays();
 }
 
-HWND Simulation::addWindow(const WindowSpec& spec)
-{
+HWND Simulation::addWindow(const WindowSpec& spec) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.nextWindow += 0x10;
@@ -350,24 +319,21 @@ HWND Simulation::addWindow(const WindowSpec& spec)
     return handle;
 }
 
-void Simulation::removeWindow(HWND window)
-{
+void Simulation::removeWindow(HWND window) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.windows.erase(std::remove_if(s.windows.begin(), s.windows.end(),
-                                   [window](const SimWindow& w) { return w.handle == window; }),
-                    s.windows.end());
+    s.windows.erase(
+        std::remove_if(s.windows.begin(), s.windows.end(), [window](const SimWindow& w) { return w.handle == window; }),
+        s.windows.end());
 }
 
-void Simulation::updateWindow(HWND window, const WindowSpec& spec)
-{
+void Simulation::updateWindow(HWND window, const WindowSpec& spec) {
     std::lock_guard<std::mutex> lock(state().mutex);
     if (SimWindow* w = state().find(window))
         w->spec = spec;
 }
 
-std::optional<WindowSpec> Simulation::window(HWND window) const
-{
+std::optional<WindowSpec> Simulation::window(HWND window) const {
     std::lock_guard<std::mutex> lock(state().mutex);
     SimWindow* w = state().find(window);
     if (!w)
@@ -375,80 +341,68 @@ std::optional<WindowSpec> Simulation::window(HWND window) const
     return w->spec;
 }
 
-void Simulation::addProcess(const ProcessSpec& spec)
-{
+void Simulation::addProcess(const ProcessSpec& spec) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().processes.push_back(spec);
 }
 
-void Simulation::removeProcess(DWORD id)
-{
+void Simulation::removeProcess(DWORD id) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.processes.erase(std::remove_if(s.processes.begin(), s.processes.end(),
-                                     [id](const ProcessSpec& p) { return p.id == id; }),
-                      s.processes.end());
+    s.processes.erase(
+        std::remove_if(s.processes.begin(), s.processes.end(), [id](const ProcessSpec& p) { return p.id == id; }),
+        s.processes.end());
 }
 
-void Simulation::setCurrentProcessId(DWORD id)
-{
+void Simulation::setCurrentProcessId(DWORD id) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().currentProcess = id;
 }
 
-void Simulation::setVersion(DWORD major, DWORD minor, DWORD build)
-{
+void Simulation::setVersion(DWORD major, DWORD minor, DWORD build) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().version = VersionRecord{major, minor, build};
 }
 
-void Simulation::setTouchInjectionAvailable(bool initialize, bool inject)
-{
+void Simulation::setTouchInjectionAvailable(bool initialize, bool inject) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().touchInitialize = initialize;
     state().touchInject = inject;
 }
 
-void Simulation::setProfileFolder(std::optional<std::string> folder)
-{
+void Simulation::setProfileFolder(std::optional<std::string> folder) {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().profileFolder = std::move(folder);
 }
 
-std::vector<INPUT> Simulation::sentInputs() const
-{
+std::vector<INPUT> Simulation::sentInputs() const {
     std::lock_guard<std::mutex> lock(state().mutex);
     return state().inputs;
 }
 
-std::vector<TouchInitialization> Simulation::touchInitializations() const
-{
+std::vector<TouchInitialization> Simulation::touchInitializations() const {
     std::lock_guard<std::mutex> lock(state().mutex);
     return state().touchInitializations;
 }
 
-std::vector<std::vector<POINTER_TOUCH_INFO>> Simulation::touchInjections() const
-{
+std::vector<std::vector<POINTER_TOUCH_INFO>> Simulation::touchInjections() const {
     std::lock_guard<std::mutex> lock(state().mutex);
     return state().touchInjections;
 }
 
-std::vector<WindowCall> Simulation::windowCalls() const
-{
+std::vector<WindowCall> Simulation::windowCalls() const {
     std::lock_guard<std::mutex> lock(state().mutex);
     return state().windowCalls;
 }
 
-EXECUTION_STATE Simulation::executionState() const
-{
+EXECUTION_STATE Simulation::executionState() const {
     std::lock_guard<std::mutex> lock(state().mutex);
     return state().executionState;
 }
 
-void Simulation::clearRecords()
-{
+void Simulation::clearRecords() {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().clearRecords();
 }
 
-} // namespace compat::win32::sim
+}  // namespace compat::win32::sim

@@ -5,8 +5,8 @@
 // so joining a network is only ever simulated there. Thread-safe.
 #pragma once
 
-#include "wlanapi.h"
 #include "win32/simulation_scope.h"
+#include "wlanapi.h"
 
 #include <array>
 #include <chrono>
@@ -88,8 +88,7 @@ public:
     void reset();
 
     static GUID defaultInterface();
-    GUID addInterface(const std::wstring& description,
-                      WLAN_INTERFACE_STATE state = wlan_interface_state_disconnected);
+    GUID addInterface(const std::wstring& description, WLAN_INTERFACE_STATE state = wlan_interface_state_disconnected);
     void removeInterface(const GUID& interfaceGuid);
     void removeAllInterfaces();
     // Only the state WlanEnumInterfaces reports; no notification.

@@ -236,19 +236,15 @@ void ReceiverApp::createChannel() {
 void ReceiverApp::connectRequest(wcp::BasicConnectRequestParm* request) {
     RecordingHandlers::connectRequest(request);
     if (!acceptConnect) {
-        mProtocol.setEvent(wcp::SessionEvent::Reject,
-                           makeResponse(request->id, {{"IsAccept", false}, {"RejectCode", "RejectUnsupportedSenderType"}}));
+        mProtocol.setEvent(
+            wcp::SessionEvent::Reject,
+            makeResponse(request->id, {{"IsAccept", false}, {"RejectCode", "RejectUnsupportedSenderType"}}));
         return;
     }
-    const Json result = {{"IsAccept", true},
-                         {"ClientID", clientId},
-                         {"ReceiverUUID", "9a8b7c6d-receiver"},
-                         {"OS", "ReceiverOS"},
-                         {"ReceiverName", receiverName},
-                         {"ReceiverVersion", "2.1.0"},
-                         {"ModelName", "RX-100"},
-                         {"VenderName", "Quorvane"},
-                         {"SupportProtocolsVersion", Json::array({"1.0"})}};
+    const Json result = {
+        {"IsAccept", true},      {"ClientID", clientId},         {"ReceiverUUID", "9a8b7c6d-receiver"},
+        {"OS", "ReceiverOS"},    {"ReceiverName", receiverName}, {"ReceiverVersion", "2.1.0"},
+        {"ModelName", "RX-100"}, {"VenderName", "Quorvane"},     {"SupportProtocolsVersion", Json::array({"1.0"})}};
     mProtocol.setEvent(wcp::SessionEvent::Accept, makeResponse(request->id, result));
 }
 

@@ -26,7 +26,8 @@ void SingleEngine::moveTo(std::int32_t state) {
     };
     const Step steps[] = {
         {wcp::SessionState::AuthenticationOpen, wcp::SessionEvent::Success, nullptr},
-        {wcp::SessionState::AuthenticationSync, wcp::SessionEvent::NeedAuthentication,
+        {wcp::SessionState::AuthenticationSync,
+         wcp::SessionEvent::NeedAuthentication,
          {{"LoginType", "password"}, {"PasswordLength", 4}}},
         {wcp::SessionState::AuthenticationVerify, wcp::SessionEvent::Success, {{"ResponseOfClient", ""}}},
         {wcp::SessionState::Connect, wcp::SessionEvent::Success, {{"VerificationOfPingResult", "success"}}},

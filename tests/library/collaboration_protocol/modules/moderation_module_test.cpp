@@ -47,28 +47,57 @@ TEST_F(ModerationModuleTest, RequestsGoOutWithTheirExactParameters) {
         {"open", [](auto& m) { return m.open(7); }, "Moderation.Open", {{"ClientID", "7"}}},
         {"start", [](auto& m) { return m.start(-7); }, "Moderation.Start", {{"ClientID", "-7"}}},
         {"list sync", [](auto& m) { return m.listSync(7); }, "Moderation.ListSync", {{"ClientID", "7"}}},
-        {"moderator with password", [](auto& m) { return m.roleChange(7, 1, "typed", "pin-hash", 1); },
-         "Moderation.RoleChange", {{"ClientID", "7"}, {"Role", "moderator"}, {"VerificationOfPinHash", "pin-hash"}}},
-        {"moderator without password", [](auto& m) { return m.roleChange(7, 0, "typed", "pin-hash", 1); },
-         "Moderation.RoleChange", {{"ClientID", "7"}, {"Role", "moderator"}, {"VerificationOfNone", "none"}}},
-        {"attendee", [](auto& m) { return m.roleChange(7, 2, "typed", "pin-hash", 0); }, "Moderation.RoleChange",
+        {"moderator with password",
+         [](auto& m) { return m.roleChange(7, 1, "typed", "pin-hash", 1); },
+         "Moderation.RoleChange",
+         {{"ClientID", "7"}, {"Role", "moderator"}, {"VerificationOfPinHash", "pin-hash"}}},
+        {"moderator without password",
+         [](auto& m) { return m.roleChange(7, 0, "typed", "pin-hash", 1); },
+         "Moderation.RoleChange",
+         {{"ClientID", "7"}, {"Role", "moderator"}, {"VerificationOfNone", "none"}}},
+        {"attendee",
+         [](auto& m) { return m.roleChange(7, 2, "typed", "pin-hash", 0); },
+         "Moderation.RoleChange",
          {{"ClientID", "7"}, {"Role", "attendee"}}},
-        {"presenter", [](auto& m) { return m.roleChange(7, 1, "typed", "pin-hash", 2); }, "Moderation.RoleChange",
+        {"presenter",
+         [](auto& m) { return m.roleChange(7, 1, "typed", "pin-hash", 2); },
+         "Moderation.RoleChange",
          {{"ClientID", "7"}, {"Role", "presenter"}}},
-        {"control with every key", [](auto& m) { return m.control(7, 8, 9, 9, 1, 4, 3); }, "Moderation.Control",
-         {{"Action", "lock"}, {"ClientID", "7"}, {"Focus", "true"}, {"Permission", "3"}, {"Position", "auto"},
-          {"PresenterID", "8"}, {"SessionID", "9"}}},
-        {"control without action and position", [](auto& m) { return m.control(7, 8, 9, 11, 7, 5, -4); },
+        {"control with every key",
+         [](auto& m) { return m.control(7, 8, 9, 9, 1, 4, 3); },
+         "Moderation.Control",
+         {{"Action", "lock"},
+          {"ClientID", "7"},
+          {"Focus", "true"},
+          {"Permission", "3"},
+          {"Position", "auto"},
+          {"PresenterID", "8"},
+          {"SessionID", "9"}}},
+        {"control without action and position",
+         [](auto& m) { return m.control(7, 8, 9, 11, 7, 5, -4); },
          "Moderation.Control",
          {{"ClientID", "7"}, {"Focus", "none"}, {"Permission", "-4"}, {"PresenterID", "8"}, {"SessionID", "9"}}},
-        {"control focus false", [](auto& m) { return m.control(7, 8, 9, 0, 0, 0, 0); }, "Moderation.Control",
-         {{"Action", "pause"}, {"ClientID", "7"}, {"Focus", "false"}, {"Permission", "0"}, {"Position", "0"},
-          {"PresenterID", "8"}, {"SessionID", "9"}}},
-        {"password change", [](auto& m) { return m.passwordChange(7, 1, "old", "new"); }, "Moderation.PasswordChange",
+        {"control focus false",
+         [](auto& m) { return m.control(7, 8, 9, 0, 0, 0, 0); },
+         "Moderation.Control",
+         {{"Action", "pause"},
+          {"ClientID", "7"},
+          {"Focus", "false"},
+          {"Permission", "0"},
+          {"Position", "0"},
+          {"PresenterID", "8"},
+          {"SessionID", "9"}}},
+        {"password change",
+         [](auto& m) { return m.passwordChange(7, 1, "old", "new"); },
+         "Moderation.PasswordChange",
          {{"ClientID", "7"}, {"LoginType", "password"}, {"NewPassword", "new"}, {"Password", "old"}}},
-        {"password removed", [](auto& m) { return m.passwordChange(7, 0, "old", "new"); }, "Moderation.PasswordChange",
+        {"password removed",
+         [](auto& m) { return m.passwordChange(7, 0, "old", "new"); },
+         "Moderation.PasswordChange",
          {{"ClientID", "7"}, {"LoginType", "none"}, {"Password", "old"}}},
-        {"other login type", [](auto& m) { return m.passwordChange(7, 5, "old", "new"); }, "Moderation.PasswordChange",
+        {"other login type",
+         [](auto& m) { return m.passwordChange(7, 5, "old", "new"); },
+         "Moderation.PasswordChange",
          {{"ClientID", "7"}, {"Password", "old"}}},
     };
     for (const Case& c : cases) {
@@ -82,8 +111,9 @@ TEST_F(ModerationModuleTest, RequestsGoOutWithTheirExactParameters) {
     session.clear();
     const std::size_t pending = session.pair.sender.pendingRequestCount();
     ASSERT_TRUE(session.senderModeration->setupNotify(7, 9, 1, "v=0", ""));
-    EXPECT_EQ(session.pair.senderChannel.sentMessages().back(),
-              R"({"jsonrpc":"2.0","method":"Moderation.Setup","params":{"ClientID":"7","ICE":"","SDP":"v=0","SessionID":"9","Type":"screen"}})");
+    EXPECT_EQ(
+        session.pair.senderChannel.sentMessages().back(),
+        R"({"jsonrpc":"2.0","method":"Moderation.Setup","params":{"ClientID":"7","ICE":"","SDP":"v=0","SessionID":"9","Type":"screen"}})");
     EXPECT_EQ(session.pair.sender.pendingRequestCount(), pending);
 }
 
@@ -116,7 +146,9 @@ TEST_F(ModerationModuleTest, RefusalsSendNothingAndTakeNoId) {
     EXPECT_FALSE(server.control(7, 8, 9, 0, 0, 0, 0));
     EXPECT_FALSE(server.passwordChange(7, 1, "old", "new"));
     EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error), 1u);
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error, "This function only serves for the Client."), 1u);
+    EXPECT_EQ(
+        session.pair.receiverPlatform.countLines(wcp::LogLevel::Error, "This function only serves for the Client."),
+        1u);
     EXPECT_TRUE(session.receiverSent().empty());
     EXPECT_TRUE(server.setupNotify(7, 9, 9, "", "{}"));
     session.pump();
@@ -134,15 +166,19 @@ TEST_F(ModerationModuleTest, SecretsNeverReachTheLog) {
         const std::string log = platform->logText();
         EXPECT_EQ(log.find("4711"), std::string::npos) << log;
     }
-    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Verbose, R"("VerificationOfPinHash":"********")"), 1u);
-    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Verbose, R"("NewPassword":"********","Password":"********")"), 1u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Verbose, R"("VerificationOfPinHash":"********")"),
+              1u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Verbose,
+                                                     R"("NewPassword":"********","Password":"********")"),
+              1u);
     // The typed password itself is never sent.
     EXPECT_EQ(session.pair.senderChannel.sentMessages().front().find("typed"), std::string::npos);
 }
 
 TEST_F(ModerationModuleTest, EachAnswerMapsOnlyTheStatusTextsItKnows) {
-    const std::vector<std::string> texts = {"success", "reach_limit", "invalid_password", "session_started",
-                                            "client_disconnect", "unsupported_module", "Success", ""};
+    const std::vector<std::string> texts = {
+        "success",           "reach_limit",        "invalid_password", "session_started",
+        "client_disconnect", "unsupported_module", "Success",          ""};
     struct Answer {
         std::function<bool(wcp::ModerationModule&)> send;
         const char* call;
@@ -213,7 +249,8 @@ TEST_F(ModerationModuleTest, StartStopAndCloseAnswersBecomeRecords) {
         EXPECT_EQ(sender.startResponses.back().passwordLength, s.length) << s.result;
     }
 
-    for (const auto& [result, ok] : std::vector<std::pair<std::string, bool>>{{"OK", true}, {"ok", false}, {"OK ", false}}) {
+    for (const auto& [result, ok] :
+         std::vector<std::pair<std::string, bool>>{{"OK", true}, {"ok", false}, {"OK ", false}}) {
         // No operation sends "Moderation.Stop"; its answer is handled all the same.
         const std::int32_t id = session.senderRequests("Moderation.Stop", {{"ClientID", "7"}});
         session.clear();
@@ -232,16 +269,23 @@ TEST_F(ModerationModuleTest, StartStopAndCloseAnswersBecomeRecords) {
 }
 
 TEST_F(ModerationModuleTest, ParticipantListsKeepTheirOrderAndDefaults) {
-    const Json clients = Json::array(
-        {{{"ClientID", "1"},
-          {"ClientName", "Ann"},
-          {"Sessions",
-           {{{"Audio", "mute"}, {"Focus", "true"}, {"Position", "2"}, {"SessionID", "11"}, {"SessionType", "window"},
-             {"State", "playing"}},
-            {{"SessionID", "12"}, {"SessionType", "none"}, {"State", "online"}},
-            {{"Audio", "unmute"}, {"Focus", "TRUE"}, {"Position", "left"}, {"SessionID", "13"},
-             {"SessionType", "tape"}, {"State", "rewinding"}}}}},
-         {{"ClientID", "2"}, {"ClientName", "Bo"}, {"Sessions", Json::array()}}});
+    const Json clients = Json::array({{{"ClientID", "1"},
+                                       {"ClientName", "Ann"},
+                                       {"Sessions",
+                                        {{{"Audio", "mute"},
+                                          {"Focus", "true"},
+                                          {"Position", "2"},
+                                          {"SessionID", "11"},
+                                          {"SessionType", "window"},
+                                          {"State", "playing"}},
+                                         {{"SessionID", "12"}, {"SessionType", "none"}, {"State", "online"}},
+                                         {{"Audio", "unmute"},
+                                          {"Focus", "TRUE"},
+                                          {"Position", "left"},
+                                          {"SessionID", "13"},
+                                          {"SessionType", "tape"},
+                                          {"State", "rewinding"}}}}},
+                                      {{"ClientID", "2"}, {"ClientName", "Bo"}, {"Sessions", Json::array()}}});
 
     session.answer(sent([](auto& m) { return m.listSync(7); }), {{"Clients", clients}});
     ASSERT_EQ(sender.listSyncResponses.size(), 1u);
@@ -270,9 +314,11 @@ TEST_F(ModerationModuleTest, ParticipantListsKeepTheirOrderAndDefaults) {
     EXPECT_EQ(odd.audio, wcp::ModerationAudioNotMuted);
     EXPECT_EQ(odd.focus, wcp::ModerationFocusNone);
     EXPECT_EQ(odd.position, wcp::ModerationPositionAuto);
-    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "ModerationModule::jsonResponseMessageHandler not support session type"),
+    EXPECT_EQ(session.pair.senderPlatform.countLines(
+                  wcp::LogLevel::Error, "ModerationModule::jsonResponseMessageHandler not support session type"),
               1u);
-    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "ModerationModule::jsonResponseMessageHandler not support session state"),
+    EXPECT_EQ(session.pair.senderPlatform.countLines(
+                  wcp::LogLevel::Error, "ModerationModule::jsonResponseMessageHandler not support session state"),
               1u);
 
     // The same list as a notification: no "none" type, and an absent "Audio" is not given.
@@ -284,7 +330,9 @@ TEST_F(ModerationModuleTest, ParticipantListsKeepTheirOrderAndDefaults) {
     EXPECT_EQ(notified[0].sessions[1].sessionType, wcp::ModerationSessionTypeUnknown);
     EXPECT_EQ(notified[0].sessions[1].audio, wcp::ModerationAudioNotGiven);
     EXPECT_EQ(notified[0].sessions[0].audio, wcp::ModerationAudioMuted);
-    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "jsonNotificationMessageHandler not support session type"), 2u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error,
+                                                     "jsonNotificationMessageHandler not support session type"),
+              2u);
 
     // An empty list is reported like any other.
     session.clear();
@@ -294,21 +342,25 @@ TEST_F(ModerationModuleTest, ParticipantListsKeepTheirOrderAndDefaults) {
 }
 
 TEST_F(ModerationModuleTest, NotificationsReachTheHandlerAsRecords) {
-    session.receiverNotifies("Moderation.Setup", {{"ClientID", "7"}, {"SDP", "v=0"}, {"SessionID", "9"}, {"Type", "screen"}});
+    session.receiverNotifies("Moderation.Setup",
+                             {{"ClientID", "7"}, {"SDP", "v=0"}, {"SessionID", "9"}, {"Type", "screen"}});
     ASSERT_EQ(sender.setups.size(), 1u);
     EXPECT_EQ(sender.setups[0].sdp, "v=0");
     EXPECT_EQ(sender.setups[0].ice, "");
     EXPECT_EQ(sender.setups[0].sessionID, "9");
     EXPECT_EQ(sender.setups[0].type, wcp::ModerationSessionTypeScreen);
 
-    session.receiverNotifies("Moderation.RoleNotify", {{"ClientID", "7"}, {"ModeratorName", "Ann"}, {"Role", "moderator"}});
+    session.receiverNotifies("Moderation.RoleNotify",
+                             {{"ClientID", "7"}, {"ModeratorName", "Ann"}, {"Role", "moderator"}});
     session.receiverNotifies("Moderation.RoleNotify", {{"ClientID", "7"}, {"Role", "chair"}});
     ASSERT_EQ(sender.roleNotifies.size(), 2u);
     EXPECT_EQ(sender.roleNotifies[0].role, wcp::ModerationRoleModerator);
     EXPECT_EQ(sender.roleNotifies[0].moderatorName, "Ann");
     EXPECT_EQ(sender.roleNotifies[1].role, wcp::ModerationRoleUnknown);
     EXPECT_EQ(sender.roleNotifies[1].moderatorName, "");
-    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Verbose, "ModerationModule::jsonNotificationMessageHandler rolestr=chair"), 1u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Verbose,
+                                                     "ModerationModule::jsonNotificationMessageHandler rolestr=chair"),
+              1u);
 
     struct Control {
         Json params;
@@ -352,17 +404,20 @@ TEST_F(ModerationModuleTest, NotificationsReachTheHandlerAsRecords) {
     session.receiverNotifies("Moderation.Setup", {{"ClientID", "7"}, {"SDP", "v=0"}, {"SessionID", "9"}});
     session.receiverNotifies("Moderation.Setup", {{"ClientID", "7"}, {"SessionID", "9"}, {"Type", "none"}});
     EXPECT_TRUE(sender.calls.empty());
-    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "ModerationModule::jsonNotificationMessageHandler Invalid notification."),
-              1u);
     EXPECT_EQ(session.pair.senderPlatform.countLines(
-                  wcp::LogLevel::Error, "ModerationModule::jsonNotificationMessageHandler Can't find the parameter of type."),
+                  wcp::LogLevel::Error, "ModerationModule::jsonNotificationMessageHandler Invalid notification."),
               1u);
+    EXPECT_EQ(
+        session.pair.senderPlatform.countLines(
+            wcp::LogLevel::Error, "ModerationModule::jsonNotificationMessageHandler Can't find the parameter of type."),
+        1u);
 }
 
 TEST_F(ModerationModuleTest, WithoutAHandlerMessagesAreReadAndDropped) {
     session.senderModeration->setModuleFunctionHandler(nullptr);
     session.answer(sent([](auto& m) { return m.open(7); }), {{"ClientID", "7"}, {"Status", "success"}});
-    session.receiverNotifies("Moderation.RoleNotify", {{"ClientID", "7"}, {"ModeratorName", "Ann"}, {"Role", "moderator"}});
+    session.receiverNotifies("Moderation.RoleNotify",
+                             {{"ClientID", "7"}, {"ModeratorName", "Ann"}, {"Role", "moderator"}});
     EXPECT_TRUE(sender.calls.empty());
     EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Verbose, "moderator_name=Ann"), 1u);
     EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error), 0u);
@@ -415,9 +470,11 @@ TEST_F(ModerationModuleTest, MalformedAnswersAndNotificationsAreDroppedWhole) {
         {"session without state", answerTo(listSync, clientWith(withoutState))},
         {"notified list missing", notify("Moderation.ListNotify", Json::object())},
         {"numeric role", notify("Moderation.RoleNotify", {{"ClientID", "7"}, {"Role", 1}})},
-        {"numeric sdp", notify("Moderation.Setup", {{"ClientID", "7"}, {"SDP", 0}, {"SessionID", "9"}, {"Type", "screen"}})},
+        {"numeric sdp",
+         notify("Moderation.Setup", {{"ClientID", "7"}, {"SDP", 0}, {"SessionID", "9"}, {"Type", "screen"}})},
         {"permission without number", notify("Moderation.RequestControl", {{"ClientID", "7"}, {"Permission", "all"}})},
-        {"permission past 32 bits", notify("Moderation.RequestControl", {{"ClientID", "7"}, {"Permission", "2147483648"}})},
+        {"permission past 32 bits",
+         notify("Moderation.RequestControl", {{"ClientID", "7"}, {"Permission", "2147483648"}})},
         {"permission as number", notify("Moderation.RequestControl", {{"ClientID", "7"}, {"Permission", 3}})},
         {"notified length as text", notify("Moderation.PasswordChange", {{"ClientID", "7"}, {"PasswordLength", "8"}})},
     };
@@ -427,7 +484,8 @@ TEST_F(ModerationModuleTest, MalformedAnswersAndNotificationsAreDroppedWhole) {
         c.inject(fresh);
         EXPECT_EQ(fresh.handlerCallCount(), 0u) << c.what;
         EXPECT_EQ(fresh.pair.senderPlatform.countLines(wcp::LogLevel::Error, "ModerationModule::"), 1u) << c.what;
-        EXPECT_EQ(fresh.pair.senderPlatform.countLines(wcp::LogLevel::Error, "dropped a malformed message"), 1u) << c.what;
+        EXPECT_EQ(fresh.pair.senderPlatform.countLines(wcp::LogLevel::Error, "dropped a malformed message"), 1u)
+            << c.what;
     }
 
     // No operation sends a stop request; a result that is no text is malformed all the same.
@@ -453,9 +511,9 @@ TEST(ModerationValues, EveryEnumerationIsWrittenAndReadByItsText) {
         int requested;  // as "Moderation.RequestControl" reads the text
     };
     const Action actions[] = {
-        {0, "pause", 11},  {1, "resume", 11},       {2, "mute", 11},      {3, "unmute", 11},
-        {4, "start", 11},  {5, "stop", 5},          {6, "disconnect", 6}, {7, "disconnectall", 11},
-        {8, "thumbnail", 11}, {9, "lock", 9},       {10, "unlock", 10},
+        {0, "pause", 11},     {1, "resume", 11}, {2, "mute", 11},      {3, "unmute", 11},
+        {4, "start", 11},     {5, "stop", 5},    {6, "disconnect", 6}, {7, "disconnectall", 11},
+        {8, "thumbnail", 11}, {9, "lock", 9},    {10, "unlock", 10},
     };
     for (const Action& a : actions) {
         EXPECT_EQ(*wcp::moderationActionText(a.value), a.text);
@@ -469,7 +527,8 @@ TEST(ModerationValues, EveryEnumerationIsWrittenAndReadByItsText) {
         EXPECT_EQ(wcp::readModerationAction(text), wcp::ModerationActionNone) << text;
     }
 
-    const std::vector<std::pair<int, std::string>> focusWritten = {{0, "false"}, {1, "true"}, {2, "none"}, {-1, "none"}, {7, "none"}};
+    const std::vector<std::pair<int, std::string>> focusWritten = {
+        {0, "false"}, {1, "true"}, {2, "none"}, {-1, "none"}, {7, "none"}};
     for (const auto& [value, text] : focusWritten) {
         EXPECT_EQ(wcp::moderationFocusText(value), text) << value;
     }
@@ -495,8 +554,8 @@ TEST(ModerationValues, EveryEnumerationIsWrittenAndReadByItsText) {
     }
     EXPECT_EQ(wcp::moderationPositionText(5), nullptr);
 
-    const std::vector<std::string> types = {"none", "screen", "window", "media", "file", "text",
-                                            "camera", "binary", "any2any", "video"};
+    const std::vector<std::string> types = {"none", "screen", "window", "media",   "file",
+                                            "text", "camera", "binary", "any2any", "video"};
     for (int type = 1; type <= 9; ++type) {
         EXPECT_EQ(*wcp::moderationSessionTypeText(type), types[type]);
         EXPECT_EQ(wcp::readModerationSessionType(types[type], false), type);
@@ -507,7 +566,8 @@ TEST(ModerationValues, EveryEnumerationIsWrittenAndReadByItsText) {
     EXPECT_EQ(wcp::readModerationSessionType("none", true), wcp::ModerationSessionTypeNone);
     EXPECT_EQ(wcp::readModerationSessionType("none", false), wcp::ModerationSessionTypeUnknown);
 
-    const std::vector<std::pair<std::string, int>> states = {{"online", 0}, {"playing", 1}, {"paused", 2}, {"stopped", -1}};
+    const std::vector<std::pair<std::string, int>> states = {
+        {"online", 0}, {"playing", 1}, {"paused", 2}, {"stopped", -1}};
     for (const auto& [text, value] : states) {
         EXPECT_EQ(wcp::readModerationSessionState(text), value) << text;
     }

@@ -74,15 +74,20 @@ TEST_F(ModerationServerTest, RequestsAreReadByTheirOwnRules) {
         std::function<void(const wcptest::ModerationRecorder&)> check;
     };
     const Case cases[] = {
-        {"both verifications keep only none", "Moderation.RoleChange",
+        {"both verifications keep only none",
+         "Moderation.RoleChange",
          {{"ClientID", "7"}, {"Role", "moderator"}, {"VerificationOfNone", "none"}, {"VerificationOfPinHash", "pin"}},
          [](const auto& r) {
              EXPECT_EQ(r.roleChangeRequests.back().verificationOfNone, "none");
              EXPECT_EQ(r.roleChangeRequests.back().verificationOfPinHash, "");
          }},
-        {"unknown role", "Moderation.RoleChange", {{"ClientID", "7"}, {"Role", "chair"}},
+        {"unknown role",
+         "Moderation.RoleChange",
+         {{"ClientID", "7"}, {"Role", "chair"}},
          [](const auto& r) { EXPECT_EQ(r.roleChangeRequests.back().role, wcp::ModerationRoleUnknown); }},
-        {"position without permission", "Moderation.Control", {{"Position", "auto"}, {"PresenterID", "8"}, {"SessionID", "9"}},
+        {"position without permission",
+         "Moderation.Control",
+         {{"Position", "auto"}, {"PresenterID", "8"}, {"SessionID", "9"}},
          [](const auto& r) {
              const wcp::ModerationControlRequestParm& c = r.controlRequests.back();
              EXPECT_EQ(c.position, wcp::ModerationPositionAuto);
@@ -91,7 +96,8 @@ TEST_F(ModerationServerTest, RequestsAreReadByTheirOwnRules) {
              EXPECT_EQ(c.focus, wcp::ModerationFocusNone);
              EXPECT_EQ(c.clientID, "");
          }},
-        {"permission without position", "Moderation.Control",
+        {"permission without position",
+         "Moderation.Control",
          {{"Action", "thumbnail"}, {"Permission", " -5 apples"}, {"PresenterID", "8"}, {"SessionID", "9"}},
          [](const auto& r) {
              const wcp::ModerationControlRequestParm& c = r.controlRequests.back();
@@ -99,7 +105,8 @@ TEST_F(ModerationServerTest, RequestsAreReadByTheirOwnRules) {
              EXPECT_EQ(c.permission, -5);
              EXPECT_EQ(c.action, wcp::ModerationActionThumbnail);
          }},
-        {"unknown texts", "Moderation.Control",
+        {"unknown texts",
+         "Moderation.Control",
          {{"Action", "lockall"}, {"Focus", "TRUE"}, {"Position", "left"}, {"PresenterID", "8"}, {"SessionID", "9"}},
          [](const auto& r) {
              const wcp::ModerationControlRequestParm& c = r.controlRequests.back();
@@ -107,12 +114,15 @@ TEST_F(ModerationServerTest, RequestsAreReadByTheirOwnRules) {
              EXPECT_EQ(c.focus, wcp::ModerationFocusNone);
              EXPECT_EQ(c.position, wcp::ModerationPositionNone);
          }},
-        {"login type none", "Moderation.PasswordChange", {{"ClientID", "7"}, {"LoginType", "none"}, {"Password", "old"}},
+        {"login type none",
+         "Moderation.PasswordChange",
+         {{"ClientID", "7"}, {"LoginType", "none"}, {"Password", "old"}},
          [](const auto& r) {
              EXPECT_EQ(r.passwordChangeRequests.back().loginType, wcp::ModerationLoginTypeNone);
              EXPECT_EQ(r.passwordChangeRequests.back().newPassword, "");
          }},
-        {"any other login type", "Moderation.PasswordChange",
+        {"any other login type",
+         "Moderation.PasswordChange",
          {{"ClientID", "7"}, {"LoginType", "pin"}, {"NewPassword", "n"}, {"Password", "old"}},
          [](const auto& r) { EXPECT_EQ(r.passwordChangeRequests.back().loginType, wcp::ModerationLoginTypePassword); }},
     };
@@ -131,7 +141,8 @@ TEST_F(ModerationServerTest, ARepeatedOpenReplacesTheFirstAndIsReportedAgain) {
     session.senderRequests("Moderation.Open", {{"ClientID", "8"}});
     ASSERT_EQ(receiver.openRequests.size(), 2u);
     EXPECT_EQ(receiver.openRequests[1].clientID, "8");
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Warning, "ModerationModule::jsonRequestMessageHandler mOpenRequest not null"),
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(
+                  wcp::LogLevel::Warning, "ModerationModule::jsonRequestMessageHandler mOpenRequest not null"),
               1u);
 
     session.receiverModeration->setModuleFunctionHandler(nullptr);
@@ -157,7 +168,8 @@ TEST_F(ModerationServerTest, IncompleteRequestsAreDroppedAndUnknownMethodsRefuse
         session.senderRequests(c.method, c.params);
         EXPECT_TRUE(receiver.calls.empty()) << c.method;
         EXPECT_TRUE(session.receiverSent().empty()) << c.method;
-        EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Verbose, std::string("ModerationModule::jsonRequestMessageHandler ") + c.method),
+        EXPECT_EQ(session.pair.receiverPlatform.countLines(
+                      wcp::LogLevel::Verbose, std::string("ModerationModule::jsonRequestMessageHandler ") + c.method),
                   1u);
     }
 
@@ -179,13 +191,19 @@ TEST_F(ModerationServerTest, MalformedRequestsAreDroppedWithoutAnAnswer) {
         {"numeric client id", "Moderation.Open", {{"ClientID", 7}}},
         {"numeric role", "Moderation.RoleChange", {{"ClientID", "7"}, {"Role", 1}}},
         {"boolean focus", "Moderation.Control", {{"Focus", true}, {"PresenterID", "8"}, {"SessionID", "9"}}},
-        {"permission without number", "Moderation.Control", {{"Permission", "x1"}, {"PresenterID", "8"}, {"SessionID", "9"}}},
-        {"permission past 32 bits", "Moderation.Control",
+        {"permission without number",
+         "Moderation.Control",
+         {{"Permission", "x1"}, {"PresenterID", "8"}, {"SessionID", "9"}}},
+        {"permission past 32 bits",
+         "Moderation.Control",
          {{"Permission", "99999999999"}, {"PresenterID", "8"}, {"SessionID", "9"}}},
-        {"permission past 64 bits", "Moderation.Control",
+        {"permission past 64 bits",
+         "Moderation.Control",
          {{"Permission", "-99999999999999999999"}, {"PresenterID", "8"}, {"SessionID", "9"}}},
         {"password change without login type", "Moderation.PasswordChange", {{"ClientID", "7"}, {"Password", "old"}}},
-        {"numeric password", "Moderation.PasswordChange", {{"ClientID", "7"}, {"LoginType", "none"}, {"Password", 1234}}},
+        {"numeric password",
+         "Moderation.PasswordChange",
+         {{"ClientID", "7"}, {"LoginType", "none"}, {"Password", 1234}}},
     };
     for (const Case& c : cases) {
         session.clear();
@@ -193,7 +211,8 @@ TEST_F(ModerationServerTest, MalformedRequestsAreDroppedWithoutAnAnswer) {
         EXPECT_TRUE(receiver.calls.empty()) << c.what;
         EXPECT_TRUE(session.receiverSent().empty()) << c.what;
         EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error), 1u) << c.what;
-        EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error, "ModerationModule::jsonRequestMessageHandler dropped a malformed message"),
+        EXPECT_EQ(session.pair.receiverPlatform.countLines(
+                      wcp::LogLevel::Error, "ModerationModule::jsonRequestMessageHandler dropped a malformed message"),
                   1u)
             << c.what;
     }

@@ -63,8 +63,8 @@ void ModuleSession::clear() {
     pair.receiverPlatform.clearLog();
     for (std::vector<std::string>* calls :
          {&senderStreamingHandler.calls, &receiverStreamingHandler.calls, &senderRemoteStreamingHandler.calls,
-          &receiverRemoteStreamingHandler.calls, &senderRemoteControlHandler.calls,
-          &receiverRemoteControlHandler.calls, &senderModerationHandler.calls, &receiverModerationHandler.calls}) {
+          &receiverRemoteStreamingHandler.calls, &senderRemoteControlHandler.calls, &receiverRemoteControlHandler.calls,
+          &senderModerationHandler.calls, &receiverModerationHandler.calls}) {
         calls->clear();
     }
 }
@@ -73,8 +73,8 @@ std::size_t ModuleSession::handlerCallCount() const {
     std::size_t count = 0;
     for (const std::vector<std::string>* calls :
          {&senderStreamingHandler.calls, &receiverStreamingHandler.calls, &senderRemoteStreamingHandler.calls,
-          &receiverRemoteStreamingHandler.calls, &senderRemoteControlHandler.calls,
-          &receiverRemoteControlHandler.calls, &senderModerationHandler.calls, &receiverModerationHandler.calls}) {
+          &receiverRemoteStreamingHandler.calls, &senderRemoteControlHandler.calls, &receiverRemoteControlHandler.calls,
+          &senderModerationHandler.calls, &receiverModerationHandler.calls}) {
         count += calls->size();
     }
     return count;

@@ -47,9 +47,10 @@ TEST_F(RemoteControlModuleTest, OpenSetupAndCloseGoOutAndReachTheReceiver) {
     EXPECT_EQ(session.lastSenderSent().at("params"), (Json{{"ClientID", "3"}, {"SessionID", "1"}}));
     const std::int32_t id = session.pair.sender.nextRequestId() + 1;
     ASSERT_TRUE(module.setup(3, 1, {0, 1, 2}));
-    EXPECT_EQ(session.pair.senderChannel.sentMessages().back(),
-              R"({"id":)" + std::to_string(id) +
-                  R"(,"jsonrpc":"2.0","method":"RemoteControl.Setup","params":{"ClientID":"3","Modules":["mouse","keyboard","touch"],"SessionID":"1"}})");
+    EXPECT_EQ(
+        session.pair.senderChannel.sentMessages().back(),
+        R"({"id":)" + std::to_string(id) +
+            R"(,"jsonrpc":"2.0","method":"RemoteControl.Setup","params":{"ClientID":"3","Modules":["mouse","keyboard","touch"],"SessionID":"1"}})");
     ASSERT_TRUE(module.setup(3, 1, {8, 9, -1, 6}));
     EXPECT_EQ(session.lastSenderSent().at("params").at("Modules"), (Json{"command", "remote_text"}));
     ASSERT_TRUE(module.setup(3, 1, {9}));
@@ -70,7 +71,8 @@ TEST_F(RemoteControlModuleTest, OpenSetupAndCloseGoOutAndReachTheReceiver) {
     session.clear();
     EXPECT_FALSE(module.setup(3, 1, {}));
     EXPECT_TRUE(session.senderSent().empty());
-    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "RemoteControlModule::setup setup sub module parameter size is 0!"),
+    EXPECT_EQ(session.pair.senderPlatform.countLines(
+                  wcp::LogLevel::Error, "RemoteControlModule::setup setup sub module parameter size is 0!"),
               1u);
 }
 
@@ -98,9 +100,10 @@ TEST(RemoteControlModuleOutsideWork, EventsArriveInEveryStateAnswersOnlyInWork) 
     wcptest::RemoteControlRecorder handler;
     module->setModuleFunctionHandler(&handler);
 
-    engine.receive(Json{{"jsonrpc", "2.0"},
-                        {"method", "RemoteControl.Event"},
-                        {"params", {{"ClientID", "3"}, {"CommandEvent", {{"CommandAction", "hide_keyboard"}}}, {"SessionID", "1"}}}});
+    engine.receive(Json{
+        {"jsonrpc", "2.0"},
+        {"method", "RemoteControl.Event"},
+        {"params", {{"ClientID", "3"}, {"CommandEvent", {{"CommandAction", "hide_keyboard"}}}, {"SessionID", "1"}}}});
     EXPECT_EQ(handler.calls, std::vector<std::string>{"controlEventFromNotification"});
 
     ASSERT_TRUE(module->open(3, 1));
@@ -161,16 +164,24 @@ TEST_F(RemoteControlModuleTest, EventsBecomeRecords) {
         std::int32_t values[4];  // action, second value, x, y as far as the kind has them
     };
     const Case cases[] = {
-        {"mouse", {{"MouseEvent", {{"MouseAction", "down"}, {"MouseKey", "left"}, {"x", 100}, {"y", 200}}}}, 0, {1, 2, 100, 200}},
+        {"mouse",
+         {{"MouseEvent", {{"MouseAction", "down"}, {"MouseKey", "left"}, {"x", 100}, {"y", 200}}}},
+         0,
+         {1, 2, 100, 200}},
         {"mouse first",
          {{"KeyboardEvent", {{"KeyboardAction", "up"}, {"KeyCode", 65}}},
           {"MouseEvent", {{"MouseAction", "up"}, {"MouseKey", "right"}, {"x", 0}, {"y", -5}}}},
-         0, {0, 0, 0, -5}},
-        {"mouse middle move", {{"MouseEvent", {{"MouseAction", "move"}, {"MouseKey", "middle"}, {"x", 7.9}, {"y", -7.9}}}}, 0,
+         0,
+         {0, 0, 0, -5}},
+        {"mouse middle move",
+         {{"MouseEvent", {{"MouseAction", "move"}, {"MouseKey", "middle"}, {"x", 7.9}, {"y", -7.9}}}},
+         0,
          {2, 1, 7, -7}},
         {"keyboard", {{"KeyboardEvent", {{"KeyboardAction", "up"}, {"KeyCode", 65}}}}, 1, {0, 65, 0, 0}},
-        {"touch", {{"TouchEvent", {{"NumberOfPoint", 2}, {"TouchAction", "move"}, {"x", 2147483647}, {"y", -2147483648}}}},
-         2, {2, 2, 2147483647, -2147483647 - 1}},
+        {"touch",
+         {{"TouchEvent", {{"NumberOfPoint", 2}, {"TouchAction", "move"}, {"x", 2147483647}, {"y", -2147483648}}}},
+         2,
+         {2, 2, 2147483647, -2147483647 - 1}},
         {"command", {{"CommandEvent", {{"CommandAction", "hide_keyboard"}}}}, 8, {1, 0, 0, 0}},
         {"command display", {{"CommandEvent", {{"CommandAction", "display_keyboard"}}}}, 8, {0, 0, 0, 0}},
     };
@@ -200,8 +211,7 @@ TEST_F(RemoteControlModuleTest, EventsBecomeRecords) {
             EXPECT_EQ(record.mouseEvent.x, c.values[2]) << c.what;
             EXPECT_EQ(record.touchEvent.y, c.values[3]) << c.what;
             break;
-        default:
-            EXPECT_EQ(record.commandEvent.action, c.values[0]) << c.what;
+        default: EXPECT_EQ(record.commandEvent.action, c.values[0]) << c.what;
         }
     }
 }
@@ -214,7 +224,9 @@ TEST_F(RemoteControlModuleTest, RemoteTextFitsItsFieldAndOnlyItsLengthIsLogged) 
     EXPECT_EQ(sender.events[0].eventType, wcp::RemoteControlSubModuleRemoteText);
     EXPECT_EQ(std::string(sender.events[0].remoteTextEvent.content), longest);
     EXPECT_EQ(std::string(sender.events[1].remoteTextEvent.content), "h\xC3\xA9llo");
-    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Verbose, "RemoteControlModule::jsonNotificationMessageHandler RemoteTextContent of 27 bytes"),
+    EXPECT_EQ(session.pair.senderPlatform.countLines(
+                  wcp::LogLevel::Verbose,
+                  "RemoteControlModule::jsonNotificationMessageHandler RemoteTextContent of 27 bytes"),
               1u);
 
     // One byte more, or a NUL inside, would not survive the field: refused.
@@ -222,7 +234,8 @@ TEST_F(RemoteControlModuleTest, RemoteTextFitsItsFieldAndOnlyItsLengthIsLogged) 
     event({{"RemoteTextEvent", {{"RemoteTextContent", longest + "k"}}}});
     event({{"RemoteTextEvent", {{"RemoteTextContent", std::string("ab\0cd", 5)}}}});
     EXPECT_TRUE(sender.calls.empty());
-    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "RemoteTextContent of 28 bytes refused"), 1u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "RemoteTextContent of 28 bytes refused"),
+              1u);
     EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "RemoteTextContent of 5 bytes refused"), 1u);
 
     // What was typed appears in no line of the module's own (the engine's message dump aside).
@@ -239,11 +252,15 @@ TEST_F(RemoteControlModuleTest, RefusedEventsReachNoHandler) {
         const char* log;
     };
     const Case cases[] = {
-        {{{"MouseEvent", {{"MouseAction", "click"}, {"MouseKey", "left"}, {"x", 1}, {"y", 2}}}}, "not handle this mouse action click"},
-        {{{"MouseEvent", {{"MouseAction", "click"}, {"MouseKey", "back"}, {"x", 1}, {"y", 2}}}}, "not handle this mouse action click"},
-        {{{"MouseEvent", {{"MouseAction", "up"}, {"MouseKey", "back"}, {"x", 1}, {"y", 2}}}}, "not handle this mouse key back"},
+        {{{"MouseEvent", {{"MouseAction", "click"}, {"MouseKey", "left"}, {"x", 1}, {"y", 2}}}},
+         "not handle this mouse action click"},
+        {{{"MouseEvent", {{"MouseAction", "click"}, {"MouseKey", "back"}, {"x", 1}, {"y", 2}}}},
+         "not handle this mouse action click"},
+        {{{"MouseEvent", {{"MouseAction", "up"}, {"MouseKey", "back"}, {"x", 1}, {"y", 2}}}},
+         "not handle this mouse key back"},
         {{{"KeyboardEvent", {{"KeyboardAction", "move"}, {"KeyCode", 65}}}}, "not handle this keyboard action move"},
-        {{{"TouchEvent", {{"NumberOfPoint", 1}, {"TouchAction", "tap"}, {"x", 1}, {"y", 2}}}}, "not handle this touch action tap"},
+        {{{"TouchEvent", {{"NumberOfPoint", 1}, {"TouchAction", "tap"}, {"x", 1}, {"y", 2}}}},
+         "not handle this touch action tap"},
         {{{"CommandEvent", {{"CommandAction", "show_keyboard"}}}}, "not handle this command action show_keyboard"},
         {{{"MouseEvent", {{"MouseAction", "up"}, {"MouseKey", "left"}, {"x", 1}}}}, "lost some parameters"},
         {{{"MouseEvent", "up left 1 2"}}, "lost some parameters"},
@@ -255,14 +272,17 @@ TEST_F(RemoteControlModuleTest, RefusedEventsReachNoHandler) {
         event(c.members);
         EXPECT_TRUE(sender.calls.empty()) << c.members;
         EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error), 1u) << c.members;
-        EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, std::string("RemoteControlModule::jsonNotificationMessageHandler ") + c.log),
-                  1u)
+        EXPECT_EQ(
+            session.pair.senderPlatform.countLines(
+                wcp::LogLevel::Error, std::string("RemoteControlModule::jsonNotificationMessageHandler ") + c.log),
+            1u)
             << c.members;
     }
 
     // Without its ids, or under another method, a notification is ignored without a word.
     session.clear();
-    session.receiverNotifies("RemoteControl.Event", {{"ClientID", "3"}, {"CommandEvent", {{"CommandAction", "hide_keyboard"}}}});
+    session.receiverNotifies("RemoteControl.Event",
+                             {{"ClientID", "3"}, {"CommandEvent", {{"CommandAction", "hide_keyboard"}}}});
     session.receiverNotifies("RemoteControl.Other", {{"ClientID", "3"}, {"SessionID", "1"}});
     EXPECT_TRUE(sender.calls.empty());
     EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error), 0u);
@@ -308,15 +328,17 @@ TEST_F(RemoteControlModuleTest, MembersOfTheWrongTypeOrRangeDropTheWholeMessage)
         {"coordinate as text", mouse("100"), false},
         {"coordinate as boolean", mouse(true), false},
         {"key code past 32 bits",
-         notify({{"ClientID", "3"}, {"KeyboardEvent", {{"KeyboardAction", "up"}, {"KeyCode", 4294967361LL}}}, {"SessionID", "1"}}),
+         notify({{"ClientID", "3"},
+                 {"KeyboardEvent", {{"KeyboardAction", "up"}, {"KeyCode", 4294967361LL}}},
+                 {"SessionID", "1"}}),
          false},
         {"point count as text",
          notify({{"ClientID", "3"},
                  {"SessionID", "1"},
                  {"TouchEvent", {{"NumberOfPoint", "2"}, {"TouchAction", "up"}, {"x", 1}, {"y", 1}}}}),
          false},
-        {"numeric action",
-         notify({{"ClientID", "3"}, {"CommandEvent", {{"CommandAction", 1}}}, {"SessionID", "1"}}), false},
+        {"numeric action", notify({{"ClientID", "3"}, {"CommandEvent", {{"CommandAction", 1}}}, {"SessionID", "1"}}),
+         false},
         {"numeric remote text",
          notify({{"ClientID", "3"}, {"RemoteTextEvent", {{"RemoteTextContent", 42}}}, {"SessionID", "1"}}), false},
         {"numeric session id",
@@ -325,8 +347,8 @@ TEST_F(RemoteControlModuleTest, MembersOfTheWrongTypeOrRangeDropTheWholeMessage)
         {"screen height as text", setupAnswer("1080", {"mouse"}), false},
         {"modules as text", setupAnswer(1080, "mouse"), false},
         {"modules of numbers", setupAnswer(1080, {0}), false},
-        {"request modules of numbers", request("RemoteControl.Setup", {{"ClientID", "3"}, {"Modules", {0}}, {"SessionID", "1"}}),
-         true},
+        {"request modules of numbers",
+         request("RemoteControl.Setup", {{"ClientID", "3"}, {"Modules", {0}}, {"SessionID", "1"}}), true},
         {"request numeric client id", request("RemoteControl.Open", {{"ClientID", 3}, {"SessionID", "1"}}), true},
     };
     for (const Case& c : cases) {
@@ -360,8 +382,15 @@ TEST_F(RemoteControlModuleTest, TheServerRoleKeepsTheLatestRequestAndRefusesUnkn
 }
 
 TEST(RemoteControlValues, EveryEnumerationIsReadAndWrittenByItsText) {
-    const std::vector<std::string> subModules = {"mouse", "keyboard", "touch", "simulator_mouse", "simulator_keyboard",
-                                                 "simulator_touch", "remote_text", "simulator_remote_text", "command"};
+    const std::vector<std::string> subModules = {"mouse",
+                                                 "keyboard",
+                                                 "touch",
+                                                 "simulator_mouse",
+                                                 "simulator_keyboard",
+                                                 "simulator_touch",
+                                                 "remote_text",
+                                                 "simulator_remote_text",
+                                                 "command"};
     for (int number = 0; number < 9; ++number) {
         ASSERT_NE(wcp::remoteControlSubModuleText(number), nullptr);
         EXPECT_EQ(*wcp::remoteControlSubModuleText(number), subModules[number]);
@@ -379,9 +408,15 @@ TEST(RemoteControlValues, EveryEnumerationIsReadAndWrittenByItsText) {
         int command;
     };
     const Value values[] = {
-        {"up", 0, 0, -1, -1},       {"down", 1, 1, -1, -1},    {"move", 2, -1, -1, -1},
-        {"right", -1, -1, 0, -1},   {"middle", -1, -1, 1, -1}, {"left", -1, -1, 2, -1},
-        {"display_keyboard", -1, -1, -1, 0}, {"hide_keyboard", -1, -1, -1, 1}, {"Up", -1, -1, -1, -1},
+        {"up", 0, 0, -1, -1},
+        {"down", 1, 1, -1, -1},
+        {"move", 2, -1, -1, -1},
+        {"right", -1, -1, 0, -1},
+        {"middle", -1, -1, 1, -1},
+        {"left", -1, -1, 2, -1},
+        {"display_keyboard", -1, -1, -1, 0},
+        {"hide_keyboard", -1, -1, -1, 1},
+        {"Up", -1, -1, -1, -1},
     };
     for (const Value& v : values) {
         EXPECT_EQ(wcp::readRemoteControlPointerAction(v.text), v.pointer) << v.text;

@@ -116,7 +116,8 @@ TEST_F(RemoteStreamingModuleTest, OtherAnswersReachTheHandlerOnlyInTheirShape) {
     }
 
     // No operation sends a control request, but its answer is handled.
-    id = session.senderRequests("RemoteStreaming.Control", {{"Action", "pause"}, {"ClientID", "12"}, {"RemoteID", "3"}});
+    id =
+        session.senderRequests("RemoteStreaming.Control", {{"Action", "pause"}, {"ClientID", "12"}, {"RemoteID", "3"}});
     session.clear();
     session.answer(id, "OK");
     ASSERT_EQ(sender.calls, std::vector<std::string>{"controlResponse"});
@@ -124,9 +125,12 @@ TEST_F(RemoteStreamingModuleTest, OtherAnswersReachTheHandlerOnlyInTheirShape) {
 }
 
 TEST_F(RemoteStreamingModuleTest, StateNotificationsAndControlRequestsReachTheHandler) {
-    session.receiverNotifies("RemoteStreaming.RequestControl", {{"Action", "resume"}, {"ClientID", "12"}, {"RemoteID", "3"}});
-    session.receiverNotifies("RemoteStreaming.RequestControl", {{"Action", "paused"}, {"ClientID", "12"}, {"RemoteID", "3"}});
-    session.receiverNotifies("RemoteStreaming.StateNotify", {{"ClientID", "12"}, {"RemoteID", "3"}, {"State", "stopped"}});
+    session.receiverNotifies("RemoteStreaming.RequestControl",
+                             {{"Action", "resume"}, {"ClientID", "12"}, {"RemoteID", "3"}});
+    session.receiverNotifies("RemoteStreaming.RequestControl",
+                             {{"Action", "paused"}, {"ClientID", "12"}, {"RemoteID", "3"}});
+    session.receiverNotifies("RemoteStreaming.StateNotify",
+                             {{"ClientID", "12"}, {"RemoteID", "3"}, {"State", "stopped"}});
     session.receiverNotifies("RemoteStreaming.StateNotify", {{"ClientID", "12"}, {"RemoteID", "3"}});
     EXPECT_EQ(sender.calls, (std::vector<std::string>{"requestControlNotification", "requestControlNotification",
                                                       "stateNotifyNotification", "stateNotifyNotification"}));
@@ -231,8 +235,8 @@ TEST(RemoteStreamingValues, ActionsAndStatesAreReadByTheirExactTexts) {
     for (const auto& [text, value] : actions) {
         EXPECT_EQ(wcp::readRemoteStreamingAction(text), value) << text;
     }
-    const std::vector<std::pair<std::string, int>> states = {
-        {"playing", 0}, {"paused", 1}, {"stopped", 2}, {"PLAYING", 3}, {"pause", 3}, {"", 3}};
+    const std::vector<std::pair<std::string, int>> states = {{"playing", 0}, {"paused", 1}, {"stopped", 2},
+                                                             {"PLAYING", 3}, {"pause", 3},  {"", 3}};
     for (const auto& [text, value] : states) {
         EXPECT_EQ(wcp::readRemoteStreamingState(text), value) << text;
     }

@@ -42,19 +42,33 @@ TEST_F(StreamingModuleTest, RequestsGoOutWithTheirExactParameters) {
         {"open", [](auto& m) { return m.open(5); }, "Streaming.Open", {{"SessionID", "5"}}},
         {"close", [](auto& m) { return m.close(-1); }, "Streaming.Close", {{"SessionID", "-1"}}},
         {"stop", [](auto& m) { return m.stop(12); }, "Streaming.Stop", {{"SessionID", "12"}}},
-        {"start at auto", [](auto& m) { return m.start(5, false, 4, 1); }, "Streaming.Start",
+        {"start at auto",
+         [](auto& m) { return m.start(5, false, 4, 1); },
+         "Streaming.Start",
          {{"Focus", false}, {"Position", "auto"}, {"SessionID", "5"}, {"Type", "screen"}}},
-        {"start without position", [](auto& m) { return m.start(5, true, 9, 2); }, "Streaming.Start",
+        {"start without position",
+         [](auto& m) { return m.start(5, true, 9, 2); },
+         "Streaming.Start",
          {{"Focus", true}, {"SessionID", "5"}, {"Type", "window"}}},
-        {"seek carries its value", [](auto& m) { return m.control(7, 6, 2, 4, -1, "30") == 1; }, "Streaming.Control",
+        {"seek carries its value",
+         [](auto& m) { return m.control(7, 6, 2, 4, -1, "30") == 1; },
+         "Streaming.Control",
          {{"Action", "seek"}, {"FileMatrix", "30"}, {"Position", "auto"}, {"SessionID", "7"}}},
-        {"file index", [](auto& m) { return m.control(7, 0, 2, 5, 3, "") == 1; }, "Streaming.Control",
+        {"file index",
+         [](auto& m) { return m.control(7, 0, 2, 5, 3, "") == 1; },
+         "Streaming.Control",
          {{"Action", "pause"}, {"FileIndex", "3"}, {"FileMatrix", ""}, {"SessionID", "7"}}},
-        {"stop all without focus", [](auto& m) { return m.control(7, 4, 0, 5, -1, "x") == 1; }, "Streaming.Control",
+        {"stop all without focus",
+         [](auto& m) { return m.control(7, 4, 0, 5, -1, "x") == 1; },
+         "Streaming.Control",
          {{"Action", "stopAll"}, {"Focus", false}, {"SessionID", "7"}}},
-        {"focus alone", [](auto& m) { return m.control(7, 5, 1, 5, -1, "x") == 1; }, "Streaming.Control",
+        {"focus alone",
+         [](auto& m) { return m.control(7, 5, 1, 5, -1, "x") == 1; },
+         "Streaming.Control",
          {{"Focus", true}, {"SessionID", "7"}}},
-        {"negative action", [](auto& m) { return m.control(7, -3, 9, 0, -1, "x") == 1; }, "Streaming.Control",
+        {"negative action",
+         [](auto& m) { return m.control(7, -3, 9, 0, -1, "x") == 1; },
+         "Streaming.Control",
          {{"Position", "0"}, {"SessionID", "7"}}},
     };
     for (const Case& c : cases) {
@@ -70,7 +84,8 @@ TEST_F(StreamingModuleTest, RequestsGoOutWithTheirExactParameters) {
     const std::int32_t next = session.pair.sender.nextRequestId() + 1;
     ASSERT_TRUE(session.senderStreaming->open(5));
     EXPECT_EQ(session.pair.senderChannel.sentMessages().back(),
-              R"({"id":)" + std::to_string(next) + R"(,"jsonrpc":"2.0","method":"Streaming.Open","params":{"SessionID":"5"}})");
+              R"({"id":)" + std::to_string(next) +
+                  R"(,"jsonrpc":"2.0","method":"Streaming.Open","params":{"SessionID":"5"}})");
 }
 
 TEST_F(StreamingModuleTest, RefusesTypesItCannotWriteAndClientOperationsInTheServerRole) {
@@ -78,8 +93,11 @@ TEST_F(StreamingModuleTest, RefusesTypesItCannotWriteAndClientOperationsInTheSer
     EXPECT_FALSE(client.start(5, false, 4, 0));
     EXPECT_FALSE(client.start(5, false, 4, 10));
     EXPECT_FALSE(client.setupNotify(2, 5, 10, "v=0", ""));
-    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "StreamingModule::start not handle streaming type, type = 0"), 1u);
-    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, "StreamingModule::setupNotify not handle streaming type, type = 10"),
+    EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error,
+                                                     "StreamingModule::start not handle streaming type, type = 0"),
+              1u);
+    EXPECT_EQ(session.pair.senderPlatform.countLines(
+                  wcp::LogLevel::Error, "StreamingModule::setupNotify not handle streaming type, type = 10"),
               1u);
 
     wcp::StreamingModule& server = *session.receiverStreaming;
@@ -89,7 +107,9 @@ TEST_F(StreamingModuleTest, RefusesTypesItCannotWriteAndClientOperationsInTheSer
     EXPECT_FALSE(server.stop(1));
     EXPECT_EQ(server.control(1, 0, 0, 0, -1, ""), 0);
     EXPECT_FALSE(server.setupNotify(2, 5, 0, "", ""));
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error, "The module role was initialized to the server."), 5u);
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error,
+                                                       "The module role was initialized to the server."),
+              5u);
     EXPECT_TRUE(session.senderSent().empty());
     EXPECT_TRUE(session.receiverSent().empty());
     EXPECT_EQ(session.pair.sender.pendingRequestCount(), 0u);
@@ -136,12 +156,14 @@ TEST_F(StreamingModuleTest, EveryAnswerReachesTheHandlerAsItsRecord) {
     EXPECT_TRUE(refused->senderStreamingHandler.openResponses[0].supportFileType.empty());
 
     // File types count only when file sharing is on; an answer without "ClientID" is refused.
-    const auto noSharing = answerOpen({{"ClientID", "3"}, {"IsSupportFileSharing", false}, {"SupportFileType", {"png"}}});
+    const auto noSharing =
+        answerOpen({{"ClientID", "3"}, {"IsSupportFileSharing", false}, {"SupportFileType", {"png"}}});
     ASSERT_EQ(noSharing->senderStreamingHandler.openResponses.size(), 1u);
     EXPECT_TRUE(noSharing->senderStreamingHandler.openResponses[0].supportFileType.empty());
     const auto noClient = answerOpen("OK");
     EXPECT_TRUE(noClient->senderStreamingHandler.openResponses.empty());
-    EXPECT_EQ(noClient->pair.senderPlatform.countLines(wcp::LogLevel::Error, "StreamingModule::jsonResponseMessageHandler Can't find the client ID."),
+    EXPECT_EQ(noClient->pair.senderPlatform.countLines(
+                  wcp::LogLevel::Error, "StreamingModule::jsonResponseMessageHandler Can't find the client ID."),
               1u);
 
     session.senderStreaming->close(5);
@@ -178,11 +200,14 @@ TEST_F(StreamingModuleTest, EveryAnswerReachesTheHandlerAsItsRecord) {
 
 TEST_F(StreamingModuleTest, SetupCarriesSdpAndIceBothWays) {
     const std::string sdp = "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\n";
-    const std::string ice = R"({"candidate":"candidate:1 1 udp 1 127.0.0.1 5000 typ host","sdpMLineIndex":0,"sdpMid":"0"})";
+    const std::string ice =
+        R"({"candidate":"candidate:1 1 udp 1 127.0.0.1 5000 typ host","sdpMLineIndex":0,"sdpMid":"0"})";
     ASSERT_TRUE(session.senderStreaming->setupNotify(2, 5, 1, sdp, ""));
-    EXPECT_EQ(sentAlone(), (Json{{"jsonrpc", "2.0"},
-                                 {"method", "Streaming.Setup"},
-                                 {"params", {{"ClientID", "2"}, {"ICE", ""}, {"SDP", sdp}, {"SessionID", "5"}, {"Type", "screen"}}}}));
+    EXPECT_EQ(
+        sentAlone(),
+        (Json{{"jsonrpc", "2.0"},
+              {"method", "Streaming.Setup"},
+              {"params", {{"ClientID", "2"}, {"ICE", ""}, {"SDP", sdp}, {"SessionID", "5"}, {"Type", "screen"}}}}));
     EXPECT_EQ(session.pair.sender.pendingRequestCount(), 0u);
     session.pump();
     ASSERT_EQ(receiver.setups.size(), 1u);
@@ -201,7 +226,8 @@ TEST_F(StreamingModuleTest, SetupCarriesSdpAndIceBothWays) {
     EXPECT_EQ(sender.setups[0].type, wcp::StreamingTypeWindow);
 
     // Without "ICE" the record's text stays empty.
-    session.receiverNotifies("Streaming.Setup", {{"ClientID", "2"}, {"SDP", sdp}, {"SessionID", "5"}, {"Type", "video"}});
+    session.receiverNotifies("Streaming.Setup",
+                             {{"ClientID", "2"}, {"SDP", sdp}, {"SessionID", "5"}, {"Type", "video"}});
     ASSERT_EQ(sender.setups.size(), 2u);
     EXPECT_EQ(sender.setups[1].ice, "");
     EXPECT_EQ(sender.setups[1].type, wcp::StreamingTypeVideo);
@@ -254,7 +280,8 @@ TEST_F(StreamingModuleTest, RefusedNotificationsReachNoHandler) {
     };
     const Case cases[] = {
         {"Streaming.Setup", {{"ClientID", "2"}, {"SDP", "v=0"}, {"SessionID", "5"}}, "Invalid notification."},
-        {"Streaming.Setup", {{"ClientID", "2"}, {"SessionID", "5"}, {"Type", "Screen"}},
+        {"Streaming.Setup",
+         {{"ClientID", "2"}, {"SessionID", "5"}, {"Type", "Screen"}},
          "Can't find the parameter of type."},
         {"Streaming.Setup", Json::array({"2", "5", "screen"}), "Invalid notification."},
         {"Streaming.RequestControl", {{"Action", "pause"}, {"ClientID", "2"}}, "Invalid notification."},
@@ -265,7 +292,8 @@ TEST_F(StreamingModuleTest, RefusedNotificationsReachNoHandler) {
         session.clear();
         session.receiverNotifies(c.method, c.params);
         EXPECT_TRUE(sender.calls.empty()) << c.method << " " << c.params;
-        EXPECT_EQ(session.pair.senderPlatform.countLines(wcp::LogLevel::Error, std::string("StreamingModule::jsonNotificationMessageHandler ") + c.log),
+        EXPECT_EQ(session.pair.senderPlatform.countLines(
+                      wcp::LogLevel::Error, std::string("StreamingModule::jsonNotificationMessageHandler ") + c.log),
                   1u)
             << c.method << " " << c.params;
     }
@@ -275,7 +303,9 @@ TEST_F(StreamingModuleTest, RefusedNotificationsReachNoHandler) {
     session.senderNotifies("Streaming.StateNotify", {{"ClientID", "2"}, {"SessionID", "5"}});
     session.senderNotifies("Streaming.RequestControl", {{"ClientID", "2"}, {"SessionID", "5"}});
     EXPECT_TRUE(receiver.calls.empty());
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error, "The module role was initialized to the server."), 2u);
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error,
+                                                       "The module role was initialized to the server."),
+              2u);
 }
 
 TEST(StreamingModuleOutsideWork, DropsNotificationsAndAnswersBeforeTheSessionWorks) {
@@ -293,7 +323,9 @@ TEST(StreamingModuleOutsideWork, DropsNotificationsAndAnswersBeforeTheSessionWor
 
     engine.receive(stateNotify);
     EXPECT_TRUE(handler.calls.empty());
-    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error, "StreamingModule::jsonNotificationMessageHandler The state is not a WORK."), 1u);
+    EXPECT_EQ(engine.platform.countLines(wcp::LogLevel::Error,
+                                         "StreamingModule::jsonNotificationMessageHandler The state is not a WORK."),
+              1u);
 
     // The engine itself keeps answers from optional modules until the session works.
     ASSERT_TRUE(module->stop(5));
@@ -335,7 +367,9 @@ TEST_F(StreamingModuleTest, TheServerRoleAcceptsEachRequestOnce) {
     EXPECT_EQ(session.receiverSent()[0].at("error").at("code"), -32007);
     EXPECT_EQ(session.receiverSent()[0].at("error").at("message"), "The Same Request In Progress");
     EXPECT_EQ(session.receiverSent()[0].at("id"), session.lastSenderSent().at("id"));
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error, "Still had the same request in progress. (Streaming.Start)"), 1u);
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error,
+                                                       "Still had the same request in progress. (Streaming.Start)"),
+              1u);
 
     struct Refusal {
         const char* method;
@@ -362,7 +396,8 @@ TEST_F(StreamingModuleTest, AServerStartWithoutFocusOrWithAnUnknownTypeIsReadSaf
     session.senderRequests("Streaming.Start", {{"SessionID", "4"}, {"Type", "Screen"}});
     EXPECT_TRUE(receiver.calls.empty());
     EXPECT_TRUE(session.receiverSent().empty());
-    EXPECT_EQ(session.pair.receiverPlatform.countLines(wcp::LogLevel::Error, "StreamingModule::jsonRequestMessageHandler Can't find the parameter of type."),
+    EXPECT_EQ(session.pair.receiverPlatform.countLines(
+                  wcp::LogLevel::Error, "StreamingModule::jsonRequestMessageHandler Can't find the parameter of type."),
               1u);
 
     // Without "Focus" (and "Type" and "Position") the record holds defined values.
@@ -395,15 +430,21 @@ TEST_F(StreamingModuleTest, MembersOfTheWrongTypeDropTheWholeMessage) {
     };
     auto open = [](wcp::StreamingModule& m) { return m.open(1); };
     const Case cases[] = {
-        {"numeric client id", notify("Streaming.Setup", {{"ClientID", 2}, {"SessionID", "5"}, {"Type", "screen"}}), false},
+        {"numeric client id", notify("Streaming.Setup", {{"ClientID", 2}, {"SessionID", "5"}, {"Type", "screen"}}),
+         false},
         {"ICE as an object",
-         notify("Streaming.Setup", {{"ClientID", "2"}, {"ICE", {{"candidate", ""}}}, {"SessionID", "5"}, {"Type", "screen"}}),
+         notify("Streaming.Setup",
+                {{"ClientID", "2"}, {"ICE", {{"candidate", ""}}}, {"SessionID", "5"}, {"Type", "screen"}}),
          false},
         {"numeric type", notify("Streaming.Setup", {{"ClientID", "2"}, {"SessionID", "5"}, {"Type", 1}}), false},
-        {"numeric action", notify("Streaming.RequestControl", {{"Action", 0}, {"ClientID", "2"}, {"SessionID", "5"}}), false},
-        {"focus as text", notify("Streaming.StateNotify", {{"ClientID", "2"}, {"Focus", "true"}, {"SessionID", "5"}}), false},
-        {"numeric position", notify("Streaming.StateNotify", {{"ClientID", "2"}, {"Position", 4}, {"SessionID", "5"}}), false},
-        {"numeric value", notify("Streaming.StateNotify", {{"ClientID", "2"}, {"SessionID", "5"}, {"Value", 42}}), false},
+        {"numeric action", notify("Streaming.RequestControl", {{"Action", 0}, {"ClientID", "2"}, {"SessionID", "5"}}),
+         false},
+        {"focus as text", notify("Streaming.StateNotify", {{"ClientID", "2"}, {"Focus", "true"}, {"SessionID", "5"}}),
+         false},
+        {"numeric position", notify("Streaming.StateNotify", {{"ClientID", "2"}, {"Position", 4}, {"SessionID", "5"}}),
+         false},
+        {"numeric value", notify("Streaming.StateNotify", {{"ClientID", "2"}, {"SessionID", "5"}, {"Value", 42}}),
+         false},
         {"accept as text", answerTo(open, {{"ClientID", "3"}, {"IsAccept", "yes"}}), false},
         {"file types as text",
          answerTo(open, {{"ClientID", "3"}, {"IsSupportFileSharing", true}, {"SupportFileType", "png"}}), false},
@@ -430,7 +471,7 @@ TEST_F(StreamingModuleTest, MembersOfTheWrongTypeDropTheWholeMessage) {
 }
 
 TEST(StreamingValues, EveryEnumerationIsWrittenAndReadByItsText) {
-    const std::vector<std::string> types = {"screen", "window", "media", "file", "text",
+    const std::vector<std::string> types = {"screen", "window", "media",   "file", "text",
                                             "camera", "binary", "any2any", "video"};
     for (int type = 1; type <= 9; ++type) {
         ASSERT_NE(wcp::streamingTypeText(type), nullptr);
@@ -460,8 +501,8 @@ TEST(StreamingValues, EveryEnumerationIsWrittenAndReadByItsText) {
         int requested;  // as "Streaming.RequestControl" reads the text
     };
     const Action actions[] = {
-        {0, "pause", 0}, {1, "resume", 1}, {2, "mute", 2}, {3, "unmute", 3},
-        {4, "stopAll", 4}, {6, "seek", 5}, {7, "volume", 5},
+        {0, "pause", 0},   {1, "resume", 1}, {2, "mute", 2},   {3, "unmute", 3},
+        {4, "stopAll", 4}, {6, "seek", 5},   {7, "volume", 5},
     };
     for (const Action& a : actions) {
         EXPECT_EQ(*wcp::streamingActionText(a.value), a.text);
@@ -474,9 +515,9 @@ TEST(StreamingValues, EveryEnumerationIsWrittenAndReadByItsText) {
     EXPECT_EQ(wcp::readStreamingAction("Seek"), wcp::StreamingActionNone);
     EXPECT_EQ(wcp::readStreamingRequestedAction("stopall"), wcp::StreamingActionNone);
 
-    const std::vector<std::pair<std::string, int>> states = {
-        {"playing", 0}, {"paused", 1}, {"stopped", 2}, {"mute", 3}, {"unmute", 4},
-        {"seek", 6}, {"volume", 7}, {"Playing", 5}, {"", 5}};
+    const std::vector<std::pair<std::string, int>> states = {{"playing", 0}, {"paused", 1},  {"stopped", 2},
+                                                             {"mute", 3},    {"unmute", 4},  {"seek", 6},
+                                                             {"volume", 7},  {"Playing", 5}, {"", 5}};
     for (const auto& [text, value] : states) {
         EXPECT_EQ(wcp::readStreamingState(text), value) << text;
     }

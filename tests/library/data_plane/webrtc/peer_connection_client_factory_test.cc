@@ -2,18 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "coreaudio/backend.h"
-#include "tests/library/data_plane/webrtc/audio_device/pulse_server.h"
+#include "library/data_plane/webrtc/peer_connection_client_factory.h"
 #include "rtc_base/logging.h"
 #include "tests/library/data_plane/test_log.h"
-#include "library/data_plane/webrtc/peer_connection_client_factory.h"
+#include "tests/library/data_plane/webrtc/audio_device/pulse_server.h"
 #include "win32/simulation.h"
 
 namespace {
 
 using DataPlaneWebrtc::PeerConnectionClientFactory;
 
-TEST(PeerConnectionClientFactoryTest, InitTwiceAndClientsMadeAndDeleted)
-{
+TEST(PeerConnectionClientFactoryTest, InitTwiceAndClientsMadeAndDeleted) {
     compat::win32::sim::Scope windows;  // the scripted desktop is the screen each client captures
     testlog::clear();
     auto factory = std::make_unique<PeerConnectionClientFactory>(&testlog::logLine);
@@ -39,8 +38,7 @@ TEST(PeerConnectionClientFactoryTest, InitTwiceAndClientsMadeAndDeleted)
 
 // The program's loopback module where a sound server runs; where none does, WebRTC's default
 // module stands in and the factory starts all the same.
-TEST(PeerConnectionClientFactoryTest, TheAudioDeviceModuleIsTheProgramsOwnWhereASoundServerRuns)
-{
+TEST(PeerConnectionClientFactoryTest, TheAudioDeviceModuleIsTheProgramsOwnWhereASoundServerRuns) {
     audio_test::PulseServer server(48000, 2);
     ASSERT_TRUE(server.running()) << server.error();
     const char kOwnModule[] = "HLZAudio::HLZAudioDeviceModuleWin32::Init";
@@ -70,20 +68,16 @@ TEST(PeerConnectionClientFactoryTest, TheAudioDeviceModuleIsTheProgramsOwnWhereA
     compat::coreaudio::setPulseServer("");
 }
 
-TEST(PeerConnectionClientFactoryTest, FactoryNeverInitialisedStillRemovesItsSink)
-{
+TEST(PeerConnectionClientFactoryTest, FactoryNeverInitialisedStillRemovesItsSink) {
     testlog::clear();
-    {
-        PeerConnectionClientFactory factory(&testlog::logLine);
-    }
+    { PeerConnectionClientFactory factory(&testlog::logLine); }
     EXPECT_TRUE(testlog::contains("deinit already deinitialized"));
     testlog::clear();
     RTC_LOG(LS_ERROR) << "nobody listens";
     EXPECT_TRUE(testlog::lines().empty());
 }
 
-TEST(PeerConnectionClientFactoryTest, WebRtcLinesReachTheLogAsDataAtInfoAndAbove)
-{
+TEST(PeerConnectionClientFactoryTest, WebRtcLinesReachTheLogAsDataAtInfoAndAbove) {
     testlog::clear();
     PeerConnectionClientFactory factory(&testlog::logLine);
     RTC_LOG(LS_INFO) << "100% %s %n done";
@@ -95,8 +89,7 @@ TEST(PeerConnectionClientFactoryTest, WebRtcLinesReachTheLogAsDataAtInfoAndAbove
     }
 }
 
-TEST(PeerConnectionClientFactoryTest, WithoutCallbackLinesGoToStandardOutputOnly)
-{
+TEST(PeerConnectionClientFactoryTest, WithoutCallbackLinesGoToStandardOutputOnly) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     {

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
+#include "library/data_plane/webrtc/peer_connection_client_factory.h"
 #include "modules/desktop_capture/scripted/scripted_desktop.h"
 #include "tests/library/data_plane/recording_callback.h"
 #include "tests/library/data_plane/test_log.h"
-#include "library/data_plane/webrtc/peer_connection_client_factory.h"
 #include "win32/backend.h"
 #include "win32/simulation.h"
 
@@ -23,15 +23,16 @@ public:
     void onConnectionStateChange(int state) override { recorder.onDataPlaneConnectionStateChange(state); }
     void onIceCandidateUpdate(std::string json) override { recorder.onDataPlaneIceCandidateUpdate(json); }
     void onDataChannelStateChange(int state) override { recorder.onDataPlaneDataChannelStateChange(state); }
-    void onModerationThumbnail(std::vector<ThumbnailBuffer> set) override { recorder.onDataPlaneModerationThumbnail(set); }
+    void onModerationThumbnail(std::vector<ThumbnailBuffer> set) override {
+        recorder.onDataPlaneModerationThumbnail(set);
+    }
     void onWindowsClosed() override { recorder.onDataPlaneWindowsClosed(); }
     RecordingCallback recorder;
 };
 
 class PeerConnectionClientTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("SENDER_ICE_ADDRESSES", "127.0.0.1", 1);
         testlog::clear();
         factory = std::make_unique<PeerConnectionClientFactory>(&testlog::logLine);
@@ -39,8 +40,7 @@ protected:
         client = factory->createPeerConnectionClient();
         client->registerCallback(&callback);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (client) {
             factory->deletePeerConnectionClient(client);
         }
@@ -48,8 +48,7 @@ protected:
     }
 
     // Streams the capture type until the offer is out; returns the offer.
-    std::string offerFor(int type, int windowId)
-    {
+    std::string offerFor(int type, int windowId) {
         const size_t before = callback.recorder.offers.size();
         client->setupStreaming(type, windowId, false);
         client->startStreaming();
@@ -67,8 +66,7 @@ protected:
     ForwardingCallback callback;
 };
 
-TEST_F(PeerConnectionClientTest, RemoteCandidatesAreFilteredByTcpTypeAndTargetAddress)
-{
+TEST_F(PeerConnectionClientTest, RemoteCandidatesAreFilteredByTcpTypeAndTargetAddress) {
     struct Case {
         const char* target;
         std::string json;
@@ -98,7 +96,8 @@ TEST_F(PeerConnectionClientTest, RemoteCandidatesAreFilteredByTcpTypeAndTargetAd
          "invalid ice =  ", true},
         {"", R"({"candidate":"candidate:1 1 udp 1 1.2.3.4 5 typ host","sdpMLineIndex":0.5,"sdpMid":"0"})",
          "invalid ice =  ", true},
-        {"", R"({"candidate":"candidate:1 1 udp 1 1.2.3.4 5 typ host","sdpMLineIndex":18446744073709551615,"sdpMid":"0"})",
+        {"",
+         R"({"candidate":"candidate:1 1 udp 1 1.2.3.4 5 typ host","sdpMLineIndex":18446744073709551615,"sdpMid":"0"})",
          "invalid ice =  ", true},
     };
     for (const Case& c : cases) {
@@ -112,16 +111,14 @@ TEST_F(PeerConnectionClientTest, RemoteCandidatesAreFilteredByTcpTypeAndTargetAd
     }
 }
 
-TEST_F(PeerConnectionClientTest, SdpTextsInTheLogHaveTheirIcePasswordMasked)
-{
+TEST_F(PeerConnectionClientTest, SdpTextsInTheLogHaveTheirIcePasswordMasked) {
     client->setupSdp("v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\na=ice-pwd:TopSecretValue\r\n");
     EXPECT_TRUE(testlog::contains(" setupSdp sdp = "));
     EXPECT_TRUE(testlog::contains("a=ice-pwd:********"));
     EXPECT_FALSE(testlog::contains("TopSecretValue"));
 }
 
-TEST_F(PeerConnectionClientTest, RestartAfterStopMakesANewOfferAndStatesEndClosed)
-{
+TEST_F(PeerConnectionClientTest, RestartAfterStopMakesANewOfferAndStatesEndClosed) {
     client->setupStreaming(6, 0, false);
     client->startStreaming();
     ASSERT_TRUE(callback.recorder.waitUntil([&] { return callback.recorder.offers.size() == 1; }));
@@ -134,8 +131,7 @@ TEST_F(PeerConnectionClientTest, RestartAfterStopMakesANewOfferAndStatesEndClose
     EXPECT_NE(callback.recorder.offers[1].find("m=video"), std::string::npos);
 }
 
-TEST_F(PeerConnectionClientTest, LoopModeReportsNoOfferAndNoCandidate)
-{
+TEST_F(PeerConnectionClientTest, LoopModeReportsNoOfferAndNoCandidate) {
     client->setupStreaming(6, 0, true);
     client->startStreaming();
     EXPECT_TRUE(testlog::contains("createPeerConnectionForLoop--"));
@@ -147,8 +143,7 @@ TEST_F(PeerConnectionClientTest, LoopModeReportsNoOfferAndNoCandidate)
     EXPECT_TRUE(callback.recorder.candidates.empty());
 }
 
-TEST_F(PeerConnectionClientTest, TheScreenOrTheChosenWindowFeedsTheVideoTrack)
-{
+TEST_F(PeerConnectionClientTest, TheScreenOrTheChosenWindowFeedsTheVideoTrack) {
     compat::win32::sim::WindowSpec spec;
     spec.title = L"shared";
     spec.rect = RECT{100, 100, 900, 700};
@@ -170,8 +165,7 @@ TEST_F(PeerConnectionClientTest, TheScreenOrTheChosenWindowFeedsTheVideoTrack)
     EXPECT_EQ(callback.recorder.windowsClosed, 0);
 }
 
-TEST_F(PeerConnectionClientTest, AClosedWindowIsReportedAtEveryStepUntilTheClientIsDeleted)
-{
+TEST_F(PeerConnectionClientTest, AClosedWindowIsReportedAtEveryStepUntilTheClientIsDeleted) {
     compat::win32::sim::WindowSpec spec;
     spec.title = L"closing";
     const HWND window = windows->addWindow(spec);
@@ -194,8 +188,7 @@ TEST_F(PeerConnectionClientTest, AClosedWindowIsReportedAtEveryStepUntilTheClien
     EXPECT_EQ(webrtc::ScriptedDesktop::instance().captureCount(), captures);
 }
 
-TEST_F(PeerConnectionClientTest, WithoutAnXServerTheOfferCarriesSoundOnly)
-{
+TEST_F(PeerConnectionClientTest, WithoutAnXServerTheOfferCarriesSoundOnly) {
     compat::win32::selectBackend(compat::win32::Backend::Linux);
     compat::win32::setX11DisplayName(":4095");  // no server answers there
     const std::string offer = offerFor(1, 0);

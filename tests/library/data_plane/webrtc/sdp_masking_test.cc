@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(SdpMaskingTest, IcePasswordsAreMaskedAndEverythingElseKept)
-{
+TEST(SdpMaskingTest, IcePasswordsAreMaskedAndEverythingElseKept) {
     const std::string sdp =
         "v=0\r\na=ice-ufrag:abcd\r\na=ice-pwd:s3cr3tPassword123\r\nm=video 9 UDP/TLS/RTP/SAVPF 96\r\n"
         "a=ice-pwd:another\na=mid:video0\r\na=ice-pwd:";

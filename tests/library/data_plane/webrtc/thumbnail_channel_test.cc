@@ -9,24 +9,20 @@ namespace {
 
 using DataPlaneWebrtc::ThumbnailChannel;
 
-ThumbnailChannel::Header parse(const std::string& text)
-{
+ThumbnailChannel::Header parse(const std::string& text) {
     return ThumbnailChannel::parseHeader(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
-std::optional<std::vector<ThumbnailBuffer>> send(ThumbnailChannel& channel, const std::string& message)
-{
+std::optional<std::vector<ThumbnailBuffer>> send(ThumbnailChannel& channel, const std::string& message) {
     return channel.onMessage(reinterpret_cast<const uint8_t*>(message.data()), message.size());
 }
 
-std::string header(int index, int size, bool isLast)
-{
+std::string header(int index, int size, bool isLast) {
     return "{\"messageType\":3,\"index\":" + std::to_string(index) + ",\"size\":" + std::to_string(size) +
            ",\"extension\":\"jpg\",\"isLast\":" + (isLast ? "true" : "false") + "}";
 }
 
-std::vector<std::string> contents(const std::vector<ThumbnailBuffer>& set)
-{
+std::vector<std::string> contents(const std::vector<ThumbnailBuffer>& set) {
     std::vector<std::string> result;
     for (const ThumbnailBuffer& t : set) {
         result.emplace_back(reinterpret_cast<const char*>(t.data), static_cast<size_t>(t.size));
@@ -34,8 +30,7 @@ std::vector<std::string> contents(const std::vector<ThumbnailBuffer>& set)
     return result;
 }
 
-TEST(ThumbnailHeaderTest, TableOfHeaders)
-{
+TEST(ThumbnailHeaderTest, TableOfHeaders) {
     struct Case {
         std::string text;
         bool usable;
@@ -87,8 +82,7 @@ TEST(ThumbnailHeaderTest, TableOfHeaders)
     }
 }
 
-TEST(ThumbnailChannelTest, SetsAreAssembledReportedAndReplaced)
-{
+TEST(ThumbnailChannelTest, SetsAreAssembledReportedAndReplaced) {
     ThumbnailChannel channel;
     EXPECT_FALSE(send(channel, R"({"messageType":2,"notification":1})"));
     EXPECT_TRUE(channel.headerExpected());
@@ -103,7 +97,7 @@ TEST(ThumbnailChannelTest, SetsAreAssembledReportedAndReplaced)
     EXPECT_EQ(channel.pool().size(), 2u);  // kept until a new set begins
 
     // A new set starting at index 0 replaces the pool; data that looks like JSON is still data.
-    EXPECT_FALSE(send(channel, header(0, 2, true) ));
+    EXPECT_FALSE(send(channel, header(0, 2, true)));
     const auto second = send(channel, R"({})");
     ASSERT_TRUE(second);
     EXPECT_EQ(contents(*second), (std::vector<std::string>{"{}"}));
@@ -122,8 +116,7 @@ TEST(ThumbnailChannelTest, SetsAreAssembledReportedAndReplaced)
     EXPECT_EQ(contents(*third), (std::vector<std::string>{"12345"}));
 }
 
-TEST(ThumbnailChannelTest, UnusableHeadersLeaveTheStateAlone)
-{
+TEST(ThumbnailChannelTest, UnusableHeadersLeaveTheStateAlone) {
     ThumbnailChannel channel;
     EXPECT_FALSE(send(channel, R"({"messageType":3,"index":0,"size":100,"extension":"jpg","isLast":1})"));
     EXPECT_FALSE(send(channel, R"({"messageType":3,"index":99999,"size":1,"extension":"jpg","isLast":true})"));
@@ -131,8 +124,7 @@ TEST(ThumbnailChannelTest, UnusableHeadersLeaveTheStateAlone)
     EXPECT_TRUE(channel.pool().empty());
 }
 
-TEST(ThumbnailChannelTest, PoolIsBoundedWhenNoNewSetBegins)
-{
+TEST(ThumbnailChannelTest, PoolIsBoundedWhenNoNewSetBegins) {
     ThumbnailChannel channel;
     // A peer that only ever sends index 1 never restarts the set.
     for (size_t i = 0; i < ThumbnailChannel::kMaxPoolEntries + 10; ++i) {

@@ -73,13 +73,14 @@ void expectColourBars(const QImage& frame) {
         int index;
         bool red, green, blue;
     };
-    const Bar bars[] = {{1, true, true, false}, {2, false, true, true}, {4, true, false, true}, {6, false, false, true}};
+    const Bar bars[] = {
+        {1, true, true, false}, {2, false, true, true}, {4, true, false, true}, {6, false, false, true}};
     for (const Bar& bar : bars) {
         const int x = (2 * bar.index + 1) * w / 14;
         for (const int y : {h / 20, h / 2, h * 3 / 5}) {
             const QColor colour = frame.pixelColor(x, y);
-            SCOPED_TRACE(testing::Message() << "bar " << bar.index << " at (" << x << ", " << y << ") "
-                                            << colour.red() << " " << colour.green() << " " << colour.blue());
+            SCOPED_TRACE(testing::Message() << "bar " << bar.index << " at (" << x << ", " << y << ") " << colour.red()
+                                            << " " << colour.green() << " " << colour.blue());
             EXPECT_EQ(colour.red() > 128, bar.red);
             EXPECT_EQ(colour.green() > 128, bar.green);
             EXPECT_EQ(colour.blue() > 128, bar.blue);

@@ -218,11 +218,8 @@ TEST(RgbFrameConverter, FollowsEachPicturesSizeAndFormat) {
     };
     // 1366 * 3 is not a multiple of 4: the rows must keep their own stride.
     const Case cases[] = {
-        {640, 360, AV_PIX_FMT_YUV420P},
-        {1366, 768, AV_PIX_FMT_YUV420P},
-        {320, 180, AV_PIX_FMT_YUVJ420P},
-        {200, 100, AV_PIX_FMT_YUV444P},
-        {640, 360, AV_PIX_FMT_YUV420P},
+        {640, 360, AV_PIX_FMT_YUV420P}, {1366, 768, AV_PIX_FMT_YUV420P}, {320, 180, AV_PIX_FMT_YUVJ420P},
+        {200, 100, AV_PIX_FMT_YUV444P}, {640, 360, AV_PIX_FMT_YUV420P},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " format " << c.format);
@@ -270,8 +267,8 @@ TEST(ReceiverKeyCheck, HoldsTheStreamToTheKeyRememberedForTheAddress) {
     ASSERT_FALSE(second.isNull());
     const wcpsourceprovider::KnownReceivers known(folder.path() + "/known_receivers");
 
-    EXPECT_TRUE(isKnownReceiverKey(known, "10.0.0.5", first));   // learned
-    EXPECT_TRUE(isKnownReceiverKey(known, "10.0.0.5", first));   // known
+    EXPECT_TRUE(isKnownReceiverKey(known, "10.0.0.5", first));    // learned
+    EXPECT_TRUE(isKnownReceiverKey(known, "10.0.0.5", first));    // known
     EXPECT_FALSE(isKnownReceiverKey(known, "10.0.0.5", second));  // another key
     EXPECT_TRUE(isKnownReceiverKey(known, "10.0.0.6", second));   // another receiver
     EXPECT_FALSE(isKnownReceiverKey(known, "10.0.0.7", QSslCertificate()));

@@ -16,9 +16,9 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 
+#include <unistd.h>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 #include "sender/app/remote_view/native_rtsp_video.h"
 

@@ -53,9 +53,15 @@ bool waitUntil(const std::function<bool()>& condition, int limitMs) {
     return true;
 }
 
-bool isRed(QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; }
-bool isYellowBar(QRgb pixel) { return qRed(pixel) > 150 && qGreen(pixel) > 150 && qBlue(pixel) < 60; }
-bool isWhite(QRgb pixel) { return qRed(pixel) > 230 && qGreen(pixel) > 230 && qBlue(pixel) > 230; }
+bool isRed(QRgb pixel) {
+    return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+}
+bool isYellowBar(QRgb pixel) {
+    return qRed(pixel) > 150 && qGreen(pixel) > 150 && qBlue(pixel) < 60;
+}
+bool isWhite(QRgb pixel) {
+    return qRed(pixel) > 230 && qGreen(pixel) > 230 && qBlue(pixel) > 230;
+}
 
 // The remote-view window's harness process.
 class WindowProcess {
@@ -149,7 +155,8 @@ public:
     // Pictures shown so far and the key of the last one.
     std::pair<int, qint64> frame() {
         const QStringList words = ask("frame").split(' ');
-        return words.size() == 3 ? std::make_pair(words[1].toInt(), words[2].toLongLong()) : std::make_pair(-1, qint64{0});
+        return words.size() == 3 ? std::make_pair(words[1].toInt(), words[2].toLongLong())
+                                 : std::make_pair(-1, qint64{0});
     }
 
 private:
@@ -157,7 +164,8 @@ private:
         QElapsedTimer elapsed;
         elapsed.start();
         while (!mProcess.canReadLine()) {
-            if (elapsed.elapsed() >= limitMs || !mProcess.waitForReadyRead(static_cast<int>(limitMs - elapsed.elapsed()))) {
+            if (elapsed.elapsed() >= limitMs ||
+                !mProcess.waitForReadyRead(static_cast<int>(limitMs - elapsed.elapsed()))) {
                 return false;
             }
         }
@@ -189,9 +197,9 @@ protected:
     }
 
     std::unique_ptr<WindowProcess> openWindow(bool advanced) {
-        auto window = std::make_unique<WindowProcess>(
-            QString::fromStdString(mXvfb.displayName()),
-            QStringLiteral("rtsp://127.0.0.1:%1/stream").arg(mServer->port()), mPictures.path() + "/", advanced);
+        auto window = std::make_unique<WindowProcess>(QString::fromStdString(mXvfb.displayName()),
+                                                      QStringLiteral("rtsp://127.0.0.1:%1/stream").arg(mServer->port()),
+                                                      mPictures.path() + "/", advanced);
         EXPECT_TRUE(window->waitForEvent("open true"));
         EXPECT_TRUE(waitUntil([&]() { return window->frame().first >= 3; }, kEventLimitMs));
         return window;
@@ -215,12 +223,13 @@ protected:
 
     // Presses at the first point, moves through the others and releases at the last.
     void drag(const QList<QPoint>& points) {
-        QStringList arguments{"mousemove", QString::number(points[0].x()), QString::number(points[0].y()),
-                              "mousedown", "1"};
+        QStringList arguments{"mousemove", QString::number(points[0].x()), QString::number(points[0].y()), "mousedown",
+                              "1"};
         for (int i = 1; i < points.size(); ++i) {
             arguments << "mousemove" << QString::number(points[i].x()) << QString::number(points[i].y());
         }
-        arguments << "mouseup" << "1";
+        arguments << "mouseup"
+                  << "1";
         xdotool(arguments);
     }
 
@@ -302,7 +311,6 @@ const QPoint kStrokeMiddle(500, 300);
 // On the white bar.
 const QPoint kVerticalStroke(120, 300);
 
-
 TEST_F(RemoteViewWindowTest, AnnotatesUndoesRedoesSavesAndLeavesTheFrozenPicture) {
     const auto window = openWindow(true);
     QImage shot = shotWhen("01_viewing", [](const QImage& shown) { return isYellowBar(shown.pixel(kYellowBar)); });
@@ -365,7 +373,8 @@ TEST_F(RemoteViewWindowTest, AnnotatesUndoesRedoesSavesAndLeavesTheFrozenPicture
     EXPECT_TRUE(dialogShown(*window, "07_save_notice"));
     const QStringList saved = QDir(mPictures.path()).entryList({"*.png"}, QDir::Files);
     ASSERT_EQ(saved.size(), 1);
-    EXPECT_TRUE(QRegularExpression("^\\d{8}_\\d{4}_\\d{2}\\.png$").match(saved[0]).hasMatch()) << saved[0].toStdString();
+    EXPECT_TRUE(QRegularExpression("^\\d{8}_\\d{4}_\\d{2}\\.png$").match(saved[0]).hasMatch())
+        << saved[0].toStdString();
     const QImage file(mPictures.path() + "/" + saved[0]);
     ASSERT_EQ(file.size(), QSize(kWidth, kHeight));
     EXPECT_TRUE(isRed(file.pixel(kStrokeMiddle)));
@@ -383,9 +392,7 @@ TEST_F(RemoteViewWindowTest, AnnotatesUndoesRedoesSavesAndLeavesTheFrozenPicture
     EXPECT_TRUE(dialogShown(*window, "08_clear_question"));
     click(*window, "dialogRightButton");
     ASSERT_TRUE(waitUntil([&]() { return window->state().snapshots == 1; }, kToolLimitMs));
-    shot = shotWhen("09_cleared", [](const QImage& shown) {
-        return !isRed(shown.pixel(kStrokeMiddle));
-    });
+    shot = shotWhen("09_cleared", [](const QImage& shown) { return !isRed(shown.pixel(kStrokeMiddle)); });
     EXPECT_FALSE(isRed(shot.pixel(kStrokeMiddle)));
 
     // Leaving with nothing drawn needs no question, and the picture runs again.
@@ -413,7 +420,8 @@ TEST_F(RemoteViewWindowTest, MarkerEraserThenResizingStopsTheToolAndClosingWithA
     drag({QPoint(560, 200), QPoint(640, 200), QPoint(720, 200)});
     ASSERT_TRUE(waitUntil([&]() { return window->state().snapshots == 3; }, kToolLimitMs));
     const QPoint marked(640, 200);
-    const QImage markedShot = shotWhen("11_marker", [&](const QImage& shown) { return qRed(shown.pixel(marked)) > 90; });
+    const QImage markedShot =
+        shotWhen("11_marker", [&](const QImage& shown) { return qRed(shown.pixel(marked)) > 90; });
     EXPECT_GT(qRed(markedShot.pixel(marked)), 90);
     EXPECT_LT(qRed(markedShot.pixel(marked)), 170);
     EXPECT_GT(qGreen(markedShot.pixel(marked)), 200);
@@ -448,7 +456,8 @@ TEST_F(RemoteViewWindowTest, MarkerEraserThenResizingStopsTheToolAndClosingWithA
 
 TEST_F(RemoteViewWindowTest, WithoutAdvancedRemoteViewOnlyThePictureShowsAndCloseIsImmediate) {
     const auto window = openWindow(false);
-    const QImage shot = shotWhen("15_plain_viewing", [](const QImage& shown) { return isYellowBar(shown.pixel(kYellowBar)); });
+    const QImage shot =
+        shotWhen("15_plain_viewing", [](const QImage& shown) { return isYellowBar(shown.pixel(kYellowBar)); });
     EXPECT_TRUE(isYellowBar(shot.pixel(kYellowBar)));
     EXPECT_FALSE(window->visible("menuBar"));
     EXPECT_FALSE(window->visible("toolBar"));

@@ -76,8 +76,7 @@ bool makeTestCertificate(const QString& folder, const QString& name, TestCertifi
     made->key = folder + "/" + name + ".key";
     QProcess openssl;
     openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                              "-keyout", made->key, "-out", made->certificate, "-days", "1", "-subj",
-                              "/CN=127.0.0.1"});
+                              "-keyout", made->key, "-out", made->certificate, "-days", "1", "-subj", "/CN=127.0.0.1"});
     return openssl.waitForFinished(kOpensslLimitMs) && openssl.exitStatus() == QProcess::NormalExit &&
            openssl.exitCode() == 0;
 }

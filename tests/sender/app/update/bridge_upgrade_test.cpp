@@ -25,20 +25,17 @@ constexpr int kPackageBytes = 200000;
 
 QT_WARNING_PUSH
 QT_WARNING_DISABLE_DEPRECATED
-bool systemOnline()
-{
+bool systemOnline() {
     return QNetworkConfigurationManager().isOnline();
 }
 QT_WARNING_POP
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
+bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-TEST(BridgeUpgrade, CheckDownloadAndProgressReachQmlAsTheBridgesSignals)
-{
+TEST(BridgeUpgrade, CheckDownloadAndProgressReachQmlAsTheBridgesSignals) {
     // Lives until the process ends, as an application does.
     static int argc = 1;
     static char name[] = "bridge_upgrade_test";
@@ -111,8 +108,8 @@ TEST(BridgeUpgrade, CheckDownloadAndProgressReachQmlAsTheBridgesSignals)
     results.clear();
     bridge.startUpgradeSW();
     // Progress comes in the chunks the network delivers: wait until a quarter has arrived.
-    ASSERT_TRUE(updatetest::spinUntil([&] { return !percentages.empty() && percentages.back() >= 25; },
-                                      kResultTimeoutMs));
+    ASSERT_TRUE(
+        updatetest::spinUntil([&] { return !percentages.empty() && percentages.back() >= 25; }, kResultTimeoutMs));
     EXPECT_GE(bridge.getDownloadPercentage(), 0.25);
     EXPECT_LE(percentages.back(), 50);
     bridge.networkStatusChanged(QNetworkAccessManager::NotAccessible);

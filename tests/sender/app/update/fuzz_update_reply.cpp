@@ -7,8 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto reply =
         Sender::Upgrade::parseUpdateReply(QByteArray(reinterpret_cast<const char*>(data), static_cast<int>(size)));
     if (reply) {

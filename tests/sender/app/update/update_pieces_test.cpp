@@ -26,17 +26,17 @@ constexpr char kOfficialChannel[] = "0f8fad5b-d9cb-469f-a165-70867728950e";
 constexpr char kDevelopChannel[] = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
 constexpr char kApiKey[] = "00112233445566778899aabbccddeeff:QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWY=";
 
-TEST(UpdateVersion, OfficialAndDevelopNumbersFollowTheirDigitRuns)
-{
+TEST(UpdateVersion, OfficialAndDevelopNumbersFollowTheirDigitRuns) {
     struct Case {
         const char* text;
         std::int64_t official;
         std::int64_t develop;
     };
     const Case cases[] = {
-        {"v2.2.2", 202002, 2},     {"2.3.0", 203000, 2}, {"3.0", 300000, 3},      {"", 0, 0},
-        {"v1.2.3.4", 102003, 1},   {"J105", 10500000, 105}, {"no digits", 0, 0},
-        {"99999999999999999999.1", 99999999901000, 999999999},
+        {"v2.2.2", 202002, 2},   {"2.3.0", 203000, 2},
+        {"3.0", 300000, 3},      {"", 0, 0},
+        {"v1.2.3.4", 102003, 1}, {"J105", 10500000, 105},
+        {"no digits", 0, 0},     {"99999999999999999999.1", 99999999901000, 999999999},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(officailVersionStringParser(c.text), c.official) << c.text;
@@ -44,8 +44,7 @@ TEST(UpdateVersion, OfficialAndDevelopNumbersFollowTheirDigitRuns)
     }
 }
 
-TEST(UpdateVersion, NewerVersionIsJudgedByTheProgramsForm)
-{
+TEST(UpdateVersion, NewerVersionIsJudgedByTheProgramsForm) {
     struct Case {
         const char* program;
         const char* offered;
@@ -73,11 +72,16 @@ TEST(UpdateVersion, NewerVersionIsJudgedByTheProgramsForm)
     EXPECT_FALSE(isDevelopVersion("v2.2.2"));
 }
 
-TEST(UpdateReply, AnswersThatAreNotAnObjectWithASoftwareArrayAreRefused)
-{
+TEST(UpdateReply, AnswersThatAreNotAnObjectWithASoftwareArrayAreRefused) {
     const char* refused[] = {
-        "", "not json", "[1,2]", "\"text\"", "{\"softwares\": {}}", "{\"softwares\": \"x\"}",
-        "{\"softwares\": [}", "{\"a\":\"\xff\xfe\"}",
+        "",
+        "not json",
+        "[1,2]",
+        "\"text\"",
+        "{\"softwares\": {}}",
+        "{\"softwares\": \"x\"}",
+        "{\"softwares\": [}",
+        "{\"a\":\"\xff\xfe\"}",
     };
     for (const char* text : refused) {
         EXPECT_FALSE(parseUpdateReply(text)) << text;
@@ -91,8 +95,7 @@ TEST(UpdateReply, AnswersThatAreNotAnObjectWithASoftwareArrayAreRefused)
     EXPECT_FALSE(parseUpdateReply(large));
 }
 
-TEST(UpdateReply, EveryEntryIsReadInOrderWithItsTextFields)
-{
+TEST(UpdateReply, EveryEntryIsReadInOrderWithItsTextFields) {
     const auto reply = parseUpdateReply(R"({"other": 1, "softwares": [
         {"version": "2.3.0", "packageFileName": "a.exe", "uri": "https://x/a.exe", "signature": "c2ln"},
         {"version": 3, "packageFileName": ["b.exe"]},
@@ -116,17 +119,39 @@ TEST(UpdateReply, EveryEntryIsReadInOrderWithItsTextFields)
     EXPECT_EQ(without->compact, R"({"status":"ok"})");
 }
 
-TEST(UpdateReply, PackageNamesArePlainFileNamesOnly)
-{
-    const std::string accepted[] = {"Quorvane-2.3.0.exe", "setup v2 (x64).exe", "a..b", "...", "über.exe",
+TEST(UpdateReply, PackageNamesArePlainFileNamesOnly) {
+    const std::string accepted[] = {"Quorvane-2.3.0.exe",
+                                    "setup v2 (x64).exe",
+                                    "a..b",
+                                    "...",
+                                    "über.exe",
                                     std::string(kMaxPackageFileNameBytes, 'a')};
     for (const std::string& name : accepted) {
         EXPECT_TRUE(isPlainPackageFileName(name)) << name;
     }
     const std::string refused[] = {
-        "", ".", "..", "..\\Quorvane.exe", "../x.exe", "a/b.exe", "C:x.exe", "a%b.exe", "%TEMP%.exe",
-        "a\"b.exe", "a&b.exe", "a|b.exe", "a<b.exe", "a>b.exe", "a^b.exe", "*.exe", "a?.exe",
-        "a\nb.exe", "a\rb.exe", "a\tb.exe", std::string("a\0b", 3), "a\x7f.exe",
+        "",
+        ".",
+        "..",
+        "..\\Quorvane.exe",
+        "../x.exe",
+        "a/b.exe",
+        "C:x.exe",
+        "a%b.exe",
+        "%TEMP%.exe",
+        "a\"b.exe",
+        "a&b.exe",
+        "a|b.exe",
+        "a<b.exe",
+        "a>b.exe",
+        "a^b.exe",
+        "*.exe",
+        "a?.exe",
+        "a\nb.exe",
+        "a\rb.exe",
+        "a\tb.exe",
+        std::string("a\0b", 3),
+        "a\x7f.exe",
         std::string(kMaxPackageFileNameBytes + 1, 'a'),
     };
     for (const std::string& name : refused) {
@@ -134,8 +159,7 @@ TEST(UpdateReply, PackageNamesArePlainFileNamesOnly)
     }
 }
 
-TEST(UpdateSettings, TheCheckAddressNeedsHttpsAWellFormedChannelAndKey)
-{
+TEST(UpdateSettings, TheCheckAddressNeedsHttpsAWellFormedChannelAndKey) {
     UpdateSettings good;
     good.serviceAddress = "https://updates.example.test:8443/";
     good.officialChannel = kOfficialChannel;
@@ -173,23 +197,21 @@ TEST(UpdateSettings, TheCheckAddressNeedsHttpsAWellFormedChannelAndKey)
     }
 }
 
-TEST(DownloadProgress, PercentagesAreTruncatedWholeNumbers)
-{
+TEST(DownloadProgress, PercentagesAreTruncatedWholeNumbers) {
     struct Case {
         std::int64_t received;
         std::int64_t total;
         std::optional<int> percent;
     };
-    const Case cases[] = {{999, 1000, 99}, {29, 100, 29}, {0, 1000, 0},          {1000, 1000, 100},
-                          {1200, 1000, 100}, {10, -1, std::nullopt}, {10, 0, std::nullopt},
-                          {kMaxPackageBytes - 1, kMaxPackageBytes, 99}};
+    const Case cases[] = {
+        {999, 1000, 99},   {29, 100, 29},          {0, 1000, 0},          {1000, 1000, 100},
+        {1200, 1000, 100}, {10, -1, std::nullopt}, {10, 0, std::nullopt}, {kMaxPackageBytes - 1, kMaxPackageBytes, 99}};
     for (const Case& c : cases) {
         EXPECT_EQ(downloadPercent(c.received, c.total), c.percent) << c.received << "/" << c.total;
     }
 }
 
-TEST(UpgradeBatchScript, IsWrittenLineByLineWithCrLf)
-{
+TEST(UpgradeBatchScript, IsWrittenLineByLineWithCrLf) {
     const QByteArray script = upgradeBatchScript("C:\\Temp\\Quorvane-2.3.0 ü.exe", "Quorvane-2.3.0 ü.exe",
                                                  "C:\\Program Files\\Quorvane\\Quorvane.exe", "C:/Temp");
     const QByteArray expected =
@@ -216,8 +238,7 @@ TEST(UpgradeBatchScript, IsWrittenLineByLineWithCrLf)
     EXPECT_EQ(script.toStdString(), expected.toStdString());
 }
 
-TEST(UpgradeBatchScript, OnlyAnExecutableNamedQuorvaneIsATarget)
-{
+TEST(UpgradeBatchScript, OnlyAnExecutableNamedQuorvaneIsATarget) {
     struct Case {
         const char* target;
         bool accepted;
@@ -239,8 +260,7 @@ TEST(UpgradeBatchScript, OnlyAnExecutableNamedQuorvaneIsATarget)
     }
 }
 
-TEST(UpgradeBatchScript, LogFileFallsBackToNumberedNamesAndGivesUp)
-{
+TEST(UpgradeBatchScript, LogFileFallsBackToNumberedNamesAndGivesUp) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     EXPECT_EQ(chooseUpgradeLogFile(folder.path()), folder.path() + "/Upgrade.log");
@@ -258,8 +278,7 @@ TEST(UpgradeBatchScript, LogFileFallsBackToNumberedNamesAndGivesUp)
 
 class PackageSignatureTest : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(mFolder.isValid());
         mPackage = mFolder.path() + "/Quorvane-2.3.0.exe";
         QFile file(mPackage);
@@ -279,8 +298,7 @@ protected:
     QByteArray mSignature;
 };
 
-TEST_P(PackageSignatureTest, OnlyTheUntouchedPackageWithItsSignatureAndKeyVerifies)
-{
+TEST_P(PackageSignatureTest, OnlyTheUntouchedPackageWithItsSignatureAndKeyVerifies) {
     EXPECT_TRUE(verifyPackageSignature(mPackage, mSignature, mKey.publicKeyBase64).verified);
 
     ASSERT_TRUE(QDir(mFolder.path()).mkdir("other"));
@@ -319,13 +337,12 @@ TEST_P(PackageSignatureTest, OnlyTheUntouchedPackageWithItsSignatureAndKeyVerifi
 
 INSTANTIATE_TEST_SUITE_P(KeyKinds, PackageSignatureTest, ::testing::Values("ed25519", "p256"));
 
-TEST(PackageSignature, KeysOfOtherKindsAreRefused)
-{
+TEST(PackageSignature, KeysOfOtherKindsAreRefused) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString rsaKey = folder.path() + "/rsa.key";
-    ASSERT_TRUE(updatetest::runTool("openssl", {"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048",
-                                                 "-out", rsaKey}));
+    ASSERT_TRUE(updatetest::runTool(
+        "openssl", {"genpkey", "-algorithm", "RSA", "-pkeyopt", "rsa_keygen_bits:2048", "-out", rsaKey}));
     const auto der = updatetest::runTool("openssl", {"pkey", "-in", rsaKey, "-pubout", "-outform", "DER"});
     ASSERT_TRUE(der);
     const QString package = folder.path() + "/p.exe";

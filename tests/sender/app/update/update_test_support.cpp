@@ -21,16 +21,14 @@ constexpr int kServiceStartTimeoutMs = 20000;
 constexpr int kServiceStopTimeoutMs = 5000;
 
 // Replaces the file whole, so that the service never reads half a scenario.
-bool writeText(const QString& path, const QByteArray& text)
-{
+bool writeText(const QString& path, const QByteArray& text) {
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
 }
 
 }  // namespace
 
-void ensureQtApplication()
-{
+void ensureQtApplication() {
     static int argc = 1;
     static char name[] = "update_test";
     static char* argv[] = {name, nullptr};
@@ -39,8 +37,7 @@ void ensureQtApplication()
     }
 }
 
-bool spinUntil(const std::function<bool()>& done, int timeoutMs)
-{
+bool spinUntil(const std::function<bool()>& done, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     while (!done()) {
         if (deadline.hasExpired()) {
@@ -52,8 +49,7 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-std::optional<QByteArray> runTool(const QString& program, const QStringList& arguments)
-{
+std::optional<QByteArray> runTool(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(kToolTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
@@ -65,8 +61,7 @@ std::optional<QByteArray> runTool(const QString& program, const QStringList& arg
     return process.readAllStandardOutput();
 }
 
-std::optional<TestPki> TestPki::make(const QString& folder, const QString& name)
-{
+std::optional<TestPki> TestPki::make(const QString& folder, const QString& name) {
     TestPki pki;
     pki.caCertificatePath = folder + "/" + name + "-ca.pem";
     const QString caKey = folder + "/" + name + "-ca.key";
@@ -83,30 +78,28 @@ std::optional<TestPki> TestPki::make(const QString& folder, const QString& name)
                                             "/CN=" + name + " update test CA"}) ||
         !runTool("openssl", QStringList{"req"} + ec +
                                 QStringList{"-keyout", pki.serverKeyPath, "-out", request, "-subj", "/CN=127.0.0.1"}) ||
-        !runTool("openssl", {"x509", "-req", "-in", request, "-CA", pki.caCertificatePath, "-CAkey", caKey,
-                             "-CAcreateserial", "-out", pki.serverCertificatePath, "-days", "2", "-extfile",
-                             extensions})) {
+        !runTool("openssl",
+                 {"x509", "-req", "-in", request, "-CA", pki.caCertificatePath, "-CAkey", caKey, "-CAcreateserial",
+                  "-out", pki.serverCertificatePath, "-days", "2", "-extfile", extensions})) {
         return std::nullopt;
     }
     return pki;
 }
 
-void TestPki::trustOnlyThisCa() const
-{
+void TestPki::trustOnlyThisCa() const {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setCaCertificates(QSslCertificate::fromPath(caCertificatePath));
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
-std::optional<SigningKey> SigningKey::make(const QString& folder, const QString& kind)
-{
+std::optional<SigningKey> SigningKey::make(const QString& folder, const QString& kind) {
     SigningKey key;
     key.kind = kind;
     key.privateKeyPath = folder + "/signing-" + kind + ".key";
-    const QStringList generate = kind == "ed25519"
-                                     ? QStringList{"genpkey", "-algorithm", "ed25519", "-out", key.privateKeyPath}
-                                     : QStringList{"genpkey", "-algorithm", "EC", "-pkeyopt",
-                                                   "ec_paramgen_curve:P-256", "-out", key.privateKeyPath};
+    const QStringList generate =
+        kind == "ed25519" ? QStringList{"genpkey", "-algorithm", "ed25519", "-out", key.privateKeyPath}
+                          : QStringList{"genpkey", "-algorithm",      "EC", "-pkeyopt", "ec_paramgen_curve:P-256",
+                                        "-out",    key.privateKeyPath};
     if (!runTool("openssl", generate)) {
         return std::nullopt;
     }
@@ -119,18 +112,15 @@ std::optional<SigningKey> SigningKey::make(const QString& folder, const QString&
     return key;
 }
 
-QByteArray SigningKey::sign(const QString& filePath) const
-{
+QByteArray SigningKey::sign(const QString& filePath) const {
     const QStringList arguments =
-        kind == "ed25519"
-            ? QStringList{"pkeyutl", "-sign", "-rawin", "-inkey", privateKeyPath, "-in", filePath}
-            : QStringList{"dgst", "-sha256", "-sign", privateKeyPath, filePath};
+        kind == "ed25519" ? QStringList{"pkeyutl", "-sign", "-rawin", "-inkey", privateKeyPath, "-in", filePath}
+                          : QStringList{"dgst", "-sha256", "-sign", privateKeyPath, filePath};
     const std::optional<QByteArray> signature = runTool("openssl", arguments);
     return signature ? signature->toBase64() : QByteArray();
 }
 
-std::unique_ptr<UpdateService> UpdateService::start(const QString& folder, const TestPki& pki)
-{
+std::unique_ptr<UpdateService> UpdateService::start(const QString& folder, const TestPki& pki) {
     std::unique_ptr<UpdateService> service(new UpdateService);
     service->mScenarioPath = folder + "/scenario.json";
     service->mRequestsPath = folder + "/requests.jsonl";
@@ -138,10 +128,9 @@ std::unique_ptr<UpdateService> UpdateService::start(const QString& folder, const
         return nullptr;
     }
     service->mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    service->mProcess.start("/usr/bin/python3",
-                            {QStringLiteral(SENDER_UPDATE_SERVICE_SCRIPT), "--cert", pki.serverCertificatePath, "--key",
-                             pki.serverKeyPath, "--scenario", service->mScenarioPath, "--requests",
-                             service->mRequestsPath});
+    service->mProcess.start("/usr/bin/python3", {QStringLiteral(SENDER_UPDATE_SERVICE_SCRIPT), "--cert",
+                                                 pki.serverCertificatePath, "--key", pki.serverKeyPath, "--scenario",
+                                                 service->mScenarioPath, "--requests", service->mRequestsPath});
     if (!service->mProcess.waitForStarted(kServiceStartTimeoutMs)) {
         return nullptr;
     }
@@ -159,8 +148,7 @@ std::unique_ptr<UpdateService> UpdateService::start(const QString& folder, const
     return service;
 }
 
-UpdateService::~UpdateService()
-{
+UpdateService::~UpdateService() {
     mProcess.terminate();
     if (!mProcess.waitForFinished(kServiceStopTimeoutMs)) {
         mProcess.kill();
@@ -168,13 +156,11 @@ UpdateService::~UpdateService()
     }
 }
 
-QString UpdateService::baseAddress() const
-{
+QString UpdateService::baseAddress() const {
     return QStringLiteral("https://127.0.0.1:%1").arg(mPort);
 }
 
-void UpdateService::setRoutes(const std::vector<std::pair<QString, Route>>& routes)
-{
+void UpdateService::setRoutes(const std::vector<std::pair<QString, Route>>& routes) {
     QJsonObject scenario;
     for (const auto& [path, route] : routes) {
         QJsonObject entry{{"status", route.status}, {"mode", route.mode}, {"after", route.after}};
@@ -186,8 +172,7 @@ void UpdateService::setRoutes(const std::vector<std::pair<QString, Route>>& rout
     writeText(mScenarioPath, QJsonDocument(scenario).toJson());
 }
 
-std::vector<QJsonObject> UpdateService::requests() const
-{
+std::vector<QJsonObject> UpdateService::requests() const {
     std::vector<QJsonObject> requests;
     QFile file(mRequestsPath);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -41,18 +41,15 @@ constexpr int kResultTimeoutMs = 15000;
 constexpr std::chrono::milliseconds kTestStallTimeout{3000};
 constexpr int kPackageBytes = 300000;
 
-QByteArray apiKey()
-{
+QByteArray apiKey() {
     return QByteArray(kApiKeyId) + ":" + kApiSecret;
 }
 
-QString checkPath(const char* channel)
-{
+QString checkPath(const char* channel) {
     return QString("/api/OTA/LatestOTAByProduct/") + channel;
 }
 
-Route route(int status, const char* mode = "normal", int after = 0)
-{
+Route route(int status, const char* mode = "normal", int after = 0) {
     Route r;
     r.status = status;
     r.mode = mode;
@@ -60,15 +57,13 @@ Route route(int status, const char* mode = "normal", int after = 0)
     return r;
 }
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
+void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
@@ -76,8 +71,7 @@ QByteArray readFile(const QString& path)
 // One shared service, CA and pair of signing keys for the suite; each test sets its routes.
 class UpgradeClientTest : public ::testing::Test {
 public:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         updatetest::ensureQtApplication();
         gShared = new QTemporaryDir;
         ASSERT_TRUE(gShared->isValid());
@@ -96,8 +90,7 @@ public:
         ASSERT_NE(gService, nullptr);
     }
 
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete gService;
         delete gEd25519;
         delete gP256;
@@ -109,8 +102,7 @@ public:
     void SetUp() override { reset(); }
 
     // A fresh machine: temporary drive root, profile folder with the settings, and client.
-    void reset()
-    {
+    void reset() {
         ASSERT_NE(gService, nullptr);
         mClient.reset();
         mManager.reset();
@@ -140,8 +132,7 @@ public:
         makeClient("v2.2.2");
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         mClient.reset();
         mManager.reset();
         mSystem.reset();
@@ -150,8 +141,7 @@ public:
 
     void setSetting(const char* key, const std::string& value) { ASSERT_TRUE(mSystem->writeConfigString(key, value)); }
 
-    void makeClient(const QString& version)
-    {
+    void makeClient(const QString& version) {
         mClient.reset();
         mManager = std::make_unique<QNetworkAccessManager>();
         UpgradeEnvironment environment;
@@ -179,8 +169,7 @@ public:
     }
 
     // A package of the given size in the shared folder, and its signature by `key`.
-    QByteArray makePackage(const QString& name, int size, const updatetest::SigningKey& key)
-    {
+    QByteArray makePackage(const QString& name, int size, const updatetest::SigningKey& key) {
         QByteArray bytes(size, '\0');
         for (int i = 0; i < size; ++i) {
             bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xff);
@@ -192,24 +181,21 @@ public:
     }
 
     // Serves the answer from `softwares` on the official channel and the package at its route.
-    void serve(const QJsonArray& softwares, const QString& packageName, Route package = {})
-    {
+    void serve(const QJsonArray& softwares, const QString& packageName, Route package = {}) {
         serveAnswer(QJsonDocument(QJsonObject{{"softwares", softwares}}).toJson());
         package.bodyFile = gShared->path() + "/served-" + packageName;
         routes.push_back({"/packages/" + packageName, package});
         gService->setRoutes(routes);
     }
 
-    void serveAnswer(const QByteArray& answer, Route route = {})
-    {
+    void serveAnswer(const QByteArray& answer, Route route = {}) {
         writeFile(gShared->path() + "/answer.json", answer);
         route.bodyFile = gShared->path() + "/answer.json";
         routes = {{checkPath(kOfficialChannel), route}, {checkPath(kDevelopChannel), route}};
         gService->setRoutes(routes);
     }
 
-    QJsonObject software(const QString& version, const QString& name, const QByteArray& signature) const
-    {
+    QJsonObject software(const QString& version, const QString& name, const QByteArray& signature) const {
         return QJsonObject{{"version", version},
                            {"packageFileName", name},
                            {"uri", gService->baseAddress() + "/packages/" + name},
@@ -217,8 +203,7 @@ public:
     }
 
     // Waits for `count` results; with none expected, only lets what is queued run.
-    bool waitForEvents(std::size_t count)
-    {
+    bool waitForEvents(std::size_t count) {
         const bool arrived =
             count == 0 || updatetest::spinUntil([&] { return mEvents.size() >= count; }, kResultTimeoutMs);
         // Whatever the same replies still deliver (their end after an error, deleted objects).
@@ -226,14 +211,12 @@ public:
         return arrived;
     }
 
-    std::vector<QJsonObject> newRequests() const
-    {
+    std::vector<QJsonObject> newRequests() const {
         const auto all = gService->requests();
         return std::vector<QJsonObject>(all.begin() + static_cast<long>(mRequestsBefore), all.end());
     }
 
-    void checkAndExpectNewVersion()
-    {
+    void checkAndExpectNewVersion() {
         mClient->startCheckNewSWVersion();
         ASSERT_TRUE(waitForEvents(1));
         ASSERT_EQ(mEvents, std::vector<std::string>{"FoundNewVersion"});
@@ -273,8 +256,7 @@ updatetest::SigningKey* UpgradeClientTest::gEd25519 = nullptr;
 updatetest::SigningKey* UpgradeClientTest::gP256 = nullptr;
 updatetest::UpdateService* UpgradeClientTest::gService = nullptr;
 
-TEST_F(UpgradeClientTest, CheckAsksTheOfficialChannelWithTheKeyInItsHeaderOnlyAndTheLastEntryDecides)
-{
+TEST_F(UpgradeClientTest, CheckAsksTheOfficialChannelWithTheKeyInItsHeaderOnlyAndTheLastEntryDecides) {
     serveAnswer(R"({"softwares":[{"version":"2.3.0"},{"version":"2.4.0","packageFileName":"b.exe"}]})");
     updatetest::LogCapture log;
     checkAndExpectNewVersion();
@@ -305,8 +287,7 @@ TEST_F(UpgradeClientTest, CheckAsksTheOfficialChannelWithTheKeyInItsHeaderOnlyAn
     }
 }
 
-TEST_F(UpgradeClientTest, DevelopBuildAsksTheDevelopChannelAndComparesFirstNumbers)
-{
+TEST_F(UpgradeClientTest, DevelopBuildAsksTheDevelopChannelAndComparesFirstNumbers) {
     makeClient("J7");
     serveAnswer(R"({"softwares":[{"version":"J8"}]})");
     checkAndExpectNewVersion();
@@ -316,8 +297,7 @@ TEST_F(UpgradeClientTest, DevelopBuildAsksTheDevelopChannelAndComparesFirstNumbe
     EXPECT_TRUE(mClient->isHaveNewVersion());
 }
 
-TEST_F(UpgradeClientTest, DebugMarkerOffersAnUpgradeWhateverTheVersions)
-{
+TEST_F(UpgradeClientTest, DebugMarkerOffersAnUpgradeWhateverTheVersions) {
     serveAnswer(R"({"softwares":[{"version":"1.0.0"}]})");
     checkAndExpectNewVersion();
     EXPECT_FALSE(mClient->isHaveNewVersion());
@@ -325,8 +305,7 @@ TEST_F(UpgradeClientTest, DebugMarkerOffersAnUpgradeWhateverTheVersions)
     EXPECT_TRUE(mClient->isHaveNewVersion());
 }
 
-TEST_F(UpgradeClientTest, EveryFailureOfTheCheckEndsInItsSignal)
-{
+TEST_F(UpgradeClientTest, EveryFailureOfTheCheckEndsInItsSignal) {
     struct Case {
         const char* name;
         std::function<void(UpgradeClientTest&)> setUp;
@@ -337,28 +316,53 @@ TEST_F(UpgradeClientTest, EveryFailureOfTheCheckEndsInItsSignal)
     const Case cases[] = {
         {"offline", [](UpgradeClientTest& t) { t.mOnline = false; }, {"NoInternet"}, 0, nullptr},
         {"no program version", [](UpgradeClientTest& t) { t.makeClient(""); }, {"NoInternet"}, 0, nullptr},
-        {"server error", [](UpgradeClientTest& t) { t.serveAnswer("{}", route(500)); }, {"ServerFail"}, 1,
+        {"server error",
+         [](UpgradeClientTest& t) { t.serveAnswer("{}", route(500)); },
+         {"ServerFail"},
+         1,
          "Error String : "},
-        {"key refused", [](UpgradeClientTest& t) { t.serveAnswer("{}", route(401)); }, {"ServerFail"}, 1,
+        {"key refused",
+         [](UpgradeClientTest& t) { t.serveAnswer("{}", route(401)); },
+         {"ServerFail"},
+         1,
          "Error String : "},
         {"not JSON", [](UpgradeClientTest& t) { t.serveAnswer("<xml/>"); }, {"DownloadFail"}, 1, "parsing error"},
-        {"softwares not an array", [](UpgradeClientTest& t) { t.serveAnswer(R"({"softwares":{"version":"9"}})"); },
-         {"DownloadFail"}, 1, "parsing error"},
-        {"answer stalls", [](UpgradeClientTest& t) { t.serveAnswer(R"({"softwares":[]})", route(200, "stall", 5)); },
-         {"ServerFail"}, 1, "no data from the server"},
-        {"no API key set", [](UpgradeClientTest& t) { t.setSetting(Sender::Upgrade::kApiKeyKey, ""); }, {"ServerFail"},
-         0, "update_api_key"},
-        {"plain HTTP address", [](UpgradeClientTest& t) {
-             t.setSetting(Sender::Upgrade::kServiceAddressKey, "http://127.0.0.1:9");
-         }, {"ServerFail"}, 0, "update_service_address"},
-        {"server the test CA did not sign", [](UpgradeClientTest& t) {
+        {"softwares not an array",
+         [](UpgradeClientTest& t) { t.serveAnswer(R"({"softwares":{"version":"9"}})"); },
+         {"DownloadFail"},
+         1,
+         "parsing error"},
+        {"answer stalls",
+         [](UpgradeClientTest& t) { t.serveAnswer(R"({"softwares":[]})", route(200, "stall", 5)); },
+         {"ServerFail"},
+         1,
+         "no data from the server"},
+        {"no API key set",
+         [](UpgradeClientTest& t) { t.setSetting(Sender::Upgrade::kApiKeyKey, ""); },
+         {"ServerFail"},
+         0,
+         "update_api_key"},
+        {"plain HTTP address",
+         [](UpgradeClientTest& t) { t.setSetting(Sender::Upgrade::kServiceAddressKey, "http://127.0.0.1:9"); },
+         {"ServerFail"},
+         0,
+         "update_service_address"},
+        {"server the test CA did not sign",
+         [](UpgradeClientTest& t) {
              t.serveAnswer("{}");
              gStranger->trustOnlyThisCa();
-         }, {"ServerFail"}, 0, "Error String : "},
-        {"answer file cannot be made", [](UpgradeClientTest& t) {
+         },
+         {"ServerFail"},
+         0,
+         "Error String : "},
+        {"answer file cannot be made",
+         [](UpgradeClientTest& t) {
              t.serveAnswer("{}");
              ASSERT_TRUE(QDir(t.mTemp).mkdir("Upgrade.xml"));
-         }, {}, 0, "open file failed"},
+         },
+         {},
+         0,
+         "open file failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,8 +380,7 @@ TEST_F(UpgradeClientTest, EveryFailureOfTheCheckEndsInItsSignal)
     }
 }
 
-TEST_F(UpgradeClientTest, FailedCheckFollowedByASecondCheckReportsTheSecondAnswer)
-{
+TEST_F(UpgradeClientTest, FailedCheckFollowedByASecondCheckReportsTheSecondAnswer) {
     serveAnswer("{}", route(503));
     mClient->startCheckNewSWVersion();
     ASSERT_TRUE(waitForEvents(1));
@@ -389,8 +392,7 @@ TEST_F(UpgradeClientTest, FailedCheckFollowedByASecondCheckReportsTheSecondAnswe
     EXPECT_EQ(mClient->newVersion(), "2.3.0");
 }
 
-TEST_F(UpgradeClientTest, AnswerWithoutSoftwaresKeepsTheVersionItHad)
-{
+TEST_F(UpgradeClientTest, AnswerWithoutSoftwaresKeepsTheVersionItHad) {
     serveAnswer(R"({"softwares":[{"version":"2.3.0"}]})");
     checkAndExpectNewVersion();
     serveAnswer(R"({"status":"none"})");
@@ -400,8 +402,7 @@ TEST_F(UpgradeClientTest, AnswerWithoutSoftwaresKeepsTheVersionItHad)
 
 class UpgradeDownloadTest : public UpgradeClientTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(UpgradeDownloadTest, VerifiedPackageGetsItsScriptAndRelaunchStartsItAndEndsTheProcess)
-{
+TEST_P(UpgradeDownloadTest, VerifiedPackageGetsItsScriptAndRelaunchStartsItAndEndsTheProcess) {
     const updatetest::SigningKey& key = GetParam() == std::string("p256") ? *gP256 : *gEd25519;
     setSetting(Sender::Upgrade::kSignatureKeyKey, key.publicKeyBase64.toStdString());
     const QByteArray decoy = makePackage("Quorvane-2.3.0.exe", 10, key);
@@ -428,8 +429,9 @@ TEST_P(UpgradeDownloadTest, VerifiedPackageGetsItsScriptAndRelaunchStartsItAndEn
     const QString script = mTemp + "/upgrade.bat";
     EXPECT_EQ(mClient->upgradeBatchPath(), script);
     EXPECT_EQ(readFile(script), Sender::Upgrade::upgradeBatchScript(QDir::toNativeSeparators(package),
-                                                                     "Quorvane-2.4.0.exe", mTarget, mTemp));
-    EXPECT_TRUE(readFile(script).contains("xcopy /y/v  \"" + package.toUtf8() + "\" \"" + mTarget.toUtf8() + "\" \r\n"));
+                                                                    "Quorvane-2.4.0.exe", mTarget, mTemp));
+    EXPECT_TRUE(
+        readFile(script).contains("xcopy /y/v  \"" + package.toUtf8() + "\" \"" + mTarget.toUtf8() + "\" \r\n"));
 
     mClient->overwriteAndRelaunch();
     ASSERT_EQ(mStarted.size(), 1u);
@@ -439,8 +441,7 @@ TEST_P(UpgradeDownloadTest, VerifiedPackageGetsItsScriptAndRelaunchStartsItAndEn
 
 INSTANTIATE_TEST_SUITE_P(KeyKinds, UpgradeDownloadTest, ::testing::Values("ed25519", "p256"));
 
-TEST_F(UpgradeClientTest, EveryFailureOfTheDownloadEndsInOneSignalAndLeavesNoPackage)
-{
+TEST_F(UpgradeClientTest, EveryFailureOfTheDownloadEndsInOneSignalAndLeavesNoPackage) {
     struct Case {
         const char* name;
         // Serves the answer and the package, or changes the machine; the package is "p.exe".
@@ -475,23 +476,29 @@ TEST_F(UpgradeClientTest, EveryFailureOfTheDownloadEndsInOneSignalAndLeavesNoPac
         {"answer spoilt since the check", [](UpgradeClientTest& t) { t.mSpoilAnswer = true; }, "ServerFail", 0,
          "parsing error"},
         {"package missing", withSoftware({}, route(404)), "DownloadFail", 1, " Error String : "},
-        {"signature of other bytes", [&](UpgradeClientTest&t) {
+        {"signature of other bytes",
+         [&](UpgradeClientTest& t) {
              writeFile(gShared->path() + "/other.bin", "other bytes");
              withSoftware({{"signature", QString(gEd25519->sign(gShared->path() + "/other.bin"))}})(t);
-         }, "DownloadFail", 1, "does not verify"},
+         },
+         "DownloadFail", 1, "does not verify"},
         {"no signature", withSoftware({{"signature", QJsonValue::Null}}), "DownloadFail", 1, "has no signature"},
-        {"no signature key set", [&](UpgradeClientTest& t) {
+        {"no signature key set",
+         [&](UpgradeClientTest& t) {
              withSoftware({})(t);
              t.setSetting(Sender::Upgrade::kSignatureKeyKey, "");
-         }, "DownloadFail", 1, "no signature key is set"},
+         },
+         "DownloadFail", 1, "no signature key is set"},
         {"package cut short", withSoftware({}, route(200, "truncate", kPackageBytes / 2)), "DownloadFail", 1,
          "Error String : "},
         {"package stalls", withSoftware({}, route(200, "stall", kPackageBytes / 3)), "DownloadFail", 1,
          "no data from the server"},
-        {"package file cannot be made", [&](UpgradeClientTest& t) {
+        {"package file cannot be made",
+         [&](UpgradeClientTest& t) {
              withSoftware({})(t);
              ASSERT_TRUE(QDir(t.mTemp).mkdir("p.exe"));
-         }, "DownloadFail", 0, "failed"},
+         },
+         "DownloadFail", 0, "failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -518,8 +525,7 @@ TEST_F(UpgradeClientTest, EveryFailureOfTheDownloadEndsInOneSignalAndLeavesNoPac
     }
 }
 
-TEST_F(UpgradeClientTest, NetworkLostDuringADownloadFailsItOnce)
-{
+TEST_F(UpgradeClientTest, NetworkLostDuringADownloadFailsItOnce) {
     const QByteArray signature = makePackage("p.exe", kPackageBytes, *gEd25519);
     serve({software("2.4.0", "p.exe", signature)}, "p.exe", route(200, "stall", kPackageBytes / 2));
     checkAndExpectNewVersion();
@@ -527,8 +533,8 @@ TEST_F(UpgradeClientTest, NetworkLostDuringADownloadFailsItOnce)
     EXPECT_TRUE(mEvents.empty()) << "no download has begun";
 
     mClient->startUpgradeSW();
-    ASSERT_TRUE(updatetest::spinUntil([&] { return !mPercentages.empty() && mPercentages.back() > 0; },
-                                      kResultTimeoutMs));
+    ASSERT_TRUE(
+        updatetest::spinUntil([&] { return !mPercentages.empty() && mPercentages.back() > 0; }, kResultTimeoutMs));
     mClient->networkStatusChanged(QNetworkAccessManager::Accessible);
     EXPECT_TRUE(mEvents.empty());
     mClient->networkStatusChanged(QNetworkAccessManager::NotAccessible);
@@ -538,8 +544,7 @@ TEST_F(UpgradeClientTest, NetworkLostDuringADownloadFailsItOnce)
     EXPECT_FALSE(QFile::exists(mTemp + "/p.exe"));
 }
 
-TEST_F(UpgradeClientTest, PackageWithoutAnnouncedSizeCompletes)
-{
+TEST_F(UpgradeClientTest, PackageWithoutAnnouncedSizeCompletes) {
     const QByteArray signature = makePackage("p.exe", kPackageBytes, *gEd25519);
     serve({software("2.4.0", "p.exe", signature)}, "p.exe", route(200, "no_length"));
     checkAndExpectNewVersion();
@@ -552,8 +557,7 @@ TEST_F(UpgradeClientTest, PackageWithoutAnnouncedSizeCompletes)
     }
 }
 
-TEST_F(UpgradeClientTest, TargetThatIsNotTheProgramGetsNoScriptAndNothingStarts)
-{
+TEST_F(UpgradeClientTest, TargetThatIsNotTheProgramGetsNoScriptAndNothingStarts) {
     mTarget = "/usr/bin/bash";
     makeClient("v2.2.2");
     const QByteArray signature = makePackage("p.exe", 1000, *gEd25519);
@@ -570,8 +574,7 @@ TEST_F(UpgradeClientTest, TargetThatIsNotTheProgramGetsNoScriptAndNothingStarts)
     EXPECT_TRUE(mExitCodes.empty());
 }
 
-TEST_F(UpgradeClientTest, ScriptThatCannotBeWrittenLeavesNothingToStart)
-{
+TEST_F(UpgradeClientTest, ScriptThatCannotBeWrittenLeavesNothingToStart) {
     const QByteArray signature = makePackage("p.exe", 1000, *gEd25519);
     serve({software("2.4.0", "p.exe", signature)}, "p.exe");
     ASSERT_TRUE(QDir(mTemp).mkdir("upgrade.bat"));
@@ -587,8 +590,7 @@ TEST_F(UpgradeClientTest, ScriptThatCannotBeWrittenLeavesNothingToStart)
     EXPECT_TRUE(mExitCodes.empty());
 }
 
-TEST_F(UpgradeClientTest, RelaunchWritesToTheNextFreeLogAndReportsAScriptThatDoesNotStart)
-{
+TEST_F(UpgradeClientTest, RelaunchWritesToTheNextFreeLogAndReportsAScriptThatDoesNotStart) {
     const QByteArray signature = makePackage("p.exe", 1000, *gEd25519);
     serve({software("2.4.0", "p.exe", signature)}, "p.exe");
     checkAndExpectNewVersion();

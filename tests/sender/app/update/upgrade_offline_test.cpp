@@ -24,8 +24,7 @@ public:
     void init() override {}
     void deinit() override {}
     std::string readConfig(const std::string& key) override { return mSettings[key]; }
-    bool writeConfigString(const std::string& key, const std::string& value) override
-    {
+    bool writeConfigString(const std::string& key, const std::string& value) override {
         mSettings[key] = value;
         return true;
     }
@@ -36,8 +35,7 @@ private:
     std::map<std::string, std::string> mSettings;
 };
 
-TEST(UpgradeOffline, OnlyLoopbackMeansNoInternetAndNoRequest)
-{
+TEST(UpgradeOffline, OnlyLoopbackMeansNoInternetAndNoRequest) {
     // Before Qt starts any thread: a namespace can only be entered by a single-threaded process.
     const std::string error = testsupport::enterPrivateNetworkNamespace(false);
     if (!error.empty()) {

@@ -1,10 +1,10 @@
 #include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
 
 #include <QFile>
-#include <QTcpServer>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
@@ -49,7 +49,8 @@ protected:
         }
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         socket->setSslConfiguration(mTls);
-        QObject::connect(socket, &QSslSocket::encrypted, socket, [this, socket] { mUpgrade->handleConnection(socket); });
+        QObject::connect(socket, &QSslSocket::encrypted, socket,
+                         [this, socket] { mUpgrade->handleConnection(socket); });
         // A bare TCP probe, or a client that refuses the certificate, just goes away.
         QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         socket->startServerEncryption();

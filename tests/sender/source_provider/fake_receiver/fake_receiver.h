@@ -91,8 +91,8 @@ private:
 
     const TestCertificate mCertificate;
     QThread mThread;
-    QObject* mContext = nullptr;  // lives on mThread; parent of every Qt object of the receiver
-    QTcpServer* mListener = nullptr;    // TLS, with Nagle's algorithm off as a receiver would
+    QObject* mContext = nullptr;          // lives on mThread; parent of every Qt object of the receiver
+    QTcpServer* mListener = nullptr;      // TLS, with Nagle's algorithm off as a receiver would
     QWebSocketServer* mServer = nullptr;  // the WebSocket upgrade over the TLS connections
     QWebSocket* mLink = nullptr;
     QTimer* mKeepAliveTimer = nullptr;

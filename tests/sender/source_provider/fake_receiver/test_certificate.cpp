@@ -26,17 +26,31 @@ std::optional<TestCertificate> TestCertificate::make(const QString& folder, cons
     TestCertificate certificate;
     certificate.certificatePath = folder + "/" + name + ".pem";
     certificate.keyPath = folder + "/" + name + ".key";
-    QStringList arguments{"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                          "-keyout", certificate.keyPath, "-out", certificate.certificatePath, "-days", "2", "-subj",
+    QStringList arguments{"req",
+                          "-x509",
+                          "-newkey",
+                          "ec",
+                          "-pkeyopt",
+                          "ec_paramgen_curve:prime256v1",
+                          "-nodes",
+                          "-keyout",
+                          certificate.keyPath,
+                          "-out",
+                          certificate.certificatePath,
+                          "-days",
+                          "2",
+                          "-subj",
                           "/CN=" + name};
     if (!subjectAltName.isEmpty()) {
-        arguments << "-addext" << "subjectAltName=" + subjectAltName;
+        arguments << "-addext"
+                  << "subjectAltName=" + subjectAltName;
     }
     if (!run("openssl", arguments)) {
         return std::nullopt;
     }
-    const QString pipeline = QString("openssl x509 -in '%1' -pubkey -noout | openssl pkey -pubin -outform der"
-                                     " | openssl dgst -sha256 -r")
+    const QString pipeline = QString(
+                                 "openssl x509 -in '%1' -pubkey -noout | openssl pkey -pubin -outform der"
+                                 " | openssl dgst -sha256 -r")
                                  .arg(certificate.certificatePath);
     const std::optional<QByteArray> digest = run("/bin/sh", {"-c", pipeline});
     if (!digest) {

@@ -90,27 +90,43 @@ std::vector<std::string> SourceCallbackRecorder::callsStartingWith(const std::ve
     return matching;
 }
 
-void SourceCallbackRecorder::channelEstablished() { record("channelEstablished"); }
-void SourceCallbackRecorder::channelDisestablished() { record("channelDisestablished"); }
+void SourceCallbackRecorder::channelEstablished() {
+    record("channelEstablished");
+}
+void SourceCallbackRecorder::channelDisestablished() {
+    record("channelDisestablished");
+}
 void SourceCallbackRecorder::connectResult(bool accepted, int clientId, std::string receiverName) {
     record("connectResult", accepted, clientId, receiverName);
 }
-void SourceCallbackRecorder::disconnectResult(bool orderly) { record("disconnectResult", orderly); }
+void SourceCallbackRecorder::disconnectResult(bool orderly) {
+    record("disconnectResult", orderly);
+}
 void SourceCallbackRecorder::configSyncResult(std::map<std::string, std::string> features) {
     record("configSyncResult", features);
 }
 void SourceCallbackRecorder::requestModuleAction(int clientId, std::string moduleName, int action) {
     record("requestModuleAction", clientId, moduleName, action);
 }
-void SourceCallbackRecorder::passwordRequire(int passwordLength) { record("passwordRequire", passwordLength); }
-void SourceCallbackRecorder::authResult(int result) { record("authResult", result); }
-void SourceCallbackRecorder::streamingModuleSetupOk() { record("streamingModuleSetupOk"); }
+void SourceCallbackRecorder::passwordRequire(int passwordLength) {
+    record("passwordRequire", passwordLength);
+}
+void SourceCallbackRecorder::authResult(int result) {
+    record("authResult", result);
+}
+void SourceCallbackRecorder::streamingModuleSetupOk() {
+    record("streamingModuleSetupOk");
+}
 void SourceCallbackRecorder::streamingOpenSuccess(int clientId, bool supportFileSharing,
                                                   std::vector<std::string> fileTypes) {
     record("streamingOpenSuccess", clientId, supportFileSharing, fileTypes);
 }
-void SourceCallbackRecorder::streamingOpenFailure(int clientId) { record("streamingOpenFailure", clientId); }
-void SourceCallbackRecorder::streamingClosed(int clientId) { record("streamingClosed", clientId); }
+void SourceCallbackRecorder::streamingOpenFailure(int clientId) {
+    record("streamingOpenFailure", clientId);
+}
+void SourceCallbackRecorder::streamingClosed(int clientId) {
+    record("streamingClosed", clientId);
+}
 void SourceCallbackRecorder::streamingStartResult(int sessionId, bool ok) {
     record("streamingStartResult", sessionId, ok);
 }
@@ -131,7 +147,9 @@ void SourceCallbackRecorder::streamingStateNotifyNotification(int clientId, int 
                                                               int position, int reason) {
     record("streamingStateNotifyNotification", clientId, sessionId, state, focus, position, reason);
 }
-void SourceCallbackRecorder::remoteStreamingModuleSetupOk() { record("remoteStreamingModuleSetupOk"); }
+void SourceCallbackRecorder::remoteStreamingModuleSetupOk() {
+    record("remoteStreamingModuleSetupOk");
+}
 void SourceCallbackRecorder::remoteStreamingOpenSuccess(int remoteId) {
     record("remoteStreamingOpenSuccess", remoteId);
 }
@@ -171,25 +189,37 @@ void SourceCallbackRecorder::remoteControlKeyboardEventNotification(int clientId
                                                                     int keyCode) {
     record("remoteControlKeyboardEventNotification", clientId, sessionId, action, keyCode);
 }
-void SourceCallbackRecorder::remoteControlTouchEventNotification(int clientId, int sessionId, int action,
-                                                                 int pointId, int x, int y) {
+void SourceCallbackRecorder::remoteControlTouchEventNotification(int clientId, int sessionId, int action, int pointId,
+                                                                 int x, int y) {
     record("remoteControlTouchEventNotification", clientId, sessionId, action, pointId, x, y);
 }
-void SourceCallbackRecorder::moderationModuleSetupOk() { record("moderationModuleSetupOk"); }
-void SourceCallbackRecorder::moderationOpenSuccess(int clientId) { record("moderationOpenSuccess", clientId); }
-void SourceCallbackRecorder::moderationOpenFailure(int clientId) { record("moderationOpenFailure", clientId); }
-void SourceCallbackRecorder::moderationClosed(int clientId) { record("moderationClosed", clientId); }
+void SourceCallbackRecorder::moderationModuleSetupOk() {
+    record("moderationModuleSetupOk");
+}
+void SourceCallbackRecorder::moderationOpenSuccess(int clientId) {
+    record("moderationOpenSuccess", clientId);
+}
+void SourceCallbackRecorder::moderationOpenFailure(int clientId) {
+    record("moderationOpenFailure", clientId);
+}
+void SourceCallbackRecorder::moderationClosed(int clientId) {
+    record("moderationClosed", clientId);
+}
 void SourceCallbackRecorder::moderationStartResult(bool openSecurity, int passwordLength) {
     record("moderationStartResult", openSecurity, passwordLength);
 }
-void SourceCallbackRecorder::moderationStopResult(bool ok) { record("moderationStopResult", ok); }
+void SourceCallbackRecorder::moderationStopResult(bool ok) {
+    record("moderationStopResult", ok);
+}
 void SourceCallbackRecorder::moderationListSyncResult(ModerationClients clients) {
     record("moderationListSyncResult", clients);
 }
 void SourceCallbackRecorder::moderationRoleChangeResult(int role, int status) {
     record("moderationRoleChangeResult", role, status);
 }
-void SourceCallbackRecorder::moderationControlResult(int status) { record("moderationControlResult", status); }
+void SourceCallbackRecorder::moderationControlResult(int status) {
+    record("moderationControlResult", status);
+}
 void SourceCallbackRecorder::moderationPasswordChangeResult(int status) {
     record("moderationPasswordChangeResult", status);
 }

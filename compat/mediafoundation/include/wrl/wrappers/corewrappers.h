@@ -19,8 +19,7 @@ public:
         SyncLock& operator=(SyncLock&&) = delete;
         ~SyncLock() { Unlock(); }
 
-        void Unlock()
-        {
+        void Unlock() {
             if (mSection) {
                 mSection->mMutex.unlock();
                 mSection = nullptr;
@@ -39,8 +38,7 @@ public:
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
 
-    SyncLock Lock()
-    {
+    SyncLock Lock() {
         for (ULONG i = 0; i < mSpinCount; ++i) {
             if (mMutex.try_lock()) {
                 return SyncLock(this);

@@ -7,47 +7,51 @@
 
 namespace webrtc {
 
-SyntheticAudioDeviceModule::SyntheticAudioDeviceModule(int toneHz) : mToneHz(toneHz)
-{
+SyntheticAudioDeviceModule::SyntheticAudioDeviceModule(int toneHz) : mToneHz(toneHz) {
     mAudioBuffer.SetRecordingSampleRate(kSampleRate);
     mAudioBuffer.SetRecordingChannels(kChannels);
 }
 
-SyntheticAudioDeviceModule::~SyntheticAudioDeviceModule() { StopRecording(); }
+SyntheticAudioDeviceModule::~SyntheticAudioDeviceModule() {
+    StopRecording();
+}
 
-int32_t SyntheticAudioDeviceModule::ActiveAudioLayer(AudioLayer* audioLayer) const
-{
+int32_t SyntheticAudioDeviceModule::ActiveAudioLayer(AudioLayer* audioLayer) const {
     *audioLayer = kDummyAudio;
     return 0;
 }
 
-int32_t SyntheticAudioDeviceModule::RegisterAudioCallback(AudioTransport* audioCallback)
-{
+int32_t SyntheticAudioDeviceModule::RegisterAudioCallback(AudioTransport* audioCallback) {
     return mAudioBuffer.RegisterAudioCallback(audioCallback);
 }
 
-int32_t SyntheticAudioDeviceModule::Init()
-{
+int32_t SyntheticAudioDeviceModule::Init() {
     mInitialized = true;
     return 0;
 }
 
-int32_t SyntheticAudioDeviceModule::Terminate()
-{
+int32_t SyntheticAudioDeviceModule::Terminate() {
     StopRecording();
     mInitialized = false;
     return 0;
 }
 
-bool SyntheticAudioDeviceModule::Initialized() const { return mInitialized; }
-int16_t SyntheticAudioDeviceModule::PlayoutDevices() { return 0; }
-int16_t SyntheticAudioDeviceModule::RecordingDevices() { return 1; }
+bool SyntheticAudioDeviceModule::Initialized() const {
+    return mInitialized;
+}
+int16_t SyntheticAudioDeviceModule::PlayoutDevices() {
+    return 0;
+}
+int16_t SyntheticAudioDeviceModule::RecordingDevices() {
+    return 1;
+}
 
-int32_t SyntheticAudioDeviceModule::PlayoutDeviceName(uint16_t, char*, char*) { return -1; }
+int32_t SyntheticAudioDeviceModule::PlayoutDeviceName(uint16_t, char*, char*) {
+    return -1;
+}
 
 int32_t SyntheticAudioDeviceModule::RecordingDeviceName(uint16_t index, char name[kAdmMaxDeviceNameSize],
-                                                      char guid[kAdmMaxGuidSize])
-{
+                                                        char guid[kAdmMaxGuidSize]) {
     if (index != 0 || name == nullptr) {
         return -1;
     }
@@ -59,28 +63,37 @@ int32_t SyntheticAudioDeviceModule::RecordingDeviceName(uint16_t index, char nam
     return 0;
 }
 
-int32_t SyntheticAudioDeviceModule::SetPlayoutDevice(uint16_t) { return -1; }
-int32_t SyntheticAudioDeviceModule::SetPlayoutDevice(WindowsDeviceType) { return -1; }
-int32_t SyntheticAudioDeviceModule::SetRecordingDevice(uint16_t index) { return index == 0 ? 0 : -1; }
-int32_t SyntheticAudioDeviceModule::SetRecordingDevice(WindowsDeviceType) { return 0; }
+int32_t SyntheticAudioDeviceModule::SetPlayoutDevice(uint16_t) {
+    return -1;
+}
+int32_t SyntheticAudioDeviceModule::SetPlayoutDevice(WindowsDeviceType) {
+    return -1;
+}
+int32_t SyntheticAudioDeviceModule::SetRecordingDevice(uint16_t index) {
+    return index == 0 ? 0 : -1;
+}
+int32_t SyntheticAudioDeviceModule::SetRecordingDevice(WindowsDeviceType) {
+    return 0;
+}
 
-int32_t SyntheticAudioDeviceModule::PlayoutIsAvailable(bool* available)
-{
+int32_t SyntheticAudioDeviceModule::PlayoutIsAvailable(bool* available) {
     *available = false;
     return 0;
 }
 
-int32_t SyntheticAudioDeviceModule::InitPlayout() { return -1; }
-bool SyntheticAudioDeviceModule::PlayoutIsInitialized() const { return false; }
+int32_t SyntheticAudioDeviceModule::InitPlayout() {
+    return -1;
+}
+bool SyntheticAudioDeviceModule::PlayoutIsInitialized() const {
+    return false;
+}
 
-int32_t SyntheticAudioDeviceModule::RecordingIsAvailable(bool* available)
-{
+int32_t SyntheticAudioDeviceModule::RecordingIsAvailable(bool* available) {
     *available = true;
     return 0;
 }
 
-int32_t SyntheticAudioDeviceModule::InitRecording()
-{
+int32_t SyntheticAudioDeviceModule::InitRecording() {
     if (!mInitialized) {
         return -1;
     }
@@ -88,13 +101,20 @@ int32_t SyntheticAudioDeviceModule::InitRecording()
     return 0;
 }
 
-bool SyntheticAudioDeviceModule::RecordingIsInitialized() const { return mRecordingInitialized; }
-int32_t SyntheticAudioDeviceModule::StartPlayout() { return -1; }
-int32_t SyntheticAudioDeviceModule::StopPlayout() { return 0; }
-bool SyntheticAudioDeviceModule::Playing() const { return false; }
+bool SyntheticAudioDeviceModule::RecordingIsInitialized() const {
+    return mRecordingInitialized;
+}
+int32_t SyntheticAudioDeviceModule::StartPlayout() {
+    return -1;
+}
+int32_t SyntheticAudioDeviceModule::StopPlayout() {
+    return 0;
+}
+bool SyntheticAudioDeviceModule::Playing() const {
+    return false;
+}
 
-int32_t SyntheticAudioDeviceModule::StartRecording()
-{
+int32_t SyntheticAudioDeviceModule::StartRecording() {
     if (!mRecordingInitialized) {
         return -1;
     }
@@ -108,8 +128,7 @@ int32_t SyntheticAudioDeviceModule::StartRecording()
     return 0;
 }
 
-int32_t SyntheticAudioDeviceModule::StopRecording()
-{
+int32_t SyntheticAudioDeviceModule::StopRecording() {
     std::lock_guard<std::mutex> lock(mThreadMutex);
     mRecording = false;
     if (mRecordThread.joinable()) {
@@ -120,10 +139,11 @@ int32_t SyntheticAudioDeviceModule::StopRecording()
     return 0;
 }
 
-bool SyntheticAudioDeviceModule::Recording() const { return mRecording; }
+bool SyntheticAudioDeviceModule::Recording() const {
+    return mRecording;
+}
 
-void SyntheticAudioDeviceModule::recordLoop()
-{
+void SyntheticAudioDeviceModule::recordLoop() {
     const size_t frames = kSampleRate / 100;
     std::vector<int16_t> block(frames * kChannels, 0);
     uint64_t sampleIndex = 0;
@@ -146,85 +166,127 @@ void SyntheticAudioDeviceModule::recordLoop()
     }
 }
 
-int32_t SyntheticAudioDeviceModule::InitSpeaker() { return -1; }
-bool SyntheticAudioDeviceModule::SpeakerIsInitialized() const { return false; }
-int32_t SyntheticAudioDeviceModule::InitMicrophone() { return mInitialized ? 0 : -1; }
-bool SyntheticAudioDeviceModule::MicrophoneIsInitialized() const { return mInitialized; }
+int32_t SyntheticAudioDeviceModule::InitSpeaker() {
+    return -1;
+}
+bool SyntheticAudioDeviceModule::SpeakerIsInitialized() const {
+    return false;
+}
+int32_t SyntheticAudioDeviceModule::InitMicrophone() {
+    return mInitialized ? 0 : -1;
+}
+bool SyntheticAudioDeviceModule::MicrophoneIsInitialized() const {
+    return mInitialized;
+}
 
-int32_t SyntheticAudioDeviceModule::SpeakerVolumeIsAvailable(bool* available)
-{
+int32_t SyntheticAudioDeviceModule::SpeakerVolumeIsAvailable(bool* available) {
     *available = false;
     return 0;
 }
 
-int32_t SyntheticAudioDeviceModule::SetSpeakerVolume(uint32_t) { return -1; }
-int32_t SyntheticAudioDeviceModule::SpeakerVolume(uint32_t*) const { return -1; }
-int32_t SyntheticAudioDeviceModule::MaxSpeakerVolume(uint32_t*) const { return -1; }
-int32_t SyntheticAudioDeviceModule::MinSpeakerVolume(uint32_t*) const { return -1; }
+int32_t SyntheticAudioDeviceModule::SetSpeakerVolume(uint32_t) {
+    return -1;
+}
+int32_t SyntheticAudioDeviceModule::SpeakerVolume(uint32_t*) const {
+    return -1;
+}
+int32_t SyntheticAudioDeviceModule::MaxSpeakerVolume(uint32_t*) const {
+    return -1;
+}
+int32_t SyntheticAudioDeviceModule::MinSpeakerVolume(uint32_t*) const {
+    return -1;
+}
 
-int32_t SyntheticAudioDeviceModule::MicrophoneVolumeIsAvailable(bool* available)
-{
+int32_t SyntheticAudioDeviceModule::MicrophoneVolumeIsAvailable(bool* available) {
     *available = false;
     return 0;
 }
 
-int32_t SyntheticAudioDeviceModule::SetMicrophoneVolume(uint32_t) { return -1; }
-int32_t SyntheticAudioDeviceModule::MicrophoneVolume(uint32_t*) const { return -1; }
-int32_t SyntheticAudioDeviceModule::MaxMicrophoneVolume(uint32_t*) const { return -1; }
-int32_t SyntheticAudioDeviceModule::MinMicrophoneVolume(uint32_t*) const { return -1; }
+int32_t SyntheticAudioDeviceModule::SetMicrophoneVolume(uint32_t) {
+    return -1;
+}
+int32_t SyntheticAudioDeviceModule::MicrophoneVolume(uint32_t*) const {
+    return -1;
+}
+int32_t SyntheticAudioDeviceModule::MaxMicrophoneVolume(uint32_t*) const {
+    return -1;
+}
+int32_t SyntheticAudioDeviceModule::MinMicrophoneVolume(uint32_t*) const {
+    return -1;
+}
 
-int32_t SyntheticAudioDeviceModule::SpeakerMuteIsAvailable(bool* available)
-{
+int32_t SyntheticAudioDeviceModule::SpeakerMuteIsAvailable(bool* available) {
     *available = false;
     return 0;
 }
 
-int32_t SyntheticAudioDeviceModule::SetSpeakerMute(bool) { return -1; }
-int32_t SyntheticAudioDeviceModule::SpeakerMute(bool*) const { return -1; }
+int32_t SyntheticAudioDeviceModule::SetSpeakerMute(bool) {
+    return -1;
+}
+int32_t SyntheticAudioDeviceModule::SpeakerMute(bool*) const {
+    return -1;
+}
 
-int32_t SyntheticAudioDeviceModule::MicrophoneMuteIsAvailable(bool* available)
-{
+int32_t SyntheticAudioDeviceModule::MicrophoneMuteIsAvailable(bool* available) {
     *available = false;
     return 0;
 }
 
-int32_t SyntheticAudioDeviceModule::SetMicrophoneMute(bool) { return -1; }
-int32_t SyntheticAudioDeviceModule::MicrophoneMute(bool*) const { return -1; }
+int32_t SyntheticAudioDeviceModule::SetMicrophoneMute(bool) {
+    return -1;
+}
+int32_t SyntheticAudioDeviceModule::MicrophoneMute(bool*) const {
+    return -1;
+}
 
-int32_t SyntheticAudioDeviceModule::StereoPlayoutIsAvailable(bool* available) const
-{
+int32_t SyntheticAudioDeviceModule::StereoPlayoutIsAvailable(bool* available) const {
     *available = false;
     return 0;
 }
 
-int32_t SyntheticAudioDeviceModule::SetStereoPlayout(bool) { return -1; }
-int32_t SyntheticAudioDeviceModule::StereoPlayout(bool*) const { return -1; }
+int32_t SyntheticAudioDeviceModule::SetStereoPlayout(bool) {
+    return -1;
+}
+int32_t SyntheticAudioDeviceModule::StereoPlayout(bool*) const {
+    return -1;
+}
 
-int32_t SyntheticAudioDeviceModule::StereoRecordingIsAvailable(bool* available) const
-{
+int32_t SyntheticAudioDeviceModule::StereoRecordingIsAvailable(bool* available) const {
     *available = true;
     return 0;
 }
 
-int32_t SyntheticAudioDeviceModule::SetStereoRecording(bool enable) { return enable ? 0 : -1; }
+int32_t SyntheticAudioDeviceModule::SetStereoRecording(bool enable) {
+    return enable ? 0 : -1;
+}
 
-int32_t SyntheticAudioDeviceModule::StereoRecording(bool* enabled) const
-{
+int32_t SyntheticAudioDeviceModule::StereoRecording(bool* enabled) const {
     *enabled = true;
     return 0;
 }
 
-int32_t SyntheticAudioDeviceModule::PlayoutDelay(uint16_t* delayMS) const
-{
+int32_t SyntheticAudioDeviceModule::PlayoutDelay(uint16_t* delayMS) const {
     *delayMS = 0;
     return 0;
 }
 
-bool SyntheticAudioDeviceModule::BuiltInAECIsAvailable() const { return false; }
-bool SyntheticAudioDeviceModule::BuiltInAGCIsAvailable() const { return false; }
-bool SyntheticAudioDeviceModule::BuiltInNSIsAvailable() const { return false; }
-int32_t SyntheticAudioDeviceModule::EnableBuiltInAEC(bool) { return -1; }
-int32_t SyntheticAudioDeviceModule::EnableBuiltInAGC(bool) { return -1; }
-int32_t SyntheticAudioDeviceModule::EnableBuiltInNS(bool) { return -1; }
+bool SyntheticAudioDeviceModule::BuiltInAECIsAvailable() const {
+    return false;
+}
+bool SyntheticAudioDeviceModule::BuiltInAGCIsAvailable() const {
+    return false;
+}
+bool SyntheticAudioDeviceModule::BuiltInNSIsAvailable() const {
+    return false;
+}
+int32_t SyntheticAudioDeviceModule::EnableBuiltInAEC(bool) {
+    return -1;
+}
+int32_t SyntheticAudioDeviceModule::EnableBuiltInAGC(bool) {
+    return -1;
+}
+int32_t SyntheticAudioDeviceModule::EnableBuiltInNS(bool) {
+    return -1;
+}
 
 }  // namespace webrtc

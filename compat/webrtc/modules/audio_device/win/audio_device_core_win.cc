@@ -10,8 +10,7 @@ const CoreAudioLoopbackDevice::Identity kIdentity{"webrtc::AudioDeviceWindowsCor
 
 AudioDeviceWindowsCore::AudioDeviceWindowsCore() : CoreAudioLoopbackDevice(kIdentity) {}
 
-bool AudioDeviceWindowsCore::CoreAudioIsSupported()
-{
+bool AudioDeviceWindowsCore::CoreAudioIsSupported() {
     return probeSupport<AudioDeviceWindowsCore>(kIdentity, RecordingProbe::EveryCaptureEndpoint);
 }
 

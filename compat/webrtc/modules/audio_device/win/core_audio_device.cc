@@ -85,8 +85,7 @@ CoreAudioLoopbackDevice::CoreAudioLoopbackDevice(const Identity& identity)
       _writtenSamples(0),
       _readSamples(0),
       _perfCounterFreq(1),
-      _perfCounterFactor(0.0)
-{
+      _perfCounterFactor(0.0) {
     CA_LOG(LS_INFO) << _identity.className << "::" << _identity.shortName << " created";
 
     BYTE* workstation = nullptr;
@@ -136,8 +135,7 @@ CoreAudioLoopbackDevice::CoreAudioLoopbackDevice(const Identity& identity)
     }
 }
 
-CoreAudioLoopbackDevice::~CoreAudioLoopbackDevice()
-{
+CoreAudioLoopbackDevice::~CoreAudioLoopbackDevice() {
     CA_LOG(LS_INFO) << _identity.className << "::~" << _identity.shortName << " destroyed";
     // A thread still running would use this object after its end: stop both and wait for them.
     StopRecording();
@@ -175,8 +173,7 @@ CoreAudioLoopbackDevice::~CoreAudioLoopbackDevice()
     }
 }
 
-bool CoreAudioLoopbackDevice::probePlatform(const Identity& identity)
-{
+bool CoreAudioLoopbackDevice::probePlatform(const Identity& identity) {
     CA_LOG_STATIC(identity, LS_VERBOSE) << identity.className << "::CoreAudioIsSupported";
     const std::string prefix = std::string(identity.shortName) + "::CoreAudioIsSupported()";
 
@@ -212,12 +209,12 @@ bool CoreAudioLoopbackDevice::probePlatform(const Identity& identity)
     bool usable = true;
     if (FAILED(hr)) {
         CA_LOG_STATIC(identity, LS_ERROR) << prefix << " Failed to create the required COM object (hr=" << hr << ")";
-        CA_LOG_STATIC(identity, LS_VERBOSE) << prefix << " CoCreateInstance(MMDeviceEnumerator) failed (hr=" << hr
-                                            << ")";
+        CA_LOG_STATIC(identity, LS_VERBOSE)
+            << prefix << " CoCreateInstance(MMDeviceEnumerator) failed (hr=" << hr << ")";
         wchar_t message[256] = {};
         const DWORD length =
-            FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                           static_cast<DWORD>(hr), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), message, 256, nullptr);
+            FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(hr),
+                           MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), message, 256, nullptr);
         std::string text;
         for (DWORD i = 0; i < length; ++i) {
             text += message[i] < 0x80 ? static_cast<char>(message[i]) : '?';
@@ -228,16 +225,15 @@ bool CoreAudioLoopbackDevice::probePlatform(const Identity& identity)
         CA_LOG_STATIC(identity, LS_VERBOSE) << "Error details: " << text;
         usable = false;
     } else {
-        CA_LOG_STATIC(identity, LS_VERBOSE) << prefix << " CoCreateInstance(MMDeviceEnumerator) succeeded (hr=" << hr
-                                            << ")";
+        CA_LOG_STATIC(identity, LS_VERBOSE)
+            << prefix << " CoCreateInstance(MMDeviceEnumerator) succeeded (hr=" << hr << ")";
         SafeRelease(enumerator);
     }
     CoUninitialize();
     return usable;
 }
 
-bool CoreAudioLoopbackDevice::probeResult(const Identity& identity, int32_t failures)
-{
+bool CoreAudioLoopbackDevice::probeResult(const Identity& identity, int32_t failures) {
     if (failures == 0) {
         CA_LOG_STATIC(identity, LS_VERBOSE) << "*** Windows Core Audio is supported ***";
         return true;
@@ -247,8 +243,7 @@ bool CoreAudioLoopbackDevice::probeResult(const Identity& identity, int32_t fail
     return false;
 }
 
-int32_t CoreAudioLoopbackDevice::probeDevice(RecordingProbe recording)
-{
+int32_t CoreAudioLoopbackDevice::probeDevice(RecordingProbe recording) {
     int32_t failures = 0;
     if (Init() != InitStatus::OK) {
         failures = -1;
@@ -267,8 +262,7 @@ int32_t CoreAudioLoopbackDevice::probeDevice(RecordingProbe recording)
     return failures;
 }
 
-int32_t CoreAudioLoopbackDevice::probeRecording(int32_t failures, int32_t selected, int deviceId)
-{
+int32_t CoreAudioLoopbackDevice::probeRecording(int32_t failures, int32_t selected, int deviceId) {
     failures |= selected;
     bool available = false;
     failures |= RecordingIsAvailable(available);
@@ -284,8 +278,7 @@ int32_t CoreAudioLoopbackDevice::probeRecording(int32_t failures, int32_t select
     return failures;
 }
 
-int32_t CoreAudioLoopbackDevice::probePlayout()
-{
+int32_t CoreAudioLoopbackDevice::probePlayout() {
     int32_t failures = 0;
     const int16_t count = PlayoutDevices();
     for (int i = 0; i < count; ++i) {
@@ -305,14 +298,12 @@ int32_t CoreAudioLoopbackDevice::probePlayout()
     return failures;
 }
 
-int32_t CoreAudioLoopbackDevice::ActiveAudioLayer(AudioDeviceModule::AudioLayer& audioLayer) const
-{
+int32_t CoreAudioLoopbackDevice::ActiveAudioLayer(AudioDeviceModule::AudioLayer& audioLayer) const {
     audioLayer = AudioDeviceModule::kWindowsCoreAudio;
     return 0;
 }
 
-AudioDeviceGeneric::InitStatus CoreAudioLoopbackDevice::Init()
-{
+AudioDeviceGeneric::InitStatus CoreAudioLoopbackDevice::Init() {
     rtc::CritScope lock(&_critSect);
     if (_initialized) {
         return InitStatus::OK;
@@ -323,10 +314,11 @@ AudioDeviceGeneric::InitStatus CoreAudioLoopbackDevice::Init()
     return InitStatus::OK;
 }
 
-bool CoreAudioLoopbackDevice::Initialized() const { return _initialized; }
+bool CoreAudioLoopbackDevice::Initialized() const {
+    return _initialized;
+}
 
-int16_t CoreAudioLoopbackDevice::PlayoutDevices()
-{
+int16_t CoreAudioLoopbackDevice::PlayoutDevices() {
     rtc::CritScope lock(&_critSect);
     if (_RefreshDeviceList(eRender) != -1) {
         return _DeviceListCount(eRender);
@@ -334,8 +326,7 @@ int16_t CoreAudioLoopbackDevice::PlayoutDevices()
     return -1;
 }
 
-int16_t CoreAudioLoopbackDevice::RecordingDevices()
-{
+int16_t CoreAudioLoopbackDevice::RecordingDevices() {
     rtc::CritScope lock(&_critSect);
     if (_RefreshDeviceList(eCapture) != -1) {
         return _DeviceListCount(eCapture);
@@ -343,8 +334,7 @@ int16_t CoreAudioLoopbackDevice::RecordingDevices()
     return -1;
 }
 
-int32_t CoreAudioLoopbackDevice::SetPlayoutDevice(uint16_t index)
-{
+int32_t CoreAudioLoopbackDevice::SetPlayoutDevice(uint16_t index) {
     if (_playIsInitialized) {
         return -1;
     }
@@ -370,8 +360,7 @@ int32_t CoreAudioLoopbackDevice::SetPlayoutDevice(uint16_t index)
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::SetPlayoutDevice(AudioDeviceModule::WindowsDeviceType device)
-{
+int32_t CoreAudioLoopbackDevice::SetPlayoutDevice(AudioDeviceModule::WindowsDeviceType device) {
     if (_playIsInitialized) {
         return -1;
     }
@@ -379,8 +368,8 @@ int32_t CoreAudioLoopbackDevice::SetPlayoutDevice(AudioDeviceModule::WindowsDevi
     rtc::CritScope lock(&_critSect);
     _RefreshDeviceList(eRender);
     SafeRelease(_ptrDeviceOut);
-    const HRESULT hr = _ptrEnumerator ? _ptrEnumerator->GetDefaultAudioEndpoint(eRender, role, &_ptrDeviceOut)
-                                      : E_POINTER;
+    const HRESULT hr =
+        _ptrEnumerator ? _ptrEnumerator->GetDefaultAudioEndpoint(eRender, role, &_ptrDeviceOut) : E_POINTER;
     if (FAILED(hr)) {
         _TraceCOMError(hr);
         SafeRelease(_ptrDeviceOut);
@@ -391,8 +380,7 @@ int32_t CoreAudioLoopbackDevice::SetPlayoutDevice(AudioDeviceModule::WindowsDevi
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::SetRecordingDevice(uint16_t index)
-{
+int32_t CoreAudioLoopbackDevice::SetRecordingDevice(uint16_t index) {
     if (_recIsInitialized) {
         return -1;
     }
@@ -418,8 +406,7 @@ int32_t CoreAudioLoopbackDevice::SetRecordingDevice(uint16_t index)
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::SetRecordingDevice(AudioDeviceModule::WindowsDeviceType device)
-{
+int32_t CoreAudioLoopbackDevice::SetRecordingDevice(AudioDeviceModule::WindowsDeviceType device) {
     if (_recIsInitialized) {
         return -1;
     }
@@ -428,8 +415,7 @@ int32_t CoreAudioLoopbackDevice::SetRecordingDevice(AudioDeviceModule::WindowsDe
     _RefreshDeviceList(eCapture);
     SafeRelease(_ptrDeviceIn);
     const EDataFlow flow = _loopbackCapture ? eRender : eCapture;
-    const HRESULT hr =
-        _ptrEnumerator ? _ptrEnumerator->GetDefaultAudioEndpoint(flow, role, &_ptrDeviceIn) : E_POINTER;
+    const HRESULT hr = _ptrEnumerator ? _ptrEnumerator->GetDefaultAudioEndpoint(flow, role, &_ptrDeviceIn) : E_POINTER;
     if (FAILED(hr)) {
         _TraceCOMError(hr);
         SafeRelease(_ptrDeviceIn);
@@ -444,29 +430,38 @@ int32_t CoreAudioLoopbackDevice::SetRecordingDevice(AudioDeviceModule::WindowsDe
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::PlayoutIsAvailable(bool& available)
-{
+int32_t CoreAudioLoopbackDevice::PlayoutIsAvailable(bool& available) {
     available = InitPlayout() != -1;
     StopPlayout();
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::RecordingIsAvailable(bool& available)
-{
+int32_t CoreAudioLoopbackDevice::RecordingIsAvailable(bool& available) {
     available = InitRecording() != -1;
     StopRecording();
     return 0;
 }
 
-bool CoreAudioLoopbackDevice::PlayoutIsInitialized() const { return _playIsInitialized; }
-bool CoreAudioLoopbackDevice::RecordingIsInitialized() const { return _recIsInitialized; }
-bool CoreAudioLoopbackDevice::Playing() const { return _playing; }
-bool CoreAudioLoopbackDevice::Recording() const { return _recording; }
-bool CoreAudioLoopbackDevice::SpeakerIsInitialized() const { return _speakerIsInitialized; }
-bool CoreAudioLoopbackDevice::MicrophoneIsInitialized() const { return _microphoneIsInitialized; }
+bool CoreAudioLoopbackDevice::PlayoutIsInitialized() const {
+    return _playIsInitialized;
+}
+bool CoreAudioLoopbackDevice::RecordingIsInitialized() const {
+    return _recIsInitialized;
+}
+bool CoreAudioLoopbackDevice::Playing() const {
+    return _playing;
+}
+bool CoreAudioLoopbackDevice::Recording() const {
+    return _recording;
+}
+bool CoreAudioLoopbackDevice::SpeakerIsInitialized() const {
+    return _speakerIsInitialized;
+}
+bool CoreAudioLoopbackDevice::MicrophoneIsInitialized() const {
+    return _microphoneIsInitialized;
+}
 
-int32_t CoreAudioLoopbackDevice::InitSpeaker()
-{
+int32_t CoreAudioLoopbackDevice::InitSpeaker() {
     rtc::CritScope lock(&_critSect);
     if (_playing || !_ptrDeviceOut) {
         return -1;
@@ -493,8 +488,8 @@ int32_t CoreAudioLoopbackDevice::InitSpeaker()
         return -1;
     }
     IAudioSessionManager* manager = nullptr;
-    HRESULT hr = _ptrDeviceOut->Activate(IID_IAudioSessionManager, CLSCTX_ALL, nullptr,
-                                         reinterpret_cast<void**>(&manager));
+    HRESULT hr =
+        _ptrDeviceOut->Activate(IID_IAudioSessionManager, CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&manager));
     if (FAILED(hr) || !manager) {
         CA_LOG(LS_ERROR) << "failed to initialize the render manager";
         SafeRelease(manager);
@@ -512,8 +507,7 @@ int32_t CoreAudioLoopbackDevice::InitSpeaker()
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::InitMicrophone()
-{
+int32_t CoreAudioLoopbackDevice::InitMicrophone() {
     rtc::CritScope lock(&_critSect);
     if (_recording || !_ptrDeviceIn) {
         return -1;
@@ -554,8 +548,7 @@ int32_t CoreAudioLoopbackDevice::InitMicrophone()
     return 0;
 }
 
-void CoreAudioLoopbackDevice::_LogFormat(const char* heading, const WAVEFORMATEX& format, int width) const
-{
+void CoreAudioLoopbackDevice::_LogFormat(const char* heading, const WAVEFORMATEX& format, int width) const {
     const std::string pad(static_cast<size_t>(width > 15 ? width - 15 : 0), ' ');
     CA_LOG(LS_VERBOSE) << heading;
     CA_LOG(LS_VERBOSE) << "wFormatTag     " << pad << ": 0x" << std::hex << format.wFormatTag << std::dec << " ("
@@ -569,8 +562,7 @@ void CoreAudioLoopbackDevice::_LogFormat(const char* heading, const WAVEFORMATEX
 }
 
 bool CoreAudioLoopbackDevice::_FindFormat(IAudioClient* client, WAVEFORMATEX* format, const uint16_t* channels,
-                                          int channelCount, const char*)
-{
+                                          int channelCount, const char*) {
     for (uint32_t rate : kRates) {
         for (int c = 0; c < channelCount; ++c) {
             format->nChannels = channels[c];
@@ -586,8 +578,7 @@ bool CoreAudioLoopbackDevice::_FindFormat(IAudioClient* client, WAVEFORMATEX* fo
             if (closest) {
                 CA_LOG(LS_INFO) << "nChannels=" << format->nChannels << ", nSamplesPerSec=" << format->nSamplesPerSec
                                 << " is not supported. Closest match: "
-                                << "nChannels=" << closest->nChannels << ", nSamplesPerSec="
-                                << closest->nSamplesPerSec;
+                                << "nChannels=" << closest->nChannels << ", nSamplesPerSec=" << closest->nSamplesPerSec;
             } else {
                 CA_LOG(LS_INFO) << "nChannels=" << format->nChannels << ", nSamplesPerSec=" << format->nSamplesPerSec
                                 << " is not supported. No closest match.";
@@ -598,20 +589,18 @@ bool CoreAudioLoopbackDevice::_FindFormat(IAudioClient* client, WAVEFORMATEX* fo
     return false;
 }
 
-bool CoreAudioLoopbackDevice::_UsableCaptureFormat(const WAVEFORMATEX& format) const
-{
+bool CoreAudioLoopbackDevice::_UsableCaptureFormat(const WAVEFORMATEX& format) const {
     bool pcm = format.wFormatTag == WAVE_FORMAT_PCM;
     if (format.wFormatTag == WAVE_FORMAT_EXTENSIBLE && format.cbSize >= 22) {
         GUID subFormat;
         std::memcpy(&subFormat, &reinterpret_cast<const WAVEFORMATEXTENSIBLE&>(format).SubFormat, sizeof(GUID));
         pcm = subFormat == KSDATAFORMAT_SUBTYPE_PCM;
     }
-    return pcm && format.wBitsPerSample == 16 && format.nChannels > 0 &&
-           format.nBlockAlign == format.nChannels * 2 && format.nSamplesPerSec / 100 > 0;
+    return pcm && format.wBitsPerSample == 16 && format.nChannels > 0 && format.nBlockAlign == format.nChannels * 2 &&
+           format.nSamplesPerSec / 100 > 0;
 }
 
-bool CoreAudioLoopbackDevice::_ThreadEnded(HANDLE& thread, HANDLE shutdownEvent, const char* name)
-{
+bool CoreAudioLoopbackDevice::_ThreadEnded(HANDLE& thread, HANDLE shutdownEvent, const char* name) {
     if (!thread) {
         return true;
     }
@@ -625,22 +614,19 @@ bool CoreAudioLoopbackDevice::_ThreadEnded(HANDLE& thread, HANDLE shutdownEvent,
     return true;
 }
 
-void CoreAudioLoopbackDevice::_ReleaseCaptureClients()
-{
+void CoreAudioLoopbackDevice::_ReleaseCaptureClients() {
     SafeRelease(_ptrClientIn);
     SafeRelease(_ptrCaptureClient);
     SafeRelease(_captureEventClient);
 }
 
-void CoreAudioLoopbackDevice::_ReleaseRenderClients()
-{
+void CoreAudioLoopbackDevice::_ReleaseRenderClients() {
     SafeRelease(_ptrClientOut);
     SafeRelease(_ptrRenderClient);
 }
 
 bool CoreAudioLoopbackDevice::_ChooseCaptureFormat(WAVEFORMATEXTENSIBLE& extensible, const WAVEFORMATEX* mixFormat,
-                                                   WAVEFORMATEX** closest)
-{
+                                                   WAVEFORMATEX** closest) {
     std::memset(&extensible, 0, sizeof(extensible));
     WAVEFORMATEX& format = extensible.Format;
     format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
@@ -678,8 +664,8 @@ bool CoreAudioLoopbackDevice::_ChooseCaptureFormat(WAVEFORMATEXTENSIBLE& extensi
         if (check != S_OK && *closest) {
             CA_LOG(LS_INFO) << "nChannels=" << format.nChannels << ", nSamplesPerSec=" << format.nSamplesPerSec
                             << " is not supported. Closest match: "
-                            << "nChannels=" << (*closest)->nChannels << ", nSamplesPerSec="
-                            << (*closest)->nSamplesPerSec;
+                            << "nChannels=" << (*closest)->nChannels
+                            << ", nSamplesPerSec=" << (*closest)->nSamplesPerSec;
             format.wFormatTag = (*closest)->wFormatTag;
             format.nChannels = (*closest)->nChannels;
             format.nSamplesPerSec = (*closest)->nSamplesPerSec;
@@ -708,8 +694,7 @@ bool CoreAudioLoopbackDevice::_ChooseCaptureFormat(WAVEFORMATEXTENSIBLE& extensi
     return true;
 }
 
-bool CoreAudioLoopbackDevice::_InitializeCaptureClients(const WAVEFORMATEX& format, bool eventClient, HRESULT& hr)
-{
+bool CoreAudioLoopbackDevice::_InitializeCaptureClients(const WAVEFORMATEX& format, bool eventClient, HRESULT& hr) {
     DWORD flags;
     if (eventClient) {
         flags = kLoopbackFlags;
@@ -750,8 +735,7 @@ bool CoreAudioLoopbackDevice::_InitializeCaptureClients(const WAVEFORMATEX& form
     return true;
 }
 
-int32_t CoreAudioLoopbackDevice::InitRecording()
-{
+int32_t CoreAudioLoopbackDevice::InitRecording() {
     rtc::CritScope lock(&_critSect);
     if (_recording) {
         return -1;
@@ -831,8 +815,7 @@ int32_t CoreAudioLoopbackDevice::InitRecording()
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::InitPlayout()
-{
+int32_t CoreAudioLoopbackDevice::InitPlayout() {
     rtc::CritScope lock(&_critSect);
     if (_playing) {
         return -1;
@@ -929,14 +912,12 @@ int32_t CoreAudioLoopbackDevice::InitPlayout()
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::StereoPlayoutIsAvailable(bool& available)
-{
+int32_t CoreAudioLoopbackDevice::StereoPlayoutIsAvailable(bool& available) {
     available = true;
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::SetStereoPlayout(bool enable)
-{
+int32_t CoreAudioLoopbackDevice::SetStereoPlayout(bool enable) {
     rtc::CritScope lock(&_critSect);
     _playChannelsPrioList[0] = enable ? 2 : 1;
     _playChannelsPrioList[1] = enable ? 1 : 2;
@@ -944,20 +925,17 @@ int32_t CoreAudioLoopbackDevice::SetStereoPlayout(bool enable)
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::StereoPlayout(bool& enabled) const
-{
+int32_t CoreAudioLoopbackDevice::StereoPlayout(bool& enabled) const {
     enabled = _playChannels == 2;
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::StereoRecordingIsAvailable(bool& available)
-{
+int32_t CoreAudioLoopbackDevice::StereoRecordingIsAvailable(bool& available) {
     available = true;
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::SetStereoRecording(bool enable)
-{
+int32_t CoreAudioLoopbackDevice::SetStereoRecording(bool enable) {
     rtc::CritScope lock(&_critSect);
     _recChannelsPrioList[0] = enable ? 2 : 1;
     _recChannelsPrioList[1] = enable ? 1 : 2;
@@ -965,23 +943,22 @@ int32_t CoreAudioLoopbackDevice::SetStereoRecording(bool enable)
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::StereoRecording(bool& enabled) const
-{
+int32_t CoreAudioLoopbackDevice::StereoRecording(bool& enabled) const {
     enabled = _recChannels == 2;
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::PlayoutDelay(uint16_t& delayMS) const
-{
+int32_t CoreAudioLoopbackDevice::PlayoutDelay(uint16_t& delayMS) const {
     rtc::CritScope lock(&_critSect);
     delayMS = static_cast<uint16_t>(_sndCardPlayDelay);
     return 0;
 }
 
-bool CoreAudioLoopbackDevice::BuiltInAECIsAvailable() const { return _dmo != nullptr; }
+bool CoreAudioLoopbackDevice::BuiltInAECIsAvailable() const {
+    return _dmo != nullptr;
+}
 
-int32_t CoreAudioLoopbackDevice::EnableBuiltInAEC(bool)
-{
+int32_t CoreAudioLoopbackDevice::EnableBuiltInAEC(bool) {
     if (_recIsInitialized) {
         CA_LOG(LS_ERROR) << "Attempt to set Windows AEC with recording already initialized";
         return -1;
@@ -995,8 +972,7 @@ int32_t CoreAudioLoopbackDevice::EnableBuiltInAEC(bool)
     return 0;
 }
 
-void CoreAudioLoopbackDevice::AttachAudioBuffer(AudioDeviceBuffer* audioBuffer)
-{
+void CoreAudioLoopbackDevice::AttachAudioBuffer(AudioDeviceBuffer* audioBuffer) {
     _ptrAudioBuffer = audioBuffer;
     _ptrAudioBuffer->SetRecordingSampleRate(0);
     _ptrAudioBuffer->SetPlayoutSampleRate(0);

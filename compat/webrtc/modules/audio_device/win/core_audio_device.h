@@ -127,8 +127,7 @@ protected:
     // then a device of the class with Init, the recording half, every active render endpoint and
     // Terminate. Logs its result; true when nothing failed.
     template <typename Device>
-    static bool probeSupport(const Identity& identity, RecordingProbe recording)
-    {
+    static bool probeSupport(const Identity& identity, RecordingProbe recording) {
         if (!probePlatform(identity)) {
             return false;
         }
@@ -203,8 +202,7 @@ private:
 
     // Names and ids of a direction's endpoint, in UTF-8 (index 65535: the default
     // communications endpoint).
-    int32_t _DeviceName(EDataFlow dir, uint16_t index, char name[kAdmMaxDeviceNameSize],
-                        char guid[kAdmMaxGuidSize]);
+    int32_t _DeviceName(EDataFlow dir, uint16_t index, char name[kAdmMaxDeviceNameSize], char guid[kAdmMaxGuidSize]);
     // The search of the capture or render format; the winner in `format`.
     bool _FindFormat(IAudioClient* client, WAVEFORMATEX* format, const uint16_t* channels, int channelCount,
                      const char* heading);
@@ -229,8 +227,7 @@ private:
     // InitRecording's steps, with the lock held. The capture format: the best that the client
     // takes, else the recommended one or the closest match the client offers (freed by the
     // caller); false when that is not 16-bit PCM.
-    bool _ChooseCaptureFormat(WAVEFORMATEXTENSIBLE& extensible, const WAVEFORMATEX* mixFormat,
-                              WAVEFORMATEX** closest);
+    bool _ChooseCaptureFormat(WAVEFORMATEXTENSIBLE& extensible, const WAVEFORMATEX* mixFormat, WAVEFORMATEX** closest);
     // Initialises the clients in the format, sets the event and takes the capture client; false
     // (hr) when a step failed.
     bool _InitializeCaptureClients(const WAVEFORMATEX& format, bool eventClient, HRESULT& hr);

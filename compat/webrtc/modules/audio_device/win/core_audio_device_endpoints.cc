@@ -14,8 +14,7 @@ namespace {
 
 constexpr wchar_t kNotAvailable[] = L"<Device not available>";
 
-void copyWide(LPWSTR buffer, int bufferLen, const wchar_t* text)
-{
+void copyWide(LPWSTR buffer, int bufferLen, const wchar_t* text) {
     if (bufferLen <= 0) {
         return;
     }
@@ -25,12 +24,11 @@ void copyWide(LPWSTR buffer, int bufferLen, const wchar_t* text)
 
 }  // namespace
 
-int32_t CoreAudioLoopbackDevice::_RefreshDeviceList(EDataFlow dir)
-{
+int32_t CoreAudioLoopbackDevice::_RefreshDeviceList(EDataFlow dir) {
     CA_LOG(LS_VERBOSE) << _identity.className << "::_RefreshDeviceList";
     IMMDeviceCollection* collection = nullptr;
-    const HRESULT hr = _ptrEnumerator ? _ptrEnumerator->EnumAudioEndpoints(dir, DEVICE_STATE_ACTIVE, &collection)
-                                      : E_POINTER;
+    const HRESULT hr =
+        _ptrEnumerator ? _ptrEnumerator->EnumAudioEndpoints(dir, DEVICE_STATE_ACTIVE, &collection) : E_POINTER;
     if (FAILED(hr)) {
         _TraceCOMError(hr);
         SafeRelease(collection);
@@ -42,8 +40,7 @@ int32_t CoreAudioLoopbackDevice::_RefreshDeviceList(EDataFlow dir)
     return 0;
 }
 
-int16_t CoreAudioLoopbackDevice::_DeviceListCount(EDataFlow dir)
-{
+int16_t CoreAudioLoopbackDevice::_DeviceListCount(EDataFlow dir) {
     CA_LOG(LS_VERBOSE) << _identity.className << "::_DeviceListCount";
     IMMDeviceCollection* collection =
         dir == eRender && _ptrRenderCollection ? _ptrRenderCollection : _ptrCaptureCollection;
@@ -59,8 +56,7 @@ int16_t CoreAudioLoopbackDevice::_DeviceListCount(EDataFlow dir)
     return static_cast<int16_t>(count);
 }
 
-int32_t CoreAudioLoopbackDevice::_HeldListDevice(EDataFlow dir, int index, IMMDevice** ppDevice)
-{
+int32_t CoreAudioLoopbackDevice::_HeldListDevice(EDataFlow dir, int index, IMMDevice** ppDevice) {
     IMMDeviceCollection* collection =
         dir == eRender && _ptrRenderCollection ? _ptrRenderCollection : _ptrCaptureCollection;
     if (!collection) {
@@ -76,8 +72,7 @@ int32_t CoreAudioLoopbackDevice::_HeldListDevice(EDataFlow dir, int index, IMMDe
 }
 
 int32_t CoreAudioLoopbackDevice::_ReadListDevice(EDataFlow dir, int index, LPWSTR szBuffer, int bufferLen,
-                                                 EndpointText read)
-{
+                                                 EndpointText read) {
     IMMDevice* device = nullptr;
     const int32_t found = _HeldListDevice(dir, index, &device);
     if (found != 0) {
@@ -92,8 +87,7 @@ int32_t CoreAudioLoopbackDevice::_ReadListDevice(EDataFlow dir, int index, LPWST
 }
 
 int32_t CoreAudioLoopbackDevice::_ReadDefaultDevice(EDataFlow dir, ERole role, LPWSTR szBuffer, int bufferLen,
-                                                    EndpointText read)
-{
+                                                    EndpointText read) {
     IMMDevice* device = nullptr;
     if (_GetDefaultDevice(dir, role, &device) == -1) {
         return -1;
@@ -103,32 +97,27 @@ int32_t CoreAudioLoopbackDevice::_ReadDefaultDevice(EDataFlow dir, ERole role, L
     return result;
 }
 
-int32_t CoreAudioLoopbackDevice::_GetListDeviceName(EDataFlow dir, int index, LPWSTR szBuffer, int bufferLen)
-{
+int32_t CoreAudioLoopbackDevice::_GetListDeviceName(EDataFlow dir, int index, LPWSTR szBuffer, int bufferLen) {
     CA_LOG(LS_VERBOSE) << _identity.className << "::_GetListDeviceName";
     return _ReadListDevice(dir, index, szBuffer, bufferLen, &CoreAudioLoopbackDevice::_GetDeviceName);
 }
 
-int32_t CoreAudioLoopbackDevice::_GetDefaultDeviceName(EDataFlow dir, ERole role, LPWSTR szBuffer, int bufferLen)
-{
+int32_t CoreAudioLoopbackDevice::_GetDefaultDeviceName(EDataFlow dir, ERole role, LPWSTR szBuffer, int bufferLen) {
     CA_LOG(LS_VERBOSE) << _identity.className << "::_GetDefaultDeviceName";
     return _ReadDefaultDevice(dir, role, szBuffer, bufferLen, &CoreAudioLoopbackDevice::_GetDeviceName);
 }
 
-int32_t CoreAudioLoopbackDevice::_GetListDeviceID(EDataFlow dir, int index, LPWSTR szBuffer, int bufferLen)
-{
+int32_t CoreAudioLoopbackDevice::_GetListDeviceID(EDataFlow dir, int index, LPWSTR szBuffer, int bufferLen) {
     CA_LOG(LS_VERBOSE) << _identity.className << "::_GetListDeviceID";
     return _ReadListDevice(dir, index, szBuffer, bufferLen, &CoreAudioLoopbackDevice::_GetDeviceID);
 }
 
-int32_t CoreAudioLoopbackDevice::_GetDefaultDeviceID(EDataFlow dir, ERole role, LPWSTR szBuffer, int bufferLen)
-{
+int32_t CoreAudioLoopbackDevice::_GetDefaultDeviceID(EDataFlow dir, ERole role, LPWSTR szBuffer, int bufferLen) {
     CA_LOG(LS_VERBOSE) << _identity.className << "::_GetDefaultDeviceID";
     return _ReadDefaultDevice(dir, role, szBuffer, bufferLen, &CoreAudioLoopbackDevice::_GetDeviceID);
 }
 
-int32_t CoreAudioLoopbackDevice::_GetDeviceName(IMMDevice* pDevice, LPWSTR pszBuffer, int bufferLen)
-{
+int32_t CoreAudioLoopbackDevice::_GetDeviceName(IMMDevice* pDevice, LPWSTR pszBuffer, int bufferLen) {
     CA_LOG(LS_VERBOSE) << _identity.className << "::_GetDeviceName";
     HRESULT hr = E_FAIL;
     IPropertyStore* properties = nullptr;
@@ -166,8 +155,7 @@ int32_t CoreAudioLoopbackDevice::_GetDeviceName(IMMDevice* pDevice, LPWSTR pszBu
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::_GetDeviceID(IMMDevice* pDevice, LPWSTR pszBuffer, int bufferLen)
-{
+int32_t CoreAudioLoopbackDevice::_GetDeviceID(IMMDevice* pDevice, LPWSTR pszBuffer, int bufferLen) {
     CA_LOG(LS_VERBOSE) << _identity.className << "::_GetDeviceID";
     LPWSTR id = nullptr;
     const HRESULT hr = pDevice ? pDevice->GetId(&id) : E_FAIL;
@@ -176,8 +164,7 @@ int32_t CoreAudioLoopbackDevice::_GetDeviceID(IMMDevice* pDevice, LPWSTR pszBuff
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::_GetDefaultDevice(EDataFlow dir, ERole role, IMMDevice** ppDevice)
-{
+int32_t CoreAudioLoopbackDevice::_GetDefaultDevice(EDataFlow dir, ERole role, IMMDevice** ppDevice) {
     CA_LOG(LS_VERBOSE) << _identity.className << "::_GetDefaultDevice";
     const HRESULT hr = _ptrEnumerator ? _ptrEnumerator->GetDefaultAudioEndpoint(dir, role, ppDevice) : E_POINTER;
     if (FAILED(hr)) {
@@ -187,11 +174,9 @@ int32_t CoreAudioLoopbackDevice::_GetDefaultDevice(EDataFlow dir, ERole role, IM
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::_GetListDevice(EDataFlow dir, int index, IMMDevice** ppDevice)
-{
+int32_t CoreAudioLoopbackDevice::_GetListDevice(EDataFlow dir, int index, IMMDevice** ppDevice) {
     IMMDeviceCollection* collection = nullptr;
-    HRESULT hr = _ptrEnumerator ? _ptrEnumerator->EnumAudioEndpoints(dir, DEVICE_STATE_ACTIVE, &collection)
-                                : E_POINTER;
+    HRESULT hr = _ptrEnumerator ? _ptrEnumerator->EnumAudioEndpoints(dir, DEVICE_STATE_ACTIVE, &collection) : E_POINTER;
     if (SUCCEEDED(hr)) {
         hr = collection->Item(static_cast<UINT>(index), ppDevice);
     }
@@ -203,15 +188,14 @@ int32_t CoreAudioLoopbackDevice::_GetListDevice(EDataFlow dir, int index, IMMDev
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::_EnumerateEndpointDevicesAll(EDataFlow dataFlow) const
-{
+int32_t CoreAudioLoopbackDevice::_EnumerateEndpointDevicesAll(EDataFlow dataFlow) const {
     CA_LOG(LS_VERBOSE) << _identity.className << "::_EnumerateEndpointDevicesAll";
     IMMDeviceCollection* collection = nullptr;
     UINT count = 0;
-    HRESULT hr = _ptrEnumerator ? _ptrEnumerator->EnumAudioEndpoints(
-                                      dataFlow, DEVICE_STATE_ACTIVE | DEVICE_STATE_DISABLED | DEVICE_STATE_UNPLUGGED,
-                                      &collection)
-                                : E_POINTER;
+    HRESULT hr = _ptrEnumerator
+                     ? _ptrEnumerator->EnumAudioEndpoints(
+                           dataFlow, DEVICE_STATE_ACTIVE | DEVICE_STATE_DISABLED | DEVICE_STATE_UNPLUGGED, &collection)
+                     : E_POINTER;
     if (SUCCEEDED(hr)) {
         hr = collection->GetCount(&count);
     }
@@ -247,8 +231,7 @@ int32_t CoreAudioLoopbackDevice::_EnumerateEndpointDevicesAll(EDataFlow dataFlow
             step = properties->GetValue(PKEY_Device_FriendlyName, &name);
         }
         if (SUCCEEDED(step)) {
-            CA_LOG(LS_VERBOSE) << "friendly name: \"" << (name.vt == VT_LPWSTR ? NarrowText(name.pwszVal) : "")
-                               << "\"";
+            CA_LOG(LS_VERBOSE) << "friendly name: \"" << (name.vt == VT_LPWSTR ? NarrowText(name.pwszVal) : "") << "\"";
             step = endpoint->GetState(&state);
         }
         if (SUCCEEDED(step)) {
@@ -258,8 +241,7 @@ int32_t CoreAudioLoopbackDevice::_EnumerateEndpointDevicesAll(EDataFlow dataFlow
                     CA_LOG(LS_VERBOSE) << "state (0x" << std::hex << state << std::dec << ")  : " << stateNames[bit];
                 }
             }
-            step = endpoint->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr,
-                                      reinterpret_cast<void**>(&volume));
+            step = endpoint->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&volume));
         }
         if (SUCCEEDED(step)) {
             step = volume->QueryHardwareSupport(&mask);
@@ -308,12 +290,11 @@ int32_t CoreAudioLoopbackDevice::_EnumerateEndpointDevicesAll(EDataFlow dataFlow
     return 0;
 }
 
-void CoreAudioLoopbackDevice::_TraceCOMError(HRESULT hr) const
-{
+void CoreAudioLoopbackDevice::_TraceCOMError(HRESULT hr) const {
     wchar_t message[256] = {};
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                        static_cast<DWORD>(hr), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                                        message, 256, nullptr);
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, static_cast<DWORD>(hr),
+                       MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), message, 256, nullptr);
     // The system's text ends in a line break.
     for (DWORD i = length; i > 0 && std::iswspace(message[i - 1]); --i) {
         message[i - 1] = L'\0';
@@ -329,8 +310,7 @@ void CoreAudioLoopbackDevice::_TraceCOMError(HRESULT hr) const
     CA_LOG(LS_ERROR) << utf8;
 }
 
-int32_t CoreAudioLoopbackDevice::Terminate()
-{
+int32_t CoreAudioLoopbackDevice::Terminate() {
     rtc::CritScope lock(&_critSect);
     if (!_initialized) {
         return 0;

@@ -13,8 +13,7 @@
 namespace webrtc {
 
 template <class T>
-void SafeRelease(T*& object)
-{
+void SafeRelease(T*& object) {
     if (object) {
         object->Release();
         object = nullptr;
@@ -22,8 +21,7 @@ void SafeRelease(T*& object)
 }
 
 // UTF-8 of a wide text, for log lines; empty when it cannot be converted.
-inline std::string NarrowText(const wchar_t* text)
-{
+inline std::string NarrowText(const wchar_t* text) {
     char utf8[1024] = {};
     return WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof(utf8), nullptr, nullptr) > 0 ? std::string(utf8)
                                                                                                : std::string();

@@ -21,18 +21,15 @@ constexpr DWORD kWaitMs = 500;
 
 }  // namespace
 
-DWORD CoreAudioLoopbackDevice::captureThreadEntry(LPVOID context)
-{
+DWORD CoreAudioLoopbackDevice::captureThreadEntry(LPVOID context) {
     return static_cast<CoreAudioLoopbackDevice*>(context)->captureThreadMain();
 }
 
-DWORD CoreAudioLoopbackDevice::renderThreadEntry(LPVOID context)
-{
+DWORD CoreAudioLoopbackDevice::renderThreadEntry(LPVOID context) {
     return static_cast<CoreAudioLoopbackDevice*>(context)->renderThreadMain();
 }
 
-CoreAudioLoopbackDevice::ThreadSide CoreAudioLoopbackDevice::_CaptureSide()
-{
+CoreAudioLoopbackDevice::ThreadSide CoreAudioLoopbackDevice::_CaptureSide() {
     return {_recIsInitialized,
             _recording,
             _hRecThread,
@@ -48,8 +45,7 @@ CoreAudioLoopbackDevice::ThreadSide CoreAudioLoopbackDevice::_CaptureSide()
             "capture audio stream has now started..."};
 }
 
-CoreAudioLoopbackDevice::ThreadSide CoreAudioLoopbackDevice::_RenderSide()
-{
+CoreAudioLoopbackDevice::ThreadSide CoreAudioLoopbackDevice::_RenderSide() {
     return {_playIsInitialized,
             _playing,
             _hPlayThread,
@@ -65,8 +61,7 @@ CoreAudioLoopbackDevice::ThreadSide CoreAudioLoopbackDevice::_RenderSide()
             "rendering audio stream has now started..."};
 }
 
-int32_t CoreAudioLoopbackDevice::_StartThread(const ThreadSide& side)
-{
+int32_t CoreAudioLoopbackDevice::_StartThread(const ThreadSide& side) {
     if (!side.initialized) {
         return -1;
     }
@@ -91,8 +86,7 @@ int32_t CoreAudioLoopbackDevice::_StartThread(const ThreadSide& side)
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::_StopThread(const ThreadSide& side)
-{
+int32_t CoreAudioLoopbackDevice::_StopThread(const ThreadSide& side) {
     if (!side.initialized) {
         return 0;
     }
@@ -130,28 +124,23 @@ int32_t CoreAudioLoopbackDevice::_StopThread(const ThreadSide& side)
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::StartRecording()
-{
+int32_t CoreAudioLoopbackDevice::StartRecording() {
     return _StartThread(_CaptureSide());
 }
 
-int32_t CoreAudioLoopbackDevice::StopRecording()
-{
+int32_t CoreAudioLoopbackDevice::StopRecording() {
     return _StopThread(_CaptureSide());
 }
 
-int32_t CoreAudioLoopbackDevice::StartPlayout()
-{
+int32_t CoreAudioLoopbackDevice::StartPlayout() {
     return _StartThread(_RenderSide());
 }
 
-int32_t CoreAudioLoopbackDevice::StopPlayout()
-{
+int32_t CoreAudioLoopbackDevice::StopPlayout() {
     return _StopThread(_RenderSide());
 }
 
-bool CoreAudioLoopbackDevice::_KeyPressed() const
-{
+bool CoreAudioLoopbackDevice::_KeyPressed() const {
     int pressed = 0;
     for (int key = 32; key <= 143; ++key) {
         pressed |= GetAsyncKeyState(key) & 0x1;
@@ -160,8 +149,7 @@ bool CoreAudioLoopbackDevice::_KeyPressed() const
 }
 
 void CoreAudioLoopbackDevice::_InitThreadPriority(const char* threadName, const char* boostWarning,
-                                                  const char* registeredLine, const char* failedLine, HANDLE& task)
-{
+                                                  const char* registeredLine, const char* failedLine, HANDLE& task) {
     task = nullptr;
     rtc::SetCurrentThreadName(threadName);
     if (!_winSupportAvrt) {
@@ -181,16 +169,14 @@ void CoreAudioLoopbackDevice::_InitThreadPriority(const char* threadName, const 
     }
 }
 
-void CoreAudioLoopbackDevice::_RevertThreadPriority(HANDLE& task)
-{
+void CoreAudioLoopbackDevice::_RevertThreadPriority(HANDLE& task) {
     if (_winSupportAvrt && task) {
         _PAvRevertMmThreadCharacteristics(task);
     }
     task = nullptr;
 }
 
-bool CoreAudioLoopbackDevice::_StartCaptureStream(CaptureSyncBuffer& sync, HRESULT& hr)
-{
+bool CoreAudioLoopbackDevice::_StartCaptureStream(CaptureSyncBuffer& sync, HRESULT& hr) {
     UINT32 bufferLength = 0;
     hr = _ptrClientIn->GetBufferSize(&bufferLength);
     if (FAILED(hr)) {
@@ -205,8 +191,8 @@ bool CoreAudioLoopbackDevice::_StartCaptureStream(CaptureSyncBuffer& sync, HRESU
     REFERENCE_TIME devPeriod = 0;
     _ptrClientIn->GetStreamLatency(&latency);
     _ptrClientIn->GetDevicePeriod(&devPeriod, nullptr);
-    CA_LOG(LS_VERBOSE) << "[CAPT] max stream latency   : " << static_cast<DWORD>(latency) << " ("
-                       << latency / 10000.0 << " ms)";
+    CA_LOG(LS_VERBOSE) << "[CAPT] max stream latency   : " << static_cast<DWORD>(latency) << " (" << latency / 10000.0
+                       << " ms)";
     CA_LOG(LS_VERBOSE) << "[CAPT] device period        : " << static_cast<DWORD>(devPeriod) << " ("
                        << devPeriod / 10000.0 << " ms)";
     CA_LOG(LS_VERBOSE) << "[CAPT] extraDelayMS         : " << (latency + devPeriod) / 10000.0;
@@ -225,8 +211,7 @@ bool CoreAudioLoopbackDevice::_StartCaptureStream(CaptureSyncBuffer& sync, HRESU
     return true;
 }
 
-bool CoreAudioLoopbackDevice::_StopCaptureStream(HRESULT& hr)
-{
+bool CoreAudioLoopbackDevice::_StopCaptureStream(HRESULT& hr) {
     if (_captureEventClient) {
         _captureEventClient->Stop();
     }
@@ -241,8 +226,7 @@ bool CoreAudioLoopbackDevice::_StopCaptureStream(HRESULT& hr)
 }
 
 CoreAudioLoopbackDevice::CapturePacket CoreAudioLoopbackDevice::_ReadCapturePacket(CaptureSyncBuffer& sync,
-                                                                                   HRESULT& hr)
-{
+                                                                                   HRESULT& hr) {
     if (!_ptrCaptureClient || !_ptrClientIn) {
         _UnLock();
         CA_LOG(LS_ERROR) << "input state has been modified during unlocked period";
@@ -293,8 +277,7 @@ CoreAudioLoopbackDevice::CapturePacket CoreAudioLoopbackDevice::_ReadCapturePack
     return _DeliverRecordedBlocks(sync);
 }
 
-CoreAudioLoopbackDevice::CapturePacket CoreAudioLoopbackDevice::_DeliverRecordedBlocks(CaptureSyncBuffer& sync)
-{
+CoreAudioLoopbackDevice::CapturePacket CoreAudioLoopbackDevice::_DeliverRecordedBlocks(CaptureSyncBuffer& sync) {
     const uint32_t sndCardPlayDelay = _sndCardPlayDelay;
     while (sync.index >= _recBlockSize) {
         if (_ptrAudioBuffer) {
@@ -322,8 +305,7 @@ CoreAudioLoopbackDevice::CapturePacket CoreAudioLoopbackDevice::_DeliverRecorded
     return CapturePacket::Read;
 }
 
-void CoreAudioLoopbackDevice::_EndCaptureStream(bool endedByShutdown)
-{
+void CoreAudioLoopbackDevice::_EndCaptureStream(bool endedByShutdown) {
     if (endedByShutdown) {
         CA_LOG(LS_VERBOSE) << "_Capturing thread is now terminated properly";
         return;
@@ -351,8 +333,7 @@ void CoreAudioLoopbackDevice::_EndCaptureStream(bool endedByShutdown)
     CA_LOG(LS_ERROR) << "Recording error: capturing thread has ended pre-maturely";
 }
 
-DWORD CoreAudioLoopbackDevice::captureThreadMain()
-{
+DWORD CoreAudioLoopbackDevice::captureThreadMain() {
     _readSamples = 0;
     HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     if (FAILED(hr)) {
@@ -440,8 +421,7 @@ DWORD CoreAudioLoopbackDevice::captureThreadMain()
     return static_cast<DWORD>(hr);
 }
 
-CoreAudioLoopbackDevice::RenderStart CoreAudioLoopbackDevice::_StartRenderStream(RenderStream& stream, HRESULT& hr)
-{
+CoreAudioLoopbackDevice::RenderStart CoreAudioLoopbackDevice::_StartRenderStream(RenderStream& stream, HRESULT& hr) {
     if (!_ptrClientOut || !_ptrRenderClient) {
         CA_LOG(LS_ERROR) << "output state has been modified during unlocked period";
         return RenderStart::ClientsGone;
@@ -456,8 +436,8 @@ CoreAudioLoopbackDevice::RenderStart CoreAudioLoopbackDevice::_StartRenderStream
     REFERENCE_TIME devPeriod = 0;
     _ptrClientOut->GetStreamLatency(&latency);
     _ptrClientOut->GetDevicePeriod(&devPeriod, nullptr);
-    CA_LOG(LS_VERBOSE) << "[REND] max stream latency   : " << static_cast<DWORD>(latency) << " ("
-                       << latency / 10000.0 << " ms)";
+    CA_LOG(LS_VERBOSE) << "[REND] max stream latency   : " << static_cast<DWORD>(latency) << " (" << latency / 10000.0
+                       << " ms)";
     CA_LOG(LS_VERBOSE) << "[REND] device period        : " << static_cast<DWORD>(devPeriod) << " ("
                        << devPeriod / 10000.0 << " ms)";
     _sndCardPlayDelay = 10 * (bufferLength / _playBlockSize) + static_cast<uint32_t>((latency + devPeriod) / 10000);
@@ -489,8 +469,7 @@ CoreAudioLoopbackDevice::RenderStart CoreAudioLoopbackDevice::_StartRenderStream
     return RenderStart::Started;
 }
 
-CoreAudioLoopbackDevice::RenderStep CoreAudioLoopbackDevice::_RenderBlocks(RenderStream& stream, HRESULT& hr)
-{
+CoreAudioLoopbackDevice::RenderStep CoreAudioLoopbackDevice::_RenderBlocks(RenderStream& stream, HRESULT& hr) {
     if (!_ptrRenderClient || !_ptrClientOut) {
         _UnLock();
         CA_LOG(LS_ERROR) << "output state has been modified during unlocked period";
@@ -553,8 +532,7 @@ CoreAudioLoopbackDevice::RenderStep CoreAudioLoopbackDevice::_RenderBlocks(Rende
     return RenderStep::Rendered;
 }
 
-void CoreAudioLoopbackDevice::_EndRenderStream(bool endedByShutdown)
-{
+void CoreAudioLoopbackDevice::_EndRenderStream(bool endedByShutdown) {
     if (endedByShutdown) {
         CA_LOG(LS_VERBOSE) << "_Rendering thread is now terminated properly";
         return;
@@ -572,8 +550,7 @@ void CoreAudioLoopbackDevice::_EndRenderStream(bool endedByShutdown)
     CA_LOG(LS_ERROR) << "Playout error: rendering thread has ended pre-maturely";
 }
 
-DWORD CoreAudioLoopbackDevice::renderThreadMain()
-{
+DWORD CoreAudioLoopbackDevice::renderThreadMain() {
     HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     if (FAILED(hr)) {
         CA_LOG(LS_ERROR) << "failed to initialize COM in render thread";

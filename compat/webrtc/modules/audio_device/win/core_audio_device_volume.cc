@@ -14,8 +14,7 @@ constexpr uint32_t kMaxVolume = 255;
 }  // namespace
 
 int32_t CoreAudioLoopbackDevice::_DeviceName(EDataFlow dir, uint16_t index, char name[kAdmMaxDeviceNameSize],
-                                             char guid[kAdmMaxGuidSize])
-{
+                                             char guid[kAdmMaxGuidSize]) {
     const int16_t count = dir == eRender ? PlayoutDevices() : RecordingDevices();
     const bool defaultCommunication = index == kDefaultCommunicationIndex;
     if (defaultCommunication) {
@@ -33,8 +32,7 @@ int32_t CoreAudioLoopbackDevice::_DeviceName(EDataFlow dir, uint16_t index, char
     WCHAR text[MAX_PATH] = {};
     int32_t result = defaultCommunication ? _GetDefaultDeviceName(dir, eCommunications, text, MAX_PATH)
                                           : _GetListDeviceName(dir, index, text, MAX_PATH);
-    if (result == 0 &&
-        WideCharToMultiByte(CP_UTF8, 0, text, -1, name, kAdmMaxDeviceNameSize, nullptr, nullptr) == 0) {
+    if (result == 0 && WideCharToMultiByte(CP_UTF8, 0, text, -1, name, kAdmMaxDeviceNameSize, nullptr, nullptr) == 0) {
         CA_LOG(LS_ERROR) << "WideCharToMultiByte(CP_UTF8) failed with error code " << GetLastError();
     }
     std::memset(text, 0, sizeof(text));
@@ -48,27 +46,24 @@ int32_t CoreAudioLoopbackDevice::_DeviceName(EDataFlow dir, uint16_t index, char
 }
 
 int32_t CoreAudioLoopbackDevice::PlayoutDeviceName(uint16_t index, char name[kAdmMaxDeviceNameSize],
-                                                   char guid[kAdmMaxGuidSize])
-{
+                                                   char guid[kAdmMaxGuidSize]) {
     return _DeviceName(eRender, index, name, guid);
 }
 
 int32_t CoreAudioLoopbackDevice::RecordingDeviceName(uint16_t index, char name[kAdmMaxDeviceNameSize],
-                                                     char guid[kAdmMaxGuidSize])
-{
+                                                     char guid[kAdmMaxGuidSize]) {
     return _DeviceName(eCapture, index, name, guid);
 }
 
-int32_t CoreAudioLoopbackDevice::SpeakerVolumeIsAvailable(bool& available)
-{
+int32_t CoreAudioLoopbackDevice::SpeakerVolumeIsAvailable(bool& available) {
     rtc::CritScope lock(&_critSect);
     if (!_ptrDeviceOut) {
         return -1;
     }
     IAudioSessionManager* manager = nullptr;
     ISimpleAudioVolume* volume = nullptr;
-    HRESULT hr = _ptrDeviceOut->Activate(IID_IAudioSessionManager, CLSCTX_ALL, nullptr,
-                                         reinterpret_cast<void**>(&manager));
+    HRESULT hr =
+        _ptrDeviceOut->Activate(IID_IAudioSessionManager, CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&manager));
     if (SUCCEEDED(hr)) {
         hr = manager->GetSimpleAudioVolume(nullptr, FALSE, &volume);
     }
@@ -86,8 +81,7 @@ int32_t CoreAudioLoopbackDevice::SpeakerVolumeIsAvailable(bool& available)
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::SetSpeakerVolume(uint32_t volume)
-{
+int32_t CoreAudioLoopbackDevice::SetSpeakerVolume(uint32_t volume) {
     {
         rtc::CritScope lock(&_critSect);
         if (!_speakerIsInitialized || !_ptrDeviceOut) {
@@ -108,8 +102,7 @@ int32_t CoreAudioLoopbackDevice::SetSpeakerVolume(uint32_t volume)
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::SpeakerVolume(uint32_t& volume) const
-{
+int32_t CoreAudioLoopbackDevice::SpeakerVolume(uint32_t& volume) const {
     {
         rtc::CritScope lock(&_critSect);
         if (!_speakerIsInitialized || !_ptrDeviceOut) {
@@ -127,8 +120,7 @@ int32_t CoreAudioLoopbackDevice::SpeakerVolume(uint32_t& volume) const
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::MaxSpeakerVolume(uint32_t& maxVolume) const
-{
+int32_t CoreAudioLoopbackDevice::MaxSpeakerVolume(uint32_t& maxVolume) const {
     if (!_speakerIsInitialized) {
         return -1;
     }
@@ -136,8 +128,7 @@ int32_t CoreAudioLoopbackDevice::MaxSpeakerVolume(uint32_t& maxVolume) const
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::MinSpeakerVolume(uint32_t& minVolume) const
-{
+int32_t CoreAudioLoopbackDevice::MinSpeakerVolume(uint32_t& minVolume) const {
     if (!_speakerIsInitialized) {
         return -1;
     }
@@ -145,15 +136,14 @@ int32_t CoreAudioLoopbackDevice::MinSpeakerVolume(uint32_t& minVolume) const
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::MicrophoneVolumeIsAvailable(bool& available)
-{
+int32_t CoreAudioLoopbackDevice::MicrophoneVolumeIsAvailable(bool& available) {
     rtc::CritScope lock(&_critSect);
     if (!_ptrDeviceIn) {
         return -1;
     }
     IAudioEndpointVolume* volume = nullptr;
-    const HRESULT hr = _ptrDeviceIn->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr,
-                                              reinterpret_cast<void**>(&volume));
+    const HRESULT hr =
+        _ptrDeviceIn->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&volume));
     if (FAILED(hr)) {
         _TraceCOMError(hr);
         SafeRelease(volume);
@@ -166,8 +156,7 @@ int32_t CoreAudioLoopbackDevice::MicrophoneVolumeIsAvailable(bool& available)
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::SetMicrophoneVolume(uint32_t volume)
-{
+int32_t CoreAudioLoopbackDevice::SetMicrophoneVolume(uint32_t volume) {
     CA_LOG(LS_VERBOSE) << _identity.shortName << "::SetMicrophoneVolume(volume=" << volume << ")";
     {
         rtc::CritScope lock(&_critSect);
@@ -185,8 +174,7 @@ int32_t CoreAudioLoopbackDevice::SetMicrophoneVolume(uint32_t volume)
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::MicrophoneVolume(uint32_t& volume) const
-{
+int32_t CoreAudioLoopbackDevice::MicrophoneVolume(uint32_t& volume) const {
     {
         rtc::CritScope lock(&_critSect);
         if (!_microphoneIsInitialized || !_ptrDeviceIn) {
@@ -204,8 +192,7 @@ int32_t CoreAudioLoopbackDevice::MicrophoneVolume(uint32_t& volume) const
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::MaxMicrophoneVolume(uint32_t& maxVolume) const
-{
+int32_t CoreAudioLoopbackDevice::MaxMicrophoneVolume(uint32_t& maxVolume) const {
     CA_LOG(LS_VERBOSE) << _identity.className << "::MaxMicrophoneVolume";
     if (!_microphoneIsInitialized) {
         return -1;
@@ -214,8 +201,7 @@ int32_t CoreAudioLoopbackDevice::MaxMicrophoneVolume(uint32_t& maxVolume) const
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::MinMicrophoneVolume(uint32_t& minVolume) const
-{
+int32_t CoreAudioLoopbackDevice::MinMicrophoneVolume(uint32_t& minVolume) const {
     if (!_microphoneIsInitialized) {
         return -1;
     }
@@ -226,11 +212,9 @@ int32_t CoreAudioLoopbackDevice::MinMicrophoneVolume(uint32_t& minVolume) const
 namespace {
 
 // The mute of an endpoint through its own endpoint volume.
-HRESULT endpointMute(IMMDevice* endpoint, bool set, bool value, BOOL* current)
-{
+HRESULT endpointMute(IMMDevice* endpoint, bool set, bool value, BOOL* current) {
     IAudioEndpointVolume* volume = nullptr;
-    HRESULT hr =
-        endpoint->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&volume));
+    HRESULT hr = endpoint->Activate(IID_IAudioEndpointVolume, CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&volume));
     if (SUCCEEDED(hr)) {
         hr = set ? volume->SetMute(value ? TRUE : FALSE, nullptr) : volume->GetMute(current);
     }
@@ -240,8 +224,7 @@ HRESULT endpointMute(IMMDevice* endpoint, bool set, bool value, BOOL* current)
 
 }  // namespace
 
-int32_t CoreAudioLoopbackDevice::_MuteIsAvailable(IMMDevice* endpoint, bool& available) const
-{
+int32_t CoreAudioLoopbackDevice::_MuteIsAvailable(IMMDevice* endpoint, bool& available) const {
     if (!endpoint) {
         return -1;
     }
@@ -259,8 +242,7 @@ int32_t CoreAudioLoopbackDevice::_MuteIsAvailable(IMMDevice* endpoint, bool& ava
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::_Mute(IMMDevice* endpoint, bool initialized, bool set, bool& value) const
-{
+int32_t CoreAudioLoopbackDevice::_Mute(IMMDevice* endpoint, bool initialized, bool set, bool& value) const {
     if (!initialized || !endpoint) {
         return -1;
     }
@@ -276,36 +258,30 @@ int32_t CoreAudioLoopbackDevice::_Mute(IMMDevice* endpoint, bool initialized, bo
     return 0;
 }
 
-int32_t CoreAudioLoopbackDevice::SpeakerMuteIsAvailable(bool& available)
-{
+int32_t CoreAudioLoopbackDevice::SpeakerMuteIsAvailable(bool& available) {
     rtc::CritScope lock(&_critSect);
     return _MuteIsAvailable(_ptrDeviceOut, available);
 }
 
-int32_t CoreAudioLoopbackDevice::SetSpeakerMute(bool enable)
-{
+int32_t CoreAudioLoopbackDevice::SetSpeakerMute(bool enable) {
     rtc::CritScope lock(&_critSect);
     return _Mute(_ptrDeviceOut, _speakerIsInitialized, true, enable);
 }
 
-int32_t CoreAudioLoopbackDevice::SpeakerMute(bool& enabled) const
-{
+int32_t CoreAudioLoopbackDevice::SpeakerMute(bool& enabled) const {
     return _Mute(_ptrDeviceOut, _speakerIsInitialized, false, enabled);
 }
 
-int32_t CoreAudioLoopbackDevice::MicrophoneMuteIsAvailable(bool& available)
-{
+int32_t CoreAudioLoopbackDevice::MicrophoneMuteIsAvailable(bool& available) {
     rtc::CritScope lock(&_critSect);
     return _MuteIsAvailable(_ptrDeviceIn, available);
 }
 
-int32_t CoreAudioLoopbackDevice::SetMicrophoneMute(bool enable)
-{
+int32_t CoreAudioLoopbackDevice::SetMicrophoneMute(bool enable) {
     return _Mute(_ptrDeviceIn, _microphoneIsInitialized, true, enable);
 }
 
-int32_t CoreAudioLoopbackDevice::MicrophoneMute(bool& enabled) const
-{
+int32_t CoreAudioLoopbackDevice::MicrophoneMute(bool& enabled) const {
     return _Mute(_ptrDeviceIn, _microphoneIsInitialized, false, enabled);
 }
 

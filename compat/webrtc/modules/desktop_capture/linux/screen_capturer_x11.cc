@@ -10,16 +10,15 @@
 namespace webrtc {
 
 ScreenCapturerX11::ScreenCapturerX11(rtc::scoped_refptr<SharedXDisplay> display)
-    : mDisplay(std::move(display)), mReader(mDisplay), mMirror(XScreenMirror::Create(mDisplay))
-{
-}
+    : mDisplay(std::move(display)), mReader(mDisplay), mMirror(XScreenMirror::Create(mDisplay)) {}
 
 ScreenCapturerX11::~ScreenCapturerX11() = default;
 
-void ScreenCapturerX11::Start(Callback* callback) { mCallback = callback; }
+void ScreenCapturerX11::Start(Callback* callback) {
+    mCallback = callback;
+}
 
-void ScreenCapturerX11::CaptureFrame()
-{
+void ScreenCapturerX11::CaptureFrame() {
     if (!mCallback) {
         return;
     }
@@ -57,10 +56,11 @@ void ScreenCapturerX11::CaptureFrame()
     mCallback->OnCaptureResult(Result::SUCCESS, std::move(frame));
 }
 
-bool ScreenCapturerX11::GetSourceList(SourceList* sources) { return GetScreenList(sources); }
+bool ScreenCapturerX11::GetSourceList(SourceList* sources) {
+    return GetScreenList(sources);
+}
 
-bool ScreenCapturerX11::SelectSource(SourceId id)
-{
+bool ScreenCapturerX11::SelectSource(SourceId id) {
     DesktopRect rect;
     if (!GetScreenRect(id, &rect)) {
         return false;

@@ -1,8 +1,8 @@
 // The screen capturer of the X server: the selected screen's part of the root window, kept in
 // shared memory by the server with only what changed copied at each frame (see
-// x_screen_mirror.h), or read whole through shared memory where that is not possible. Screens are the Windows layer's displays (the X server's RandR
-// monitors). The frames record no DPI: the cursor's position and the pixels share one scale.
-// Once the connection to the server is lost every capture fails with ERROR_PERMANENT.
+// x_screen_mirror.h), or read whole through shared memory where that is not possible. Screens are the Windows layer's
+// displays (the X server's RandR monitors). The frames record no DPI: the cursor's position and the pixels share one
+// scale. Once the connection to the server is lost every capture fails with ERROR_PERMANENT.
 #ifndef MODULES_DESKTOP_CAPTURE_LINUX_SCREEN_CAPTURER_X11_H_
 #define MODULES_DESKTOP_CAPTURE_LINUX_SCREEN_CAPTURER_X11_H_
 

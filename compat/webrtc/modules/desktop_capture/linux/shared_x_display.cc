@@ -20,14 +20,12 @@ std::vector<Display*> gDisplays;
 XErrorHandler gPreviousHandler = nullptr;
 XIOErrorHandler gPreviousIoHandler = nullptr;
 
-bool isOwnDisplay(Display* display)
-{
+bool isOwnDisplay(Display* display) {
     std::lock_guard<std::mutex> lock(gDisplaysMutex);
     return std::find(gDisplays.begin(), gDisplays.end(), display) != gDisplays.end();
 }
 
-int ignoreOwnErrors(Display* display, XErrorEvent* event)
-{
+int ignoreOwnErrors(Display* display, XErrorEvent* event) {
     if (isOwnDisplay(display)) {
         return 0;
     }
@@ -36,16 +34,14 @@ int ignoreOwnErrors(Display* display, XErrorEvent* event)
 
 // Xlib's own handler ends the process when a connection breaks. For our connections this one
 // returns instead, and the connection's exit handler marks it lost.
-int survivingOwnConnections(Display* display)
-{
+int survivingOwnConnections(Display* display) {
     if (isOwnDisplay(display)) {
         return 0;
     }
     return gPreviousIoHandler ? gPreviousIoHandler(display) : 0;
 }
 
-void registerDisplay(Display* display)
-{
+void registerDisplay(Display* display) {
     static std::once_flag installed;
     std::call_once(installed, [] {
         gPreviousHandler = XSetErrorHandler(ignoreOwnErrors);
@@ -55,22 +51,19 @@ void registerDisplay(Display* display)
     gDisplays.push_back(display);
 }
 
-void unregisterDisplay(Display* display)
-{
+void unregisterDisplay(Display* display) {
     std::lock_guard<std::mutex> lock(gDisplaysMutex);
     gDisplays.erase(std::remove(gDisplays.begin(), gDisplays.end(), display), gDisplays.end());
 }
 
 }  // namespace
 
-SharedXDisplay::SharedXDisplay(Display* display) : mDisplay(display)
-{
+SharedXDisplay::SharedXDisplay(Display* display) : mDisplay(display) {
     registerDisplay(display);
     XSetIOErrorExitHandler(display, onConnectionLost, this);
 }
 
-void SharedXDisplay::onConnectionLost(Display* display, void* self)
-{
+void SharedXDisplay::onConnectionLost(Display* display, void* self) {
     // Xlib keeps the display locked for the thread that met the error, as if the process were
     // ending: released here, so that other threads can still close it.
     XUnlockDisplay(display);
@@ -81,14 +74,12 @@ void SharedXDisplay::onConnectionLost(Display* display, void* self)
     }
 }
 
-SharedXDisplay::~SharedXDisplay()
-{
+SharedXDisplay::~SharedXDisplay() {
     XCloseDisplay(mDisplay);
     unregisterDisplay(mDisplay);
 }
 
-rtc::scoped_refptr<SharedXDisplay> SharedXDisplay::Create(const std::string& display_name)
-{
+rtc::scoped_refptr<SharedXDisplay> SharedXDisplay::Create(const std::string& display_name) {
     Display* display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
     if (!display) {
         RTC_LOG(LS_ERROR) << "Unable to open the X display " << display_name;
@@ -97,8 +88,7 @@ rtc::scoped_refptr<SharedXDisplay> SharedXDisplay::Create(const std::string& dis
     return new rtc::RefCountedObject<SharedXDisplay>(display);
 }
 
-rtc::scoped_refptr<SharedXDisplay> SharedXDisplay::CreateDefault()
-{
+rtc::scoped_refptr<SharedXDisplay> SharedXDisplay::CreateDefault() {
     return Create(compat::win32::x11DisplayName());
 }
 

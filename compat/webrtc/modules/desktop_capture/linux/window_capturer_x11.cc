@@ -12,23 +12,25 @@
 namespace webrtc {
 
 WindowCapturerX11::WindowCapturerX11(rtc::scoped_refptr<SharedXDisplay> display)
-    : mDisplay(std::move(display)), mReader(mDisplay)
-{
+    : mDisplay(std::move(display)), mReader(mDisplay) {
     int eventBase = 0;
     int errorBase = 0;
     int major = 0;
     int minor = 0;
     Display* d = mDisplay->display();
-    mHasComposite = XCompositeQueryExtension(d, &eventBase, &errorBase) &&
-                    XCompositeQueryVersion(d, &major, &minor) && (major > 0 || minor >= 2);
+    mHasComposite = XCompositeQueryExtension(d, &eventBase, &errorBase) && XCompositeQueryVersion(d, &major, &minor) &&
+                    (major > 0 || minor >= 2);
 }
 
-WindowCapturerX11::~WindowCapturerX11() { unredirect(); }
+WindowCapturerX11::~WindowCapturerX11() {
+    unredirect();
+}
 
-void WindowCapturerX11::Start(Callback* callback) { mCallback = callback; }
+void WindowCapturerX11::Start(Callback* callback) {
+    mCallback = callback;
+}
 
-void WindowCapturerX11::redirect(XID window)
-{
+void WindowCapturerX11::redirect(XID window) {
     if (!mHasComposite || mRedirected == window) {
         return;
     }
@@ -39,8 +41,7 @@ void WindowCapturerX11::redirect(XID window)
     mRedirected = window;
 }
 
-void WindowCapturerX11::unredirect()
-{
+void WindowCapturerX11::unredirect() {
     if (mRedirected == 0) {
         return;
     }
@@ -49,8 +50,7 @@ void WindowCapturerX11::unredirect()
     mRedirected = 0;
 }
 
-void WindowCapturerX11::CaptureFrame()
-{
+void WindowCapturerX11::CaptureFrame() {
     if (!mCallback) {
         return;
     }
@@ -74,8 +74,7 @@ void WindowCapturerX11::CaptureFrame()
     mCallback->OnCaptureResult(Result::SUCCESS, std::move(frame));
 }
 
-std::unique_ptr<DesktopFrame> WindowCapturerX11::read(const XWindowAttributes& attributes)
-{
+std::unique_ptr<DesktopFrame> WindowCapturerX11::read(const XWindowAttributes& attributes) {
     if (attributes.map_state != IsViewable) {
         std::unique_ptr<DesktopFrame> frame(new BasicDesktopFrame(DesktopSize(1, 1)));
         *reinterpret_cast<uint32_t*>(frame->data()) = 0xFF000000u;
@@ -119,10 +118,11 @@ std::unique_ptr<DesktopFrame> WindowCapturerX11::read(const XWindowAttributes& a
     return frame;
 }
 
-bool WindowCapturerX11::GetSourceList(SourceList* sources) { return GetWindowList(kIgnoreUntitled, sources); }
+bool WindowCapturerX11::GetSourceList(SourceList* sources) {
+    return GetWindowList(kIgnoreUntitled, sources);
+}
 
-bool WindowCapturerX11::SelectSource(SourceId id)
-{
+bool WindowCapturerX11::SelectSource(SourceId id) {
     XWindowAttributes attributes;
     if (id == 0 || XGetWindowAttributes(mDisplay->display(), static_cast<XID>(id), &attributes) == 0) {
         return false;
@@ -131,13 +131,11 @@ bool WindowCapturerX11::SelectSource(SourceId id)
     return true;
 }
 
-bool WindowCapturerX11::FocusOnSelectedSource()
-{
+bool WindowCapturerX11::FocusOnSelectedSource() {
     return ShowWindow(reinterpret_cast<HWND>(mWindow), SW_SHOWNORMAL) != FALSE;
 }
 
-XID WindowCapturerX11::topLevelOf(XID window)
-{
+XID WindowCapturerX11::topLevelOf(XID window) {
     Display* display = mDisplay->display();
     for (;;) {
         ::Window root = 0;
@@ -157,8 +155,7 @@ XID WindowCapturerX11::topLevelOf(XID window)
     }
 }
 
-bool WindowCapturerX11::IsOccluded(const DesktopVector& pos)
-{
+bool WindowCapturerX11::IsOccluded(const DesktopVector& pos) {
     Display* display = mDisplay->display();
     const ::Window root = DefaultRootWindow(display);
     int x = 0;

@@ -17,14 +17,12 @@ namespace {
 const size_t kMaxSegments = 3;
 
 // 32-bit pixels whose bytes in memory are blue, green, red and a fourth: the frame's own order.
-bool isFrameOrder(const XImage* image, const Visual* visual)
-{
+bool isFrameOrder(const XImage* image, const Visual* visual) {
     return image->bits_per_pixel == 32 && image->byte_order == LSBFirst && visual->red_mask == 0xFF0000 &&
            visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
 }
 
-uint32_t channel(unsigned long pixel, unsigned long mask)
-{
+uint32_t channel(unsigned long pixel, unsigned long mask) {
     if (mask == 0) {
         return 0;
     }
@@ -37,8 +35,7 @@ uint32_t channel(unsigned long pixel, unsigned long mask)
 }
 
 // Any other pixel format, converted one pixel at a time.
-std::unique_ptr<DesktopFrame> convert(XImage* image, const Visual* visual)
-{
+std::unique_ptr<DesktopFrame> convert(XImage* image, const Visual* visual) {
     std::unique_ptr<DesktopFrame> frame(new BasicDesktopFrame(DesktopSize(image->width, image->height)));
     for (int y = 0; y < image->height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(frame->GetFrameDataAtPos(DesktopVector(0, y)));
@@ -58,9 +55,7 @@ public:
     OwnerFrame(XImage* image, Owner owner)
         : DesktopFrame(DesktopSize(image->width, image->height), image->bytes_per_line,
                        reinterpret_cast<uint8_t*>(image->data), nullptr),
-          mOwner(std::move(owner))
-    {
-    }
+          mOwner(std::move(owner)) {}
 
 private:
     Owner mOwner;
@@ -81,8 +76,7 @@ struct XImageReader::Segment {
     int depth = 0;
     Visual* visual = nullptr;
 
-    ~Segment()
-    {
+    ~Segment() {
         DetachXShmSegment(display, &info);
         if (image) {
             image->data = nullptr;
@@ -92,14 +86,11 @@ struct XImageReader::Segment {
 };
 
 XImageReader::XImageReader(rtc::scoped_refptr<SharedXDisplay> display)
-    : mDisplay(std::move(display)), mSharedMemoryUsable(XShmQueryExtension(mDisplay->display()) != False)
-{
-}
+    : mDisplay(std::move(display)), mSharedMemoryUsable(XShmQueryExtension(mDisplay->display()) != False) {}
 
 XImageReader::~XImageReader() = default;
 
-std::shared_ptr<XImageReader::Segment> XImageReader::freeSegment(const DesktopSize& size, int depth, Visual* visual)
-{
+std::shared_ptr<XImageReader::Segment> XImageReader::freeSegment(const DesktopSize& size, int depth, Visual* visual) {
     for (auto it = mSegments.begin(); it != mSegments.end();) {
         Segment& s = **it;
         if (s.image->width != size.width() || s.image->height != size.height() || s.depth != depth ||
@@ -134,8 +125,7 @@ std::shared_ptr<XImageReader::Segment> XImageReader::freeSegment(const DesktopSi
     return segment;
 }
 
-std::unique_ptr<DesktopFrame> XImageReader::read(XID drawable, const DesktopRect& rect, int depth, Visual* visual)
-{
+std::unique_ptr<DesktopFrame> XImageReader::read(XID drawable, const DesktopRect& rect, int depth, Visual* visual) {
     if (rect.is_empty()) {
         return nullptr;
     }
@@ -144,8 +134,7 @@ std::unique_ptr<DesktopFrame> XImageReader::read(XID drawable, const DesktopRect
         if (segment && isFrameOrder(segment->image, visual)) {
             if (XShmGetImage(mDisplay->display(), drawable, segment->image, rect.left(), rect.top(), AllPlanes)) {
                 mUsedSharedMemory = true;
-                return std::unique_ptr<DesktopFrame>(
-                    new OwnerFrame<std::shared_ptr<Segment>>(segment->image, segment));
+                return std::unique_ptr<DesktopFrame>(new OwnerFrame<std::shared_ptr<Segment>>(segment->image, segment));
             }
             // Either the drawable is gone (then a plain request fails too) or the server refuses
             // the segment, as it does for a client in another IPC namespace.
@@ -161,18 +150,18 @@ std::unique_ptr<DesktopFrame> XImageReader::read(XID drawable, const DesktopRect
     return readPlain(drawable, rect, visual);
 }
 
-std::unique_ptr<DesktopFrame> XImageReader::readPlain(XID drawable, const DesktopRect& rect, Visual* visual)
-{
-    XImage* image = XGetImage(mDisplay->display(), drawable, rect.left(), rect.top(),
-                              static_cast<unsigned>(rect.width()), static_cast<unsigned>(rect.height()), AllPlanes,
-                              ZPixmap);
+std::unique_ptr<DesktopFrame> XImageReader::readPlain(XID drawable, const DesktopRect& rect, Visual* visual) {
+    XImage* image =
+        XGetImage(mDisplay->display(), drawable, rect.left(), rect.top(), static_cast<unsigned>(rect.width()),
+                  static_cast<unsigned>(rect.height()), AllPlanes, ZPixmap);
     if (!image) {
         return nullptr;
     }
     std::unique_ptr<XImage, ImageDeleter> owned(image);
     mUsedSharedMemory = false;
     if (isFrameOrder(image, visual)) {
-        return std::unique_ptr<DesktopFrame>(new OwnerFrame<std::unique_ptr<XImage, ImageDeleter>>(image, std::move(owned)));
+        return std::unique_ptr<DesktopFrame>(
+            new OwnerFrame<std::unique_ptr<XImage, ImageDeleter>>(image, std::move(owned)));
     }
     return convert(image, visual);
 }

@@ -16,8 +16,7 @@ struct XScreenMirror::Mirror {
     Pixmap pixmap = 0;
     int stride = 0;
 
-    ~Mirror()
-    {
+    ~Mirror() {
         Display* display = connection->display();
         if (pixmap) {
             XFreePixmap(display, pixmap);
@@ -32,9 +31,7 @@ namespace {
 class MirrorFrame : public DesktopFrame {
 public:
     MirrorFrame(const DesktopSize& size, int stride, uint8_t* data, std::shared_ptr<void> mirror)
-        : DesktopFrame(size, stride, data, nullptr), mMirror(std::move(mirror))
-    {
-    }
+        : DesktopFrame(size, stride, data, nullptr), mMirror(std::move(mirror)) {}
 
 private:
     std::shared_ptr<void> mMirror;
@@ -42,8 +39,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<XScreenMirror> XScreenMirror::Create(rtc::scoped_refptr<SharedXDisplay> display)
-{
+std::unique_ptr<XScreenMirror> XScreenMirror::Create(rtc::scoped_refptr<SharedXDisplay> display) {
     Display* d = display->display();
     int damageEvent = 0;
     int damageError = 0;
@@ -80,8 +76,7 @@ std::unique_ptr<XScreenMirror> XScreenMirror::Create(rtc::scoped_refptr<SharedXD
 }
 
 XScreenMirror::XScreenMirror(rtc::scoped_refptr<SharedXDisplay> display, int damageEventBase)
-    : mDisplay(std::move(display)), mDamageEventBase(damageEventBase)
-{
+    : mDisplay(std::move(display)), mDamageEventBase(damageEventBase) {
     Display* d = mDisplay->display();
     const ::Window root = DefaultRootWindow(d);
     mDamage = XDamageCreate(d, root, XDamageReportNonEmpty);
@@ -92,8 +87,7 @@ XScreenMirror::XScreenMirror(rtc::scoped_refptr<SharedXDisplay> display, int dam
     mGc = XCreateGC(d, root, GCSubwindowMode, &values);
 }
 
-XScreenMirror::~XScreenMirror()
-{
+XScreenMirror::~XScreenMirror() {
     Display* d = mDisplay->display();
     mMirror.reset();
     XFreeGC(d, mGc);
@@ -102,8 +96,7 @@ XScreenMirror::~XScreenMirror()
     XFlush(d);
 }
 
-std::shared_ptr<XScreenMirror::Mirror> XScreenMirror::makeMirror(const DesktopRect& rect)
-{
+std::shared_ptr<XScreenMirror::Mirror> XScreenMirror::makeMirror(const DesktopRect& rect) {
     Display* d = mDisplay->display();
     auto mirror = std::make_shared<Mirror>();
     mirror->connection = mDisplay;
@@ -130,8 +123,7 @@ std::shared_ptr<XScreenMirror::Mirror> XScreenMirror::makeMirror(const DesktopRe
     return mirror;
 }
 
-void XScreenMirror::copy(const DesktopRect& area)
-{
+void XScreenMirror::copy(const DesktopRect& area) {
     const DesktopRect& rect = mMirror->rect;
     XCopyArea(mDisplay->display(), DefaultRootWindow(mDisplay->display()), mMirror->pixmap, mGc, area.left(),
               area.top(), static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height()),
@@ -139,8 +131,7 @@ void XScreenMirror::copy(const DesktopRect& area)
     mLastCopiedPixels += static_cast<int64_t>(area.width()) * area.height();
 }
 
-std::unique_ptr<DesktopFrame> XScreenMirror::read(const DesktopRect& rect)
-{
+std::unique_ptr<DesktopFrame> XScreenMirror::read(const DesktopRect& rect) {
     if (rect.is_empty()) {
         return nullptr;
     }
@@ -176,8 +167,8 @@ std::unique_ptr<DesktopFrame> XScreenMirror::read(const DesktopRect& rect)
     }
     // The copies are done once the server has answered.
     XSync(d, False);
-    return std::unique_ptr<DesktopFrame>(new MirrorFrame(rect.size(), mMirror->stride,
-                                                         reinterpret_cast<uint8_t*>(mMirror->info.shmaddr), mMirror));
+    return std::unique_ptr<DesktopFrame>(
+        new MirrorFrame(rect.size(), mMirror->stride, reinterpret_cast<uint8_t*>(mMirror->info.shmaddr), mMirror));
 }
 
 }  // namespace webrtc

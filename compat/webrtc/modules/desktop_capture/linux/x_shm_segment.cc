@@ -5,8 +5,7 @@
 
 namespace webrtc {
 
-bool AttachXShmSegment(Display* display, size_t size, XShmSegmentInfo* info)
-{
+bool AttachXShmSegment(Display* display, size_t size, XShmSegmentInfo* info) {
     info->shmaddr = nullptr;
     info->shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
     if (info->shmid < 0) {
@@ -31,8 +30,7 @@ bool AttachXShmSegment(Display* display, size_t size, XShmSegmentInfo* info)
     return true;
 }
 
-void DetachXShmSegment(Display* display, XShmSegmentInfo* info)
-{
+void DetachXShmSegment(Display* display, XShmSegmentInfo* info) {
     if (!info->shmaddr) {
         return;
     }

@@ -17,16 +17,14 @@ namespace webrtc {
 namespace {
 
 // A frame of the size whose rows are padding bytes longer than the width needs.
-std::unique_ptr<DesktopFrame> makeFrame(const DesktopSize& size, int padding)
-{
+std::unique_ptr<DesktopFrame> makeFrame(const DesktopSize& size, int padding) {
     const DesktopSize clamped(std::max(0, size.width()), std::max(0, size.height()));
     std::unique_ptr<DesktopFrame> frame(
         new BasicDesktopFrame(DesktopSize(clamped.width() + padding / DesktopFrame::kBytesPerPixel, clamped.height())));
     return CreateCroppedDesktopFrame(std::move(frame), DesktopRect::MakeSize(clamped));
 }
 
-void paint(DesktopFrame* frame, const ScriptedDesktop::Picture& picture, const DesktopVector& origin)
-{
+void paint(DesktopFrame* frame, const ScriptedDesktop::Picture& picture, const DesktopVector& origin) {
     for (int y = 0; y < frame->size().height(); ++y) {
         auto* row = reinterpret_cast<uint32_t*>(frame->GetFrameDataAtPos(DesktopVector(0, y)));
         for (int x = 0; x < frame->size().width(); ++x) {
@@ -36,8 +34,7 @@ void paint(DesktopFrame* frame, const ScriptedDesktop::Picture& picture, const D
 }
 
 // What PrintWindow draws of the window, into frame.
-bool printWindow(HWND window, DesktopFrame* frame)
-{
+bool printWindow(HWND window, DesktopFrame* frame) {
     HDC windowDc = GetWindowDC(window);
     HDC memoryDc = CreateCompatibleDC(windowDc);
     HBITMAP bitmap = CreateCompatibleBitmap(windowDc, frame->size().width(), frame->size().height());
@@ -58,10 +55,11 @@ bool printWindow(HWND window, DesktopFrame* frame)
 
 }  // namespace
 
-void ScriptedScreenCapturer::Start(Callback* callback) { mCallback = callback; }
+void ScriptedScreenCapturer::Start(Callback* callback) {
+    mCallback = callback;
+}
 
-void ScriptedScreenCapturer::CaptureFrame()
-{
+void ScriptedScreenCapturer::CaptureFrame() {
     if (!mCallback) {
         return;
     }
@@ -79,10 +77,11 @@ void ScriptedScreenCapturer::CaptureFrame()
     mCallback->OnCaptureResult(Result::SUCCESS, std::move(frame));
 }
 
-bool ScriptedScreenCapturer::GetSourceList(SourceList* sources) { return GetScreenList(sources); }
+bool ScriptedScreenCapturer::GetSourceList(SourceList* sources) {
+    return GetScreenList(sources);
+}
 
-bool ScriptedScreenCapturer::SelectSource(SourceId id)
-{
+bool ScriptedScreenCapturer::SelectSource(SourceId id) {
     DesktopRect rect;
     if (!GetScreenRect(id, &rect)) {
         return false;
@@ -91,10 +90,11 @@ bool ScriptedScreenCapturer::SelectSource(SourceId id)
     return true;
 }
 
-void ScriptedWindowCapturer::Start(Callback* callback) { mCallback = callback; }
+void ScriptedWindowCapturer::Start(Callback* callback) {
+    mCallback = callback;
+}
 
-void ScriptedWindowCapturer::CaptureFrame()
-{
+void ScriptedWindowCapturer::CaptureFrame() {
     if (!mCallback) {
         return;
     }
@@ -118,8 +118,9 @@ void ScriptedWindowCapturer::CaptureFrame()
         mCallback->OnCaptureResult(Result::ERROR_PERMANENT, nullptr);
         return;
     } else {
-        frame = makeFrame(DesktopSize(info.rcWindow.right - info.rcWindow.left, info.rcWindow.bottom - info.rcWindow.top),
-                          step.rowPadding);
+        frame =
+            makeFrame(DesktopSize(info.rcWindow.right - info.rcWindow.left, info.rcWindow.bottom - info.rcWindow.top),
+                      step.rowPadding);
         if (!frame->size().is_empty() && !printWindow(window, frame.get())) {
             mCallback->OnCaptureResult(Result::ERROR_TEMPORARY, nullptr);
             return;
@@ -131,10 +132,11 @@ void ScriptedWindowCapturer::CaptureFrame()
     mCallback->OnCaptureResult(Result::SUCCESS, std::move(frame));
 }
 
-bool ScriptedWindowCapturer::GetSourceList(SourceList* sources) { return GetWindowList(kIgnoreUntitled, sources); }
+bool ScriptedWindowCapturer::GetSourceList(SourceList* sources) {
+    return GetWindowList(kIgnoreUntitled, sources);
+}
 
-bool ScriptedWindowCapturer::SelectSource(SourceId id)
-{
+bool ScriptedWindowCapturer::SelectSource(SourceId id) {
     if (!IsWindow(reinterpret_cast<HWND>(id))) {
         return false;
     }
@@ -142,8 +144,7 @@ bool ScriptedWindowCapturer::SelectSource(SourceId id)
     return true;
 }
 
-bool ScriptedWindowCapturer::FocusOnSelectedSource()
-{
+bool ScriptedWindowCapturer::FocusOnSelectedSource() {
     return ShowWindow(reinterpret_cast<HWND>(mWindow), SW_SHOWNORMAL) != FALSE;
 }
 
@@ -154,8 +155,7 @@ struct PointSearch {
     HWND found;
 };
 
-BOOL findWindowAt(HWND window, LPARAM param)
-{
+BOOL findWindowAt(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<PointSearch*>(param);
     WINDOWINFO info{};
     info.cbSize = sizeof(info);
@@ -173,8 +173,7 @@ BOOL findWindowAt(HWND window, LPARAM param)
 
 }  // namespace
 
-bool ScriptedWindowCapturer::IsOccluded(const DesktopVector& pos)
-{
+bool ScriptedWindowCapturer::IsOccluded(const DesktopVector& pos) {
     const DesktopVector onScreen = pos.add(GetFullscreenOrigin());
     PointSearch search{POINT{onScreen.x(), onScreen.y()}, nullptr};
     EnumWindows(findWindowAt, reinterpret_cast<LPARAM>(&search));

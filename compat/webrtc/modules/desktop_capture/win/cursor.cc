@@ -4,8 +4,7 @@
 
 namespace webrtc {
 
-MouseCursor* CreateMouseCursorFromHCursor(HDC, HCURSOR cursor)
-{
+MouseCursor* CreateMouseCursorFromHCursor(HDC, HCURSOR cursor) {
     auto shape = compat::win32::cursorImage(cursor);
     if (!shape || shape->image.width <= 0 || shape->image.height <= 0) {
         return nullptr;

@@ -6,8 +6,7 @@
 
 namespace webrtc {
 
-bool GetScreenList(DesktopCapturer::SourceList* screens)
-{
+bool GetScreenList(DesktopCapturer::SourceList* screens) {
     if (!screens) {
         return false;
     }
@@ -23,8 +22,7 @@ bool GetScreenList(DesktopCapturer::SourceList* screens)
     return true;
 }
 
-bool GetScreenRect(ScreenId screen, DesktopRect* rect)
-{
+bool GetScreenRect(ScreenId screen, DesktopRect* rect) {
     if (screen == kFullDesktopScreenId) {
         *rect = DesktopRect::MakeXYWH(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
                                       GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
@@ -45,8 +43,7 @@ bool GetScreenRect(ScreenId screen, DesktopRect* rect)
     return true;
 }
 
-DesktopVector GetFullscreenOrigin()
-{
+DesktopVector GetFullscreenOrigin() {
     return DesktopVector(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN));
 }
 

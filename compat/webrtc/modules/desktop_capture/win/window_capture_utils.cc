@@ -17,8 +17,7 @@ struct ListContext {
     DesktopCapturer::SourceList* list;
 };
 
-std::string narrow(const std::wstring& text)
-{
+std::string narrow(const std::wstring& text) {
     std::string result;
     for (wchar_t c : text) {
         const auto code = static_cast<uint32_t>(c);
@@ -41,8 +40,7 @@ std::string narrow(const std::wstring& text)
     return result;
 }
 
-BOOL addWindow(HWND window, LPARAM param)
-{
+BOOL addWindow(HWND window, LPARAM param) {
     auto* context = reinterpret_cast<ListContext*>(param);
     if (!IsWindowVisible(window)) {
         return TRUE;
@@ -82,8 +80,7 @@ BOOL addWindow(HWND window, LPARAM param)
 
 }  // namespace
 
-bool GetWindowList(int flags, DesktopCapturer::SourceList* windows, LONG ex_style_filters)
-{
+bool GetWindowList(int flags, DesktopCapturer::SourceList* windows, LONG ex_style_filters) {
     if (!windows) {
         return false;
     }
@@ -94,13 +91,11 @@ bool GetWindowList(int flags, DesktopCapturer::SourceList* windows, LONG ex_styl
 WindowCaptureHelperWin::WindowCaptureHelperWin() = default;
 WindowCaptureHelperWin::~WindowCaptureHelperWin() = default;
 
-bool WindowCaptureHelperWin::IsWindowVisibleOnCurrentDesktop(HWND hwnd)
-{
+bool WindowCaptureHelperWin::IsWindowVisibleOnCurrentDesktop(HWND hwnd) {
     return !IsIconic(hwnd) && !IsWindowCloaked(hwnd);
 }
 
-bool WindowCaptureHelperWin::IsWindowCloaked(HWND hwnd)
-{
+bool WindowCaptureHelperWin::IsWindowCloaked(HWND hwnd) {
     DWORD cloaked = 0;
     return SUCCEEDED(DwmGetWindowAttribute(hwnd, DWMWA_CLOAKED, &cloaked, sizeof(cloaked))) && cloaked != 0;
 }

@@ -4,8 +4,7 @@
 
 namespace webrtc {
 
-CodecSpecificInfo::CodecSpecificInfo() : codecType(kVideoCodecUnknown), codec_name(nullptr)
-{
+CodecSpecificInfo::CodecSpecificInfo() : codecType(kVideoCodecUnknown), codec_name(nullptr) {
     std::memset(&codecSpecific, 0, sizeof(codecSpecific));
 }
 

@@ -26,28 +26,24 @@ template <class... Args>
 class signal {
 public:
     template <class Dest>
-    void connect(Dest* object, void (Dest::*method)(Args...))
-    {
+    void connect(Dest* object, void (Dest::*method)(Args...)) {
         std::lock_guard<std::mutex> lock(mMutex);
         mSlots.push_back({object, [object, method](Args... args) { (object->*method)(args...); }});
     }
 
-    void disconnect(const void* object)
-    {
+    void disconnect(const void* object) {
         std::lock_guard<std::mutex> lock(mMutex);
         for (auto it = mSlots.begin(); it != mSlots.end();) {
             it = it->first == object ? mSlots.erase(it) : it + 1;
         }
     }
 
-    void disconnect_all()
-    {
+    void disconnect_all() {
         std::lock_guard<std::mutex> lock(mMutex);
         mSlots.clear();
     }
 
-    void operator()(Args... args)
-    {
+    void operator()(Args... args) {
         std::vector<std::pair<const void*, std::function<void(Args...)>>> slots;
         {
             std::lock_guard<std::mutex> lock(mMutex);

@@ -13,4 +13,4 @@ enum HBitmapFormat { HBitmapNoAlpha, HBitmapPremultipliedAlpha, HBitmapAlpha };
 QPixmap fromHICON(HICON icon);
 QPixmap fromHBITMAP(HBITMAP bitmap, HBitmapFormat format = HBitmapNoAlpha);
 
-} // namespace QtWin
+}  // namespace QtWin

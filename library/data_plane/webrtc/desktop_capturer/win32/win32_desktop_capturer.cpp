@@ -31,8 +31,7 @@ const int64_t kMeasuringWindowNs = 2001000000;
 const int64_t kNanosPerSecond = 1000000000;
 
 // The performance counter in nanoseconds, without overflowing for large counts.
-int64_t monotonicNs()
-{
+int64_t monotonicNs() {
     LARGE_INTEGER counter{};
     LARGE_INTEGER frequency{};
     QueryPerformanceCounter(&counter);
@@ -46,8 +45,7 @@ int64_t monotonicNs()
 
 // One side of the size that fits a frame into 1920 by 1080: even, and at least 2 so that a very
 // thin window still makes a picture.
-int fittedSide(int side, float factor)
-{
+int fittedSide(int side, float factor) {
     int target = static_cast<int>(static_cast<float>(side) / factor);
     if (target % 2 != 0) {
         target += 1;
@@ -55,14 +53,14 @@ int fittedSide(int side, float factor)
     return std::max(target, 2);
 }
 
-} // namespace
+}  // namespace
 
 Win32DesktopCapturer::Win32DesktopCapturer(std::unique_ptr<webrtc::DesktopCapturer> capturer,
                                            const webrtc::DesktopCaptureOptions& options,
                                            std::function<void()> windowsClosed, int64_t sourceId)
-    : mCursorMonitor(Win32MouseCursorMonitor::CreateForScreen())
-{
-    RTC_LOG(LS_INFO) << "Win32DesktopCapturer" << "++";
+    : mCursorMonitor(Win32MouseCursorMonitor::CreateForScreen()) {
+    RTC_LOG(LS_INFO) << "Win32DesktopCapturer"
+                     << "++";
     mWindowsClosed = std::move(windowsClosed);
     mCaptureCallback = this;
     mInnerCapturer = std::move(capturer);
@@ -74,13 +72,14 @@ Win32DesktopCapturer::Win32DesktopCapturer(std::unique_ptr<webrtc::DesktopCaptur
         cricket::VideoFormat(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), kFrameIntervalNs,
                              cricket::FOURCC_I420),
     });
-    RTC_LOG(LS_INFO) << "Win32DesktopCapturer" << "--";
+    RTC_LOG(LS_INFO) << "Win32DesktopCapturer"
+                     << "--";
     mFullScreenWindowDetector = options.full_screen_window_detector();
 }
 
-Win32DesktopCapturer::~Win32DesktopCapturer()
-{
-    RTC_LOG(LS_INFO) << "~Win32DesktopCapturer" << "++";
+Win32DesktopCapturer::~Win32DesktopCapturer() {
+    RTC_LOG(LS_INFO) << "~Win32DesktopCapturer"
+                     << "++";
     mFullScreenWindowDetector = nullptr;
     mI420Buffer = nullptr;
     mScaledBuffer = nullptr;
@@ -88,11 +87,11 @@ Win32DesktopCapturer::~Win32DesktopCapturer()
     mCursorMonitor.reset();
     mInnerCapturer.reset();
     mWindowsClosed = nullptr;
-    RTC_LOG(LS_INFO) << "~Win32DesktopCapturer" << "--";
+    RTC_LOG(LS_INFO) << "~Win32DesktopCapturer"
+                     << "--";
 }
 
-cricket::CaptureState Win32DesktopCapturer::Start(const cricket::VideoFormat& format)
-{
+cricket::CaptureState Win32DesktopCapturer::Start(const cricket::VideoFormat& format) {
     if (!mInnerCapturer) {
         RTC_LOG(LS_ERROR) << "Win32DesktopCapturer::Start: no desktop capturer";
         return cricket::CS_FAILED;
@@ -110,55 +109,54 @@ cricket::CaptureState Win32DesktopCapturer::Start(const cricket::VideoFormat& fo
     return cricket::CS_RUNNING;
 }
 
-void Win32DesktopCapturer::Stop()
-{
+void Win32DesktopCapturer::Stop() {
     SetCaptureFormat(nullptr);
     SetCaptureState(cricket::CS_STOPPED);
 }
 
-bool Win32DesktopCapturer::IsRunning() { return capture_state() == cricket::CS_RUNNING; }
+bool Win32DesktopCapturer::IsRunning() {
+    return capture_state() == cricket::CS_RUNNING;
+}
 
-bool Win32DesktopCapturer::IsScreencast() const { return true; }
+bool Win32DesktopCapturer::IsScreencast() const {
+    return true;
+}
 
-bool Win32DesktopCapturer::GetPreferredFourccs(std::vector<uint32_t>* fourccs)
-{
+bool Win32DesktopCapturer::GetPreferredFourccs(std::vector<uint32_t>* fourccs) {
     fourccs->push_back(cricket::FOURCC_I420);
     fourccs->push_back(cricket::FOURCC_ARGB);
     fourccs->push_back(cricket::FOURCC_RGBA);
     return true;
 }
 
-void Win32DesktopCapturer::OnMessage(rtc::Message* message)
-{
+void Win32DesktopCapturer::OnMessage(rtc::Message* message) {
     if (IsRunning() && message->message_id == 0) {
         CaptureFrame();
     }
 }
 
-void Win32DesktopCapturer::Start(webrtc::DesktopCapturer::Callback* callback)
-{
+void Win32DesktopCapturer::Start(webrtc::DesktopCapturer::Callback* callback) {
     mCaptureCallback = callback;
     mCursorMonitor->Init(this, webrtc::MouseCursorMonitor::SHAPE_AND_POSITION);
 }
 
-void Win32DesktopCapturer::SetSharedMemoryFactory(std::unique_ptr<webrtc::SharedMemoryFactory> shared_memory_factory)
-{
+void Win32DesktopCapturer::SetSharedMemoryFactory(std::unique_ptr<webrtc::SharedMemoryFactory> shared_memory_factory) {
     if (mInnerCapturer) {
         mInnerCapturer->SetSharedMemoryFactory(std::move(shared_memory_factory));
     }
 }
 
-void Win32DesktopCapturer::SetExcludedWindow(webrtc::WindowId window)
-{
+void Win32DesktopCapturer::SetExcludedWindow(webrtc::WindowId window) {
     if (mInnerCapturer) {
         mInnerCapturer->SetExcludedWindow(window);
     }
 }
 
-bool Win32DesktopCapturer::GetSourceList(webrtc::DesktopCapturer::SourceList*) { return true; }
+bool Win32DesktopCapturer::GetSourceList(webrtc::DesktopCapturer::SourceList*) {
+    return true;
+}
 
-void Win32DesktopCapturer::CaptureFrame()
-{
+void Win32DesktopCapturer::CaptureFrame() {
     if (!mInnerCapturer) {
         return;
     }
@@ -181,8 +179,7 @@ void Win32DesktopCapturer::CaptureFrame()
 }
 
 void Win32DesktopCapturer::OnCaptureResult(webrtc::DesktopCapturer::Result result,
-                                           std::unique_ptr<webrtc::DesktopFrame> frame)
-{
+                                           std::unique_ptr<webrtc::DesktopFrame> frame) {
     if (result != webrtc::DesktopCapturer::Result::SUCCESS || !frame) {
         if (mWindowsClosed) {
             mWindowsClosed();
@@ -223,7 +220,8 @@ void Win32DesktopCapturer::OnCaptureResult(webrtc::DesktopCapturer::Result resul
     if (width == kTargetWidth && height == kTargetHeight) {
         deliver(mI420Buffer);
     } else {
-        const float factor = std::max(static_cast<float>(width) / kTargetWidth, static_cast<float>(height) / kTargetHeight);
+        const float factor =
+            std::max(static_cast<float>(width) / kTargetWidth, static_cast<float>(height) / kTargetHeight);
         const int targetWidth = fittedSide(width, factor);
         const int targetHeight = fittedSide(height, factor);
         if (!mScaledBuffer || mScaledBuffer->width() != targetWidth || mScaledBuffer->height() != targetHeight) {
@@ -239,15 +237,13 @@ void Win32DesktopCapturer::OnCaptureResult(webrtc::DesktopCapturer::Result resul
     adaptFrameRate();
 }
 
-void Win32DesktopCapturer::deliver(const rtc::scoped_refptr<webrtc::I420Buffer>& buffer)
-{
+void Win32DesktopCapturer::deliver(const rtc::scoped_refptr<webrtc::I420Buffer>& buffer) {
     webrtc::VideoFrame videoFrame(buffer, webrtc::kVideoRotation_0, rtc::TimeMicros());
     videoFrame.set_timestamp(static_cast<uint32_t>(rtc::TimeMillis() * 90));
     OnFrame(videoFrame, buffer->width(), buffer->height());
 }
 
-void Win32DesktopCapturer::adaptFrameRate()
-{
+void Win32DesktopCapturer::adaptFrameRate() {
     ++gCaptureFrameCount;
     const int64_t now = monotonicNs();
     if (now - gCaptureWindowStartNs < kMeasuringWindowNs) {
@@ -257,7 +253,8 @@ void Win32DesktopCapturer::adaptFrameRate()
     const double rate = static_cast<double>(gCaptureFrameCount) / static_cast<double>(elapsedMs) * 1000;
     if (rate < gLowFrameRate) {
         if (mCaptureDelayMs != gMinCaptureDelayMs) {
-            mCaptureDelayMs = std::max(static_cast<int32_t>(mCaptureDelayMs * rate / gLowFrameRate), gMinCaptureDelayMs);
+            mCaptureDelayMs =
+                std::max(static_cast<int32_t>(mCaptureDelayMs * rate / gLowFrameRate), gMinCaptureDelayMs);
         }
     } else if (rate > gHighFrameRate) {
         ++mCaptureDelayMs;
@@ -266,12 +263,15 @@ void Win32DesktopCapturer::adaptFrameRate()
     gCaptureWindowStartNs = now;
 }
 
-void Win32DesktopCapturer::OnMouseCursor(webrtc::MouseCursor* cursor) { mCursor.reset(cursor); }
+void Win32DesktopCapturer::OnMouseCursor(webrtc::MouseCursor* cursor) {
+    mCursor.reset(cursor);
+}
 
-void Win32DesktopCapturer::OnMouseCursorPosition(const webrtc::DesktopVector& position) { mCursorPosition = position; }
+void Win32DesktopCapturer::OnMouseCursorPosition(const webrtc::DesktopVector& position) {
+    mCursorPosition = position;
+}
 
-bool Win32DesktopCapturer::getWindowSourceList(webrtc::DesktopCapturer::SourceList* list)
-{
+bool Win32DesktopCapturer::getWindowSourceList(webrtc::DesktopCapturer::SourceList* list) {
     // The sender's own windows are never the full-screen window a captured window stands for.
     webrtc::DesktopCapturer::SourceList windows;
     if (!webrtc::GetWindowList(webrtc::kIgnoreCurrentProcessWindows, &windows, 0)) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "api/video/i420_buffer.h"
+#include "library/data_plane/webrtc/desktop_capturer/win32/win32_mouse_cursor_monitor.h"
 #include "media/base/videocapturer.h"
 #include "modules/desktop_capture/desktop_capture_options.h"
 #include "modules/desktop_capture/desktop_capturer.h"
@@ -16,7 +17,6 @@
 #include "modules/desktop_capture/win/window_capture_utils.h"
 #include "rtc_base/messagehandler.h"
 #include "rtc_base/scoped_ref_ptr.h"
-#include "library/data_plane/webrtc/desktop_capturer/win32/win32_mouse_cursor_monitor.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,22 +5,19 @@
 Win32DesktopFrame::Win32DesktopFrame(std::unique_ptr<webrtc::DesktopFrame> frame, const webrtc::MouseCursor& cursor,
                                      const webrtc::DesktopVector& position)
     : webrtc::DesktopFrame(frame->size(), frame->stride(), frame->data(), frame->shared_memory()),
-      mWrappedFrame(std::move(frame))
-{
+      mWrappedFrame(std::move(frame)) {
     CopyFrameInfoFrom(*mWrappedFrame);
     drawCursor(cursor, position);
 }
 
-Win32DesktopFrame::~Win32DesktopFrame()
-{
+Win32DesktopFrame::~Win32DesktopFrame() {
     if (mRestoreFrame) {
         CopyPixelsFrom(*mRestoreFrame, webrtc::DesktopVector(),
                        webrtc::DesktopRect::MakeOriginSize(mRestorePosition, mRestoreFrame->size()));
     }
 }
 
-void Win32DesktopFrame::drawCursor(const webrtc::MouseCursor& cursor, const webrtc::DesktopVector& position)
-{
+void Win32DesktopFrame::drawCursor(const webrtc::MouseCursor& cursor, const webrtc::DesktopVector& position) {
     const webrtc::DesktopFrame* image = cursor.image();
     if (!image) {
         return;

@@ -10,8 +10,7 @@
 namespace {
 
 // The top-left corner of the first display device, (0, 0) when it cannot be read.
-webrtc::DesktopVector firstDisplayOrigin()
-{
+webrtc::DesktopVector firstDisplayOrigin() {
     DISPLAY_DEVICEW device{};
     device.cb = sizeof(device);
     if (!EnumDisplayDevicesW(nullptr, 0, &device, 0)) {
@@ -25,41 +24,44 @@ webrtc::DesktopVector firstDisplayOrigin()
     return webrtc::DesktopVector(mode.dmPosition.x, mode.dmPosition.y);
 }
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<Win32MouseCursorMonitor> Win32MouseCursorMonitor::CreateForScreen()
-{
-    RTC_LOG(LS_INFO) << "CreateForScreen" << "++";
+std::unique_ptr<Win32MouseCursorMonitor> Win32MouseCursorMonitor::CreateForScreen() {
+    RTC_LOG(LS_INFO) << "CreateForScreen"
+                     << "++";
     std::unique_ptr<Win32MouseCursorMonitor> monitor = Create();
-    RTC_LOG(LS_INFO) << "CreateForScreen" << "--";
+    RTC_LOG(LS_INFO) << "CreateForScreen"
+                     << "--";
     return monitor;
 }
 
-std::unique_ptr<Win32MouseCursorMonitor> Win32MouseCursorMonitor::Create()
-{
-    RTC_LOG(LS_INFO) << "Create" << "++";
+std::unique_ptr<Win32MouseCursorMonitor> Win32MouseCursorMonitor::Create() {
+    RTC_LOG(LS_INFO) << "Create"
+                     << "++";
     std::unique_ptr<Win32MouseCursorMonitor> monitor(new Win32MouseCursorMonitor());
-    RTC_LOG(LS_INFO) << "Create" << "--";
+    RTC_LOG(LS_INFO) << "Create"
+                     << "--";
     return monitor;
 }
 
-Win32MouseCursorMonitor::Win32MouseCursorMonitor()
-{
-    RTC_LOG(LS_INFO) << "Win32MouseCursorMonitor" << "++";
-    RTC_LOG(LS_INFO) << "Win32MouseCursorMonitor" << "--";
+Win32MouseCursorMonitor::Win32MouseCursorMonitor() {
+    RTC_LOG(LS_INFO) << "Win32MouseCursorMonitor"
+                     << "++";
+    RTC_LOG(LS_INFO) << "Win32MouseCursorMonitor"
+                     << "--";
 }
 
-Win32MouseCursorMonitor::~Win32MouseCursorMonitor()
-{
-    RTC_LOG(LS_INFO) << "~Win32MouseCursorMonitor" << "++";
+Win32MouseCursorMonitor::~Win32MouseCursorMonitor() {
+    RTC_LOG(LS_INFO) << "~Win32MouseCursorMonitor"
+                     << "++";
     if (mDesktopDc) {
         ReleaseDC(nullptr, mDesktopDc);
     }
-    RTC_LOG(LS_INFO) << "~Win32MouseCursorMonitor" << "--";
+    RTC_LOG(LS_INFO) << "~Win32MouseCursorMonitor"
+                     << "--";
 }
 
-void Win32MouseCursorMonitor::Init(Callback* callback, Mode mode)
-{
+void Win32MouseCursorMonitor::Init(Callback* callback, Mode mode) {
     RTC_LOG(LS_INFO) << "Init";
     mMonitorCallback = callback;
     mMode = mode;
@@ -69,15 +71,15 @@ void Win32MouseCursorMonitor::Init(Callback* callback, Mode mode)
     }
 }
 
-void Win32MouseCursorMonitor::Capture()
-{
+void Win32MouseCursorMonitor::Capture() {
     if (!mMonitorCallback) {
         return;
     }
     CURSORINFO info{};
     info.cbSize = sizeof(info);
     if (!GetCursorInfo(&info)) {
-        RTC_LOG(LS_ERROR) << "Win32MouseCursorMonitor::Capture" << ": "
+        RTC_LOG(LS_ERROR) << "Win32MouseCursorMonitor::Capture"
+                          << ": "
                           << "Unable to get cursor info. Error = " << GetLastError();
         return;
     }

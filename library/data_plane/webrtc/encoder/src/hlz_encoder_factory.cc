@@ -10,21 +10,18 @@
 
 namespace HLZCodec {
 
-std::vector<webrtc::SdpVideoFormat> HLZEncoderFactory::GetSupportedFormats() const
-{
+std::vector<webrtc::SdpVideoFormat> HLZEncoderFactory::GetSupportedFormats() const {
     return webrtc::SupportedH264Codecs();
 }
 
-webrtc::VideoEncoderFactory::CodecInfo HLZEncoderFactory::QueryVideoEncoder(const webrtc::SdpVideoFormat&) const
-{
+webrtc::VideoEncoderFactory::CodecInfo HLZEncoderFactory::QueryVideoEncoder(const webrtc::SdpVideoFormat&) const {
     CodecInfo info;
     info.is_hardware_accelerated = false;
     info.has_internal_source = false;
     return info;
 }
 
-std::unique_ptr<webrtc::VideoEncoder> HLZEncoderFactory::CreateVideoEncoder(const webrtc::SdpVideoFormat& format)
-{
+std::unique_ptr<webrtc::VideoEncoder> HLZEncoderFactory::CreateVideoEncoder(const webrtc::SdpVideoFormat& format) {
     if (strcasecmp(format.name.c_str(), cricket::kH264CodecName) == 0) {
         return H264Encoder::Create(cricket::VideoCodec(format));
     }
@@ -36,14 +33,12 @@ BuiltinVideoEncoderFactory::BuiltinVideoEncoderFactory() : mInternalEncoderFacto
 
 BuiltinVideoEncoderFactory::~BuiltinVideoEncoderFactory() = default;
 
-std::vector<webrtc::SdpVideoFormat> BuiltinVideoEncoderFactory::GetSupportedFormats() const
-{
+std::vector<webrtc::SdpVideoFormat> BuiltinVideoEncoderFactory::GetSupportedFormats() const {
     return mInternalEncoderFactory->GetSupportedFormats();
 }
 
 webrtc::VideoEncoderFactory::CodecInfo BuiltinVideoEncoderFactory::QueryVideoEncoder(
-    const webrtc::SdpVideoFormat&) const
-{
+    const webrtc::SdpVideoFormat&) const {
     CodecInfo info;
     info.is_hardware_accelerated = false;
     info.has_internal_source = false;
@@ -51,16 +46,14 @@ webrtc::VideoEncoderFactory::CodecInfo BuiltinVideoEncoderFactory::QueryVideoEnc
 }
 
 std::unique_ptr<webrtc::VideoEncoder> BuiltinVideoEncoderFactory::CreateVideoEncoder(
-    const webrtc::SdpVideoFormat& format)
-{
+    const webrtc::SdpVideoFormat& format) {
     if (!cricket::IsFormatSupported(mInternalEncoderFactory->GetSupportedFormats(), format)) {
         return nullptr;
     }
     return mInternalEncoderFactory->CreateVideoEncoder(format);
 }
 
-std::unique_ptr<webrtc::VideoEncoderFactory> CreateBuiltinVideoEncoderFactory()
-{
+std::unique_ptr<webrtc::VideoEncoderFactory> CreateBuiltinVideoEncoderFactory() {
     return std::make_unique<BuiltinVideoEncoderFactory>();
 }
 

@@ -5,8 +5,7 @@
 
 namespace HLZCodec {
 
-std::unique_ptr<H264Encoder> H264Encoder::Create(const cricket::VideoCodec&)
-{
+std::unique_ptr<H264Encoder> H264Encoder::Create(const cricket::VideoCodec&) {
     RTC_LOG(LS_INFO) << "Creating MMFH264EncoderImpl.";
     return std::make_unique<MMFH264EncoderImpl>();
 }

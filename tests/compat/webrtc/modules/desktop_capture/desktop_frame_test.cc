@@ -1,6 +1,6 @@
 // Desktop frames: copies between frames and cropped frames that share their parent's pixels.
-#include "modules/desktop_capture/cropped_desktop_frame.h"
 #include "modules/desktop_capture/desktop_frame.h"
+#include "modules/desktop_capture/cropped_desktop_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,13 @@ using namespace webrtc;
 
 namespace {
 
-uint32_t pixelAt(const DesktopFrame& frame, int x, int y)
-{
+uint32_t pixelAt(const DesktopFrame& frame, int x, int y) {
     uint32_t value = 0;
     std::memcpy(&value, frame.GetFrameDataAtPos(DesktopVector(x, y)), sizeof(value));
     return value;
 }
 
-std::unique_ptr<DesktopFrame> numbered(int width, int height)
-{
+std::unique_ptr<DesktopFrame> numbered(int width, int height) {
     std::unique_ptr<DesktopFrame> frame(new BasicDesktopFrame(DesktopSize(width, height)));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -28,17 +26,17 @@ std::unique_ptr<DesktopFrame> numbered(int width, int height)
     return frame;
 }
 
-} // namespace
+}  // namespace
 
-TEST(DesktopFrame, CroppedFrameSharesPixelsAndStrideAndMovesTheCorner)
-{
+TEST(DesktopFrame, CroppedFrameSharesPixelsAndStrideAndMovesTheCorner) {
     std::unique_ptr<DesktopFrame> parent = numbered(10, 8);
     parent->set_top_left(DesktopVector(100, 200));
     parent->set_dpi(DesktopVector(144, 144));
     const int stride = parent->stride();
     const uint8_t* at32 = parent->GetFrameDataAtPos(DesktopVector(3, 2));
 
-    std::unique_ptr<DesktopFrame> cropped = CreateCroppedDesktopFrame(std::move(parent), DesktopRect::MakeXYWH(3, 2, 4, 5));
+    std::unique_ptr<DesktopFrame> cropped =
+        CreateCroppedDesktopFrame(std::move(parent), DesktopRect::MakeXYWH(3, 2, 4, 5));
     ASSERT_TRUE(cropped);
     EXPECT_EQ(cropped->size().width(), 4);
     EXPECT_EQ(cropped->size().height(), 5);
@@ -49,15 +47,14 @@ TEST(DesktopFrame, CroppedFrameSharesPixelsAndStrideAndMovesTheCorner)
     EXPECT_EQ(pixelAt(*cropped, 1, 4), 6u * 1000 + 4);
 }
 
-TEST(DesktopFrame, CropOutsideTheFrameIsRefused)
-{
+TEST(DesktopFrame, CropOutsideTheFrameIsRefused) {
     EXPECT_FALSE(CreateCroppedDesktopFrame(numbered(10, 8), DesktopRect::MakeXYWH(8, 0, 4, 4)));
     EXPECT_FALSE(CreateCroppedDesktopFrame(numbered(10, 8), DesktopRect::MakeXYWH(-1, 0, 4, 4)));
 }
 
-TEST(DesktopFrame, CopyOfAPaddedFrameIsPackedWithTheSamePixelsAndInformation)
-{
-    std::unique_ptr<DesktopFrame> padded = CreateCroppedDesktopFrame(numbered(10, 8), DesktopRect::MakeXYWH(0, 0, 6, 8));
+TEST(DesktopFrame, CopyOfAPaddedFrameIsPackedWithTheSamePixelsAndInformation) {
+    std::unique_ptr<DesktopFrame> padded =
+        CreateCroppedDesktopFrame(numbered(10, 8), DesktopRect::MakeXYWH(0, 0, 6, 8));
     padded->set_capture_time_ms(42);
     std::unique_ptr<DesktopFrame> copy(BasicDesktopFrame::CopyOf(*padded));
     EXPECT_EQ(copy->stride(), 6 * DesktopFrame::kBytesPerPixel);

@@ -11,10 +11,11 @@ using compat::win32::sim::WindowSpec;
 
 namespace {
 
-DesktopCapturer::SourceId idOf(HWND window) { return reinterpret_cast<DesktopCapturer::SourceId>(window); }
+DesktopCapturer::SourceId idOf(HWND window) {
+    return reinterpret_cast<DesktopCapturer::SourceId>(window);
+}
 
-WindowSpec windowOf(DWORD process, RECT rect, const wchar_t* title)
-{
+WindowSpec windowOf(DWORD process, RECT rect, const wchar_t* title) {
     WindowSpec spec;
     spec.processId = process;
     spec.rect = rect;
@@ -24,8 +25,7 @@ WindowSpec windowOf(DWORD process, RECT rect, const wchar_t* title)
 
 class Detector : public ::testing::Test {
 protected:
-    DesktopCapturer::SourceId find(DesktopCapturer::SourceId source)
-    {
+    DesktopCapturer::SourceId find(DesktopCapturer::SourceId source) {
         auto list = [](DesktopCapturer::SourceList* windows) { return GetWindowList(kNone, windows); };
         // The first call after a change of source only notes the source.
         detector->UpdateWindowListIfNeeded(source, list);
@@ -37,10 +37,9 @@ protected:
     rtc::scoped_refptr<FullScreenWindowDetector> detector = FullScreenWindowDetector::CreateFullScreenWindowDetector();
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(Detector, ASlideShowOfTheSameProcessInFrontStandsForTheWindow)
-{
+TEST_F(Detector, ASlideShowOfTheSameProcessInFrontStandsForTheWindow) {
     const HWND show = sim->addWindow(windowOf(7, RECT{0, 0, 1920, 1080}, L"Slide show"));
     const HWND editor = sim->addWindow(windowOf(7, RECT{100, 100, 900, 700}, L"Presentation"));
     EXPECT_EQ(find(idOf(editor)), idOf(show));
@@ -48,8 +47,7 @@ TEST_F(Detector, ASlideShowOfTheSameProcessInFrontStandsForTheWindow)
     EXPECT_EQ(find(0), 0);
 }
 
-TEST_F(Detector, NothingStandsForTheWindowOtherwise)
-{
+TEST_F(Detector, NothingStandsForTheWindowOtherwise) {
     struct Case {
         const char* name;
         DWORD showProcess;

@@ -17,8 +17,7 @@ namespace {
 
 class Recorder : public DesktopCapturer::Callback {
 public:
-    void OnCaptureResult(DesktopCapturer::Result result, std::unique_ptr<DesktopFrame> frame) override
-    {
+    void OnCaptureResult(DesktopCapturer::Result result, std::unique_ptr<DesktopFrame> frame) override {
         results.push_back(result);
         last = std::move(frame);
     }
@@ -26,8 +25,7 @@ public:
     std::unique_ptr<DesktopFrame> last;
 };
 
-uint32_t pixelAt(const DesktopFrame& frame, int x, int y)
-{
+uint32_t pixelAt(const DesktopFrame& frame, int x, int y) {
     uint32_t value = 0;
     std::memcpy(&value, frame.GetFrameDataAtPos(DesktopVector(x, y)), sizeof(value));
     return value;
@@ -38,14 +36,12 @@ protected:
     void SetUp() override { ScriptedDesktop::instance().reset(); }
     void TearDown() override { ScriptedDesktop::instance().reset(); }
 
-    std::unique_ptr<DesktopCapturer> screen()
-    {
+    std::unique_ptr<DesktopCapturer> screen() {
         auto capturer = DesktopCapturer::CreateScreenCapturer(DesktopCaptureOptions::CreateDefault());
         capturer->Start(&recorder);
         return capturer;
     }
-    std::unique_ptr<DesktopCapturer> window(HWND handle)
-    {
+    std::unique_ptr<DesktopCapturer> window(HWND handle) {
         auto capturer = DesktopCapturer::CreateWindowCapturer(DesktopCaptureOptions::CreateDefault());
         capturer->Start(&recorder);
         EXPECT_TRUE(capturer->SelectSource(reinterpret_cast<DesktopCapturer::SourceId>(handle)));
@@ -56,12 +52,12 @@ protected:
     Recorder recorder;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(ScriptedCapture, ScreenFramesFollowTheDisplaysPictureDpiAndPadding)
-{
+TEST_F(ScriptedCapture, ScreenFramesFollowTheDisplaysPictureDpiAndPadding) {
     sim->setDisplays({{RECT{0, 0, 1280, 720}, true}, {RECT{1280, 0, 1280 + 800, 600}, false}});
-    ScriptedDesktop::instance().setPicture([](int x, int y) { return static_cast<uint32_t>(0xFF000000u | (x << 12) | y); });
+    ScriptedDesktop::instance().setPicture(
+        [](int x, int y) { return static_cast<uint32_t>(0xFF000000u | (x << 12) | y); });
     ScriptedDesktop::instance().setDpi(DesktopVector(192, 192));
     ScriptedDesktop::instance().setRowPadding(64);
     auto capturer = screen();
@@ -89,20 +85,18 @@ TEST_F(ScriptedCapture, ScreenFramesFollowTheDisplaysPictureDpiAndPadding)
     EXPECT_EQ(recorder.last->size().height(), 720);
 }
 
-TEST_F(ScriptedCapture, ScriptedFailuresComeFirstThenFramesAgain)
-{
+TEST_F(ScriptedCapture, ScriptedFailuresComeFirstThenFramesAgain) {
     auto capturer = screen();
     ScriptedDesktop::instance().failNextCaptures(2, DesktopCapturer::Result::ERROR_TEMPORARY);
     for (int i = 0; i < 3; ++i)
         capturer->CaptureFrame();
     EXPECT_EQ(recorder.results, (std::vector<DesktopCapturer::Result>{DesktopCapturer::Result::ERROR_TEMPORARY,
-                                                                       DesktopCapturer::Result::ERROR_TEMPORARY,
-                                                                       DesktopCapturer::Result::SUCCESS}));
+                                                                      DesktopCapturer::Result::ERROR_TEMPORARY,
+                                                                      DesktopCapturer::Result::SUCCESS}));
     EXPECT_EQ(ScriptedDesktop::instance().captureCount(), 3);
 }
 
-TEST_F(ScriptedCapture, WindowFramesSitAtTheWindowAndEndWhenItCloses)
-{
+TEST_F(ScriptedCapture, WindowFramesSitAtTheWindowAndEndWhenItCloses) {
     WindowSpec spec;
     spec.title = L"Editor";
     spec.rect = RECT{100, 50, 100 + 320, 50 + 240};
@@ -129,8 +123,7 @@ TEST_F(ScriptedCapture, WindowFramesSitAtTheWindowAndEndWhenItCloses)
     EXPECT_FALSE(recorder.last);
 }
 
-TEST_F(ScriptedCapture, APointUnderAnotherWindowIsOccluded)
-{
+TEST_F(ScriptedCapture, APointUnderAnotherWindowIsOccluded) {
     WindowSpec above;
     above.title = L"Above";
     above.rect = RECT{300, 0, 600, 300};
@@ -145,8 +138,7 @@ TEST_F(ScriptedCapture, APointUnderAnotherWindowIsOccluded)
     EXPECT_FALSE(capturer->IsOccluded(DesktopVector(900, 900)));
 }
 
-TEST_F(ScriptedCapture, WindowListLeavesOutHiddenToolOwnedAndOwnWindows)
-{
+TEST_F(ScriptedCapture, WindowListLeavesOutHiddenToolOwnedAndOwnWindows) {
     struct Case {
         const wchar_t* title;
         DWORD process;
@@ -184,5 +176,5 @@ TEST_F(ScriptedCapture, WindowListLeavesOutHiddenToolOwnedAndOwnWindows)
 
     list.clear();
     ASSERT_TRUE(GetWindowList(kIgnoreUntitled, &list));
-    EXPECT_EQ(list.size(), 3u); // plain, owned app window, own process
+    EXPECT_EQ(list.size(), 3u);  // plain, owned app window, own process
 }

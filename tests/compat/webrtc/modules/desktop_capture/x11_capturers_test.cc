@@ -14,8 +14,7 @@ namespace {
 
 class Recorder : public DesktopCapturer::Callback {
 public:
-    void OnCaptureResult(DesktopCapturer::Result result, std::unique_ptr<DesktopFrame> frame) override
-    {
+    void OnCaptureResult(DesktopCapturer::Result result, std::unique_ptr<DesktopFrame> frame) override {
         last = result;
         this->frame = std::move(frame);
     }
@@ -24,8 +23,7 @@ public:
 };
 
 // 0xRRGGBB of a frame pixel.
-uint32_t rgbOf(const DesktopFrame& frame, int x, int y)
-{
+uint32_t rgbOf(const DesktopFrame& frame, int x, int y) {
     uint32_t value = 0;
     std::memcpy(&value, frame.GetFrameDataAtPos(DesktopVector(x, y)), sizeof(value));
     return value & 0xFFFFFFu;
@@ -39,14 +37,12 @@ const uint32_t kMagenta = 0xFF00FF;
 class X11Capture : public capturetest::XvfbSceneTest {
 protected:
     X11Capture() : XvfbSceneTest("1280x720x24") {}
-    void SetUp() override
-    {
+    void SetUp() override {
         XvfbSceneTest::SetUp();
         options = DesktopCaptureOptions::CreateDefault();
         ASSERT_TRUE(options.x_display());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         options = DesktopCaptureOptions();
         XvfbSceneTest::TearDown();
     }
@@ -55,10 +51,9 @@ protected:
     Recorder recorder;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(X11Capture, ScreenFramesShowWhatIsDrawn)
-{
+TEST_F(X11Capture, ScreenFramesShowWhatIsDrawn) {
     scene->fillWindow(0, 0, 640, 720, kRed, "left");
     scene->fillWindow(640, 0, 640, 720, kBlue, "right");
     auto capturer = DesktopCapturer::CreateScreenCapturer(options);
@@ -82,8 +77,7 @@ TEST_F(X11Capture, ScreenFramesShowWhatIsDrawn)
     }
 }
 
-TEST_F(X11Capture, LaterFramesShowWhatChangedAndAHeldFrameStaysAsItWas)
-{
+TEST_F(X11Capture, LaterFramesShowWhatChangedAndAHeldFrameStaysAsItWas) {
     const unsigned long left = scene->fillWindow(0, 0, 640, 720, kRed, "left");
     scene->fillWindow(640, 0, 640, 720, kBlue, "right");
     auto capturer = DesktopCapturer::CreateScreenCapturer(options);
@@ -112,8 +106,7 @@ TEST_F(X11Capture, LaterFramesShowWhatChangedAndAHeldFrameStaysAsItWas)
     EXPECT_EQ(rgbOf(*recorder.frame, 639, 719), kBlue);
 }
 
-TEST_F(X11Capture, AWindowIsCapturedFromItsOwnImageEvenWhereItIsCovered)
-{
+TEST_F(X11Capture, AWindowIsCapturedFromItsOwnImageEvenWhereItIsCovered) {
     const unsigned long captured = scene->fillWindow(100, 100, 400, 300, kYellow, "captured");
     scene->fillWindow(300, 150, 300, 200, kMagenta, "above");
     auto capturer = DesktopCapturer::CreateWindowCapturer(options);
@@ -135,8 +128,7 @@ TEST_F(X11Capture, AWindowIsCapturedFromItsOwnImageEvenWhereItIsCovered)
     EXPECT_TRUE(capturer->IsOccluded(DesktopVector(350, 200)));
 }
 
-TEST_F(X11Capture, AClosedWindowFailsForGood)
-{
+TEST_F(X11Capture, AClosedWindowFailsForGood) {
     const unsigned long window = scene->fillWindow(0, 0, 200, 100, kYellow, "closing");
     auto capturer = DesktopCapturer::CreateWindowCapturer(options);
     capturer->Start(&recorder);

@@ -24,8 +24,7 @@ struct FormatCase {
 
 class CaptureFormat : public ScriptedDeviceTest, public ::testing::WithParamInterface<FormatCase> {};
 
-TEST_P(CaptureFormat, NegotiatesTheRecordedFormatAndItsBlocks)
-{
+TEST_P(CaptureFormat, NegotiatesTheRecordedFormatAndItsBlocks) {
     const FormatCase& c = GetParam();
     scripted::EndpointSpec spec = speakers();
     spec.supported = c.supported;
@@ -64,17 +63,17 @@ const Format kFloatStereo{2, 48000, 32, true};
 
 INSTANTIATE_TEST_SUITE_P(
     Candidates, CaptureFormat,
-    ::testing::Values(
-        FormatCase{"StereoAt48k", {{2, 48000}}, std::nullopt, {}, 0, {2, 48000}},
-        FormatCase{"FirstRateWinsOverChannels", {{1, 48000}, {2, 44100}}, std::nullopt, {}, 0, {1, 48000}},
-        FormatCase{"StereoAt44k1", {{2, 44100}}, std::nullopt, {}, 0, {2, 44100}},
-        FormatCase{"MonoAt16k", {{1, 16000}}, std::nullopt, {}, 0, {1, 16000}},
-        FormatCase{"FourChannelsAt96k", {{4, 96000}}, std::nullopt, {}, 0, {4, 96000}},
-        FormatCase{"LastCandidate", {{4, 8000}}, std::nullopt, {}, 0, {4, 8000}},
-        FormatCase{"FallbackAcceptedByTheEngine", {}, std::nullopt, {{2, 48000}}, 0, {2, 48000}},
-        FormatCase{"FallbackTakesA16BitClosestMatch", {}, Format{2, 32000}, {}, 0, {2, 32000}},
-        FormatCase{"FloatClosestMatchIsRefused", {}, kFloatStereo, {}, -1, {}},
-        FormatCase{"NothingAccepted", {}, std::nullopt, {}, -1, {}}),
+    ::testing::Values(FormatCase{"StereoAt48k", {{2, 48000}}, std::nullopt, {}, 0, {2, 48000}},
+                      FormatCase{
+                          "FirstRateWinsOverChannels", {{1, 48000}, {2, 44100}}, std::nullopt, {}, 0, {1, 48000}},
+                      FormatCase{"StereoAt44k1", {{2, 44100}}, std::nullopt, {}, 0, {2, 44100}},
+                      FormatCase{"MonoAt16k", {{1, 16000}}, std::nullopt, {}, 0, {1, 16000}},
+                      FormatCase{"FourChannelsAt96k", {{4, 96000}}, std::nullopt, {}, 0, {4, 96000}},
+                      FormatCase{"LastCandidate", {{4, 8000}}, std::nullopt, {}, 0, {4, 8000}},
+                      FormatCase{"FallbackAcceptedByTheEngine", {}, std::nullopt, {{2, 48000}}, 0, {2, 48000}},
+                      FormatCase{"FallbackTakesA16BitClosestMatch", {}, Format{2, 32000}, {}, 0, {2, 32000}},
+                      FormatCase{"FloatClosestMatchIsRefused", {}, kFloatStereo, {}, -1, {}},
+                      FormatCase{"NothingAccepted", {}, std::nullopt, {}, -1, {}}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; });
 
 struct VersionCase {
@@ -85,8 +84,7 @@ struct VersionCase {
 
 class StreamFlags : public ScriptedDeviceTest, public ::testing::WithParamInterface<VersionCase> {};
 
-TEST_P(StreamFlags, FollowTheWindowsVersion)
-{
+TEST_P(StreamFlags, FollowTheWindowsVersion) {
     windows->setVersion(GetParam().major, 0, 0);
     makeDevice();
     ASSERT_EQ(startRecording(), 0);
@@ -121,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, StreamFlags,
                              return "Windows" + std::to_string(info.param.major);
                          });
 
-TEST_F(ScriptedDeviceTest, DeliversExactBlocksAndCarriesTheRemainder)
-{
+TEST_F(ScriptedDeviceTest, DeliversExactBlocksAndCarriesTheRemainder) {
     scripted::EndpointSpec spec = speakers();
     spec.bufferFrames = 4800;  // room for every packet, however late the thread drains
     engine->addEndpoint(spec);
@@ -153,8 +150,7 @@ TEST_F(ScriptedDeviceTest, DeliversExactBlocksAndCarriesTheRemainder)
     EXPECT_EQ(transport.blocks()[4].samples[479 * 2], static_cast<int16_t>(2399));
 }
 
-TEST_F(ScriptedDeviceTest, RecordingDelayFallsByTenPerBlockOfOnePacket)
-{
+TEST_F(ScriptedDeviceTest, RecordingDelayFallsByTenPerBlockOfOnePacket) {
     scripted::EndpointSpec spec = speakers();
     spec.bufferFrames = 1920;
     engine->addEndpoint(spec);
@@ -170,8 +166,7 @@ TEST_F(ScriptedDeviceTest, RecordingDelayFallsByTenPerBlockOfOnePacket)
     EXPECT_EQ(blocks[2].delayMs, blocks[0].delayMs - 20);
 }
 
-TEST_F(ScriptedDeviceTest, SilentPacketsArriveAsZeros)
-{
+TEST_F(ScriptedDeviceTest, SilentPacketsArriveAsZeros) {
     makeDevice();
     ASSERT_EQ(startRecording(), 0);
     engine->deliver(kSpeakers, ramp(480, 2, 1), 480, AUDCLNT_BUFFERFLAGS_SILENT);
@@ -181,8 +176,7 @@ TEST_F(ScriptedDeviceTest, SilentPacketsArriveAsZeros)
     EXPECT_EQ(std::count(block.samples.begin(), block.samples.end(), 0), 960);
 }
 
-TEST_F(ScriptedDeviceTest, TypingStatusCoversTheKeysFromSpaceTo143)
-{
+TEST_F(ScriptedDeviceTest, TypingStatusCoversTheKeysFromSpaceTo143) {
     makeDevice();
     ASSERT_EQ(startRecording(), 0);
     const struct {
@@ -203,8 +197,7 @@ TEST_F(ScriptedDeviceTest, TypingStatusCoversTheKeysFromSpaceTo143)
     EXPECT_FALSE(transport.blocks().back().keyPressed);
 }
 
-TEST_F(ScriptedDeviceTest, IdleLoopbackKeepsPollingWithoutEvents)
-{
+TEST_F(ScriptedDeviceTest, IdleLoopbackKeepsPollingWithoutEvents) {
     makeDevice();
     ASSERT_EQ(startRecording(), 0);
     // Nothing plays: no event, no block, and the thread keeps running past the 500 ms guard,
@@ -219,8 +212,7 @@ TEST_F(ScriptedDeviceTest, IdleLoopbackKeepsPollingWithoutEvents)
     EXPECT_EQ(device->StopRecording(), 0);
 }
 
-TEST_F(ScriptedDeviceTest, StartsOnceAndStartsAgainAfterAStop)
-{
+TEST_F(ScriptedDeviceTest, StartsOnceAndStartsAgainAfterAStop) {
     makeDevice();
     EXPECT_EQ(device->StartRecording(), -1);  // not initialised
     ASSERT_EQ(startRecording(), 0);
@@ -240,8 +232,7 @@ TEST_F(ScriptedDeviceTest, StartsOnceAndStartsAgainAfterAStop)
     EXPECT_EQ(streamsOn(kSpeakers).size(), 2u);
 }
 
-TEST_F(ScriptedDeviceTest, InitRecordingTwiceKeepsTheClients)
-{
+TEST_F(ScriptedDeviceTest, InitRecordingTwiceKeepsTheClients) {
     makeDevice();
     ASSERT_EQ(initRecording(), 0);
     ASSERT_EQ(device->InitRecording(), 0);
@@ -250,8 +241,7 @@ TEST_F(ScriptedDeviceTest, InitRecordingTwiceKeepsTheClients)
     EXPECT_TRUE(streamsOn(kSpeakers)[0].released);
 }
 
-TEST_F(ScriptedDeviceTest, AStopThatTimesOutKeepsTheThreadUntilItEnds)
-{
+TEST_F(ScriptedDeviceTest, AStopThatTimesOutKeepsTheThreadUntilItEnds) {
     makeDevice();
     ASSERT_EQ(startRecording(), 0);
     transport.setBlocking(true);
@@ -277,8 +267,7 @@ TEST_F(ScriptedDeviceTest, AStopThatTimesOutKeepsTheThreadUntilItEnds)
     EXPECT_GE(transport.waitForBlocks(2), 2u);
 }
 
-TEST_F(ScriptedDeviceTest, AFailedPacketEndsTheThreadUntilStopped)
-{
+TEST_F(ScriptedDeviceTest, AFailedPacketEndsTheThreadUntilStopped) {
     makeDevice();
     ASSERT_EQ(startRecording(), 0);
     engine->failNext(compat::coreaudio::Call::CaptureGetBuffer, AUDCLNT_E_DEVICE_INVALIDATED);
@@ -292,8 +281,7 @@ TEST_F(ScriptedDeviceTest, AFailedPacketEndsTheThreadUntilStopped)
     EXPECT_FALSE(device->Recording());
 }
 
-TEST_F(ScriptedDeviceTest, APacketLargerThanTheBufferIsCutToTheSyncBuffer)
-{
+TEST_F(ScriptedDeviceTest, APacketLargerThanTheBufferIsCutToTheSyncBuffer) {
     scripted::EndpointSpec spec = speakers();
     spec.bufferFrames = 1920;
     spec.reportedBufferFrames = 300;  // sync buffer of 600 frames
@@ -326,8 +314,7 @@ struct StartFailureCase {
 
 class AStartThatFails : public ScriptedDeviceTest, public ::testing::WithParamInterface<StartFailureCase> {};
 
-TEST_P(AStartThatFails, ReturnsMinusOneAfterItsWaitAndTheStopEndsIt)
-{
+TEST_P(AStartThatFails, ReturnsMinusOneAfterItsWaitAndTheStopEndsIt) {
     const StartFailureCase& c = GetParam();
     makeDevice();
     if (c.playout) {
@@ -346,16 +333,14 @@ TEST_P(AStartThatFails, ReturnsMinusOneAfterItsWaitAndTheStopEndsIt)
     EXPECT_FALSE(c.playout ? device->PlayoutIsInitialized() : device->RecordingIsInitialized());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sides, AStartThatFails,
-    ::testing::Values(StartFailureCase{"Recording", false, "capturing did not start up properly",
-                                       "Recording error: capturing thread has ended pre-maturely"},
-                      StartFailureCase{"Playout", true, "rendering did not start up properly",
-                                       "Playout error: rendering thread has ended pre-maturely"}),
-    [](const ::testing::TestParamInfo<StartFailureCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sides, AStartThatFails,
+                         ::testing::Values(StartFailureCase{"Recording", false, "capturing did not start up properly",
+                                                            "Recording error: capturing thread has ended pre-maturely"},
+                                           StartFailureCase{"Playout", true, "rendering did not start up properly",
+                                                            "Playout error: rendering thread has ended pre-maturely"}),
+                         [](const ::testing::TestParamInfo<StartFailureCase>& info) { return info.param.name; });
 
-TEST_F(ScriptedDeviceTest, PlayoutWithoutEventsEndsTheRenderThreadAfterHalfASecond)
-{
+TEST_F(ScriptedDeviceTest, PlayoutWithoutEventsEndsTheRenderThreadAfterHalfASecond) {
     makeDevice();
     ASSERT_EQ(device->SetPlayoutDevice(webrtc::AudioDeviceModule::kDefaultDevice), 0);
     ASSERT_EQ(device->InitPlayout(), 0);
@@ -370,8 +355,7 @@ TEST_F(ScriptedDeviceTest, PlayoutWithoutEventsEndsTheRenderThreadAfterHalfASeco
     EXPECT_TRUE(streamsOn(kSpeakers)[0].released);
 }
 
-TEST_F(ScriptedDeviceTest, APlayoutStopThatTimesOutKeepsTheThreadUntilItEnds)
-{
+TEST_F(ScriptedDeviceTest, APlayoutStopThatTimesOutKeepsTheThreadUntilItEnds) {
     makeDevice();
     ASSERT_EQ(device->SetPlayoutDevice(webrtc::AudioDeviceModule::kDefaultDevice), 0);
     ASSERT_EQ(device->InitPlayout(), 0);
@@ -397,8 +381,7 @@ TEST_F(ScriptedDeviceTest, APlayoutStopThatTimesOutKeepsTheThreadUntilItEnds)
     EXPECT_EQ(device->StopPlayout(), 0);
 }
 
-TEST_F(ScriptedDeviceTest, PlayoutDelayStartsFromTheBufferAndFollowsTheClock)
-{
+TEST_F(ScriptedDeviceTest, PlayoutDelayStartsFromTheBufferAndFollowsTheClock) {
     scripted::EndpointSpec spec = speakers();  // 960 frames, a 10 ms period
     spec.latency = 50000;
     engine->addEndpoint(spec);

@@ -11,8 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST_F(ScriptedDeviceTest, LoopbackRecordsTheDefaultPlaybackEndpointWhateverIsSelected)
-{
+TEST_F(ScriptedDeviceTest, LoopbackRecordsTheDefaultPlaybackEndpointWhateverIsSelected) {
     scripted::EndpointSpec headset = speakers();
     headset.id = kHeadset;
     headset.name = L"Headset";
@@ -23,7 +22,8 @@ TEST_F(ScriptedDeviceTest, LoopbackRecordsTheDefaultPlaybackEndpointWhateverIsSe
         const char* name;
         std::function<int32_t()> select;
     } cases[] = {
-        {"communication device", [&] { return device->SetRecordingDevice(webrtc::AudioDeviceModule::kDefaultCommunicationDevice); }},
+        {"communication device",
+         [&] { return device->SetRecordingDevice(webrtc::AudioDeviceModule::kDefaultCommunicationDevice); }},
         {"default device", [&] { return device->SetRecordingDevice(webrtc::AudioDeviceModule::kDefaultDevice); }},
         {"microphone index", [&] { return device->SetRecordingDevice(uint16_t{0}); }},
     };
@@ -37,8 +37,7 @@ TEST_F(ScriptedDeviceTest, LoopbackRecordsTheDefaultPlaybackEndpointWhateverIsSe
     EXPECT_EQ(device->SetRecordingDevice(uint16_t{1}), -1);  // one microphone only
 }
 
-TEST_F(ScriptedDeviceTest, NamesAndIdsOfEndpoints)
-{
+TEST_F(ScriptedDeviceTest, NamesAndIdsOfEndpoints) {
     scripted::EndpointSpec headset = microphone();
     headset.id = L"{capture}.headset";
     headset.name = L"Headset Microphone \u00e9";
@@ -68,8 +67,8 @@ TEST_F(ScriptedDeviceTest, NamesAndIdsOfEndpoints)
         char guid[webrtc::kAdmMaxGuidSize];
         std::strcpy(name, "untouched");
         std::strcpy(guid, "untouched");
-        const int32_t result =
-            c.playout ? device->PlayoutDeviceName(c.index, name, guid) : device->RecordingDeviceName(c.index, name, guid);
+        const int32_t result = c.playout ? device->PlayoutDeviceName(c.index, name, guid)
+                                         : device->RecordingDeviceName(c.index, name, guid);
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_STREQ(name, c.expectedName) << c.name;
         EXPECT_STREQ(guid, c.expectedGuid) << c.name;
@@ -77,8 +76,7 @@ TEST_F(ScriptedDeviceTest, NamesAndIdsOfEndpoints)
     EXPECT_EQ(device->PlayoutDeviceName(0, nullptr, nullptr), -1);
 }
 
-TEST_F(ScriptedDeviceTest, TheDefaultCommunicationEndpointNeedsAListedEndpoint)
-{
+TEST_F(ScriptedDeviceTest, TheDefaultCommunicationEndpointNeedsAListedEndpoint) {
     makeDevice();
     const struct {
         const char* name;
@@ -97,8 +95,7 @@ TEST_F(ScriptedDeviceTest, TheDefaultCommunicationEndpointNeedsAListedEndpoint)
     }
 }
 
-TEST_F(ScriptedDeviceTest, UnreadableAndOverlongNames)
-{
+TEST_F(ScriptedDeviceTest, UnreadableAndOverlongNames) {
     scripted::EndpointSpec spec = speakers();
     spec.nameReadable = false;
     engine->addEndpoint(spec);
@@ -118,8 +115,7 @@ TEST_F(ScriptedDeviceTest, UnreadableAndOverlongNames)
     EXPECT_TRUE(log.contains("WideCharToMultiByte(CP_UTF8) failed with error code "));
 }
 
-TEST_F(ScriptedDeviceTest, AFailedCallIsTracedWithItsCodeAndTheSystemsText)
-{
+TEST_F(ScriptedDeviceTest, AFailedCallIsTracedWithItsCodeAndTheSystemsText) {
     makeDevice();
     const struct {
         HRESULT code;
@@ -137,8 +133,7 @@ TEST_F(ScriptedDeviceTest, AFailedCallIsTracedWithItsCodeAndTheSystemsText)
     }
 }
 
-TEST_F(ScriptedDeviceTest, MicrophoneVolumeAndMuteAreThePlaybackEndpoints)
-{
+TEST_F(ScriptedDeviceTest, MicrophoneVolumeAndMuteAreThePlaybackEndpoints) {
     makeDevice();
     uint32_t volume = 0;
     EXPECT_EQ(device->SetMicrophoneVolume(128), -1);  // microphone not initialised
@@ -169,8 +164,7 @@ TEST_F(ScriptedDeviceTest, MicrophoneVolumeAndMuteAreThePlaybackEndpoints)
     EXPECT_EQ(device->StopRecording(), 0);
 }
 
-TEST_F(ScriptedDeviceTest, SpeakerVolumeIsTheSessionsAndMuteTheEndpoints)
-{
+TEST_F(ScriptedDeviceTest, SpeakerVolumeIsTheSessionsAndMuteTheEndpoints) {
     makeDevice();
     uint32_t volume = 0;
     bool muted = false;
@@ -193,8 +187,7 @@ TEST_F(ScriptedDeviceTest, SpeakerVolumeIsTheSessionsAndMuteTheEndpoints)
     EXPECT_EQ(device->SpeakerMute(muted), -1);
 }
 
-TEST_F(ScriptedDeviceTest, PlayoutRendersBlocksFromTheBuffer)
-{
+TEST_F(ScriptedDeviceTest, PlayoutRendersBlocksFromTheBuffer) {
     makeDevice();
     ASSERT_EQ(device->SetPlayoutDevice(webrtc::AudioDeviceModule::kDefaultDevice), 0);
     ASSERT_EQ(device->InitPlayout(), 0);
@@ -214,15 +207,14 @@ TEST_F(ScriptedDeviceTest, PlayoutRendersBlocksFromTheBuffer)
     const auto played = engine->takePlayed(kSpeakers);
     ASSERT_GE(played.size(), 4u * 480 * 4);
     const auto* samples = reinterpret_cast<const int16_t*>(played.data());
-    EXPECT_EQ(samples[0], 0);                      // the silent pre-fill
+    EXPECT_EQ(samples[0], 0);                         // the silent pre-fill
     EXPECT_EQ(samples[played.size() / 2 - 1], 1000);  // then the transport's sound
     EXPECT_EQ(device->StopPlayout(), 0);
     EXPECT_FALSE(device->Playing());
     EXPECT_TRUE(streamsOn(kSpeakers)[0].released);
 }
 
-TEST_F(ScriptedDeviceTest, PlayoutWithoutAnAcceptedFormatFails)
-{
+TEST_F(ScriptedDeviceTest, PlayoutWithoutAnAcceptedFormatFails) {
     scripted::EndpointSpec spec = speakers();
     spec.supported.clear();
     spec.initializeAlso = {scripted::Format{1, 8000}};  // the last candidate
@@ -237,8 +229,7 @@ TEST_F(ScriptedDeviceTest, PlayoutWithoutAnAcceptedFormatFails)
     EXPECT_FALSE(available);
 }
 
-TEST_F(ScriptedDeviceTest, BuiltInEchoCancellerIsReportedAndNeverUsed)
-{
+TEST_F(ScriptedDeviceTest, BuiltInEchoCancellerIsReportedAndNeverUsed) {
     makeDevice();
     EXPECT_TRUE(device->BuiltInAECIsAvailable());
     EXPECT_EQ(device->EnableBuiltInAEC(true), 0);
@@ -258,8 +249,7 @@ TEST_F(ScriptedDeviceTest, BuiltInEchoCancellerIsReportedAndNeverUsed)
     EXPECT_EQ(device->EnableBuiltInAEC(false), -1);
 }
 
-TEST_F(ScriptedDeviceTest, StereoSettingsPickTheChannelOrder)
-{
+TEST_F(ScriptedDeviceTest, StereoSettingsPickTheChannelOrder) {
     scripted::EndpointSpec spec = speakers();
     spec.supported = {scripted::Format{2, 48000}, scripted::Format{1, 48000}};
     engine->addEndpoint(spec);
@@ -286,8 +276,7 @@ struct ProbeCase {
 
 class SupportProbe : public ScriptedDeviceTest, public ::testing::WithParamInterface<ProbeCase> {};
 
-TEST_P(SupportProbe, BothDevicesAnswerAlike)
-{
+TEST_P(SupportProbe, BothDevicesAnswerAlike) {
     GetParam().setUp(*engine);
     EXPECT_EQ(HLZAudio::HLZAudioDeviceWindowsCore::CoreAudioIsSupported(), GetParam().supported);
     EXPECT_EQ(webrtc::AudioDeviceWindowsCore::CoreAudioIsSupported(), GetParam().supported);
@@ -295,21 +284,16 @@ TEST_P(SupportProbe, BothDevicesAnswerAlike)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SupportProbe,
-    ::testing::Values(
-        ProbeCase{"PlaybackAndMicrophone", [](scripted::Engine&) {}, true},
-        ProbeCase{"NoPlaybackDevice",
-                  [](scripted::Engine& e) {
-                      e.removeEndpoint(kSpeakers);
-                  },
-                  false},
-        ProbeCase{"ServiceNotRunning", [](scripted::Engine& e) { e.setServiceRunning(false); }, false},
-        ProbeCase{"PlaybackRefusesEveryFormat",
-                  [](scripted::Engine& e) {
-                      scripted::EndpointSpec spec = speakers();
-                      spec.supported.clear();
-                      e.addEndpoint(spec);
-                  },
-                  false}),
+    ::testing::Values(ProbeCase{"PlaybackAndMicrophone", [](scripted::Engine&) {}, true},
+                      ProbeCase{"NoPlaybackDevice", [](scripted::Engine& e) { e.removeEndpoint(kSpeakers); }, false},
+                      ProbeCase{"ServiceNotRunning", [](scripted::Engine& e) { e.setServiceRunning(false); }, false},
+                      ProbeCase{"PlaybackRefusesEveryFormat",
+                                [](scripted::Engine& e) {
+                                    scripted::EndpointSpec spec = speakers();
+                                    spec.supported.clear();
+                                    e.addEndpoint(spec);
+                                },
+                                false}),
     [](const ::testing::TestParamInfo<ProbeCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include "library/data_plane/webrtc/audio_device/hlz_audio_device_module_factory.h"
 #include "modules/audio_device/audio_device_impl.h"
 #include "rtc_base/refcountedobject.h"
-#include "tests/library/data_plane/webrtc/audio_device/scripted_device_fixture.h"
 #include "system_wrappers/include/metrics.h"
+#include "tests/library/data_plane/webrtc/audio_device/scripted_device_fixture.h"
 
 namespace audio_test {
 namespace {
@@ -87,8 +87,7 @@ public:
 
 protected:
     bool CoreAudioIsSupported() override { return true; }
-    std::unique_ptr<webrtc::AudioDeviceGeneric> CreateCoreAudioDevice() override
-    {
+    std::unique_ptr<webrtc::AudioDeviceGeneric> CreateCoreAudioDevice() override {
         auto device = std::make_unique<NiceMock<MockDevice>>();
         mock = device.get();
         ON_CALL(*mock, Init()).WillByDefault(Return(Status::OK));
@@ -98,8 +97,7 @@ protected:
 
 class ModuleTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         webrtc::metrics::Reset();
         module = new rtc::RefCountedObject<MockedModule>();
         ASSERT_EQ(module->CheckPlatform(), 0);
@@ -112,8 +110,7 @@ protected:
     NiceMock<MockDevice>* mock = nullptr;
 };
 
-TEST_F(ModuleTest, GuardedOperationsRefuseBeforeInitWithoutTouchingTheDevice)
-{
+TEST_F(ModuleTest, GuardedOperationsRefuseBeforeInitWithoutTouchingTheDevice) {
     EXPECT_CALL(*mock, SpeakerVolume(_)).Times(0);
     EXPECT_CALL(*mock, PlayoutDevices()).Times(0);
     EXPECT_CALL(*mock, InitPlayout()).Times(0);
@@ -142,8 +139,7 @@ TEST_F(ModuleTest, GuardedOperationsRefuseBeforeInitWithoutTouchingTheDevice)
     EXPECT_EQ(layer, webrtc::AudioDeviceModule::kWindowsCoreAudio);
 }
 
-TEST_F(ModuleTest, InitOnceAndRecordsTheResult)
-{
+TEST_F(ModuleTest, InitOnceAndRecordsTheResult) {
     EXPECT_CALL(*mock, Init()).WillOnce(Return(Status::OK));
     EXPECT_EQ(module->Init(), 0);
     EXPECT_EQ(module->Init(), 0);
@@ -156,18 +152,17 @@ TEST_F(ModuleTest, InitOnceAndRecordsTheResult)
     EXPECT_FALSE(module->Initialized());
 }
 
-TEST_F(ModuleTest, AFailedDeviceInitLeavesTheModuleUninitialised)
-{
+TEST_F(ModuleTest, AFailedDeviceInitLeavesTheModuleUninitialised) {
     EXPECT_CALL(*mock, Init()).WillOnce(Return(Status::RECORDING_ERROR));
     EXPECT_EQ(module->Init(), -1);
     EXPECT_FALSE(module->Initialized());
     EXPECT_EQ(webrtc::metrics::NumEvents("WebRTC.Audio.InitializationResult", 2), 1);
 }
 
-TEST_F(ModuleTest, QueriesCopyOutOnlyOnSuccess)
-{
+TEST_F(ModuleTest, QueriesCopyOutOnlyOnSuccess) {
     ASSERT_EQ(module->Init(), 0);
-    EXPECT_CALL(*mock, MicrophoneVolume(_)).WillOnce(DoAll(SetArgReferee<0>(200u), Return(0)))
+    EXPECT_CALL(*mock, MicrophoneVolume(_))
+        .WillOnce(DoAll(SetArgReferee<0>(200u), Return(0)))
         .WillOnce(DoAll(SetArgReferee<0>(5u), Return(-1)));
     uint32_t volume = 1;
     EXPECT_EQ(module->MicrophoneVolume(&volume), 0);
@@ -190,8 +185,7 @@ TEST_F(ModuleTest, QueriesCopyOutOnlyOnSuccess)
     EXPECT_EQ(module->EnableBuiltInAGC(true), -1);
 }
 
-TEST_F(ModuleTest, DeviceNamesNeedANameBuffer)
-{
+TEST_F(ModuleTest, DeviceNamesNeedANameBuffer) {
     ASSERT_EQ(module->Init(), 0);
     EXPECT_CALL(*mock, PlayoutDeviceName(_, _, _)).Times(0);
     char guid[webrtc::kAdmMaxGuidSize];
@@ -202,8 +196,7 @@ TEST_F(ModuleTest, DeviceNamesNeedANameBuffer)
     EXPECT_EQ(module->RecordingDeviceName(65535, name, guid), 0);
 }
 
-TEST_F(ModuleTest, StartsAndStopsKeepTheBufferInStep)
-{
+TEST_F(ModuleTest, StartsAndStopsKeepTheBufferInStep) {
     ASSERT_EQ(module->Init(), 0);
     EXPECT_CALL(*mock, Recording()).WillOnce(Return(false)).WillRepeatedly(Return(true));
     EXPECT_CALL(*mock, StartRecording()).WillOnce(Return(0));
@@ -223,8 +216,7 @@ TEST_F(ModuleTest, StartsAndStopsKeepTheBufferInStep)
     EXPECT_EQ(webrtc::metrics::NumSamples("WebRTC.Audio.InitPlayoutSuccess"), 1);
 }
 
-TEST_F(ModuleTest, StereoSettingsSetTheBufferChannels)
-{
+TEST_F(ModuleTest, StereoSettingsSetTheBufferChannels) {
     ASSERT_EQ(module->Init(), 0);
     EXPECT_CALL(*mock, PlayoutIsInitialized()).WillOnce(Return(true)).WillRepeatedly(Return(false));
     EXPECT_CALL(*mock, SetStereoPlayout(_)).WillOnce(Return(0));
@@ -252,8 +244,7 @@ struct QueryCase {
 
 template <typename T>
 void checkQueries(webrtc::AudioDeviceModule& module, NiceMock<MockDevice>& mock, const std::vector<QueryCase<T>>& cases,
-                  T untouched, T value)
-{
+                  T untouched, T value) {
     for (const auto& c : cases) {
         T out = untouched;
         EXPECT_EQ(c.ask(module, &out), -1) << c.name;
@@ -272,41 +263,36 @@ void checkQueries(webrtc::AudioDeviceModule& module, NiceMock<MockDevice>& mock,
 }
 
 // One out-parameter query of the module and the device operation of the same name.
-#define QUERY(T, op)                                                                                    \
-    QueryCase<T>                                                                                        \
-    {                                                                                                   \
-        #op,                                                                                            \
+#define QUERY(T, op)                                                                              \
+    QueryCase<T> {                                                                                \
+#op,                                                                                            \
             [](NiceMock<MockDevice>& m, T v) {                                                          \
                 EXPECT_CALL(m, op(_)).WillOnce(DoAll(SetArgReferee<0>(v), Return(0))).WillOnce(Return(-1)); \
             },                                                                                          \
-            [](webrtc::AudioDeviceModule& module, T* out) { return module.op(out); }                    \
+            [](webrtc::AudioDeviceModule& module, T* out) { return module.op(out); } \
     }
 
-TEST_F(ModuleTest, VolumeQueriesForwardAndCopyOutOnlyOnSuccess)
-{
-    checkQueries<uint32_t>(*module, *mock,
-                           {QUERY(uint32_t, SpeakerVolume), QUERY(uint32_t, MaxSpeakerVolume),
-                            QUERY(uint32_t, MinSpeakerVolume), QUERY(uint32_t, MicrophoneVolume),
-                            QUERY(uint32_t, MaxMicrophoneVolume), QUERY(uint32_t, MinMicrophoneVolume)},
-                           7u, 123u);
+TEST_F(ModuleTest, VolumeQueriesForwardAndCopyOutOnlyOnSuccess) {
+    checkQueries<uint32_t>(
+        *module, *mock,
+        {QUERY(uint32_t, SpeakerVolume), QUERY(uint32_t, MaxSpeakerVolume), QUERY(uint32_t, MinSpeakerVolume),
+         QUERY(uint32_t, MicrophoneVolume), QUERY(uint32_t, MaxMicrophoneVolume), QUERY(uint32_t, MinMicrophoneVolume)},
+        7u, 123u);
 }
 
-TEST_F(ModuleTest, FlagQueriesForwardAndCopyOutOnlyOnSuccess)
-{
-    checkQueries<bool>(*module, *mock,
-                       {QUERY(bool, PlayoutIsAvailable), QUERY(bool, RecordingIsAvailable),
-                        QUERY(bool, SpeakerVolumeIsAvailable), QUERY(bool, MicrophoneVolumeIsAvailable),
-                        QUERY(bool, SpeakerMuteIsAvailable), QUERY(bool, SpeakerMute),
-                        QUERY(bool, MicrophoneMuteIsAvailable), QUERY(bool, MicrophoneMute),
-                        QUERY(bool, StereoPlayoutIsAvailable), QUERY(bool, StereoPlayout),
-                        QUERY(bool, StereoRecordingIsAvailable), QUERY(bool, StereoRecording)},
-                       false, true);
+TEST_F(ModuleTest, FlagQueriesForwardAndCopyOutOnlyOnSuccess) {
+    checkQueries<bool>(
+        *module, *mock,
+        {QUERY(bool, PlayoutIsAvailable), QUERY(bool, RecordingIsAvailable), QUERY(bool, SpeakerVolumeIsAvailable),
+         QUERY(bool, MicrophoneVolumeIsAvailable), QUERY(bool, SpeakerMuteIsAvailable), QUERY(bool, SpeakerMute),
+         QUERY(bool, MicrophoneMuteIsAvailable), QUERY(bool, MicrophoneMute), QUERY(bool, StereoPlayoutIsAvailable),
+         QUERY(bool, StereoPlayout), QUERY(bool, StereoRecordingIsAvailable), QUERY(bool, StereoRecording)},
+        false, true);
 }
 
 #undef QUERY
 
-TEST_F(ModuleTest, ActionsAndSettersForwardTheirArgumentsAndResults)
-{
+TEST_F(ModuleTest, ActionsAndSettersForwardTheirArgumentsAndResults) {
     using Module = webrtc::AudioDeviceModule;
     const struct {
         const char* name;
@@ -330,7 +316,10 @@ TEST_F(ModuleTest, ActionsAndSettersForwardTheirArgumentsAndResults)
          [](auto& m, int32_t r) { EXPECT_CALL(m, SetPlayoutDevice(uint16_t{3})).WillOnce(Return(r)); },
          [](Module& mod) { return mod.SetPlayoutDevice(uint16_t{3}); }},
         {"SetPlayoutDevice(type)",
-         [](auto& m, int32_t r) { EXPECT_CALL(m, SetPlayoutDevice(::testing::TypedEq<Module::WindowsDeviceType>(Module::kDefaultDevice))).WillOnce(Return(r)); },
+         [](auto& m, int32_t r) {
+             EXPECT_CALL(m, SetPlayoutDevice(::testing::TypedEq<Module::WindowsDeviceType>(Module::kDefaultDevice)))
+                 .WillOnce(Return(r));
+         },
          [](Module& mod) { return mod.SetPlayoutDevice(Module::kDefaultDevice); }},
         {"SetRecordingDevice(index)",
          [](auto& m, int32_t r) { EXPECT_CALL(m, SetRecordingDevice(uint16_t{4})).WillOnce(Return(r)); },
@@ -338,7 +327,8 @@ TEST_F(ModuleTest, ActionsAndSettersForwardTheirArgumentsAndResults)
         {"SetRecordingDevice(type)",
          [](auto& m, int32_t r) {
              EXPECT_CALL(m, SetRecordingDevice(
-                 ::testing::TypedEq<Module::WindowsDeviceType>(Module::kDefaultCommunicationDevice))).WillOnce(Return(r));
+                                ::testing::TypedEq<Module::WindowsDeviceType>(Module::kDefaultCommunicationDevice)))
+                 .WillOnce(Return(r));
          },
          [](Module& mod) { return mod.SetRecordingDevice(Module::kDefaultCommunicationDevice); }},
         {"EnableBuiltInAEC", [](auto& m, int32_t r) { EXPECT_CALL(m, EnableBuiltInAEC(false)).WillOnce(Return(r)); },
@@ -357,8 +347,7 @@ TEST_F(ModuleTest, ActionsAndSettersForwardTheirArgumentsAndResults)
     }
 }
 
-TEST_F(ModuleTest, BooleanQueriesAreFalseUntilInitThenTheDevicesAnswer)
-{
+TEST_F(ModuleTest, BooleanQueriesAreFalseUntilInitThenTheDevicesAnswer) {
     using Module = webrtc::AudioDeviceModule;
     const struct {
         const char* name;
@@ -375,8 +364,7 @@ TEST_F(ModuleTest, BooleanQueriesAreFalseUntilInitThenTheDevicesAnswer)
          [](Module& mod) { return mod.RecordingIsInitialized(); }},
         {"SpeakerIsInitialized", [](auto& m) { ON_CALL(m, SpeakerIsInitialized()).WillByDefault(Return(true)); },
          [](Module& mod) { return mod.SpeakerIsInitialized(); }},
-        {"MicrophoneIsInitialized",
-         [](auto& m) { ON_CALL(m, MicrophoneIsInitialized()).WillByDefault(Return(true)); },
+        {"MicrophoneIsInitialized", [](auto& m) { ON_CALL(m, MicrophoneIsInitialized()).WillByDefault(Return(true)); },
          [](Module& mod) { return mod.MicrophoneIsInitialized(); }},
         {"BuiltInAECIsAvailable", [](auto& m) { ON_CALL(m, BuiltInAECIsAvailable()).WillByDefault(Return(true)); },
          [](Module& mod) { return mod.BuiltInAECIsAvailable(); }},
@@ -393,8 +381,7 @@ TEST_F(ModuleTest, BooleanQueriesAreFalseUntilInitThenTheDevicesAnswer)
 
 class FactoryTest : public ScriptedDeviceTest {};
 
-TEST_F(FactoryTest, BuildsTheProgramsModuleWhenLoopbackWorks)
-{
+TEST_F(FactoryTest, BuildsTheProgramsModuleWhenLoopbackWorks) {
     rtc::scoped_refptr<HLZAudio::hlz_audio_device_module_factory> factory(
         new rtc::RefCountedObject<HLZAudio::hlz_audio_device_module_factory>());
     rtc::scoped_refptr<webrtc::AudioDeviceModule> module = factory->Create();
@@ -413,8 +400,7 @@ TEST_F(FactoryTest, BuildsTheProgramsModuleWhenLoopbackWorks)
     EXPECT_FALSE(factory->Create());
 }
 
-TEST_F(FactoryTest, WebRtcsDefaultModuleCapturesByLoopbackToo)
-{
+TEST_F(FactoryTest, WebRtcsDefaultModuleCapturesByLoopbackToo) {
     rtc::scoped_refptr<webrtc::AudioDeviceModule> module =
         webrtc::AudioDeviceModule::Create(webrtc::AudioDeviceModule::kPlatformDefaultAudio);
     ASSERT_TRUE(module);

@@ -15,11 +15,11 @@
 
 #include "coreaudio/backend.h"
 #include "library/data_plane/webrtc/audio_device/hlz_audio_device_module_factory.h"
-#include "tests/library/data_plane/webrtc/audio_device/log_lines.h"
 #include "modules/audio_device/include/audio_device.h"
+#include "rtc_base/refcountedobject.h"
+#include "tests/library/data_plane/webrtc/audio_device/log_lines.h"
 #include "tests/library/data_plane/webrtc/audio_device/pulse_server.h"
 #include "tests/library/data_plane/webrtc/audio_device/recording_transport.h"
-#include "rtc_base/refcountedobject.h"
 #include "tests/library/data_plane/webrtc/audio_device/tone_player.h"
 #include "win32/simulation.h"
 
@@ -27,8 +27,7 @@ namespace audio_test {
 namespace {
 
 // The tone's frequency from the rising zero crossings of the loud part of the recording.
-double dominantFrequency(const std::vector<Block>& blocks, size_t channel)
-{
+double dominantFrequency(const std::vector<Block>& blocks, size_t channel) {
     std::vector<double> samples;
     uint32_t rate = 0;
     for (const Block& block : blocks) {
@@ -62,8 +61,7 @@ double dominantFrequency(const std::vector<Block>& blocks, size_t channel)
 struct PulseCase {
     DWORD windowsMajor;
     int sinkRate;
-    friend void PrintTo(const PulseCase& c, std::ostream* out)
-    {
+    friend void PrintTo(const PulseCase& c, std::ostream* out) {
         *out << "Windows " << c.windowsMajor << " at " << c.sinkRate;
     }
 };
@@ -73,12 +71,11 @@ protected:
     void TearDown() override { compat::coreaudio::setPulseServer(""); }
 };
 
-TEST_P(PulseLoopback, ATonePlayedReachesTheTransport)
-{
+TEST_P(PulseLoopback, ATonePlayedReachesTheTransport) {
     PulseServer server(GetParam().sinkRate, 2);
     ASSERT_TRUE(server.running()) << server.error();
     compat::coreaudio::setPulseServer(server.address());
-    compat::win32::sim::Scope windows;  // for the Windows version
+    compat::win32::sim::Scope windows;                                                      // for the Windows version
     windows->setVersion(GetParam().windowsMajor, GetParam().windowsMajor == 6 ? 3 : 0, 0);  // 6.3: Windows 8.1
     windows->setPerformanceCounter(36000000000LL, 10000000);  // one hour: packet times stay positive
 
@@ -118,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, PulseLoopback,
                                     std::to_string(info.param.sinkRate);
                          });
 
-TEST(PulseService, WithoutAServerThereIsNoModule)
-{
+TEST(PulseService, WithoutAServerThereIsNoModule) {
     compat::coreaudio::setPulseServer("unix:/nonexistent/sender-test-socket");
     rtc::scoped_refptr<HLZAudio::hlz_audio_device_module_factory> factory(
         new rtc::RefCountedObject<HLZAudio::hlz_audio_device_module_factory>());
@@ -130,8 +126,7 @@ TEST(PulseService, WithoutAServerThereIsNoModule)
 // A socket that takes connections and never answers, as a hung sound server does.
 class SilentServer {
 public:
-    SilentServer()
-    {
+    SilentServer() {
         char folder[] = "/tmp/sender-silent-XXXXXX";
         if (!mkdtemp(folder)) {
             return;
@@ -142,11 +137,10 @@ public:
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", mSocket.c_str());
         mFd = socket(AF_UNIX, SOCK_STREAM, 0);
-        mListening = mFd >= 0 && bind(mFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-                     listen(mFd, 8) == 0;
+        mListening =
+            mFd >= 0 && bind(mFd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && listen(mFd, 8) == 0;
     }
-    ~SilentServer()
-    {
+    ~SilentServer() {
         if (mFd >= 0) {
             close(mFd);
         }
@@ -165,8 +159,7 @@ private:
     bool mListening = false;
 };
 
-TEST(PulseService, AServerThatNeverAnswersIsGivenUpWithinSeconds)
-{
+TEST(PulseService, AServerThatNeverAnswersIsGivenUpWithinSeconds) {
     SilentServer server;
     ASSERT_TRUE(server.listening());
     compat::coreaudio::setPulseServer(server.address());
@@ -180,8 +173,7 @@ TEST(PulseService, AServerThatNeverAnswersIsGivenUpWithinSeconds)
 }
 
 // A module recording the default sink of the server, through the steps the voice engine takes.
-rtc::scoped_refptr<webrtc::AudioDeviceModule> startRecording(RecordingTransport& transport)
-{
+rtc::scoped_refptr<webrtc::AudioDeviceModule> startRecording(RecordingTransport& transport) {
     rtc::scoped_refptr<HLZAudio::hlz_audio_device_module_factory> factory(
         new rtc::RefCountedObject<HLZAudio::hlz_audio_device_module_factory>());
     rtc::scoped_refptr<webrtc::AudioDeviceModule> module = factory->Create();
@@ -193,8 +185,7 @@ rtc::scoped_refptr<webrtc::AudioDeviceModule> startRecording(RecordingTransport&
     return module;
 }
 
-TEST(PulseService, AServerThatGoesAwayEndsTheCaptureAndTheNextServerServes)
-{
+TEST(PulseService, AServerThatGoesAwayEndsTheCaptureAndTheNextServerServes) {
     LogLines log;
     compat::win32::sim::Scope windows;
     windows->setPerformanceCounter(36000000000LL, 10000000);
@@ -235,8 +226,7 @@ TEST(PulseService, AServerThatGoesAwayEndsTheCaptureAndTheNextServerServes)
     compat::coreaudio::setPulseServer("");
 }
 
-TEST(PulseService, MicrophoneVolumeAndMuteAreTheDefaultSinks)
-{
+TEST(PulseService, MicrophoneVolumeAndMuteAreTheDefaultSinks) {
     PulseServer server(48000, 2);
     ASSERT_TRUE(server.running()) << server.error();
     compat::coreaudio::setPulseServer(server.address());

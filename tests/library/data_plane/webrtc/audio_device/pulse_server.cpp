@@ -14,8 +14,7 @@
 
 namespace audio_test {
 
-PulseServer::PulseServer(int sinkRate, int sinkChannels)
-{
+PulseServer::PulseServer(int sinkRate, int sinkChannels) {
     char folderTemplate[] = "/tmp/sender-pulse-XXXXXX";
     if (!mkdtemp(folderTemplate)) {
         mError = "no temporary folder";
@@ -38,8 +37,8 @@ PulseServer::PulseServer(int sinkRate, int sinkChannels)
         unsetenv("DISPLAY");
         const std::string logTarget = "--log-target=file:" + log;
         execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-               "--disable-shm=yes", "--realtime=no", "--high-priority=no", "--system=no", logTarget.c_str(),
-               "-L", protocol.c_str(), "-L", sink.c_str(), static_cast<char*>(nullptr));
+               "--disable-shm=yes", "--realtime=no", "--high-priority=no", "--system=no", logTarget.c_str(), "-L",
+               protocol.c_str(), "-L", sink.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     if (mPid < 0) {
@@ -70,8 +69,7 @@ PulseServer::PulseServer(int sinkRate, int sinkChannels)
     mError = "the server did not answer within 10 s";
 }
 
-PulseServer::~PulseServer()
-{
+PulseServer::~PulseServer() {
     if (mPid > 0) {
         kill(mPid, SIGTERM);
         int status = 0;

@@ -25,8 +25,7 @@ public:
     int32_t RecordedDataIsAvailable(const void* audioSamples, const size_t nSamples, const size_t,
                                     const size_t nChannels, const uint32_t samplesPerSec, const uint32_t totalDelayMS,
                                     const int32_t, const uint32_t, const bool keyPressed,
-                                    uint32_t& newMicLevel) override
-    {
+                                    uint32_t& newMicLevel) override {
         std::unique_lock<std::mutex> lock(mMutex);
         waitWhileBlocking(lock);
         Block block;
@@ -43,9 +42,8 @@ public:
         return 0;
     }
 
-    int32_t NeedMorePlayData(const size_t nSamples, const size_t nBytesPerSample, const size_t,
-                             const uint32_t, void* audioSamples, size_t& nSamplesOut, int64_t*, int64_t*) override
-    {
+    int32_t NeedMorePlayData(const size_t nSamples, const size_t nBytesPerSample, const size_t, const uint32_t,
+                             void* audioSamples, size_t& nSamplesOut, int64_t*, int64_t*) override {
         std::unique_lock<std::mutex> lock(mMutex);
         waitWhileBlocking(lock);
         auto* out = static_cast<int16_t*>(audioSamples);
@@ -61,45 +59,39 @@ public:
     void PullRenderData(int, int, size_t, size_t, void*, int64_t*, int64_t*) override {}
 
     // Waits up to the time-out for at least count blocks; answers how many there are.
-    size_t waitForBlocks(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-    {
+    size_t waitForBlocks(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         std::unique_lock<std::mutex> lock(mMutex);
         mChanged.wait_for(lock, timeout, [&] { return mBlocks.size() >= count; });
         return mBlocks.size();
     }
 
-    size_t waitForPlayRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5))
-    {
+    size_t waitForPlayRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         std::unique_lock<std::mutex> lock(mMutex);
         mChanged.wait_for(lock, timeout, [&] { return mPlayRequests >= count; });
         return mPlayRequests;
     }
 
-    std::vector<Block> blocks()
-    {
+    std::vector<Block> blocks() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mBlocks;
     }
 
     // While blocking, a delivery or a request for playout waits inside the transport (as a
     // stalled voice engine would).
-    void setBlocking(bool blocking)
-    {
+    void setBlocking(bool blocking) {
         std::lock_guard<std::mutex> lock(mMutex);
         mBlocking = blocking;
         mBlocked.notify_all();
     }
 
     // Waits up to the time-out for a call to be held inside the transport.
-    bool waitForHeldCall(std::chrono::milliseconds timeout = std::chrono::seconds(5))
-    {
+    bool waitForHeldCall(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         std::unique_lock<std::mutex> lock(mMutex);
         return mChanged.wait_for(lock, timeout, [this] { return mHeld > 0; });
     }
 
 private:
-    void waitWhileBlocking(std::unique_lock<std::mutex>& lock)
-    {
+    void waitWhileBlocking(std::unique_lock<std::mutex>& lock) {
         if (!mBlocking) {
             return;
         }

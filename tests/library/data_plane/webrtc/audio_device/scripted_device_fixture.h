@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "coreaudio/scripted_engine.h"
-#include "tests/library/data_plane/webrtc/audio_device/log_lines.h"
+#include "library/data_plane/webrtc/audio_device/win32/src/hlz_audio_device_core_win.h"
 #include "modules/audio_device/audio_device_buffer.h"
+#include "tests/library/data_plane/webrtc/audio_device/log_lines.h"
 #include "tests/library/data_plane/webrtc/audio_device/recording_transport.h"
 #include "win32/keyboard_state.h"
 #include "win32/simulation.h"
-#include "library/data_plane/webrtc/audio_device/win32/src/hlz_audio_device_core_win.h"
 
 namespace audio_test {
 
@@ -24,8 +24,7 @@ inline const std::wstring kSpeakers = L"{render}.speakers";
 inline const std::wstring kHeadset = L"{render}.headset";
 inline const std::wstring kMicrophone = L"{capture}.microphone";
 
-inline scripted::EndpointSpec speakers()
-{
+inline scripted::EndpointSpec speakers() {
     scripted::EndpointSpec spec;
     spec.id = kSpeakers;
     spec.name = L"Speakers (Sound Card)";
@@ -35,8 +34,7 @@ inline scripted::EndpointSpec speakers()
     return spec;
 }
 
-inline scripted::EndpointSpec microphone()
-{
+inline scripted::EndpointSpec microphone() {
     scripted::EndpointSpec spec;
     spec.id = kMicrophone;
     spec.name = L"Microphone (Sound Card)";
@@ -46,8 +44,7 @@ inline scripted::EndpointSpec microphone()
 }
 
 // Interleaved 16-bit frames counting up from `first`, one value per frame on every channel.
-inline std::vector<BYTE> ramp(uint32_t frames, int channels, int first)
-{
+inline std::vector<BYTE> ramp(uint32_t frames, int channels, int first) {
     std::vector<BYTE> bytes(static_cast<size_t>(frames) * channels * 2);
     auto* samples = reinterpret_cast<int16_t*>(bytes.data());
     for (uint32_t f = 0; f < frames; ++f) {
@@ -64,8 +61,7 @@ constexpr LONGLONG kCounterFrequency = 10000000;
 
 class ScriptedDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         compat::win32::sim::resetKeyboard();
         // The simulated performance counter stands still; start it well past zero so that packet
         // times taken before "now" stay positive.
@@ -76,14 +72,12 @@ protected:
         engine->setDefault(eCapture, kMicrophone);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         device.reset();
         compat::win32::sim::resetKeyboard();
     }
 
-    void makeDevice()
-    {
+    void makeDevice() {
         device = std::make_unique<HLZAudio::HLZAudioDeviceWindowsCore>();
         device->AttachAudioBuffer(&buffer);
         buffer.RegisterAudioCallback(&transport);
@@ -91,16 +85,14 @@ protected:
     }
 
     // As the voice engine does it: the default communication device, then InitRecording.
-    int32_t initRecording()
-    {
+    int32_t initRecording() {
         if (device->SetRecordingDevice(webrtc::AudioDeviceModule::kDefaultCommunicationDevice) != 0) {
             return -1;
         }
         return device->InitRecording();
     }
 
-    int32_t startRecording()
-    {
+    int32_t startRecording() {
         const int32_t result = initRecording();
         if (result != 0) {
             return result;
@@ -109,8 +101,7 @@ protected:
         return device->StartRecording();
     }
 
-    std::vector<scripted::StreamRecord> streamsOn(const std::wstring& id) const
-    {
+    std::vector<scripted::StreamRecord> streamsOn(const std::wstring& id) const {
         std::vector<scripted::StreamRecord> found;
         for (const auto& stream : engine->streams()) {
             if (stream.endpointId == id) {

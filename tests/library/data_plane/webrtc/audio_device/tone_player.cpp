@@ -14,13 +14,12 @@ constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
-TonePlayer::TonePlayer(const std::string& server, double frequency, int rate)
-{
+TonePlayer::TonePlayer(const std::string& server, double frequency, int rate) {
     mThread = std::thread([this, server, frequency, rate] {
         const pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<uint32_t>(rate), 2};
         int error = 0;
-        pa_simple* stream = pa_simple_new(server.c_str(), "tone", PA_STREAM_PLAYBACK, nullptr, "tone", &spec, nullptr,
-                                          nullptr, &error);
+        pa_simple* stream =
+            pa_simple_new(server.c_str(), "tone", PA_STREAM_PLAYBACK, nullptr, "tone", &spec, nullptr, nullptr, &error);
         if (!stream) {
             return;
         }
@@ -40,8 +39,7 @@ TonePlayer::TonePlayer(const std::string& server, double frequency, int rate)
     });
 }
 
-TonePlayer::~TonePlayer()
-{
+TonePlayer::~TonePlayer() {
     mStop.store(true);
     mThread.join();
 }

@@ -7,19 +7,21 @@
 
 namespace encoder_test {
 
-LogCapture::LogCapture() { rtc::LogMessage::AddLogToStream(this, rtc::LS_INFO); }
+LogCapture::LogCapture() {
+    rtc::LogMessage::AddLogToStream(this, rtc::LS_INFO);
+}
 
-LogCapture::~LogCapture() { rtc::LogMessage::RemoveLogToStream(this); }
+LogCapture::~LogCapture() {
+    rtc::LogMessage::RemoveLogToStream(this);
+}
 
-void LogCapture::OnLogMessage(const std::string& message)
-{
+void LogCapture::OnLogMessage(const std::string& message) {
     std::lock_guard<std::mutex> lock(mMutex);
     mLines.push_back(message);
     mLogged.notify_all();
 }
 
-bool LogCapture::waitFor(const std::string& text, size_t count, std::chrono::milliseconds timeout)
-{
+bool LogCapture::waitFor(const std::string& text, size_t count, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mMutex);
     return mLogged.wait_for(lock, timeout, [&] {
         return static_cast<size_t>(std::count_if(mLines.begin(), mLines.end(), [&](const std::string& line) {
@@ -28,10 +30,11 @@ bool LogCapture::waitFor(const std::string& text, size_t count, std::chrono::mil
     });
 }
 
-bool LogCapture::contains(const std::string& text) const { return !linesWith(text).empty(); }
+bool LogCapture::contains(const std::string& text) const {
+    return !linesWith(text).empty();
+}
 
-std::vector<std::string> LogCapture::linesWith(const std::string& text) const
-{
+std::vector<std::string> LogCapture::linesWith(const std::string& text) const {
     std::lock_guard<std::mutex> lock(mMutex);
     std::vector<std::string> found;
     for (const std::string& line : mLines) {
@@ -44,8 +47,7 @@ std::vector<std::string> LogCapture::linesWith(const std::string& text) const
 
 webrtc::EncodedImageCallback::Result RecordingImageCallback::OnEncodedImage(
     const webrtc::EncodedImage& image, const webrtc::CodecSpecificInfo* info,
-    const webrtc::RTPFragmentationHeader* fragmentation)
-{
+    const webrtc::RTPFragmentationHeader* fragmentation) {
     RecordedImage recorded;
     recorded.bytes.assign(image._buffer, image._buffer + image._length);
     recorded.frameType = image._frameType;
@@ -56,8 +58,8 @@ webrtc::EncodedImageCallback::Result RecordingImageCallback::OnEncodedImage(
     recorded.width = image._encodedWidth;
     recorded.height = image._encodedHeight;
     recorded.codecType = info ? info->codecType : webrtc::kVideoCodecUnknown;
-    recorded.packetizationMode = info ? info->codecSpecific.H264.packetization_mode
-                                      : webrtc::H264PacketizationMode::SingleNalUnit;
+    recorded.packetizationMode =
+        info ? info->codecSpecific.H264.packetization_mode : webrtc::H264PacketizationMode::SingleNalUnit;
     if (fragmentation) {
         for (size_t i = 0; i < fragmentation->Size(); ++i) {
             recorded.fragments.emplace_back(fragmentation->Offset(i), fragmentation->Length(i));
@@ -69,26 +71,22 @@ webrtc::EncodedImageCallback::Result RecordingImageCallback::OnEncodedImage(
     return Result(Result::OK);
 }
 
-bool RecordingImageCallback::waitFor(size_t count, std::chrono::milliseconds timeout)
-{
+bool RecordingImageCallback::waitFor(size_t count, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(mMutex);
     return mArrived.wait_for(lock, timeout, [&] { return mImages.size() >= count; });
 }
 
-std::vector<RecordedImage> RecordingImageCallback::images() const
-{
+std::vector<RecordedImage> RecordingImageCallback::images() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return mImages;
 }
 
-size_t RecordingImageCallback::count() const
-{
+size_t RecordingImageCallback::count() const {
     std::lock_guard<std::mutex> lock(mMutex);
     return mImages.size();
 }
 
-webrtc::VideoFrame makeFrame(int width, int height, uint32_t rtpTimestamp, int index)
-{
+webrtc::VideoFrame makeFrame(int width, int height, uint32_t rtpTimestamp, int index) {
     rtc::scoped_refptr<webrtc::I420Buffer> buffer = webrtc::I420Buffer::Create(width, height);
     const int squareSize = std::max(8, std::min(width, height) / 4);
     const int squareX = (index * 7) % std::max(1, width - squareSize);
@@ -113,8 +111,7 @@ webrtc::VideoFrame makeFrame(int width, int height, uint32_t rtpTimestamp, int i
     return frame;
 }
 
-webrtc::VideoCodec h264Settings(int width, int height, uint32_t maxFramerate)
-{
+webrtc::VideoCodec h264Settings(int width, int height, uint32_t maxFramerate) {
     webrtc::VideoCodec settings;
     settings.codecType = webrtc::kVideoCodecH264;
     settings.width = static_cast<unsigned short>(width);

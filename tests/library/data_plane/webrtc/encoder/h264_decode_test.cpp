@@ -12,8 +12,8 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
-#include "library/data_plane/webrtc/encoder/mmf/src/H264Encoder.h"
 #include "api/video/i420_buffer.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/H264Encoder.h"
 #include "tests/library/data_plane/webrtc/encoder/encoder_test_support.h"
 
 namespace {
@@ -35,8 +35,7 @@ struct Picture {
 
 class AvDecoder {
 public:
-    AvDecoder()
-    {
+    AvDecoder() {
         const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
         mContext = avcodec_alloc_context3(codec);
         mContext->thread_count = 1;
@@ -45,8 +44,7 @@ public:
         mPacket = av_packet_alloc();
         mFrame = av_frame_alloc();
     }
-    ~AvDecoder()
-    {
+    ~AvDecoder() {
         av_frame_free(&mFrame);
         av_packet_free(&mPacket);
         avcodec_free_context(&mContext);
@@ -55,8 +53,7 @@ public:
     bool opened() const { return mOpened; }
 
     // The pictures the access unit completes (none when it is refused).
-    std::vector<Picture> decode(const std::vector<uint8_t>& accessUnit)
-    {
+    std::vector<Picture> decode(const std::vector<uint8_t>& accessUnit) {
         std::vector<Picture> pictures;
         av_new_packet(mPacket, static_cast<int>(accessUnit.size()));
         std::copy(accessUnit.begin(), accessUnit.end(), mPacket->data);
@@ -66,9 +63,8 @@ public:
             return pictures;
         }
         while (avcodec_receive_frame(mContext, mFrame) == 0) {
-            Picture picture{mFrame->width,      mFrame->height,          {},
-                            mFrame->colorspace, mFrame->color_range, mFrame->color_primaries,
-                            mFrame->color_trc};
+            Picture picture{mFrame->width,           mFrame->height,   {}, mFrame->colorspace, mFrame->color_range,
+                            mFrame->color_primaries, mFrame->color_trc};
             for (int y = 0; y < mFrame->height; ++y) {
                 const uint8_t* row = mFrame->data[0] + y * mFrame->linesize[0];
                 picture.luma.insert(picture.luma.end(), row, row + mFrame->width);
@@ -86,8 +82,7 @@ private:
     bool mOpened = false;
 };
 
-double lumaPsnr(const webrtc::VideoFrame& source, const Picture& decoded)
-{
+double lumaPsnr(const webrtc::VideoFrame& source, const Picture& decoded) {
     rtc::scoped_refptr<webrtc::I420BufferInterface> buffer = source.video_frame_buffer()->ToI420();
     double squaredError = 0;
     for (int y = 0; y < decoded.height; ++y) {
@@ -102,8 +97,7 @@ double lumaPsnr(const webrtc::VideoFrame& source, const Picture& decoded)
 }
 
 // The sequence parameter set's profile_idc and constraint flags of the first image.
-std::pair<uint8_t, uint8_t> profileOf(const RecordedImage& image)
-{
+std::pair<uint8_t, uint8_t> profileOf(const RecordedImage& image) {
     for (const auto& fragment : image.fragments) {
         if ((image.bytes[fragment.first] & 0x1F) == 7 && fragment.second >= 3) {
             return {image.bytes[fragment.first + 1], image.bytes[fragment.first + 2]};
@@ -112,8 +106,7 @@ std::pair<uint8_t, uint8_t> profileOf(const RecordedImage& image)
     return {0, 0};
 }
 
-TEST(H264DecodeTest, SequenceWithSizeChangesAndKeyFrameRequestDecodesToItsPictures)
-{
+TEST(H264DecodeTest, SequenceWithSizeChangesAndKeyFrameRequestDecodesToItsPictures) {
     struct Step {
         int width;
         int height;
@@ -182,8 +175,7 @@ TEST(H264DecodeTest, SequenceWithSizeChangesAndKeyFrameRequestDecodesToItsPictur
 
 // Frames whose rows are padded past their width (as a cropped or aligned buffer has them) are
 // encoded from their visible pixels only.
-TEST(H264DecodeTest, PaddedRowsAreNotPartOfThePicture)
-{
+TEST(H264DecodeTest, PaddedRowsAreNotPartOfThePicture) {
     constexpr int kWidth = 640;
     constexpr int kHeight = 360;
     HLZCodec::MMFH264EncoderImpl encoder;
@@ -201,8 +193,10 @@ TEST(H264DecodeTest, PaddedRowsAreNotPartOfThePicture)
         std::memcpy(padded->MutableDataY() + y * padded->StrideY(), source->DataY() + y * source->StrideY(), kWidth);
     }
     for (int y = 0; y < kHeight / 2; ++y) {
-        std::memcpy(padded->MutableDataU() + y * padded->StrideU(), source->DataU() + y * source->StrideU(), kWidth / 2);
-        std::memcpy(padded->MutableDataV() + y * padded->StrideV(), source->DataV() + y * source->StrideV(), kWidth / 2);
+        std::memcpy(padded->MutableDataU() + y * padded->StrideU(), source->DataU() + y * source->StrideU(),
+                    kWidth / 2);
+        std::memcpy(padded->MutableDataV() + y * padded->StrideV(), source->DataV() + y * source->StrideV(),
+                    kWidth / 2);
     }
     const webrtc::VideoFrame frame(padded, 90000, 1000, webrtc::kVideoRotation_0);
     const std::vector<webrtc::FrameType> keyFrame{webrtc::kVideoFrameKey};

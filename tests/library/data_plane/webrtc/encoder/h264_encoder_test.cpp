@@ -31,8 +31,7 @@ using Microsoft::WRL::ComPtr;
 constexpr uint32_t kFrameTicks = 3000;
 constexpr LONGLONG kFrameHns = 330000;
 
-ComPtr<IMFSample> encodedSample(LONGLONG time, const std::vector<uint8_t>& bytes, bool cleanPoint = false)
-{
+ComPtr<IMFSample> encodedSample(LONGLONG time, const std::vector<uint8_t>& bytes, bool cleanPoint = false) {
     ComPtr<IMFSample> sample;
     ComPtr<IMFMediaBuffer> buffer;
     BYTE* data = nullptr;
@@ -52,8 +51,7 @@ ComPtr<IMFSample> encodedSample(LONGLONG time, const std::vector<uint8_t>& bytes
 
 const std::vector<uint8_t> kSlice = {0, 0, 0, 1, 0x41, 0x9a, 0x10, 0x20, 0x30};
 
-LONGLONG sampleTime(const WriterRecord& record)
-{
+LONGLONG sampleTime(const WriterRecord& record) {
     LONGLONG time = -1;
     record.sample->GetSampleTime(&time);
     return time;
@@ -64,8 +62,7 @@ protected:
     void SetUp() override { ASSERT_EQ(S_OK, MFStartup(MF_VERSION)); }
     void TearDown() override { MFShutdown(); }
 
-    void init(int width = 320, int height = 240, bool withCallback = true)
-    {
+    void init(int width = 320, int height = 240, bool withCallback = true) {
         const webrtc::VideoCodec settings = h264Settings(width, height);
         ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encoder.InitEncode(&settings, 1, 1200));
         if (withCallback) {
@@ -74,22 +71,19 @@ protected:
     }
 
     // Encodes the frame with this index (RTP timestamp rtpBase + index frames).
-    int32_t encode(int index, bool keyFrame = false, int width = 320, int height = 240)
-    {
+    int32_t encode(int index, bool keyFrame = false, int width = 320, int height = 240) {
         const std::vector<webrtc::FrameType> types{keyFrame ? webrtc::kVideoFrameKey : webrtc::kVideoFrameDelta};
         return encoder.Encode(makeFrame(width, height, rtpBase + index * kFrameTicks, index), nullptr, &types);
     }
 
     size_t written(size_t writer = 0) const { return simulation->records(writer, WriterCall::WriteSample).size(); }
 
-    HRESULT deliver(LONGLONG time, const std::vector<uint8_t>& bytes = kSlice, size_t writer = 0)
-    {
+    HRESULT deliver(LONGLONG time, const std::vector<uint8_t>& bytes = kSlice, size_t writer = 0) {
         return simulation->deliver(writer, 0, encodedSample(time, bytes).Get());
     }
 
     // Hands back an encoded sample for every frame time and waits until all have arrived.
-    void deliverAndWait(const std::vector<LONGLONG>& times)
-    {
+    void deliverAndWait(const std::vector<LONGLONG>& times) {
         const size_t before = images.count();
         for (LONGLONG time : times) {
             ASSERT_EQ(S_OK, deliver(time));
@@ -104,8 +98,7 @@ protected:
     HLZCodec::MMFH264EncoderImpl encoder;
 };
 
-TEST_F(H264EncoderTest, InitEncodeRefusesBadSettingsInOrder)
-{
+TEST_F(H264EncoderTest, InitEncodeRefusesBadSettingsInOrder) {
     struct Case {
         const char* name;
         webrtc::VideoCodecType type;
@@ -116,7 +109,8 @@ TEST_F(H264EncoderTest, InitEncodeRefusesBadSettingsInOrder)
     };
     const Case cases[] = {
         {"not H.264 comes first", webrtc::kVideoCodecVP8, 0, 0, 0, "H264 UWP Encoder not registered as H264 codec"},
-        {"no frame rate before no size", webrtc::kVideoCodecH264, 0, 0, 240, "H264 UWP Encoder has no framerate defined"},
+        {"no frame rate before no size", webrtc::kVideoCodecH264, 0, 0, 240,
+         "H264 UWP Encoder has no framerate defined"},
         {"no width", webrtc::kVideoCodecH264, 30, 0, 240, "H264 UWP Encoder has no valid frame size defined"},
         {"no height", webrtc::kVideoCodecH264, 30, 320, 0, "H264 UWP Encoder has no valid frame size defined"},
     };
@@ -134,15 +128,14 @@ TEST_F(H264EncoderTest, InitEncodeRefusesBadSettingsInOrder)
     EXPECT_EQ(WEBRTC_VIDEO_CODEC_ERROR, encode(0));
 }
 
-TEST_F(H264EncoderTest, BitRateFollowsFrameSizeAndFrameRateIsAlways30)
-{
+TEST_F(H264EncoderTest, BitRateFollowsFrameSizeAndFrameRateIsAlways30) {
     struct Case {
         int width;
         int height;
         UINT32 bitrate;
     };
     const Case cases[] = {
-        {1280, 720, 4000000}, {1281, 720, 6000000},  {1920, 1080, 6000000},
+        {1280, 720, 4000000},   {1281, 720, 6000000},   {1920, 1080, 6000000},
         {1921, 1080, 10000000}, {2560, 1440, 10000000}, {3840, 2160, 24000000},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -181,8 +174,7 @@ TEST_F(H264EncoderTest, BitRateFollowsFrameSizeAndFrameRateIsAlways30)
     }
 }
 
-TEST_F(H264EncoderTest, FailedSetUpReturnsTheResultAndLeavesTheEncoderUninitialised)
-{
+TEST_F(H264EncoderTest, FailedSetUpReturnsTheResultAndLeavesTheEncoderUninitialised) {
     simulation->failCall(WriterCall::BeginWriting, 1, E_ACCESSDENIED);
     const webrtc::VideoCodec settings = h264Settings(320, 240);
     EXPECT_EQ(E_ACCESSDENIED, encoder.InitEncode(&settings, 1, 1200));
@@ -199,8 +191,7 @@ TEST_F(H264EncoderTest, FailedSetUpReturnsTheResultAndLeavesTheEncoderUninitiali
     EXPECT_TRUE(simulation->records(2, WriterCall::WriteSample).empty());
 }
 
-TEST_F(H264EncoderTest, EncodedSampleBecomesAnImageWithTheFramesAttributes)
-{
+TEST_F(H264EncoderTest, EncodedSampleBecomesAnImageWithTheFramesAttributes) {
     init();
     ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encode(0));
     const std::vector<WriterRecord> writes = simulation->records(0, WriterCall::WriteSample);
@@ -222,8 +213,7 @@ TEST_F(H264EncoderTest, EncodedSampleBecomesAnImageWithTheFramesAttributes)
     EXPECT_EQ(webrtc::H264PacketizationMode::NonInterleaved, image.packetizationMode);
 }
 
-TEST_F(H264EncoderTest, NalUnitsBecomeFragmentsWithoutTheAccessUnitDelimiter)
-{
+TEST_F(H264EncoderTest, NalUnitsBecomeFragmentsWithoutTheAccessUnitDelimiter) {
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -233,8 +223,8 @@ TEST_F(H264EncoderTest, NalUnitsBecomeFragmentsWithoutTheAccessUnitDelimiter)
     };
     const Case cases[] = {
         {"delimiter, SPS, PPS, IDR slice",
-         {0, 0, 0, 1, 0x09, 0xf0, 0, 0, 0, 1, 0x67, 0x42, 0xc0, 0x1f, 0xaa, 0xbb, 0, 0, 1, 0x68, 0xce, 0x3c, 0x80,
-          0, 0, 1, 0x65, 0x88, 0x84, 0x00, 0x11, 0x22, 0x33},
+         {0, 0, 0,    1,    0x09, 0xf0, 0, 0, 0, 1,    0x67, 0x42, 0xc0, 0x1f, 0xaa, 0xbb, 0,
+          0, 1, 0x68, 0xce, 0x3c, 0x80, 0, 0, 1, 0x65, 0x88, 0x84, 0x00, 0x11, 0x22, 0x33},
          false,
          {{10, 6}, {19, 4}, {26, 7}},
          true},
@@ -257,8 +247,7 @@ TEST_F(H264EncoderTest, NalUnitsBecomeFragmentsWithoutTheAccessUnitDelimiter)
     }
 }
 
-TEST_F(H264EncoderTest, EncodedSamplesAreMatchedToPendingFramesByTime)
-{
+TEST_F(H264EncoderTest, EncodedSamplesAreMatchedToPendingFramesByTime) {
     init();
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encode(i));
@@ -286,8 +275,7 @@ TEST_F(H264EncoderTest, EncodedSamplesAreMatchedToPendingFramesByTime)
     EXPECT_EQ(rtpBase + 5 * kFrameTicks, images.images().back().rtpTimestamp);
 }
 
-TEST_F(H264EncoderTest, ThreeWaitingFramesMakeEncodeDropTheNext)
-{
+TEST_F(H264EncoderTest, ThreeWaitingFramesMakeEncodeDropTheNext) {
     init();
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encode(i));
@@ -299,8 +287,7 @@ TEST_F(H264EncoderTest, ThreeWaitingFramesMakeEncodeDropTheNext)
     EXPECT_EQ(4u, written());
 }
 
-TEST_F(H264EncoderTest, WithoutCallbackFramesStayPendingAndLaterFramesAreDropped)
-{
+TEST_F(H264EncoderTest, WithoutCallbackFramesStayPendingAndLaterFramesAreDropped) {
     init(320, 240, false);
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encode(i));
@@ -312,8 +299,7 @@ TEST_F(H264EncoderTest, WithoutCallbackFramesStayPendingAndLaterFramesAreDropped
     EXPECT_EQ(3u, written());
 }
 
-TEST_F(H264EncoderTest, KeyFrameRequestIsPlacedEvenWhenTheFrameIsDropped)
-{
+TEST_F(H264EncoderTest, KeyFrameRequestIsPlacedEvenWhenTheFrameIsDropped) {
     init();
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encode(i));
@@ -328,8 +314,7 @@ TEST_F(H264EncoderTest, KeyFrameRequestIsPlacedEvenWhenTheFrameIsDropped)
     EXPECT_EQ(1u, forceKeyFrame);
 }
 
-TEST_F(H264EncoderTest, EveryThirtiethWrittenFrameEndsASegmentWhenItsWriteSucceeded)
-{
+TEST_F(H264EncoderTest, EveryThirtiethWrittenFrameEndsASegmentWhenItsWriteSucceeded) {
     init();
     simulation->failCall(WriterCall::WriteSample, 30, E_FAIL);
     for (int i = 0; i < 60; ++i) {
@@ -344,8 +329,7 @@ TEST_F(H264EncoderTest, EveryThirtiethWrittenFrameEndsASegmentWhenItsWriteSuccee
     EXPECT_TRUE(log.contains("ERROR:sinkWriter_->WriteSample(streamIndex_, sample.Get())"));
 }
 
-TEST_F(H264EncoderTest, NewFrameSizeRecreatesTheWriterKeepingTheCallback)
-{
+TEST_F(H264EncoderTest, NewFrameSizeRecreatesTheWriterKeepingTheCallback) {
     init(320, 240);
     ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encode(0));
     ASSERT_EQ(WEBRTC_VIDEO_CODEC_OK, encode(1));
@@ -371,8 +355,7 @@ TEST_F(H264EncoderTest, NewFrameSizeRecreatesTheWriterKeepingTheCallback)
     EXPECT_EQ(rtpBase + 2 * kFrameTicks, images.images().back().rtpTimestamp);
 }
 
-TEST_F(H264EncoderTest, SampleTimesGoOnAcrossTheRtpTimestampWrap)
-{
+TEST_F(H264EncoderTest, SampleTimesGoOnAcrossTheRtpTimestampWrap) {
     rtpBase = 0xFFFFFFFFu - kFrameTicks - 100;
     init();
     for (int i = 0; i < 3; ++i) {
@@ -382,8 +365,8 @@ TEST_F(H264EncoderTest, SampleTimesGoOnAcrossTheRtpTimestampWrap)
     ASSERT_EQ(3u, writes.size());
     EXPECT_EQ(0, sampleTime(writes[0]));
     EXPECT_EQ(kFrameHns, sampleTime(writes[1]));
-    EXPECT_EQ(2 * kFrameHns, sampleTime(writes[2])) << "this frame's RTP timestamp wrapped to "
-                                                    << rtpBase + 2 * kFrameTicks;
+    EXPECT_EQ(2 * kFrameHns, sampleTime(writes[2]))
+        << "this frame's RTP timestamp wrapped to " << rtpBase + 2 * kFrameTicks;
     LONGLONG duration = 0;
     writes[2].sample->GetSampleDuration(&duration);
     EXPECT_EQ(kFrameHns, duration);
@@ -392,8 +375,7 @@ TEST_F(H264EncoderTest, SampleTimesGoOnAcrossTheRtpTimestampWrap)
     EXPECT_EQ(rtpBase + 2 * kFrameTicks, images.images().back().rtpTimestamp);
 }
 
-TEST_F(H264EncoderTest, SecondInitEncodeShutsTheOldMediaSinkDown)
-{
+TEST_F(H264EncoderTest, SecondInitEncodeShutsTheOldMediaSinkDown) {
     init();
     // Three frames still inside the old writer, which will never hand them back.
     for (int i = 0; i < 3; ++i) {
@@ -419,8 +401,7 @@ TEST_F(H264EncoderTest, SecondInitEncodeShutsTheOldMediaSinkDown)
     EXPECT_EQ(640u, images.images().back().width);
 }
 
-TEST_F(H264EncoderTest, ReleaseShutsTheSinkDownAndForgetsTheCallback)
-{
+TEST_F(H264EncoderTest, ReleaseShutsTheSinkDownAndForgetsTheCallback) {
     init();
     const ComPtr<IMFStreamSink> streamSink = simulation->records(0, WriterCall::AddStream).at(0).streamSink;
     EXPECT_EQ(WEBRTC_VIDEO_CODEC_OK, encoder.Release());
@@ -431,8 +412,7 @@ TEST_F(H264EncoderTest, ReleaseShutsTheSinkDownAndForgetsTheCallback)
     EXPECT_EQ(WEBRTC_VIDEO_CODEC_UNINITIALIZED, encoder.SetRates(1000, 30));
 }
 
-TEST_F(H264EncoderTest, FixedAnswers)
-{
+TEST_F(H264EncoderTest, FixedAnswers) {
     EXPECT_EQ(WEBRTC_VIDEO_CODEC_OK, encoder.SetRates(2500, 0));
     EXPECT_EQ(WEBRTC_VIDEO_CODEC_UNINITIALIZED, encoder.SetRates(2500, 30));
     EXPECT_TRUE(log.contains("MMFH264EncoderImpl::SetRates(2500kbit 30fps)"));

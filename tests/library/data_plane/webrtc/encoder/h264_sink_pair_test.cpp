@@ -25,8 +25,7 @@ using Microsoft::WRL::ComPtr;
 
 constexpr std::chrono::seconds kTimeout(10);
 
-ComPtr<IMFMediaType> videoType(const GUID& subtype, const GUID& major = MFMediaType_Video)
-{
+ComPtr<IMFMediaType> videoType(const GUID& subtype, const GUID& major = MFMediaType_Video) {
     ComPtr<IMFMediaType> type;
     MFCreateMediaType(&type);
     type->SetGUID(MF_MT_MAJOR_TYPE, major);
@@ -34,8 +33,7 @@ ComPtr<IMFMediaType> videoType(const GUID& subtype, const GUID& major = MFMediaT
     return type;
 }
 
-ComPtr<IMFSample> sampleAt(LONGLONG time)
-{
+ComPtr<IMFSample> sampleAt(LONGLONG time) {
     ComPtr<IMFSample> sample;
     MFCreateSample(&sample);
     sample->SetSampleTime(time);
@@ -52,8 +50,7 @@ public:
     HRESULT listen() { return mGenerator->BeginGetEvent(this, nullptr); }
 
     HRESULT STDMETHODCALLTYPE GetParameters(DWORD*, DWORD*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(IMFAsyncResult* result) override
-    {
+    HRESULT STDMETHODCALLTYPE Invoke(IMFAsyncResult* result) override {
         ComPtr<IMFMediaEvent> event;
         if (FAILED(mGenerator->EndGetEvent(result, &event))) {
             return S_OK;
@@ -73,19 +70,16 @@ public:
         return S_OK;
     }
 
-    bool waitFor(size_t count)
-    {
+    bool waitFor(size_t count) {
         std::unique_lock<std::mutex> lock(mMutex);
         return mArrived.wait_for(lock, kTimeout, [&] { return mTypes.size() >= count; });
     }
-    std::vector<MediaEventType> types() const
-    {
+    std::vector<MediaEventType> types() const {
         std::lock_guard<std::mutex> lock(mMutex);
         return mTypes;
     }
     // The VT_UI4 value of each event, -1 for any other.
-    std::vector<int64_t> values() const
-    {
+    std::vector<int64_t> values() const {
         std::lock_guard<std::mutex> lock(mMutex);
         return mValues;
     }
@@ -101,8 +95,7 @@ private:
 // Records the samples handed over; may hold the first hand-over until released.
 class EncodingRecorder : public HLZCodec::IH264EncodingCallback {
 public:
-    void OnH264Encoded(ComPtr<IMFSample> sample) override
-    {
+    void OnH264Encoded(ComPtr<IMFSample> sample) override {
         const int running = ++mRunning;
         int seen = mMaxRunning.load();
         while (running > seen && !mMaxRunning.compare_exchange_weak(seen, running)) {
@@ -117,19 +110,16 @@ public:
     }
 
     void holdFirst() { mHold = true; }
-    void release()
-    {
+    void release() {
         std::lock_guard<std::mutex> lock(mMutex);
         mHold = false;
         mReleased.notify_all();
     }
-    bool waitFor(size_t count)
-    {
+    bool waitFor(size_t count) {
         std::unique_lock<std::mutex> lock(mMutex);
         return mArrived.wait_for(lock, kTimeout, [&] { return mTimes.size() >= count; });
     }
-    std::vector<LONGLONG> times() const
-    {
+    std::vector<LONGLONG> times() const {
         std::lock_guard<std::mutex> lock(mMutex);
         return mTimes;
     }
@@ -147,20 +137,17 @@ private:
 
 class H264SinkPairTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_EQ(S_OK, MFStartup(MF_VERSION));
         ASSERT_EQ(S_OK, Microsoft::WRL::MakeAndInitialize<H264MediaSink>(&mediaSink));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         mediaSink->Shutdown();
         MFShutdown();
     }
 
     // Adds the stream sink (with an H.264 type unless none) and listens to its events.
-    void addStream(bool withType = true)
-    {
+    void addStream(bool withType = true) {
         ComPtr<IMFMediaType> type = withType ? videoType(MFVideoFormat_H264) : nullptr;
         ASSERT_EQ(S_OK, mediaSink->AddStreamSink(7, type.Get(), &streamSink));
         ASSERT_EQ(S_OK, streamSink->GetMediaTypeHandler(&handler));
@@ -171,8 +158,7 @@ protected:
 
     // Starts the stream sink and waits for its start and its first sample request, as the sink
     // writer does before it sends a sample.
-    void start()
-    {
+    void start() {
         const size_t before = events->types().size();
         ASSERT_EQ(S_OK, mediaSink->OnClockStart(0, 0));
         ASSERT_TRUE(events->waitFor(before + 2));
@@ -185,8 +171,7 @@ protected:
     EncodingRecorder recorder;
 };
 
-TEST_F(H264SinkPairTest, OperationsFollowTheValidityTable)
-{
+TEST_F(H264SinkPairTest, OperationsFollowTheValidityTable) {
     enum Op { SetType, Start, Stop, Process, Marker };
     const char* const stateNames[] = {"TypeNotSet", "Ready", "Started", "Stopped"};
     const char* const opNames[] = {"SetMediaType", "Start", "Stop", "ProcessSample", "PlaceMarker"};
@@ -215,21 +200,11 @@ TEST_F(H264SinkPairTest, OperationsFollowTheValidityTable)
             }
             HRESULT hr = E_FAIL;
             switch (op) {
-            case SetType:
-                hr = types->SetCurrentMediaType(h264.Get());
-                break;
-            case Start:
-                hr = sink->OnClockStart(0, 0);
-                break;
-            case Stop:
-                hr = sink->OnClockStop(0);
-                break;
-            case Process:
-                hr = stream->ProcessSample(sampleAt(0).Get());
-                break;
-            case Marker:
-                hr = stream->PlaceMarker(MFSTREAMSINK_MARKER_ENDOFSEGMENT, nullptr, nullptr);
-                break;
+            case SetType: hr = types->SetCurrentMediaType(h264.Get()); break;
+            case Start: hr = sink->OnClockStart(0, 0); break;
+            case Stop: hr = sink->OnClockStop(0); break;
+            case Process: hr = stream->ProcessSample(sampleAt(0).Get()); break;
+            case Marker: hr = stream->PlaceMarker(MFSTREAMSINK_MARKER_ENDOFSEGMENT, nullptr, nullptr); break;
             }
             EXPECT_EQ(expected[state][op], hr);
             sink->Shutdown();
@@ -237,8 +212,7 @@ TEST_F(H264SinkPairTest, OperationsFollowTheValidityTable)
     }
 }
 
-TEST_F(H264SinkPairTest, StartAsksForASampleAndEverySampleHandedOverAsksForTheNext)
-{
+TEST_F(H264SinkPairTest, StartAsksForASampleAndEverySampleHandedOverAsksForTheNext) {
     addStream();
     start();
     for (LONGLONG time = 0; time < 50; ++time) {
@@ -257,8 +231,7 @@ TEST_F(H264SinkPairTest, StartAsksForASampleAndEverySampleHandedOverAsksForTheNe
     EXPECT_EQ(expectedEvents, events->types());
 }
 
-TEST_F(H264SinkPairTest, StartWithSamplesWaitingHandsTheOldestOverWithoutARequest)
-{
+TEST_F(H264SinkPairTest, StartWithSamplesWaitingHandsTheOldestOverWithoutARequest) {
     addStream();
     recorder.holdFirst();
     start();
@@ -277,8 +250,7 @@ TEST_F(H264SinkPairTest, StartWithSamplesWaitingHandsTheOldestOverWithoutAReques
               events->types());
 }
 
-TEST_F(H264SinkPairTest, FlushDropsWaitingSamplesAndStopIsReported)
-{
+TEST_F(H264SinkPairTest, FlushDropsWaitingSamplesAndStopIsReported) {
     addStream();
     recorder.holdFirst();
     start();
@@ -294,8 +266,7 @@ TEST_F(H264SinkPairTest, FlushDropsWaitingSamplesAndStopIsReported)
     EXPECT_EQ(MEStreamSinkStopped, events->types().back());
 }
 
-TEST_F(H264SinkPairTest, MediaTypesKeepTheirSubtype)
-{
+TEST_F(H264SinkPairTest, MediaTypesKeepTheirSubtype) {
     addStream(false);
     struct Case {
         const char* name;
@@ -342,8 +313,7 @@ TEST_F(H264SinkPairTest, MediaTypesKeepTheirSubtype)
     EXPECT_EQ(S_OK, handler->GetMediaTypeByIndex(0, &current));
 }
 
-TEST_F(H264SinkPairTest, MarkersAreAnsweredInEveryStateWithTheirContext)
-{
+TEST_F(H264SinkPairTest, MarkersAreAnsweredInEveryStateWithTheirContext) {
     addStream(false);
     PROPVARIANT context;
     PropVariantInit(&context);
@@ -356,8 +326,7 @@ TEST_F(H264SinkPairTest, MarkersAreAnsweredInEveryStateWithTheirContext)
     EXPECT_EQ((std::vector<int64_t>{42, -1}), events->values());
 }
 
-TEST_F(H264SinkPairTest, WithoutEncodingCallbackSamplesAreDroppedAndRequestsGoOn)
-{
+TEST_F(H264SinkPairTest, WithoutEncodingCallbackSamplesAreDroppedAndRequestsGoOn) {
     addStream();
     ASSERT_EQ(S_OK, mediaSink->RegisterEncodingCallback(nullptr));
     start();
@@ -367,8 +336,7 @@ TEST_F(H264SinkPairTest, WithoutEncodingCallbackSamplesAreDroppedAndRequestsGoOn
     EXPECT_TRUE(recorder.times().empty());
 }
 
-TEST_F(H264SinkPairTest, MediaSinkErrorCodes)
-{
+TEST_F(H264SinkPairTest, MediaSinkErrorCodes) {
     DWORD value = 0;
     ComPtr<IMFStreamSink> found;
     ComPtr<IMFPresentationClock> clock;
@@ -410,8 +378,7 @@ TEST_F(H264SinkPairTest, MediaSinkErrorCodes)
     EXPECT_EQ(0u, value);
 }
 
-TEST_F(H264SinkPairTest, ShutdownEndsBothAndHappensOnceAStreamSinkExists)
-{
+TEST_F(H264SinkPairTest, ShutdownEndsBothAndHappensOnceAStreamSinkExists) {
     EXPECT_EQ(S_OK, mediaSink->Shutdown());
     DWORD value = 0;
     EXPECT_EQ(S_OK, mediaSink->GetCharacteristics(&value)) << "a sink without a stream sink is left as it was";
@@ -431,8 +398,7 @@ TEST_F(H264SinkPairTest, ShutdownEndsBothAndHappensOnceAStreamSinkExists)
     EXPECT_EQ(MF_E_SHUTDOWN, handler->SetCurrentMediaType(videoType(MFVideoFormat_H264).Get()));
 }
 
-TEST_F(H264SinkPairTest, ThePresentationClockDrivesTheStreamSink)
-{
+TEST_F(H264SinkPairTest, ThePresentationClockDrivesTheStreamSink) {
     addStream();
     ComPtr<IMFPresentationClock> first;
     ComPtr<IMFPresentationClock> second;
@@ -460,8 +426,7 @@ TEST_F(H264SinkPairTest, ThePresentationClockDrivesTheStreamSink)
     EXPECT_EQ(MF_E_NO_CLOCK, mediaSink->GetPresentationClock(&current));
 }
 
-TEST_F(H264SinkPairTest, ObjectsAreFreeThreadedInspectableAndHandOutWeakReferences)
-{
+TEST_F(H264SinkPairTest, ObjectsAreFreeThreadedInspectableAndHandOutWeakReferences) {
     addStream();
     HSTRING name = nullptr;
     TrustLevel trust = FullTrust;

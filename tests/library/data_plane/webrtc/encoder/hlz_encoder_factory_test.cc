@@ -2,22 +2,25 @@
 // format, and nothing for any other codec.
 #include <gtest/gtest.h>
 
-#include "tests/library/data_plane/webrtc/encoder/encoder_test_support.h"
 #include "library/data_plane/webrtc/encoder/src/hlz_encoder_factory.h"
+#include "tests/library/data_plane/webrtc/encoder/encoder_test_support.h"
 
 namespace {
 
 using webrtc::SdpVideoFormat;
 
 const std::vector<SdpVideoFormat> kExpectedFormats = {
-    SdpVideoFormat("H264", {{"profile-level-id", "42001f"}, {"level-asymmetry-allowed", "1"}, {"packetization-mode", "1"}}),
-    SdpVideoFormat("H264", {{"profile-level-id", "42001f"}, {"level-asymmetry-allowed", "1"}, {"packetization-mode", "0"}}),
-    SdpVideoFormat("H264", {{"profile-level-id", "42e01f"}, {"level-asymmetry-allowed", "1"}, {"packetization-mode", "1"}}),
-    SdpVideoFormat("H264", {{"profile-level-id", "42e01f"}, {"level-asymmetry-allowed", "1"}, {"packetization-mode", "0"}}),
+    SdpVideoFormat("H264",
+                   {{"profile-level-id", "42001f"}, {"level-asymmetry-allowed", "1"}, {"packetization-mode", "1"}}),
+    SdpVideoFormat("H264",
+                   {{"profile-level-id", "42001f"}, {"level-asymmetry-allowed", "1"}, {"packetization-mode", "0"}}),
+    SdpVideoFormat("H264",
+                   {{"profile-level-id", "42e01f"}, {"level-asymmetry-allowed", "1"}, {"packetization-mode", "1"}}),
+    SdpVideoFormat("H264",
+                   {{"profile-level-id", "42e01f"}, {"level-asymmetry-allowed", "1"}, {"packetization-mode", "0"}}),
 };
 
-TEST(HLZEncoderFactoryTest, BothFactoriesOfferTheFourH264FormatsInOrderAsSoftwareEncoders)
-{
+TEST(HLZEncoderFactoryTest, BothFactoriesOfferTheFourH264FormatsInOrderAsSoftwareEncoders) {
     HLZCodec::HLZEncoderFactory inner;
     std::unique_ptr<webrtc::VideoEncoderFactory> builtin = HLZCodec::CreateBuiltinVideoEncoderFactory();
     for (webrtc::VideoEncoderFactory* factory : {static_cast<webrtc::VideoEncoderFactory*>(&inner), builtin.get()}) {
@@ -28,8 +31,7 @@ TEST(HLZEncoderFactoryTest, BothFactoriesOfferTheFourH264FormatsInOrderAsSoftwar
     }
 }
 
-TEST(HLZEncoderFactoryTest, BuiltinFactoryMakesEncodersForMatchingFormatsOnly)
-{
+TEST(HLZEncoderFactoryTest, BuiltinFactoryMakesEncodersForMatchingFormatsOnly) {
     struct Case {
         const char* name;
         SdpVideoFormat format;
@@ -40,10 +42,9 @@ TEST(HLZEncoderFactoryTest, BuiltinFactoryMakesEncodersForMatchingFormatsOnly)
          SdpVideoFormat("h264", {{"profile-level-id", "42e01f"}, {"packetization-mode", "1"}}), true},
         {"another level and no asymmetry parameter",
          SdpVideoFormat("H264", {{"profile-level-id", "42e034"}, {"packetization-mode", "1"}}), true},
-        {"Baseline, no packetization mode counts as 0",
-         SdpVideoFormat("H264", {{"profile-level-id", "42001f"}}), true},
-        {"no profile-level-id counts as Constrained Baseline",
-         SdpVideoFormat("H264", {{"packetization-mode", "0"}}), true},
+        {"Baseline, no packetization mode counts as 0", SdpVideoFormat("H264", {{"profile-level-id", "42001f"}}), true},
+        {"no profile-level-id counts as Constrained Baseline", SdpVideoFormat("H264", {{"packetization-mode", "0"}}),
+         true},
         {"Constrained High", SdpVideoFormat("H264", {{"profile-level-id", "640c1f"}, {"packetization-mode", "1"}}),
          false},
         {"Main", SdpVideoFormat("H264", {{"profile-level-id", "4d001f"}, {"packetization-mode", "1"}}), false},
@@ -65,8 +66,7 @@ TEST(HLZEncoderFactoryTest, BuiltinFactoryMakesEncodersForMatchingFormatsOnly)
     EXPECT_FALSE(log.contains("Trying to created encoder")) << "the outer factory logs nothing for a refusal";
 }
 
-TEST(HLZEncoderFactoryTest, InnerFactoryLogsAndRefusesOtherCodecs)
-{
+TEST(HLZEncoderFactoryTest, InnerFactoryLogsAndRefusesOtherCodecs) {
     encoder_test::LogCapture log;
     HLZCodec::HLZEncoderFactory factory;
     EXPECT_EQ(nullptr, factory.CreateVideoEncoder(SdpVideoFormat("VP8")));

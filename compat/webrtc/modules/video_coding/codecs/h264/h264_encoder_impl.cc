@@ -13,18 +13,18 @@
 namespace webrtc {
 
 H264EncoderImpl::H264EncoderImpl(const SdpVideoFormat& format)
-    : mPacketizationMode(H264PacketizationMode::SingleNalUnit)
-{
+    : mPacketizationMode(H264PacketizationMode::SingleNalUnit) {
     const auto mode = format.parameters.find(cricket::kH264FmtpPacketizationMode);
     if (mode != format.parameters.end() && mode->second == "1") {
         mPacketizationMode = H264PacketizationMode::NonInterleaved;
     }
 }
 
-H264EncoderImpl::~H264EncoderImpl() { Release(); }
+H264EncoderImpl::~H264EncoderImpl() {
+    Release();
+}
 
-int32_t H264EncoderImpl::InitEncode(const VideoCodec* codec, int32_t number_of_cores, size_t max_payload_size)
-{
+int32_t H264EncoderImpl::InitEncode(const VideoCodec* codec, int32_t number_of_cores, size_t max_payload_size) {
     if (!codec || codec->codecType != kVideoCodecH264 || codec->maxFramerate == 0 || codec->width < 1 ||
         codec->height < 1) {
         return WEBRTC_VIDEO_CODEC_ERR_PARAMETER;
@@ -46,7 +46,8 @@ int32_t H264EncoderImpl::InitEncode(const VideoCodec* codec, int32_t number_of_c
     int traceLevel = WELS_LOG_ERROR;  // its warnings would go to standard output
     mEncoder->SetOption(ENCODER_OPTION_TRACE_LEVEL, &traceLevel);
     mEncoder->GetDefaultParams(&param);
-    param.iUsageType = codec->mode == VideoCodecMode::kScreensharing ? SCREEN_CONTENT_REAL_TIME : CAMERA_VIDEO_REAL_TIME;
+    param.iUsageType =
+        codec->mode == VideoCodecMode::kScreensharing ? SCREEN_CONTENT_REAL_TIME : CAMERA_VIDEO_REAL_TIME;
     param.iPicWidth = mWidth;
     param.iPicHeight = mHeight;
     param.iTargetBitrate = static_cast<int>(mTargetBps);
@@ -103,14 +104,12 @@ int32_t H264EncoderImpl::InitEncode(const VideoCodec* codec, int32_t number_of_c
     return WEBRTC_VIDEO_CODEC_OK;
 }
 
-int32_t H264EncoderImpl::RegisterEncodeCompleteCallback(EncodedImageCallback* callback)
-{
+int32_t H264EncoderImpl::RegisterEncodeCompleteCallback(EncodedImageCallback* callback) {
     mCallback = callback;
     return WEBRTC_VIDEO_CODEC_OK;
 }
 
-int32_t H264EncoderImpl::Release()
-{
+int32_t H264EncoderImpl::Release() {
     if (mEncoder) {
         mEncoder->Uninitialize();
         WelsDestroySVCEncoder(mEncoder);
@@ -119,8 +118,7 @@ int32_t H264EncoderImpl::Release()
     return WEBRTC_VIDEO_CODEC_OK;
 }
 
-int32_t H264EncoderImpl::SetRates(uint32_t bitrate, uint32_t framerate)
-{
+int32_t H264EncoderImpl::SetRates(uint32_t bitrate, uint32_t framerate) {
     if (!mEncoder) {
         return WEBRTC_VIDEO_CODEC_UNINITIALIZED;
     }
@@ -138,8 +136,7 @@ int32_t H264EncoderImpl::SetRates(uint32_t bitrate, uint32_t framerate)
 }
 
 int32_t H264EncoderImpl::Encode(const VideoFrame& frame, const CodecSpecificInfo*,
-                                const std::vector<FrameType>* frame_types)
-{
+                                const std::vector<FrameType>* frame_types) {
     if (!mEncoder) {
         return WEBRTC_VIDEO_CODEC_UNINITIALIZED;
     }
@@ -226,6 +223,8 @@ int32_t H264EncoderImpl::Encode(const VideoFrame& frame, const CodecSpecificInfo
     return WEBRTC_VIDEO_CODEC_OK;
 }
 
-VideoEncoder::ScalingSettings H264EncoderImpl::GetScalingSettings() const { return ScalingSettings(24, 37); }
+VideoEncoder::ScalingSettings H264EncoderImpl::GetScalingSettings() const {
+    return ScalingSettings(24, 37);
+}
 
 }  // namespace webrtc

@@ -10,8 +10,7 @@ const webrtc::CoreAudioLoopbackDevice::Identity kIdentity{
 
 HLZAudioDeviceWindowsCore::HLZAudioDeviceWindowsCore() : CoreAudioLoopbackDevice(kIdentity) {}
 
-bool HLZAudioDeviceWindowsCore::CoreAudioIsSupported()
-{
+bool HLZAudioDeviceWindowsCore::CoreAudioIsSupported() {
     // What recording opens is the default playback endpoint in loopback mode: probe exactly
     // that, not the capture endpoints (which refuse loopback).
     return probeSupport<HLZAudioDeviceWindowsCore>(kIdentity, RecordingProbe::DefaultLoopback);

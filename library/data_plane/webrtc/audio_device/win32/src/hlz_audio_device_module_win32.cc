@@ -5,14 +5,13 @@
 namespace HLZAudio {
 
 HLZAudioDeviceModuleWin32::HLZAudioDeviceModuleWin32(const AudioLayer audioLayer)
-    : webrtc::AudioDeviceModuleImpl(audioLayer, "HLZAudio::HLZAudioDeviceModuleWin32")
-{
+    : webrtc::AudioDeviceModuleImpl(audioLayer, "HLZAudio::HLZAudioDeviceModuleWin32") {}
+
+bool HLZAudioDeviceModuleWin32::CoreAudioIsSupported() {
+    return HLZAudioDeviceWindowsCore::CoreAudioIsSupported();
 }
 
-bool HLZAudioDeviceModuleWin32::CoreAudioIsSupported() { return HLZAudioDeviceWindowsCore::CoreAudioIsSupported(); }
-
-std::unique_ptr<webrtc::AudioDeviceGeneric> HLZAudioDeviceModuleWin32::CreateCoreAudioDevice()
-{
+std::unique_ptr<webrtc::AudioDeviceGeneric> HLZAudioDeviceModuleWin32::CreateCoreAudioDevice() {
     return std::make_unique<HLZAudioDeviceWindowsCore>();
 }
 

@@ -15,8 +15,7 @@ public:
     AsyncCallback(const AsyncCallback&) = delete;
     AsyncCallback& operator=(const AsyncCallback&) = delete;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
-    {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
         if (!object) {
             return E_POINTER;
         }

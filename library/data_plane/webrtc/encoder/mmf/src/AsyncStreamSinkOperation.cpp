@@ -2,18 +2,20 @@
 
 namespace HLZCodec {
 
-AsyncStreamSinkOperation::AsyncStreamSinkOperation() { PropVariantInit(&propVariant_); }
+AsyncStreamSinkOperation::AsyncStreamSinkOperation() {
+    PropVariantInit(&propVariant_);
+}
 
-AsyncStreamSinkOperation::~AsyncStreamSinkOperation() { PropVariantClear(&propVariant_); }
+AsyncStreamSinkOperation::~AsyncStreamSinkOperation() {
+    PropVariantClear(&propVariant_);
+}
 
-HRESULT AsyncStreamSinkOperation::RuntimeClassInitialize(int32_t op, const PROPVARIANT* value)
-{
+HRESULT AsyncStreamSinkOperation::RuntimeClassInitialize(int32_t op, const PROPVARIANT* value) {
     op_ = op;
     return value ? PropVariantCopy(&propVariant_, value) : S_OK;
 }
 
-HRESULT AsyncStreamSinkOperation::GetOp(int32_t* op)
-{
+HRESULT AsyncStreamSinkOperation::GetOp(int32_t* op) {
     if (!op) {
         return E_INVALIDARG;
     }
@@ -21,8 +23,7 @@ HRESULT AsyncStreamSinkOperation::GetOp(int32_t* op)
     return S_OK;
 }
 
-HRESULT AsyncStreamSinkOperation::GetPropVariant(PROPVARIANT* propVariant)
-{
+HRESULT AsyncStreamSinkOperation::GetPropVariant(PROPVARIANT* propVariant) {
     if (!propVariant) {
         return E_INVALIDARG;
     }

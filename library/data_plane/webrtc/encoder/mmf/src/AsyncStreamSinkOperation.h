@@ -26,8 +26,7 @@ class AsyncStreamSinkOperation
           IAsyncStreamSinkOperation, Microsoft::WRL::FtmBase> {
     InspectableClass(L"AsyncStreamSinkOperation", BaseTrust)
 
-public:
-    AsyncStreamSinkOperation();
+        public : AsyncStreamSinkOperation();
     ~AsyncStreamSinkOperation() override;
 
     // value may be null.

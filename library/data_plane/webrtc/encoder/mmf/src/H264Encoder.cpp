@@ -7,9 +7,9 @@
 #include <libyuv/convert_from.h>
 #include <wrl/implements.h>
 
+#include "api/video/i420_buffer.h"
 #include "library/data_plane/webrtc/encoder/mmf/src/H264MediaSink.h"
 #include "library/data_plane/webrtc/encoder/mmf/src/MFCheck.h"
-#include "api/video/i420_buffer.h"
 #include "modules/include/module_common_types.h"
 #include "modules/video_coding/include/video_codec_interface.h"
 #include "modules/video_coding/include/video_error_codes.h"
@@ -32,12 +32,15 @@ const int64_t kFrameRateLogIntervalNs = 2001000000;
 std::atomic<int32_t> gEncodedFrameCount{0};
 std::atomic<int64_t> gLastFrameRateLogNs{0};
 
-bool isStartCode3(const uint8_t* data) { return data[0] == 0 && data[1] == 0 && data[2] == 1; }
+bool isStartCode3(const uint8_t* data) {
+    return data[0] == 0 && data[1] == 0 && data[2] == 1;
+}
 
-bool isStartCode4(const uint8_t* data) { return data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 1; }
+bool isStartCode4(const uint8_t* data) {
+    return data[0] == 0 && data[1] == 0 && data[2] == 0 && data[3] == 1;
+}
 
-void logFrameRate()
-{
+void logFrameRate() {
     const int32_t count = ++gEncodedFrameCount;
     const int64_t now = rtc::TimeNanos();
     const int64_t elapsedNs = now - gLastFrameRateLogNs;
@@ -55,10 +58,11 @@ void logFrameRate()
 
 MMFH264EncoderImpl::MMFH264EncoderImpl() = default;
 
-MMFH264EncoderImpl::~MMFH264EncoderImpl() { Release(); }
+MMFH264EncoderImpl::~MMFH264EncoderImpl() {
+    Release();
+}
 
-int32_t MMFH264EncoderImpl::InitEncode(const webrtc::VideoCodec* codec_settings, int32_t, size_t)
-{
+int32_t MMFH264EncoderImpl::InitEncode(const webrtc::VideoCodec* codec_settings, int32_t, size_t) {
     if (!codec_settings || codec_settings->codecType != webrtc::kVideoCodecH264) {
         RTC_LOG(LS_ERROR) << "H264 UWP Encoder not registered as H264 codec";
         return WEBRTC_VIDEO_CODEC_ERR_PARAMETER;
@@ -96,8 +100,7 @@ int32_t MMFH264EncoderImpl::InitEncode(const webrtc::VideoCodec* codec_settings,
     return initWriter(codec_settings);
 }
 
-HRESULT MMFH264EncoderImpl::initWriter(const webrtc::VideoCodec* codec_settings)
-{
+HRESULT MMFH264EncoderImpl::initWriter(const webrtc::VideoCodec* codec_settings) {
     rtc::CritScope lock(&lock_);
     // A set-up that fails leaves the encoder uninitialised, also when it replaces a working one.
     inited_ = false;
@@ -108,10 +111,8 @@ HRESULT MMFH264EncoderImpl::initWriter(const webrtc::VideoCodec* codec_settings)
     ON_SUCCEEDED(MFCreateMediaType(&mediaTypeOut));
     ON_SUCCEEDED(mediaTypeOut->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video));
     ON_SUCCEEDED(mediaTypeOut->SetGUID(MF_MT_SUBTYPE, MFVideoFormat_H264));
-    ON_SUCCEEDED(mediaTypeOut->SetUINT32(
-        MF_MT_AVG_BITRATE, target_bps_));
-    ON_SUCCEEDED(mediaTypeOut->SetUINT32(
-        MF_MT_INTERLACE_MODE, MFVideoInterlace_Progressive));
+    ON_SUCCEEDED(mediaTypeOut->SetUINT32(MF_MT_AVG_BITRATE, target_bps_));
+    ON_SUCCEEDED(mediaTypeOut->SetUINT32(MF_MT_INTERLACE_MODE, MFVideoInterlace_Progressive));
     ON_SUCCEEDED(MFSetAttributeSize(mediaTypeOut.Get(), MF_MT_FRAME_SIZE, width_, height_));
     ON_SUCCEEDED(MFSetAttributeRatio(mediaTypeOut.Get(), MF_MT_FRAME_RATE, max_frame_rate_, 1));
 
@@ -119,8 +120,7 @@ HRESULT MMFH264EncoderImpl::initWriter(const webrtc::VideoCodec* codec_settings)
     ON_SUCCEEDED(MFCreateMediaType(&mediaTypeIn));
     ON_SUCCEEDED(mediaTypeIn->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video));
     ON_SUCCEEDED(mediaTypeIn->SetGUID(MF_MT_SUBTYPE, MFVideoFormat_NV12));
-    ON_SUCCEEDED(mediaTypeIn->SetUINT32(
-        MF_MT_INTERLACE_MODE, MFVideoInterlace_Progressive));
+    ON_SUCCEEDED(mediaTypeIn->SetUINT32(MF_MT_INTERLACE_MODE, MFVideoInterlace_Progressive));
     ON_SUCCEEDED(mediaTypeIn->SetUINT32(MF_MT_ALL_SAMPLES_INDEPENDENT, TRUE));
     ON_SUCCEEDED(MFSetAttributeSize(mediaTypeIn.Get(), MF_MT_FRAME_SIZE, width_, height_));
     ON_SUCCEEDED(MFSetAttributeRatio(mediaTypeIn.Get(), MF_MT_FRAME_RATE, max_frame_rate_, 1));
@@ -137,12 +137,9 @@ HRESULT MMFH264EncoderImpl::initWriter(const webrtc::VideoCodec* codec_settings)
     ON_SUCCEEDED(Microsoft::WRL::MakeAndInitialize<H264MediaSink>(&mediaSink_));
 
     ON_SUCCEEDED(MFCreateAttributes(&sinkWriterCreationAttributes_, 1));
-    ON_SUCCEEDED(sinkWriterCreationAttributes_->SetUINT32(
-        MF_READWRITE_ENABLE_HARDWARE_TRANSFORMS, TRUE));
-    ON_SUCCEEDED(sinkWriterCreationAttributes_->SetUINT32(
-        MF_SINK_WRITER_DISABLE_THROTTLING, TRUE));
-    ON_SUCCEEDED(sinkWriterCreationAttributes_->SetUINT32(
-        MF_LOW_LATENCY, TRUE));
+    ON_SUCCEEDED(sinkWriterCreationAttributes_->SetUINT32(MF_READWRITE_ENABLE_HARDWARE_TRANSFORMS, TRUE));
+    ON_SUCCEEDED(sinkWriterCreationAttributes_->SetUINT32(MF_SINK_WRITER_DISABLE_THROTTLING, TRUE));
+    ON_SUCCEEDED(sinkWriterCreationAttributes_->SetUINT32(MF_LOW_LATENCY, TRUE));
 
     if (SUCCEEDED(hr)) {
         sinkWriter_.Reset();
@@ -160,15 +157,13 @@ HRESULT MMFH264EncoderImpl::initWriter(const webrtc::VideoCodec* codec_settings)
     return hr;
 }
 
-int32_t MMFH264EncoderImpl::RegisterEncodeCompleteCallback(webrtc::EncodedImageCallback* callback)
-{
+int32_t MMFH264EncoderImpl::RegisterEncodeCompleteCallback(webrtc::EncodedImageCallback* callback) {
     rtc::CritScope lock(&callbackLock_);
     encodedImageCallback_ = callback;
     return WEBRTC_VIDEO_CODEC_OK;
 }
 
-int32_t MMFH264EncoderImpl::Release()
-{
+int32_t MMFH264EncoderImpl::Release() {
     ComPtr<H264MediaSink> mediaSink;
     {
         rtc::CritScope lock(&lock_);
@@ -196,16 +191,15 @@ int32_t MMFH264EncoderImpl::Release()
 }
 
 int32_t MMFH264EncoderImpl::Encode(const webrtc::VideoFrame& frame, const webrtc::CodecSpecificInfo*,
-                                   const std::vector<webrtc::FrameType>* frame_types)
-{
+                                   const std::vector<webrtc::FrameType>* frame_types) {
     ComPtr<IMFSample> sample;
     {
         rtc::CritScope lock(&lock_);
         if (!inited_) {
             return WEBRTC_VIDEO_CODEC_ERROR;
         }
-        if (frame_types && std::find(frame_types->begin(), frame_types->end(), webrtc::kVideoFrameKey) !=
-                               frame_types->end()) {
+        if (frame_types &&
+            std::find(frame_types->begin(), frame_types->end(), webrtc::kVideoFrameKey) != frame_types->end()) {
             RTC_LOG(LS_INFO) << "Key frame requested in H264 encoder.";
             // Placed before the drop test: a dropped frame still makes the next one a key frame.
             ComPtr<IMFSinkWriterEncoderConfig> encoderConfig;
@@ -243,8 +237,7 @@ int32_t MMFH264EncoderImpl::Encode(const webrtc::VideoFrame& frame, const webrtc
     return WEBRTC_VIDEO_CODEC_OK;
 }
 
-HRESULT MMFH264EncoderImpl::takeNv12Buffer(DWORD size, ComPtr<IMFMediaBuffer>* buffer)
-{
+HRESULT MMFH264EncoderImpl::takeNv12Buffer(DWORD size, ComPtr<IMFMediaBuffer>* buffer) {
     DWORD maxLength = 0;
     for (auto it = nv12Pool_.begin(); it != nv12Pool_.end();) {
         if (FAILED((*it)->GetMaxLength(&maxLength)) || maxLength != size) {
@@ -266,8 +259,7 @@ HRESULT MMFH264EncoderImpl::takeNv12Buffer(DWORD size, ComPtr<IMFMediaBuffer>* b
     return hr;
 }
 
-ComPtr<IMFSample> MMFH264EncoderImpl::createSampleFromFrame(const webrtc::VideoFrame& frame)
-{
+ComPtr<IMFSample> MMFH264EncoderImpl::createSampleFromFrame(const webrtc::VideoFrame& frame) {
     HRESULT hr = S_OK;
     ComPtr<IMFSample> sample;
     ComPtr<IMFAttributes> sampleAttributes;
@@ -292,12 +284,10 @@ ComPtr<IMFSample> MMFH264EncoderImpl::createSampleFromFrame(const webrtc::VideoF
     DWORD cbMaxLength = 0;
     DWORD cbCurrentLength = 0;
     ON_SUCCEEDED(takeNv12Buffer(totalSize, &mediaBuffer));
-    ON_SUCCEEDED(mediaBuffer->Lock(
-        &destBuffer, &cbMaxLength, &cbCurrentLength));
+    ON_SUCCEEDED(mediaBuffer->Lock(&destBuffer, &cbMaxLength, &cbCurrentLength));
     const bool locked = SUCCEEDED(hr);
-    ON_SUCCEEDED(libyuv::I420ToNV12(frameBuffer->DataY(), strideY, frameBuffer->DataU(), strideU,
-                                    frameBuffer->DataV(), strideV, destBuffer, width,
-                                    destBuffer + width * height, width, width, height) == 0
+    ON_SUCCEEDED(libyuv::I420ToNV12(frameBuffer->DataY(), strideY, frameBuffer->DataU(), strideU, frameBuffer->DataV(),
+                                    strideV, destBuffer, width, destBuffer + width * height, width, width, height) == 0
                      ? S_OK
                      : E_FAIL);
 
@@ -351,17 +341,17 @@ ComPtr<IMFSample> MMFH264EncoderImpl::createSampleFromFrame(const webrtc::VideoF
                                   frameBuffer->width(), height});
     }
 
-    ON_SUCCEEDED(mediaBuffer->SetCurrentLength(
-        frameBuffer->width() * frameBuffer->height() * 3 / 2));
+    ON_SUCCEEDED(mediaBuffer->SetCurrentLength(frameBuffer->width() * frameBuffer->height() * 3 / 2));
     mediaBuffer->Unlock();
     ON_SUCCEEDED(sample->AddBuffer(mediaBuffer.Get()));
     return sample;
 }
 
-int32_t MMFH264EncoderImpl::SetChannelParameters(uint32_t, int64_t) { return WEBRTC_VIDEO_CODEC_OK; }
+int32_t MMFH264EncoderImpl::SetChannelParameters(uint32_t, int64_t) {
+    return WEBRTC_VIDEO_CODEC_OK;
+}
 
-int32_t MMFH264EncoderImpl::SetRates(uint32_t new_bitrate_kbit, uint32_t frame_rate)
-{
+int32_t MMFH264EncoderImpl::SetRates(uint32_t new_bitrate_kbit, uint32_t frame_rate) {
     RTC_LOG(LS_INFO) << "MMFH264EncoderImpl::SetRates(" << new_bitrate_kbit << "kbit " << frame_rate << "fps)";
     if (frame_rate == 0) {
         return WEBRTC_VIDEO_CODEC_OK;
@@ -370,15 +360,15 @@ int32_t MMFH264EncoderImpl::SetRates(uint32_t new_bitrate_kbit, uint32_t frame_r
     return sinkWriter_ ? WEBRTC_VIDEO_CODEC_OK : WEBRTC_VIDEO_CODEC_UNINITIALIZED;
 }
 
-webrtc::VideoEncoder::ScalingSettings MMFH264EncoderImpl::GetScalingSettings() const
-{
+webrtc::VideoEncoder::ScalingSettings MMFH264EncoderImpl::GetScalingSettings() const {
     return ScalingSettings(24, 37);
 }
 
-const char* MMFH264EncoderImpl::ImplementationName() const { return "H264_MediaFoundation"; }
+const char* MMFH264EncoderImpl::ImplementationName() const {
+    return "H264_MediaFoundation";
+}
 
-void MMFH264EncoderImpl::OnH264Encoded(ComPtr<IMFSample> sample)
-{
+void MMFH264EncoderImpl::OnH264Encoded(ComPtr<IMFSample> sample) {
     HRESULT hr = S_OK;
     DWORD totalLength = 0;
     ON_SUCCEEDED(sample->GetTotalLength(&totalLength));

@@ -13,8 +13,8 @@
 #include <mfreadwrite.h>
 #include <wrl/client.h>
 
-#include "library/data_plane/webrtc/encoder/mmf/src/IH264EncodingCallback.h"
 #include "api/video_codecs/video_codec.h"
+#include "library/data_plane/webrtc/encoder/mmf/src/IH264EncodingCallback.h"
 #include "library/data_plane/webrtc/encoder/src/hlz_h264.h"
 #include "rtc_base/criticalsection.h"
 

@@ -11,14 +11,19 @@ namespace HLZCodec {
 
 H264MediaSink::H264MediaSink() : sinkLock_(100) {}
 
-H264MediaSink::~H264MediaSink() { OutputDebugStringW(L"H264MediaSink::~H264MediaSink()\r\n"); }
+H264MediaSink::~H264MediaSink() {
+    OutputDebugStringW(L"H264MediaSink::~H264MediaSink()\r\n");
+}
 
-HRESULT H264MediaSink::RuntimeClassInitialize() { return S_OK; }
+HRESULT H264MediaSink::RuntimeClassInitialize() {
+    return S_OK;
+}
 
-HRESULT H264MediaSink::SetProperties(ABI::Windows::Foundation::Collections::IPropertySet*) { return S_OK; }
+HRESULT H264MediaSink::SetProperties(ABI::Windows::Foundation::Collections::IPropertySet*) {
+    return S_OK;
+}
 
-HRESULT H264MediaSink::GetCharacteristics(DWORD* characteristics)
-{
+HRESULT H264MediaSink::GetCharacteristics(DWORD* characteristics) {
     if (!characteristics) {
         return E_INVALIDARG;
     }
@@ -30,8 +35,7 @@ HRESULT H264MediaSink::GetCharacteristics(DWORD* characteristics)
     return hr;
 }
 
-HRESULT H264MediaSink::AddStreamSink(DWORD streamSinkIdentifier, IMFMediaType* mediaType, IMFStreamSink** streamSink)
-{
+HRESULT H264MediaSink::AddStreamSink(DWORD streamSinkIdentifier, IMFMediaType* mediaType, IMFStreamSink** streamSink) {
     auto lock = sinkLock_.Lock();
     if (streamSink_) {
         return MF_E_STREAMSINK_EXISTS;
@@ -59,8 +63,7 @@ HRESULT H264MediaSink::AddStreamSink(DWORD streamSinkIdentifier, IMFMediaType* m
     return hr;
 }
 
-HRESULT H264MediaSink::RemoveStreamSink(DWORD streamSinkIdentifier)
-{
+HRESULT H264MediaSink::RemoveStreamSink(DWORD streamSinkIdentifier) {
     auto lock = sinkLock_.Lock();
     HRESULT hr = CheckShutdown();
     if (FAILED(hr)) {
@@ -75,8 +78,7 @@ HRESULT H264MediaSink::RemoveStreamSink(DWORD streamSinkIdentifier)
     return S_OK;
 }
 
-HRESULT H264MediaSink::GetStreamSinkCount(DWORD* streamSinkCount)
-{
+HRESULT H264MediaSink::GetStreamSinkCount(DWORD* streamSinkCount) {
     if (!streamSinkCount) {
         return E_INVALIDARG;
     }
@@ -88,8 +90,7 @@ HRESULT H264MediaSink::GetStreamSinkCount(DWORD* streamSinkCount)
     return hr;
 }
 
-HRESULT H264MediaSink::GetStreamSinkByIndex(DWORD index, IMFStreamSink** streamSink)
-{
+HRESULT H264MediaSink::GetStreamSinkByIndex(DWORD index, IMFStreamSink** streamSink) {
     if (!streamSink) {
         return E_INVALIDARG;
     }
@@ -105,8 +106,7 @@ HRESULT H264MediaSink::GetStreamSinkByIndex(DWORD index, IMFStreamSink** streamS
     return hr;
 }
 
-HRESULT H264MediaSink::GetStreamSinkById(DWORD streamSinkIdentifier, IMFStreamSink** streamSink)
-{
+HRESULT H264MediaSink::GetStreamSinkById(DWORD streamSinkIdentifier, IMFStreamSink** streamSink) {
     if (!streamSink) {
         return E_INVALIDARG;
     }
@@ -123,8 +123,7 @@ HRESULT H264MediaSink::GetStreamSinkById(DWORD streamSinkIdentifier, IMFStreamSi
     return S_OK;
 }
 
-HRESULT H264MediaSink::SetPresentationClock(IMFPresentationClock* presentationClock)
-{
+HRESULT H264MediaSink::SetPresentationClock(IMFPresentationClock* presentationClock) {
     auto lock = sinkLock_.Lock();
     HRESULT hr = CheckShutdown();
     if (SUCCEEDED(hr) && clock_) {
@@ -139,8 +138,7 @@ HRESULT H264MediaSink::SetPresentationClock(IMFPresentationClock* presentationCl
     return hr;
 }
 
-HRESULT H264MediaSink::GetPresentationClock(IMFPresentationClock** presentationClock)
-{
+HRESULT H264MediaSink::GetPresentationClock(IMFPresentationClock** presentationClock) {
     if (!presentationClock) {
         return E_INVALIDARG;
     }
@@ -152,8 +150,7 @@ HRESULT H264MediaSink::GetPresentationClock(IMFPresentationClock** presentationC
     return hr;
 }
 
-HRESULT H264MediaSink::Shutdown()
-{
+HRESULT H264MediaSink::Shutdown() {
     auto lock = sinkLock_.Lock();
     if (!isShutdown_ && streamSink_) {
         streamSink_->Shutdown();
@@ -164,43 +161,46 @@ HRESULT H264MediaSink::Shutdown()
     return S_OK;
 }
 
-HRESULT H264MediaSink::OnClockStart(MFTIME systemTime, LONGLONG)
-{
+HRESULT H264MediaSink::OnClockStart(MFTIME systemTime, LONGLONG) {
     auto lock = sinkLock_.Lock();
     const HRESULT hr = NoStreamSinkError();
     return FAILED(hr) ? hr : streamSink_->Start(systemTime);
 }
 
-HRESULT H264MediaSink::OnClockStop(MFTIME)
-{
+HRESULT H264MediaSink::OnClockStop(MFTIME) {
     auto lock = sinkLock_.Lock();
     const HRESULT hr = NoStreamSinkError();
     return FAILED(hr) ? hr : streamSink_->Stop();
 }
 
-HRESULT H264MediaSink::OnClockPause(MFTIME) { return MF_E_INVALID_STATE_TRANSITION; }
+HRESULT H264MediaSink::OnClockPause(MFTIME) {
+    return MF_E_INVALID_STATE_TRANSITION;
+}
 
-HRESULT H264MediaSink::OnClockRestart(MFTIME) { return MF_E_INVALID_STATE_TRANSITION; }
+HRESULT H264MediaSink::OnClockRestart(MFTIME) {
+    return MF_E_INVALID_STATE_TRANSITION;
+}
 
-HRESULT H264MediaSink::OnClockSetRate(MFTIME, float) { return S_OK; }
+HRESULT H264MediaSink::OnClockSetRate(MFTIME, float) {
+    return S_OK;
+}
 
-HRESULT H264MediaSink::RegisterEncodingCallback(IH264EncodingCallback* callback)
-{
+HRESULT H264MediaSink::RegisterEncodingCallback(IH264EncodingCallback* callback) {
     auto lock = sinkLock_.Lock();
     const HRESULT hr = NoStreamSinkError();
     return FAILED(hr) ? hr : streamSink_->RegisterEncodingCallback(callback);
 }
 
-HRESULT H264MediaSink::CheckShutdown() const { return isShutdown_ ? MF_E_SHUTDOWN : S_OK; }
+HRESULT H264MediaSink::CheckShutdown() const {
+    return isShutdown_ ? MF_E_SHUTDOWN : S_OK;
+}
 
-bool H264MediaSink::HasStreamSink(DWORD streamSinkIdentifier) const
-{
+bool H264MediaSink::HasStreamSink(DWORD streamSinkIdentifier) const {
     DWORD identifier = 0;
     return streamSink_ && SUCCEEDED(streamSink_->GetIdentifier(&identifier)) && identifier == streamSinkIdentifier;
 }
 
-HRESULT H264MediaSink::NoStreamSinkError() const
-{
+HRESULT H264MediaSink::NoStreamSinkError() const {
     if (isShutdown_) {
         return MF_E_SHUTDOWN;
     }

@@ -20,14 +20,14 @@ class H264MediaSink
           ABI::Windows::Media::IMediaExtension, IMFMediaSink, IMFClockStateSink, Microsoft::WRL::FtmBase> {
     InspectableClass(L"H264MediaSink", BaseTrust)
 
-public:
-    H264MediaSink();
+        public : H264MediaSink();
     ~H264MediaSink() override;
 
     HRESULT RuntimeClassInitialize();
 
     // IMediaExtension
-    HRESULT STDMETHODCALLTYPE SetProperties(ABI::Windows::Foundation::Collections::IPropertySet* configuration) override;
+    HRESULT STDMETHODCALLTYPE
+    SetProperties(ABI::Windows::Foundation::Collections::IPropertySet* configuration) override;
 
     // IMFMediaSink
     HRESULT STDMETHODCALLTYPE GetCharacteristics(DWORD* characteristics) override;

@@ -21,14 +21,13 @@ const bool H264StreamSink::ValidStateMatrix[StateCount][OpCount] = {
 };
 
 H264StreamSink::H264StreamSink()
-    : streamLock_(100), encodingCallbackLock_(100), workQueueCallback_(this, &H264StreamSink::OnDispatchWorkItem)
-{
+    : streamLock_(100), encodingCallbackLock_(100), workQueueCallback_(this, &H264StreamSink::OnDispatchWorkItem) {}
+
+H264StreamSink::~H264StreamSink() {
+    OutputDebugStringW(L"H264StreamSink::~H264StreamSink()\r\n");
 }
 
-H264StreamSink::~H264StreamSink() { OutputDebugStringW(L"H264StreamSink::~H264StreamSink()\r\n"); }
-
-HRESULT H264StreamSink::Initialize(DWORD id, IMFMediaSink* parent)
-{
+HRESULT H264StreamSink::Initialize(DWORD id, IMFMediaSink* parent) {
     auto lock = streamLock_.Lock();
     HRESULT hr = MFCreateEventQueue(&eventQueue_);
     if (SUCCEEDED(hr)) {
@@ -41,8 +40,7 @@ HRESULT H264StreamSink::Initialize(DWORD id, IMFMediaSink* parent)
     return hr;
 }
 
-HRESULT H264StreamSink::GetEvent(DWORD flags, IMFMediaEvent** event)
-{
+HRESULT H264StreamSink::GetEvent(DWORD flags, IMFMediaEvent** event) {
     ComPtr<IMFMediaEventQueue> queue;
     {
         auto lock = streamLock_.Lock();
@@ -55,30 +53,26 @@ HRESULT H264StreamSink::GetEvent(DWORD flags, IMFMediaEvent** event)
     return queue->GetEvent(flags, event);
 }
 
-HRESULT H264StreamSink::BeginGetEvent(IMFAsyncCallback* callback, IUnknown* state)
-{
+HRESULT H264StreamSink::BeginGetEvent(IMFAsyncCallback* callback, IUnknown* state) {
     auto lock = streamLock_.Lock();
     const HRESULT hr = CheckShutdown();
     return FAILED(hr) ? hr : eventQueue_->BeginGetEvent(callback, state);
 }
 
-HRESULT H264StreamSink::EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event)
-{
+HRESULT H264StreamSink::EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event) {
     auto lock = streamLock_.Lock();
     const HRESULT hr = CheckShutdown();
     return FAILED(hr) ? hr : eventQueue_->EndGetEvent(result, event);
 }
 
 HRESULT H264StreamSink::QueueEvent(MediaEventType type, REFGUID extendedType, HRESULT status,
-                                   const PROPVARIANT* value)
-{
+                                   const PROPVARIANT* value) {
     auto lock = streamLock_.Lock();
     const HRESULT hr = CheckShutdown();
     return FAILED(hr) ? hr : eventQueue_->QueueEventParamVar(type, extendedType, status, value);
 }
 
-HRESULT H264StreamSink::GetMediaSink(IMFMediaSink** mediaSink)
-{
+HRESULT H264StreamSink::GetMediaSink(IMFMediaSink** mediaSink) {
     if (!mediaSink) {
         return E_INVALIDARG;
     }
@@ -87,8 +81,7 @@ HRESULT H264StreamSink::GetMediaSink(IMFMediaSink** mediaSink)
     return FAILED(hr) ? hr : parentSink_.CopyTo(mediaSink);
 }
 
-HRESULT H264StreamSink::GetIdentifier(DWORD* identifier)
-{
+HRESULT H264StreamSink::GetIdentifier(DWORD* identifier) {
     if (!identifier) {
         return E_INVALIDARG;
     }
@@ -100,8 +93,7 @@ HRESULT H264StreamSink::GetIdentifier(DWORD* identifier)
     return hr;
 }
 
-HRESULT H264StreamSink::GetMediaTypeHandler(IMFMediaTypeHandler** handler)
-{
+HRESULT H264StreamSink::GetMediaTypeHandler(IMFMediaTypeHandler** handler) {
     if (!handler) {
         return E_INVALIDARG;
     }
@@ -110,8 +102,7 @@ HRESULT H264StreamSink::GetMediaTypeHandler(IMFMediaTypeHandler** handler)
     return FAILED(hr) ? hr : QueryInterface(__uuidof(IMFMediaTypeHandler), reinterpret_cast<void**>(handler));
 }
 
-HRESULT H264StreamSink::ProcessSample(IMFSample* sample)
-{
+HRESULT H264StreamSink::ProcessSample(IMFSample* sample) {
     if (!sample) {
         return E_INVALIDARG;
     }
@@ -127,15 +118,13 @@ HRESULT H264StreamSink::ProcessSample(IMFSample* sample)
     return hr;
 }
 
-HRESULT H264StreamSink::PlaceMarker(MFSTREAMSINK_MARKER_TYPE, const PROPVARIANT*, const PROPVARIANT* contextValue)
-{
+HRESULT H264StreamSink::PlaceMarker(MFSTREAMSINK_MARKER_TYPE, const PROPVARIANT*, const PROPVARIANT* contextValue) {
     auto lock = streamLock_.Lock();
     const HRESULT hr = CheckShutdown();
     return FAILED(hr) ? hr : QueueAsyncOperation(OpPlaceMarker, contextValue);
 }
 
-HRESULT H264StreamSink::Flush()
-{
+HRESULT H264StreamSink::Flush() {
     auto lock = streamLock_.Lock();
     const HRESULT hr = CheckShutdown();
     if (SUCCEEDED(hr)) {
@@ -144,8 +133,7 @@ HRESULT H264StreamSink::Flush()
     return hr;
 }
 
-HRESULT H264StreamSink::IsMediaTypeSupported(IMFMediaType* mediaType, IMFMediaType** closest)
-{
+HRESULT H264StreamSink::IsMediaTypeSupported(IMFMediaType* mediaType, IMFMediaType** closest) {
     if (!mediaType) {
         return E_INVALIDARG;
     }
@@ -169,8 +157,7 @@ HRESULT H264StreamSink::IsMediaTypeSupported(IMFMediaType* mediaType, IMFMediaTy
     return hr;
 }
 
-HRESULT H264StreamSink::GetMediaTypeCount(DWORD* typeCount)
-{
+HRESULT H264StreamSink::GetMediaTypeCount(DWORD* typeCount) {
     if (!typeCount) {
         return E_INVALIDARG;
     }
@@ -182,8 +169,7 @@ HRESULT H264StreamSink::GetMediaTypeCount(DWORD* typeCount)
     return hr;
 }
 
-HRESULT H264StreamSink::GetMediaTypeByIndex(DWORD index, IMFMediaType** type)
-{
+HRESULT H264StreamSink::GetMediaTypeByIndex(DWORD index, IMFMediaType** type) {
     if (!type) {
         return E_INVALIDARG;
     }
@@ -201,8 +187,7 @@ HRESULT H264StreamSink::GetMediaTypeByIndex(DWORD index, IMFMediaType** type)
     return hr;
 }
 
-HRESULT H264StreamSink::SetCurrentMediaType(IMFMediaType* pMediaType)
-{
+HRESULT H264StreamSink::SetCurrentMediaType(IMFMediaType* pMediaType) {
     if (!pMediaType) {
         return E_INVALIDARG;
     }
@@ -226,8 +211,7 @@ HRESULT H264StreamSink::SetCurrentMediaType(IMFMediaType* pMediaType)
     return hr;
 }
 
-HRESULT H264StreamSink::GetCurrentMediaType(IMFMediaType** mediaType)
-{
+HRESULT H264StreamSink::GetCurrentMediaType(IMFMediaType** mediaType) {
     if (!mediaType) {
         return E_INVALIDARG;
     }
@@ -239,8 +223,7 @@ HRESULT H264StreamSink::GetCurrentMediaType(IMFMediaType** mediaType)
     return hr;
 }
 
-HRESULT H264StreamSink::GetMajorType(GUID* majorType)
-{
+HRESULT H264StreamSink::GetMajorType(GUID* majorType) {
     if (!majorType) {
         return E_INVALIDARG;
     }
@@ -253,8 +236,7 @@ HRESULT H264StreamSink::GetMajorType(GUID* majorType)
     return S_OK;
 }
 
-HRESULT H264StreamSink::Start(MFTIME)
-{
+HRESULT H264StreamSink::Start(MFTIME) {
     auto lock = streamLock_.Lock();
     HRESULT hr = CheckShutdown();
     if (SUCCEEDED(hr)) {
@@ -267,8 +249,7 @@ HRESULT H264StreamSink::Start(MFTIME)
     return hr;
 }
 
-HRESULT H264StreamSink::Stop()
-{
+HRESULT H264StreamSink::Stop() {
     auto lock = streamLock_.Lock();
     HRESULT hr = CheckShutdown();
     if (SUCCEEDED(hr)) {
@@ -281,8 +262,7 @@ HRESULT H264StreamSink::Stop()
     return hr;
 }
 
-HRESULT H264StreamSink::Shutdown()
-{
+HRESULT H264StreamSink::Shutdown() {
     auto lock = streamLock_.Lock();
     if (!isShutdown_) {
         eventQueue_->Shutdown();
@@ -300,15 +280,13 @@ HRESULT H264StreamSink::Shutdown()
     return S_OK;
 }
 
-HRESULT H264StreamSink::RegisterEncodingCallback(IH264EncodingCallback* callback)
-{
+HRESULT H264StreamSink::RegisterEncodingCallback(IH264EncodingCallback* callback) {
     auto lock = encodingCallbackLock_.Lock();
     encodingCallback_ = callback;
     return S_OK;
 }
 
-HRESULT H264StreamSink::OnDispatchWorkItem(IMFAsyncResult* result)
-{
+HRESULT H264StreamSink::OnDispatchWorkItem(IMFAsyncResult* result) {
     HRESULT hr = S_OK;
     ComPtr<IMFSample> sample;
     {
@@ -325,9 +303,7 @@ HRESULT H264StreamSink::OnDispatchWorkItem(IMFAsyncResult* result)
         }
         if (SUCCEEDED(hr)) {
             switch (op) {
-            case OpSetMediaType:
-                hr = QueueEvent(MEStreamSinkFormatChanged, GUID_NULL, S_OK, nullptr);
-                break;
+            case OpSetMediaType: hr = QueueEvent(MEStreamSinkFormatChanged, GUID_NULL, S_OK, nullptr); break;
             case OpStart:
                 hr = QueueEvent(MEStreamSinkStarted, GUID_NULL, S_OK, nullptr);
                 if (SUCCEEDED(hr)) {
@@ -358,8 +334,7 @@ HRESULT H264StreamSink::OnDispatchWorkItem(IMFAsyncResult* result)
                 PropVariantClear(&value);
                 break;
             }
-            default:
-                break;
+            default: break;
             }
         }
     }
@@ -372,20 +347,21 @@ HRESULT H264StreamSink::OnDispatchWorkItem(IMFAsyncResult* result)
     return hr;
 }
 
-HRESULT H264StreamSink::CheckShutdown() const { return isShutdown_ ? MF_E_SHUTDOWN : S_OK; }
+HRESULT H264StreamSink::CheckShutdown() const {
+    return isShutdown_ ? MF_E_SHUTDOWN : S_OK;
+}
 
-HRESULT H264StreamSink::ValidateOperation(StreamOperation op) const
-{
+HRESULT H264StreamSink::ValidateOperation(StreamOperation op) const {
     if (ValidStateMatrix[state_][op]) {
         return S_OK;
     }
     return state_ == StateTypeNotSet ? MF_E_NOT_INITIALIZED : MF_E_INVALIDREQUEST;
 }
 
-HRESULT H264StreamSink::QueueAsyncOperation(StreamOperation op, const PROPVARIANT* value)
-{
+HRESULT H264StreamSink::QueueAsyncOperation(StreamOperation op, const PROPVARIANT* value) {
     ComPtr<AsyncStreamSinkOperation> operation;
-    HRESULT hr = Microsoft::WRL::MakeAndInitialize<AsyncStreamSinkOperation>(&operation, static_cast<int32_t>(op), value);
+    HRESULT hr =
+        Microsoft::WRL::MakeAndInitialize<AsyncStreamSinkOperation>(&operation, static_cast<int32_t>(op), value);
     if (SUCCEEDED(hr)) {
         hr = MFPutWorkItem2(workQueueId_, 0, &workQueueCallback_,
                             static_cast<IAsyncStreamSinkOperation*>(operation.Get()));
@@ -393,8 +369,7 @@ HRESULT H264StreamSink::QueueAsyncOperation(StreamOperation op, const PROPVARIAN
     return hr;
 }
 
-ComPtr<IMFSample> H264StreamSink::DequeueSample()
-{
+ComPtr<IMFSample> H264StreamSink::DequeueSample() {
     ComPtr<IMFSample> sample;
     if (!sampleQueue_.empty()) {
         sample = std::move(sampleQueue_.front());

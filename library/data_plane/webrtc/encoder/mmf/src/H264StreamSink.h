@@ -17,14 +17,18 @@
 
 namespace HLZCodec {
 
-class H264StreamSink
-    : public Microsoft::WRL::RuntimeClass<
-          Microsoft::WRL::RuntimeClassFlags<Microsoft::WRL::RuntimeClassType::WinRtClassicComMix>, IMFStreamSink,
-          IMFMediaTypeHandler, Microsoft::WRL::FtmBase> {
+class H264StreamSink : public Microsoft::WRL::RuntimeClass<
+                           Microsoft::WRL::RuntimeClassFlags<Microsoft::WRL::RuntimeClassType::WinRtClassicComMix>,
+                           IMFStreamSink, IMFMediaTypeHandler, Microsoft::WRL::FtmBase> {
     InspectableClass(L"H264StreamSink", BaseTrust)
 
-public:
-    enum State { StateTypeNotSet = 0, StateReady = 1, StateStarted = 2, StateStopped = 3, StateCount = 4 };
+        public : enum State {
+            StateTypeNotSet = 0,
+            StateReady = 1,
+            StateStarted = 2,
+            StateStopped = 3,
+            StateCount = 4
+        };
     enum StreamOperation {
         OpSetMediaType = 0,
         OpStart = 1,

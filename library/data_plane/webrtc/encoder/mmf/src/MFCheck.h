@@ -4,12 +4,12 @@
 
 #include "rtc_base/logging.h"
 
-#define ON_SUCCEEDED(call)                                 \
-    do {                                                   \
-        if (SUCCEEDED(hr)) {                               \
-            hr = (call);                                   \
-            if (FAILED(hr)) {                              \
-                RTC_LOG(LS_WARNING) << "ERROR:" << #call;  \
-            }                                              \
-        }                                                  \
+#define ON_SUCCEEDED(call)                                \
+    do {                                                  \
+        if (SUCCEEDED(hr)) {                              \
+            hr = (call);                                  \
+            if (FAILED(hr)) {                             \
+                RTC_LOG(LS_WARNING) << "ERROR:" << #call; \
+            }                                             \
+        }                                                 \
     } while (false)

@@ -29,17 +29,17 @@ const uint32_t kBlack = 0xFF000000u;
 
 struct Box {
     int left, top, right, bottom;
-    bool operator==(const Box& o) const { return left == o.left && top == o.top && right == o.right && bottom == o.bottom; }
+    bool operator==(const Box& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
 };
 
-std::ostream& operator<<(std::ostream& out, const Box& b)
-{
+std::ostream& operator<<(std::ostream& out, const Box& b) {
     return out << "(" << b.left << "," << b.top << ")-(" << b.right << "," << b.bottom << ")";
 }
 
 // The smallest box around the bright pixels (luma above 200), inclusive; none when there is none.
-std::optional<Box> brightBox(const I420BufferInterface& picture)
-{
+std::optional<Box> brightBox(const I420BufferInterface& picture) {
     std::optional<Box> box;
     for (int y = 0; y < picture.height(); ++y) {
         const uint8_t* row = picture.DataY() + y * picture.StrideY();
@@ -59,28 +59,29 @@ std::optional<Box> brightBox(const I420BufferInterface& picture)
 
 class Capturer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ScriptedDesktop::instance().reset();
         worker->Start();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         onWorker([this] { capturer.reset(); });
         worker->Stop();
         ScriptedDesktop::instance().reset();
     }
 
-    template <typename Work> void onWorker(Work work) { worker->Invoke<void>(RTC_FROM_HERE, work); }
+    template <typename Work>
+    void onWorker(Work work) {
+        worker->Invoke<void>(RTC_FROM_HERE, work);
+    }
 
-    void make(bool screen, int64_t sourceId)
-    {
+    void make(bool screen, int64_t sourceId) {
         onWorker([&] {
             const DesktopCaptureOptions options = DesktopCaptureOptions::CreateDefault();
             auto inner = screen ? DesktopCapturer::CreateScreenCapturer(options)
                                 : DesktopCapturer::CreateWindowCapturer(options);
-            capturer = std::make_unique<Win32DesktopCapturer>(std::move(inner), options, [this] { ++closed; }, sourceId);
+            capturer = std::make_unique<Win32DesktopCapturer>(
+                std::move(inner), options, [this] { ++closed; }, sourceId);
             capturer->AddOrUpdateSink(&sink, rtc::VideoSinkWants());
         });
     }
@@ -88,16 +89,14 @@ protected:
     void makeWindow(HWND window) { make(false, static_cast<int64_t>(reinterpret_cast<std::intptr_t>(window))); }
 
     // Starts the capturer and stops it at once: one frame, and no loop left behind.
-    void startStopped()
-    {
+    void startStopped() {
         onWorker([this] {
             capturer->Start(cricket::VideoFormat(1920, 1080, 31250000, cricket::FOURCC_I420));
             capturer->Stop();
         });
     }
 
-    void step(int count = 1)
-    {
+    void step(int count = 1) {
         onWorker([&] {
             for (int i = 0; i < count; ++i)
                 capturer->CaptureFrame();
@@ -111,10 +110,9 @@ protected:
     std::unique_ptr<Win32DesktopCapturer> capturer;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(Capturer, FramesAreFittedTo1920By1080)
-{
+TEST_F(Capturer, FramesAreFittedTo1920By1080) {
     struct Case {
         int width, height, fittedWidth, fittedHeight;
     };
@@ -134,8 +132,7 @@ TEST_F(Capturer, FramesAreFittedTo1920By1080)
     }
 }
 
-TEST_F(Capturer, ScaledFramesKeepTheirPicture)
-{
+TEST_F(Capturer, ScaledFramesKeepTheirPicture) {
     sim->setDisplays({{RECT{0, 0, 2560, 1600}, true}});
     ScriptedDesktop::instance().setPicture([](int x, int) { return x < 1280 ? kRed : kBlue; });
     makeScreen();
@@ -145,8 +142,7 @@ TEST_F(Capturer, ScaledFramesKeepTheirPicture)
     EXPECT_TRUE(capturetest::near(rgbAt(*sink.last(), 1600, 1079), 0x0000FF));
 }
 
-TEST_F(Capturer, PaddedRowsAreReadByTheirStride)
-{
+TEST_F(Capturer, PaddedRowsAreReadByTheirStride) {
     struct Case {
         int width, height, padding;
     };
@@ -173,8 +169,7 @@ TEST_F(Capturer, PaddedRowsAreReadByTheirStride)
     }
 }
 
-TEST_F(Capturer, EmptyFramesAreDroppedWithoutAReport)
-{
+TEST_F(Capturer, EmptyFramesAreDroppedWithoutAReport) {
     WindowSpec spec;
     spec.title = L"Shrunk";
     spec.rect = RECT{10, 10, 10, 10};
@@ -192,8 +187,7 @@ TEST_F(Capturer, EmptyFramesAreDroppedWithoutAReport)
     EXPECT_EQ(sink.last()->width(), 1440);
 }
 
-TEST_F(Capturer, AnEmptyScreenIsDroppedToo)
-{
+TEST_F(Capturer, AnEmptyScreenIsDroppedToo) {
     for (const RECT rect : {RECT{0, 0, 0, 0}, RECT{0, 0, 0, 1080}, RECT{0, 0, 1920, 0}}) {
         sim->setDisplays({{rect, true}});
         makeScreen();
@@ -204,8 +198,7 @@ TEST_F(Capturer, AnEmptyScreenIsDroppedToo)
     }
 }
 
-TEST_F(Capturer, TheCaptureDelayAdaptsToTheRateOverEachWindow)
-{
+TEST_F(Capturer, TheCaptureDelayAdaptsToTheRateOverEachWindow) {
     struct Case {
         const char* name;
         int frames;
@@ -214,9 +207,12 @@ TEST_F(Capturer, TheCaptureDelayAdaptsToTheRateOverEachWindow)
         bool adapted;
     };
     const Case cases[] = {
-        {"20 fps", 40, 2001000000, 20, true},       {"4 fps", 8, 2001000000, 5, true},
-        {"40 fps", 80, 2001000000, 32, true},       {"30 fps", 90, 3000000000, 31, true},
-        {"33 fps", 99, 3000000000, 31, true},       {"window too short", 60, 2000999999, 31, false},
+        {"20 fps", 40, 2001000000, 20, true},
+        {"4 fps", 8, 2001000000, 5, true},
+        {"40 fps", 80, 2001000000, 32, true},
+        {"30 fps", 90, 3000000000, 31, true},
+        {"33 fps", 99, 3000000000, 31, true},
+        {"window too short", 60, 2000999999, 31, false},
         {"window just long enough", 60, 2001000000, 30, true},
     };
     for (const Case& c : cases) {
@@ -235,8 +231,7 @@ TEST_F(Capturer, TheCaptureDelayAdaptsToTheRateOverEachWindow)
     }
 }
 
-TEST_F(Capturer, TheSmallestDelayStaysWhenTheRateIsStillLow)
-{
+TEST_F(Capturer, TheSmallestDelayStaysWhenTheRateIsStillLow) {
     sim->setPerformanceCounter(0, 1000000000);
     sim->setDisplays({{RECT{0, 0, 64, 36}, true}});
     makeScreen();
@@ -250,8 +245,7 @@ TEST_F(Capturer, TheSmallestDelayStaysWhenTheRateIsStillLow)
     EXPECT_EQ(capturer->captureDelayMs(), 5);
 }
 
-TEST_F(Capturer, TheClockIsReadFromThePerformanceCounterWithoutOverflow)
-{
+TEST_F(Capturer, TheClockIsReadFromThePerformanceCounterWithoutOverflow) {
     // 100000.5 s at 3.579545 MHz: the count times 10^9 would not fit 64 bits.
     sim->setPerformanceCounter(3579545LL * 100000 + 1789772, 3579545);
     sim->setDisplays({{RECT{0, 0, 64, 36}, true}});
@@ -260,8 +254,7 @@ TEST_F(Capturer, TheClockIsReadFromThePerformanceCounterWithoutOverflow)
     EXPECT_EQ(gCaptureWindowStartNs, 100000LL * 1000000000 + 499999860);
 }
 
-TEST_F(Capturer, TheCursorIsDrawnWhereItIsUnlessOutsideOrHidden)
-{
+TEST_F(Capturer, TheCursorIsDrawnWhereItIsUnlessOutsideOrHidden) {
     struct Case {
         const char* name;
         CursorSpec cursor;
@@ -290,8 +283,7 @@ TEST_F(Capturer, TheCursorIsDrawnWhereItIsUnlessOutsideOrHidden)
     }
 }
 
-TEST_F(Capturer, TheCursorOverAWindowAboveTheCapturedOneIsNotDrawn)
-{
+TEST_F(Capturer, TheCursorOverAWindowAboveTheCapturedOneIsNotDrawn) {
     const HCURSOR square = sim->addCursorShape(PixelImage(8, 8, 0xFFFFFFFFu), POINT{0, 0});
     WindowSpec above;
     above.title = L"Above";
@@ -313,8 +305,7 @@ TEST_F(Capturer, TheCursorOverAWindowAboveTheCapturedOneIsNotDrawn)
     EXPECT_EQ(brightBox(*sink.last()), (Box{100, 100, 107, 107}));
 }
 
-TEST_F(Capturer, EveryFailedStepReportsTheWindowsClosedOnce)
-{
+TEST_F(Capturer, EveryFailedStepReportsTheWindowsClosedOnce) {
     WindowSpec spec;
     spec.title = L"Document";
     const HWND window = sim->addWindow(spec);
@@ -335,8 +326,7 @@ TEST_F(Capturer, EveryFailedStepReportsTheWindowsClosedOnce)
     EXPECT_EQ(sink.count(), 2u);
 }
 
-TEST_F(Capturer, ASlideShowOfTheCapturedWindowIsFollowedWhileItIsShown)
-{
+TEST_F(Capturer, ASlideShowOfTheCapturedWindowIsFollowedWhileItIsShown) {
     WindowSpec show;
     show.title = L"Slide show";
     show.processId = 7;
@@ -364,8 +354,7 @@ TEST_F(Capturer, ASlideShowOfTheCapturedWindowIsFollowedWhileItIsShown)
     EXPECT_TRUE(capturetest::near(rgbAt(*sink.last(), 10, 10), 0x0000FF));
 }
 
-TEST_F(Capturer, TheSendersOwnFullScreenWindowIsNotFollowed)
-{
+TEST_F(Capturer, TheSendersOwnFullScreenWindowIsNotFollowed) {
     WindowSpec own;
     own.title = L"Sender";
     own.processId = 1;
@@ -381,11 +370,13 @@ TEST_F(Capturer, TheSendersOwnFullScreenWindowIsNotFollowed)
     EXPECT_EQ(sink.last()->width(), 1440);
 }
 
-TEST_F(Capturer, RunsItsOwnLoopUntilStoppedAndRestartsWithOneLoop)
-{
+TEST_F(Capturer, RunsItsOwnLoopUntilStoppedAndRestartsWithOneLoop) {
     sim->setDisplays({{RECT{0, 0, 64, 36}, true}});
     makeScreen();
-    onWorker([this] { EXPECT_EQ(capturer->Start(cricket::VideoFormat(1920, 1080, 31250000, cricket::FOURCC_I420)), cricket::CS_RUNNING); });
+    onWorker([this] {
+        EXPECT_EQ(capturer->Start(cricket::VideoFormat(1920, 1080, 31250000, cricket::FOURCC_I420)),
+                  cricket::CS_RUNNING);
+    });
     EXPECT_TRUE(sink.waitForFrames(4));
     onWorker([this] {
         capturer->Stop();
@@ -404,8 +395,7 @@ TEST_F(Capturer, RunsItsOwnLoopUntilStoppedAndRestartsWithOneLoop)
     EXPECT_EQ(sink.count(), stopped);
 }
 
-TEST_F(Capturer, DescribesItselfAsAScreencastWithItsFormats)
-{
+TEST_F(Capturer, DescribesItselfAsAScreencastWithItsFormats) {
     sim->setDisplays({{RECT{0, 0, 2560, 1440}, true}});
     makeScreen();
     EXPECT_TRUE(capturer->IsScreencast());

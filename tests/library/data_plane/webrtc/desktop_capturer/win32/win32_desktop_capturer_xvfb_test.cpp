@@ -7,8 +7,8 @@
 
 #include "rtc_base/logging.h"
 #include "rtc_base/thread.h"
-#include "win32/backend.h"
 #include "tests/support/x11_test_display.h"
+#include "win32/backend.h"
 
 #include <gtest/gtest.h>
 
@@ -32,18 +32,15 @@ const uint32_t kMagenta = 0xFF00FF;
 
 class LogLines : public rtc::LogSink {
 public:
-    void OnLogMessage(const std::string& message) override
-    {
+    void OnLogMessage(const std::string& message) override {
         std::lock_guard<std::mutex> lock(mMutex);
         mText += message;
     }
-    std::string text()
-    {
+    std::string text() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mText;
     }
-    int count(const std::string& line)
-    {
+    int count(const std::string& line) {
         const std::string all = text();
         int found = 0;
         for (auto at = all.find(line); at != std::string::npos; at = all.find(line, at + 1))
@@ -60,22 +57,19 @@ class CapturerOnXvfb : public capturetest::XvfbSceneTest {
 protected:
     CapturerOnXvfb() : XvfbSceneTest("1920x1080x24") {}
 
-    void SetUp() override
-    {
+    void SetUp() override {
         XvfbSceneTest::SetUp();
         worker->Start();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         worker->Invoke<void>(RTC_FROM_HERE, [this] { capturer.reset(); });
         worker->Stop();
         XvfbSceneTest::TearDown();
     }
 
     // Makes and starts the capturer on the worker thread, as the video source does.
-    void start(bool screen, unsigned long window)
-    {
+    void start(bool screen, unsigned long window) {
         worker->Invoke<void>(RTC_FROM_HERE, [&] {
             const DesktopCaptureOptions options = DesktopCaptureOptions::CreateDefault();
             auto inner = screen ? DesktopCapturer::CreateScreenCapturer(options)
@@ -87,16 +81,15 @@ protected:
                 ASSERT_FALSE(screens.empty());
                 inner->SelectSource(screens.front().id);
             }
-            capturer = std::make_unique<Win32DesktopCapturer>(std::move(inner), options, [this] { ++closed; },
-                                                              static_cast<int64_t>(window));
+            capturer = std::make_unique<Win32DesktopCapturer>(
+                std::move(inner), options, [this] { ++closed; }, static_cast<int64_t>(window));
             capturer->AddOrUpdateSink(&sink, rtc::VideoSinkWants());
             capturer->Start(cricket::VideoFormat(1920, 1080, 31250000, cricket::FOURCC_I420));
         });
     }
 
     // The picture of a frame captured after now.
-    rtc::scoped_refptr<I420Buffer> nextFrame()
-    {
+    rtc::scoped_refptr<I420Buffer> nextFrame() {
         const std::size_t seen = sink.count();
         EXPECT_TRUE(sink.waitForFrames(seen + 2));
         return sink.last();
@@ -108,10 +101,9 @@ protected:
     std::unique_ptr<Win32DesktopCapturer> capturer;
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(CapturerOnXvfb, TheScreenArrivesWithTheCursorDrawnIn)
-{
+TEST_F(CapturerOnXvfb, TheScreenArrivesWithTheCursorDrawnIn) {
     scene->fillWindow(0, 0, 960, 1080, kRed, "left");
     scene->fillWindow(960, 0, 960, 1080, kBlue, "right");
     scene->setCursor(16, kGreen, 0, 0);
@@ -134,8 +126,7 @@ TEST_F(CapturerOnXvfb, TheScreenArrivesWithTheCursorDrawnIn)
     EXPECT_EQ(closed, 0);
 }
 
-TEST_F(CapturerOnXvfb, AWindowArrivesScaledWithTheCursorWhereItIsNotCovered)
-{
+TEST_F(CapturerOnXvfb, AWindowArrivesScaledWithTheCursorWhereItIsNotCovered) {
     const unsigned long window = scene->fillWindow(200, 150, 640, 480, kYellow, "captured");
     scene->fillWindow(600, 150, 400, 300, kMagenta, "above");
     scene->setCursor(16, kGreen, 0, 0);
@@ -163,8 +154,7 @@ TEST_F(CapturerOnXvfb, AWindowArrivesScaledWithTheCursorWhereItIsNotCovered)
     EXPECT_GE(closed, 2) << "one report per failed step";
 }
 
-TEST_F(CapturerOnXvfb, AResizedWindowKeepsArrivingAtItsNewSize)
-{
+TEST_F(CapturerOnXvfb, AResizedWindowKeepsArrivingAtItsNewSize) {
     const unsigned long window = scene->fillWindow(200, 150, 640, 480, kYellow, "resized");
     start(false, window);
     auto picture = nextFrame();
@@ -180,7 +170,8 @@ TEST_F(CapturerOnXvfb, AResizedWindowKeepsArrivingAtItsNewSize)
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->width(), c.fittedWidth) << c.width << "x" << c.height;
         EXPECT_EQ(picture->height(), c.fittedHeight) << c.width << "x" << c.height;
-        EXPECT_TRUE(near(rgbAt(*picture, picture->width() - 4, picture->height() - 4), kYellow)) << c.width << "x" << c.height;
+        EXPECT_TRUE(near(rgbAt(*picture, picture->width() - 4, picture->height() - 4), kYellow))
+            << c.width << "x" << c.height;
     }
     // Resized again and again while it is being captured.
     for (int i = 0; i < 3000; ++i)
@@ -189,8 +180,7 @@ TEST_F(CapturerOnXvfb, AResizedWindowKeepsArrivingAtItsNewSize)
     EXPECT_EQ(closed, 0);
 }
 
-TEST_F(CapturerOnXvfb, TheXServerGoingAwayIsReportedAtEveryStepWithoutEndingTheProcess)
-{
+TEST_F(CapturerOnXvfb, TheXServerGoingAwayIsReportedAtEveryStepWithoutEndingTheProcess) {
     for (const bool screen : {true, false}) {
         SCOPED_TRACE(screen ? "screen" : "window");
         testsupport::XvfbServer other("640x480x24");

@@ -14,7 +14,8 @@ namespace {
 // A frame over pixels that the test keeps, so that they can be read after the frame is gone.
 class BorrowedFrame : public DesktopFrame {
 public:
-    BorrowedFrame(int width, int height, int stride, uint8_t* data) : DesktopFrame(DesktopSize(width, height), stride, data, nullptr) {}
+    BorrowedFrame(int width, int height, int stride, uint8_t* data)
+        : DesktopFrame(DesktopSize(width, height), stride, data, nullptr) {}
 };
 
 using Pixel = std::array<uint8_t, 4>;
@@ -26,24 +27,23 @@ struct Canvas {
     static constexpr int kStride = (kWidth + 2) * 4;
     std::vector<uint8_t> bytes = std::vector<uint8_t>(kStride * kHeight, 0);
 
-    Canvas(Pixel fill)
-    {
+    Canvas(Pixel fill) {
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
                 std::memcpy(&bytes[y * kStride + x * 4], fill.data(), 4);
     }
-    Pixel at(int x, int y) const
-    {
+    Pixel at(int x, int y) const {
         Pixel p;
         std::memcpy(p.data(), &bytes[y * kStride + x * 4], 4);
         return p;
     }
-    std::unique_ptr<DesktopFrame> frame() { return std::make_unique<BorrowedFrame>(kWidth, kHeight, kStride, bytes.data()); }
+    std::unique_ptr<DesktopFrame> frame() {
+        return std::make_unique<BorrowedFrame>(kWidth, kHeight, kStride, bytes.data());
+    }
 };
 
 // A one-row cursor of the given pixels with its hotspot at its first pixel.
-MouseCursor cursorOf(const std::vector<Pixel>& pixels)
-{
+MouseCursor cursorOf(const std::vector<Pixel>& pixels) {
     auto* image = new BasicDesktopFrame(DesktopSize(static_cast<int>(pixels.size()), 1));
     for (std::size_t i = 0; i < pixels.size(); ++i)
         std::memcpy(image->data() + i * 4, pixels[i].data(), 4);
@@ -52,10 +52,9 @@ MouseCursor cursorOf(const std::vector<Pixel>& pixels)
 
 const Pixel kBackground{0x60, 0x40, 0x20, 0xFF};
 
-} // namespace
+}  // namespace
 
-TEST(Win32DesktopFrame, BlendsPremultipliedPixelsByAlphaAndRestoresThem)
-{
+TEST(Win32DesktopFrame, BlendsPremultipliedPixelsByAlphaAndRestoresThem) {
     Canvas canvas(kBackground);
     const Pixel transparent{0x11, 0x22, 0x33, 0x00};
     const Pixel opaque{0x01, 0x02, 0x03, 0xFF};
@@ -66,7 +65,8 @@ TEST(Win32DesktopFrame, BlendsPremultipliedPixelsByAlphaAndRestoresThem)
         EXPECT_EQ(canvas.at(2, 1), kBackground);
         EXPECT_EQ(canvas.at(3, 1), opaque);
         // frame byte * (255 - a) / 255 + cursor byte, alpha left alone.
-        const Pixel blended{static_cast<uint8_t>(0x60 * 127 / 255 + 0x40), static_cast<uint8_t>(0x40 * 127 / 255 + 0x40),
+        const Pixel blended{static_cast<uint8_t>(0x60 * 127 / 255 + 0x40),
+                            static_cast<uint8_t>(0x40 * 127 / 255 + 0x40),
                             static_cast<uint8_t>(0x20 * 127 / 255 + 0x40), 0xFF};
         EXPECT_EQ(canvas.at(4, 1), blended);
         EXPECT_EQ(canvas.at(5, 1), kBackground);
@@ -77,8 +77,7 @@ TEST(Win32DesktopFrame, BlendsPremultipliedPixelsByAlphaAndRestoresThem)
             ASSERT_EQ(canvas.at(x, y), kBackground) << x << "," << y;
 }
 
-TEST(Win32DesktopFrame, ACursorAtTheEdgeIsCutOffAndOneOutsideIsNotDrawn)
-{
+TEST(Win32DesktopFrame, ACursorAtTheEdgeIsCutOffAndOneOutsideIsNotDrawn) {
     const Pixel white{0xFF, 0xFF, 0xFF, 0xFF};
     MouseCursor cursor = cursorOf({white, white, white});
     struct Case {
@@ -86,11 +85,8 @@ TEST(Win32DesktopFrame, ACursorAtTheEdgeIsCutOffAndOneOutsideIsNotDrawn)
         std::vector<int> drawnColumns;
     };
     const Case cases[] = {
-        {DesktopVector(-1, 0), {0, 1}},
-        {DesktopVector(4, 3), {4, 5}},
-        {DesktopVector(6, 0), {}},
-        {DesktopVector(-3, 0), {}},
-        {DesktopVector(0, 4), {}},
+        {DesktopVector(-1, 0), {0, 1}}, {DesktopVector(4, 3), {4, 5}}, {DesktopVector(6, 0), {}},
+        {DesktopVector(-3, 0), {}},     {DesktopVector(0, 4), {}},
     };
     for (const Case& c : cases) {
         Canvas canvas(kBackground);

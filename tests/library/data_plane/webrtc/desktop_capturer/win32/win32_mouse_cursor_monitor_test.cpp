@@ -41,10 +41,9 @@ protected:
     std::unique_ptr<Win32MouseCursorMonitor> monitor = Win32MouseCursorMonitor::CreateForScreen();
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(CursorMonitor, ReportsAShapeOnlyWhenItChanges)
-{
+TEST_F(CursorMonitor, ReportsAShapeOnlyWhenItChanges) {
     const HCURSOR arrow = sim->addCursorShape(PixelImage(12, 20, 0xFFFFFFFFu), POINT{1, 1});
     const HCURSOR beam = sim->addCursorShape(PixelImage(4, 16, 0xFF000000u), POINT{2, 8});
     struct Step {
@@ -79,8 +78,7 @@ TEST_F(CursorMonitor, ReportsAShapeOnlyWhenItChanges)
     EXPECT_TRUE(reports.shapes[1]->hotspot().equals(DesktopVector(2, 8)));
 }
 
-TEST_F(CursorMonitor, AShapeThatCannotBeReadIsTriedAgain)
-{
+TEST_F(CursorMonitor, AShapeThatCannotBeReadIsTriedAgain) {
     const HCURSOR unknown = reinterpret_cast<HCURSOR>(std::uintptr_t{0x7777});
     sim->setCursor({CURSOR_SHOWING, unknown, POINT{}});
     monitor->Capture();
@@ -92,8 +90,7 @@ TEST_F(CursorMonitor, AShapeThatCannotBeReadIsTriedAgain)
     EXPECT_EQ(reports.shapes.size(), 1u);
 }
 
-TEST_F(CursorMonitor, PositionIsMeasuredFromTheFirstDisplay)
-{
+TEST_F(CursorMonitor, PositionIsMeasuredFromTheFirstDisplay) {
     sim->setDisplays({{RECT{100, 50, 1380, 770}, false}, {RECT{1380, 0, 3300, 1080}, true}});
     sim->setCursor({CURSOR_SHOWING, nullptr, POINT{300, 250}});
     monitor->Capture();
@@ -105,8 +102,7 @@ TEST_F(CursorMonitor, PositionIsMeasuredFromTheFirstDisplay)
     EXPECT_TRUE(reports.positions[1].equals(DesktopVector(300, 250)));
 }
 
-TEST_F(CursorMonitor, AFailedQueryIsLoggedAndReportsNothing)
-{
+TEST_F(CursorMonitor, AFailedQueryIsLoggedAndReportsNothing) {
     Lines lines;
     rtc::LogMessage::AddLogToStream(&lines, rtc::LS_ERROR);
     sim->setCursorInfoError(ERROR_ACCESS_DENIED);
@@ -114,12 +110,12 @@ TEST_F(CursorMonitor, AFailedQueryIsLoggedAndReportsNothing)
     rtc::LogMessage::RemoveLogToStream(&lines);
     EXPECT_TRUE(reports.shapes.empty());
     EXPECT_TRUE(reports.positions.empty());
-    EXPECT_NE(lines.text.find("Win32MouseCursorMonitor::Capture: Unable to get cursor info. Error = 5"), std::string::npos)
+    EXPECT_NE(lines.text.find("Win32MouseCursorMonitor::Capture: Unable to get cursor info. Error = 5"),
+              std::string::npos)
         << lines.text;
 }
 
-TEST_F(CursorMonitor, TheScreenContextIsTakenOnceAndGivenBack)
-{
+TEST_F(CursorMonitor, TheScreenContextIsTakenOnceAndGivenBack) {
     const DWORD before = GetGuiResources(nullptr, GR_GDIOBJECTS);
     monitor->Init(&reports, MouseCursorMonitor::SHAPE_AND_POSITION);
     monitor->Init(&reports, MouseCursorMonitor::SHAPE_AND_POSITION);
