@@ -19,6 +19,10 @@ if $quick; then
     ctest_filter=(-LE slow)
 fi
 
+# Every C++ file follows .clang-format (scripts/format.sh applies it).
+"$root/scripts/deps.sh"
+"$root/scripts/format.sh" --check
+
 run_suite() {
     local dir=$1
     shift
