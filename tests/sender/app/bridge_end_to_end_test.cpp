@@ -6,6 +6,7 @@
 #include "tests/sender/session/aiortc_relay.h"
 #include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
 #include "tests/support/network_namespace.h"
+#include "tests/support/qt_log_capture.h"
 #include "tests/support/receiver_process.h"
 
 #include "sender/app/native_ui_manager.h"
@@ -17,9 +18,9 @@
 #include <iostream>
 #include <optional>
 
-using bridgetest::LogCapture;
 using bridgetest::SignalRecorder;
 using bridgetest::SimulatedHome;
+using testsupport::QtLogCapture;
 using namespace std::chrono_literals;
 
 namespace {
@@ -145,7 +146,7 @@ int BridgeEndToEndTest::methodCount(const std::string& method) const {
 void BridgeEndToEndTest::connectsByAddressLogsInAndOpensTheRemoteView() {
     scriptLoginWithCode();
     SignalRecorder signals_(mBridge.get());
-    LogCapture log;
+    QtLogCapture log;
     mBridge->stateChangeNotify(kStateConnecting);
     mBridge->connectByIP(QStringLiteral("127.0.0.1"));
     QVERIFY2(signals_.waitFor(QStringLiteral("connectResult")), qPrintable(signals_.names().join(',')));
@@ -215,7 +216,7 @@ void BridgeEndToEndTest::receiverWithAnotherKeyIsAFailedConnection() {
     mReceiver = std::make_unique<fakereceiver::FakeReceiver>(*replaced);
     QVERIFY(mReceiver->listen(3140));
     signals_.clear();
-    LogCapture log;
+    QtLogCapture log;
     mBridge->stateChangeNotify(kStateConnecting);
     mBridge->connectByIP(QStringLiteral("127.0.0.1"));
     // Four refused attempts with their waits: a failed connection, not a hang.

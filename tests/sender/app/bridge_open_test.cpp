@@ -4,6 +4,7 @@
 #include "tests/sender/app/bridge_test_support.h"
 #include "tests/sender/app/fake_session_controller.h"
 #include "tests/support/network_namespace.h"
+#include "tests/support/qt_log_capture.h"
 
 #include "sender/app/native_ui_manager.h"
 #include "wlanapi/simulation.h"
@@ -17,9 +18,9 @@
 #include <iostream>
 #include <thread>
 
-using bridgetest::LogCapture;
 using bridgetest::SignalRecorder;
 using bridgetest::SimulatedHome;
+using testsupport::QtLogCapture;
 using namespace std::chrono_literals;
 
 namespace {
@@ -167,7 +168,7 @@ void BridgeOpenTest::failedDisconnectIsReported() {
 }
 
 void BridgeOpenTest::loginCodeAndModeratorPasswordsAreNeverLogged() {
-    LogCapture log;
+    QtLogCapture log;
     mBridge->sendLoginCode(QStringLiteral("135790"));
     mBridge->requestoderatorRoleModeration(QStringLiteral("Mod-Secret-4821"));
     mBridge->changePasswordModeration(QStringLiteral("New-Secret-7730"));
@@ -186,7 +187,7 @@ void BridgeOpenTest::loginCodeAndModeratorPasswordsAreNeverLogged() {
 
 void BridgeOpenTest::muteRequestWaitsForItsAnswerOrTimesOut() {
     SignalRecorder signals_(mBridge.get());
-    LogCapture log;
+    QtLogCapture log;
     fakesession::setSessionState(true);
     mBridge->muteStreaming();
     mBridge->muteStreaming();

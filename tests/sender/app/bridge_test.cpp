@@ -1,6 +1,7 @@
 // The UI bridge over the simulated Windows layer and WLAN service, driven as QML and the services
 // beneath it drive it: invokables on the test (GUI) thread, callbacks from threads of their own.
 #include "tests/sender/app/bridge_test_support.h"
+#include "tests/support/qt_log_capture.h"
 
 #include "sender/app/native_ui_manager.h"
 #include "win32/gdi.h"
@@ -15,9 +16,9 @@
 #include <list>
 #include <thread>
 
-using bridgetest::LogCapture;
 using bridgetest::SignalRecorder;
 using bridgetest::SimulatedHome;
+using testsupport::QtLogCapture;
 using wirelesscollaborationprotocol::ModerationClientInfo;
 using wirelesscollaborationprotocol::ModerationSessionInfo;
 
@@ -198,7 +199,7 @@ void BridgeTest::interfaceKeepsItsDeclarationOrder() {
 void BridgeTest::stateChangeNotifyStoresEveryValueAndWarnsOfUnknownOnes() {
     SimulatedHome home;
     Sender::NativeUiManager bridge;
-    LogCapture log;
+    QtLogCapture log;
     bridge.stateChangeNotify(2);
     QVERIFY(log.contains(QStringLiteral("stateChangeNotify  state :  STATE_WAIT_CONNECT ( 2 )")));
     bridge.stateChangeNotify(13);
@@ -463,7 +464,7 @@ void BridgeTest::audioAnswerWithoutRequestIsTheReceiversChange() {
     SimulatedHome home;
     Sender::NativeUiManager bridge;
     SignalRecorder signals_(&bridge);
-    LogCapture log;
+    QtLogCapture log;
     // No stream: a request is refused with the log line and nothing is sent.
     bridge.muteStreaming();
     QVERIFY(log.contains(QStringLiteral("The session state is false.")));

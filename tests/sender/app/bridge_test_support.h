@@ -14,12 +14,7 @@
 #include <mutex>
 #include <vector>
 
-#include "tests/support/qt_log_capture.h"
-
 namespace bridgetest {
-
-// Every Qt message while it exists, from any thread.
-using LogCapture = testsupport::QtLogCapture;
 
 struct Emission {
     QString name;

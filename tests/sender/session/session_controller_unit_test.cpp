@@ -12,7 +12,7 @@
 
 #include "tests/sender/session/gui_application.h"
 #include "tests/sender/session/session_recorder.h"
-#include "tests/sender/source_provider/support/log_capture.h"
+#include "tests/support/qt_log_capture.h"
 #include "win32/simulation.h"
 
 namespace {
@@ -279,7 +279,7 @@ TEST_F(SessionControllerUnitTest, InputIsInjectedOnlyForThisConnectionsStartedSc
 
 TEST_F(SessionControllerUnitTest, ARefusedAnswerIsLoggedWithoutItsIcePassword) {
     makeController();
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     // No stream is open, so the data plane refuses the answer and the controller logs it.
     controller->streamingSetupNotification(5, 1, 1, "v=0\r\na=ice-ufrag:abcd\r\na=ice-pwd:Secret0123456789abcdefgh\r\n",
                                            "");

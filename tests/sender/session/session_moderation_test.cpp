@@ -13,7 +13,7 @@
 #include "tests/sender/session/moderation_recorder.h"
 #include "tests/sender/session/session_fixture.h"
 #include "tests/sender/source_provider/fake_receiver/moderation_script.h"
-#include "tests/sender/source_provider/support/log_capture.h"
+#include "tests/support/qt_log_capture.h"
 
 namespace sessiontest {
 namespace {
@@ -333,7 +333,7 @@ TEST_F(SessionModeration, TheModeratorsRequestsAreReported) {
 }
 
 TEST_F(SessionModeration, APasswordChangeAndItsNotificationsNeverLogAPassword) {
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     ASSERT_TRUE(connectToModeration(static_cast<int>(std::string(kModeratorPassword).size())));
     ASSERT_NO_FATAL_FAILURE(becomeModerator(kModeratorPassword));
 
@@ -384,7 +384,7 @@ TEST_F(SessionModeration, APasswordChangeAndItsNotificationsNeverLogAPassword) {
 }
 
 TEST_F(SessionModeration, ModerationAndTheModeratorsPeerConnectionEndWithTheConnection) {
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     ASSERT_TRUE(connectToModeration(0));
     ASSERT_NO_FATAL_FAILURE(becomeModerator(""));
     ASSERT_TRUE(awaitMessage("Moderation.Setup", 20s)) << "the moderator's peer connection runs";

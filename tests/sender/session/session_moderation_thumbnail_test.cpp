@@ -16,7 +16,7 @@
 #include "tests/sender/session/moderation_recorder.h"
 #include "tests/sender/session/session_fixture.h"
 #include "tests/sender/source_provider/fake_receiver/moderation_script.h"
-#include "tests/sender/source_provider/support/log_capture.h"
+#include "tests/support/qt_log_capture.h"
 #include "tests/support/receiver_process.h"
 
 namespace sessiontest {
@@ -105,7 +105,7 @@ protected:
         ASSERT_EQ(mRelay->answers(), 1);
     }
 
-    sourceprovidertest::LogCapture mLog;
+    testsupport::QtLogCapture mLog;
     testsupport::ReceiverProcess mMedia;
     std::unique_ptr<AiortcRelay> mRelay;
     ModerationRecorder mModeration;

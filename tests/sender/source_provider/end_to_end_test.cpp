@@ -8,8 +8,8 @@
 
 #include "sender/source_provider/known_receivers.h"
 #include "tests/sender/source_provider/receiver_session.h"
-#include "tests/sender/source_provider/support/log_capture.h"
 #include "tests/sender/source_provider/support/qt_test_application.h"
+#include "tests/support/qt_log_capture.h"
 
 namespace sourceprovidertest {
 namespace {
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(ModuleSetups, LoginWithoutCode,
 class SourceSession : public ReceiverSession {};
 
 TEST_F(SourceSession, LogsInWithACodeAfterAWrongOneAndNeverLogsTheCodes) {
-    LogCapture log;
+    testsupport::QtLogCapture log;
     mReceiver->answer("Authentication.Open", answers::kOpenPassword);
     mReceiver->answer("Authentication.Sync", answers::kSyncAccepted);
     mReceiver->answer("Authentication.Verify", answers::verifyCode("invalid password"));
@@ -167,7 +167,7 @@ struct RefusalCase {
 class ConnectRefusal : public ReceiverSession, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(ConnectRefusal, IsReportedWithoutAClientIdAndNothingFollows) {
-    LogCapture log;
+    testsupport::QtLogCapture log;
     mReceiver->answer("Authentication.Open", answers::kOpenNone);
     mReceiver->answer("Authentication.Verify", answers::kVerifyNone);
     mReceiver->answer("Basic.Connect", GetParam().answer);
@@ -247,7 +247,7 @@ TEST_F(SourceSession, ARefusedUpgradeIsReportedOnceAsAFailure) {
 }
 
 TEST_F(SourceSession, AReceiverWithAnotherKeyThanTheRememberedOneIsRefused) {
-    LogCapture log;
+    testsupport::QtLogCapture log;
     const wcpsourceprovider::KnownReceivers known;
     ASSERT_EQ(known.path(), mHome.path() + "/.quorvane/known_receivers");
     ASSERT_EQ(known.check("127.0.0.1", QByteArray(64, 'c')), wcpsourceprovider::KnownReceivers::Verdict::Learned);

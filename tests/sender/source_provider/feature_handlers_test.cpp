@@ -16,8 +16,8 @@
 #include "library/collaboration_protocol/modules/remote_streaming_module.h"
 #include "library/collaboration_protocol/modules/streaming_module.h"
 #include "library/collaboration_protocol/protocol.h"
-#include "tests/sender/source_provider/support/log_capture.h"
 #include "tests/sender/source_provider/support/source_callback_recorder.h"
+#include "tests/support/qt_log_capture.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ TEST_F(FeatureHandlerTest, RemoteControlOpensOncePerStreamAndRefusesUnknownSubMo
 }
 
 TEST_F(FeatureHandlerTest, RemoteControlEventsPassWithTheirIdsOrAreDropped) {
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     WCPRemoteControlHandler handler(&mSource, &mRemoteControl);
     struct Case {
         int kind, action, second, x, y;
@@ -217,7 +217,7 @@ TEST_F(FeatureHandlerTest, RemoteControlEventsPassWithTheirIdsOrAreDropped) {
 }
 
 TEST_F(FeatureHandlerTest, TheSourcesModuleOperationsRefuseBadIdsFirstThenMissingModules) {
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     struct Case {
         const char* what;
         std::function<int()> call;

@@ -11,8 +11,8 @@
 #include <mutex>
 
 #include "library/collaboration_protocol/protocol.h"
-#include "tests/sender/source_provider/support/log_capture.h"
 #include "tests/sender/source_provider/support/source_callback_recorder.h"
+#include "tests/support/qt_log_capture.h"
 
 namespace {
 
@@ -236,7 +236,7 @@ TEST_F(HandlerTest, ConfigurationAndUserNameRequests) {
 }
 
 TEST_F(HandlerTest, ModuleRequestsWithAnUnknownActionOrAnIdThatIsNoNumberAreDropped) {
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     WCPBasicHandler handler(&mSource, mEngine.getBasicModule());
     const struct {
         const char* clientId;

@@ -17,8 +17,8 @@
 #include "library/collaboration_protocol/protocol.h"
 #include "library/collaboration_protocol/state_machine.h"
 #include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
-#include "tests/sender/source_provider/support/log_capture.h"
 #include "tests/sender/source_provider/support/qt_test_application.h"
+#include "tests/support/qt_log_capture.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST_F(MessageChannelTest, AStoppedChannelSendsAndReadsNothing) {
     ASSERT_EQ(channel->start("127.0.0.1", mReceiver->port()), 0);
     ASSERT_TRUE(awaitFrames(1));
 
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     channel->stop();
     channel->stop();
     EXPECT_FALSE(channel->isChannelEnabled());
@@ -127,7 +127,7 @@ TEST_F(MessageChannelTest, AStoppedChannelSendsAndReadsNothing) {
 }
 
 TEST_F(MessageChannelTest, TrustsTheFirstKeyOfAnAddressAndRefusesAnotherOne) {
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     WCPMessageChannel* first = makeChannel(false);
     ASSERT_EQ(first->start("127.0.0.1", mReceiver->port()), 0);
     ASSERT_TRUE(sourceprovidertest::spinUntil([&] { return mReceiver->links() == 1; }, 10000));
@@ -177,7 +177,7 @@ TEST_F(MessageChannelTest, AnAuthorityVouchingForAnotherKeyDoesNotReplaceTheReme
     FakeReceiver impostor(*vouched);
     ASSERT_TRUE(impostor.listen(0));
 
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     WCPMessageChannel* channel = makeChannel(false);
     bool disconnected = false;
     QObject watch;
@@ -200,7 +200,7 @@ TEST_F(MessageChannelTest, RefusesTheReceiverWhenOthersMayChangeTheRememberedKey
     QFile store(knownReceiversPath());
     ASSERT_TRUE(store.setPermissions(store.permissions() | QFileDevice::WriteOther));
 
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     WCPMessageChannel* channel = makeChannel(false);
     bool disconnected = false;
     QObject watch;

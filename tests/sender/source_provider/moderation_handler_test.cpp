@@ -16,8 +16,8 @@
 #include "library/collaboration_protocol/protocol.h"
 #include "sender/source_provider/wcp_platform.h"
 #include "sender/source_provider/wcp_source.h"
-#include "tests/sender/source_provider/support/log_capture.h"
 #include "tests/sender/source_provider/support/source_callback_recorder.h"
+#include "tests/support/qt_log_capture.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ class ModerationControlTest : public ModerationHandlerTest, public ::testing::Wi
 
 TEST_P(ModerationControlTest, ChecksTheActionBeforeThePositionAndNormalisesTheFocus) {
     const ControlCase& c = GetParam();
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     EXPECT_EQ(mHandler.controlModeration(5, 7, 3, c.action, c.focus, c.position, 1), c.result);
     const std::vector<json> sent = requests();
     if (c.params.is_null()) {
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
 
 TEST_F(ModerationHandlerTest, RoleChangesCheckTheirValuesAndSendThePasswordOnlyAsTheModeratorsVerification) {
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     EXPECT_EQ(mHandler.roleChangeModeration(5, 2, "Secret-Pass", "Secret-Pass", 1), kInvalidArgument);
     EXPECT_EQ(mHandler.roleChangeModeration(5, 1, "Secret-Pass", "Secret-Pass", 3), kInvalidArgument);
     EXPECT_TRUE(requests().empty());
@@ -184,7 +184,7 @@ TEST_F(ModerationHandlerTest, ARoleChangeAnswerSetsTheRoleOnlyOnSuccessAndReport
 }
 
 TEST_F(ModerationHandlerTest, PasswordChangesCheckTheLoginTypeAndNeverLogThePasswords) {
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     EXPECT_EQ(mHandler.passwordChange(5, 2, "Old-Secret", "New-Secret"), kInvalidArgument);
     EXPECT_EQ(mHandler.passwordChange(5, 1, "Old-Secret", "New-Secret"), 0);
     EXPECT_EQ(mHandler.passwordChange(5, 0, "New-Secret", ""), 0);
@@ -348,7 +348,7 @@ TEST_F(ModerationHandlerTest, ListsAreNormalisedInOrder) {
 TEST(ModerationSource, OperationsWithoutTheModuleAreRefusedWithTheirMessages) {
     wcpsourceprovider::WCPPlatform platform;
     wcpsourceprovider::WCPSource source(&platform, "192.168.1.5", 3140);
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     struct Case {
         std::function<int()> call;
         const char* message;

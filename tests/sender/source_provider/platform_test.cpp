@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/sender/source_provider/support/log_capture.h"
 #include "tests/sender/source_provider/support/qt_test_application.h"
+#include "tests/support/qt_log_capture.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST(WCPPlatform, ReportsTheSendersIdentity) {
 
 TEST(WCPPlatformLog, TagsEachLevelAndDropsTheOthers) {
     WCPPlatform platform;
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     for (int level = -1; level <= 7; ++level) {
         platform.log(level, "library level %d\n", level);
         wcpsourceprovider::providerLog(static_cast<wcpsourceprovider::ProviderLogLevel>(level), "provider level %d\n",
@@ -101,7 +101,7 @@ TEST(WCPPlatformLog, TagsEachLevelAndDropsTheOthers) {
 
 TEST(WCPPlatformLog, MasksTheLoginCodeInALibraryTrace) {
     WCPPlatform platform;
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     const char* request =
         R"({"id":3,"jsonrpc":"2.0","method":"Authentication.Verify","params":{"VerificationOfPinHash":"482913"}})";
     platform.log(wirelesscollaborationprotocol::LogLevel::Verbose, "Protocol::%s ===> %s\n", "onMessageSend", request);
@@ -117,7 +117,7 @@ TEST(WCPPlatformLog, MasksTheLoginCodeInALibraryTrace) {
 
 TEST(WCPPlatformLog, ATextWithFormatCharactersIsPrintedAsData) {
     WCPPlatform platform;
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     platform.log(wirelesscollaborationprotocol::LogLevel::Warning, "Protocol::%s <=== %s\n", "onMessageReceive",
                  "%s%n%x from the network");
     EXPECT_EQ(log.lines(),

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/sender/source_provider/support/log_capture.h"
 #include "tests/sender/source_provider/support/qt_test_application.h"
 #include "tests/sender/source_provider/support/source_callback_recorder.h"
+#include "tests/support/qt_log_capture.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST_F(SourceProviderTest, OperationsBeforeTheLinkExistsAreRefusedAndSendNothing
     WCPSource source(&platform, "192.168.1.5", 3140);
     sourceprovidertest::SourceCallbackRecorder recorder;
     source.setSourceCallbackFunctionHandler(&recorder);
-    sourceprovidertest::LogCapture log;
+    testsupport::QtLogCapture log;
     EXPECT_EQ(source.setMessageChannel(nullptr), kStatusInvalidArgument);
     EXPECT_EQ(source.start(), kStatusNotInitialised);  // no channel
     EXPECT_EQ(source.startAuth(), kStatusNotInitialised);
@@ -133,7 +133,7 @@ TEST_F(SourceProviderTest, AnOperationRefusedEarlyStillWritesItsExitLine) {
         std::vector<std::string> lines;
         int result = 0;
         {
-            sourceprovidertest::LogCapture log;
+            testsupport::QtLogCapture log;
             result = c.call(source);
             lines = log.lines();
         }

@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/qt_log_capture.h"
-
 namespace updatetest {
 
 // Makes the program's QCoreApplication the first time; it lives until the process ends.
@@ -52,9 +50,6 @@ struct SigningKey {
 
     QString kind;
 };
-
-// Every Qt log line written while it lives. One capture at a time.
-using LogCapture = testsupport::QtLogCapture;
 
 // One route of the stand-in service.
 struct Route {

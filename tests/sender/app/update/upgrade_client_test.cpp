@@ -2,6 +2,7 @@
 // certificate a test CA signed, which only this test trusts. The settings live in a real
 // config.xml, read through the system controller over the simulated Windows layer.
 #include "tests/sender/app/update/update_test_support.h"
+#include "tests/support/qt_log_capture.h"
 
 #include "sender/app/update/update_limits.h"
 #include "sender/app/update/update_settings.h"
@@ -258,7 +259,7 @@ updatetest::UpdateService* UpgradeClientTest::gService = nullptr;
 
 TEST_F(UpgradeClientTest, CheckAsksTheOfficialChannelWithTheKeyInItsHeaderOnlyAndTheLastEntryDecides) {
     serveAnswer(R"({"softwares":[{"version":"2.3.0"},{"version":"2.4.0","packageFileName":"b.exe"}]})");
-    updatetest::LogCapture log;
+    testsupport::QtLogCapture log;
     checkAndExpectNewVersion();
 
     const auto requests = newRequests();
@@ -367,7 +368,7 @@ TEST_F(UpgradeClientTest, EveryFailureOfTheCheckEndsInItsSignal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reset();
-        updatetest::LogCapture log;
+        testsupport::QtLogCapture log;
         c.setUp(*this);
         mClient->startCheckNewSWVersion();
         waitForEvents(c.events.size());
@@ -504,7 +505,7 @@ TEST_F(UpgradeClientTest, EveryFailureOfTheDownloadEndsInOneSignalAndLeavesNoPac
         SCOPED_TRACE(c.name);
         reset();
         serveAnswer(R"({"softwares":[{"version":"2.4.0"}]})");
-        updatetest::LogCapture log;
+        testsupport::QtLogCapture log;
         c.setUp(*this);
         checkAndExpectNewVersion();
         if (mSpoilAnswer) {
@@ -562,7 +563,7 @@ TEST_F(UpgradeClientTest, TargetThatIsNotTheProgramGetsNoScriptAndNothingStarts)
     makeClient("v2.2.2");
     const QByteArray signature = makePackage("p.exe", 1000, *gEd25519);
     serve({software("2.4.0", "p.exe", signature)}, "p.exe");
-    updatetest::LogCapture log;
+    testsupport::QtLogCapture log;
     checkAndExpectNewVersion();
     mClient->startUpgradeSW();
     ASSERT_TRUE(waitForEvents(1));
@@ -578,7 +579,7 @@ TEST_F(UpgradeClientTest, ScriptThatCannotBeWrittenLeavesNothingToStart) {
     const QByteArray signature = makePackage("p.exe", 1000, *gEd25519);
     serve({software("2.4.0", "p.exe", signature)}, "p.exe");
     ASSERT_TRUE(QDir(mTemp).mkdir("upgrade.bat"));
-    updatetest::LogCapture log;
+    testsupport::QtLogCapture log;
     checkAndExpectNewVersion();
     mClient->startUpgradeSW();
     ASSERT_TRUE(waitForEvents(1));
