@@ -219,7 +219,11 @@ TEST_F(ChromiumReceiverTest, PlaysPictureAndToneWithTheColoursSent) {
     const double total = report["audio"]["total"].get<double>();
     ASSERT_GT(total, 3 * 48000.0) << report.dump();
     EXPECT_LT(report["audio"]["concealed"].get<double>() / total, 0.05) << report.dump();
+#ifndef __SANITIZE_ADDRESS__
+    // A timing bound: under AddressSanitizer the sender runs several times slower and Chromium's
+    // buffer grows with it, so only the optimised build checks it.
     EXPECT_LT(report["audio"]["jitterBufferMs"].get<double>(), 120.0) << report.dump();
+#endif
 }
 
 // The answer refuses the first section (audio, as Chromium does with Opus without its channel
