@@ -34,7 +34,10 @@ run_suite "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if $quick; then
     exit 0
 fi
-run_suite "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DSENDER_SANITIZE=ON
+# The sanitizer build keeps line tables only and skips the benchmarks (their smoke runs are for the
+# optimised build): full debug information in every statically linked test program took over 5 GB.
+run_suite "$root/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DSENDER_SANITIZE=ON -DSENDER_BUILD_BENCH=OFF \
+    -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
 
 tsan="$root/build-tsan"
 cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSENDER_BUILD_TESTS=ON -DSENDER_BUILD_BENCH=OFF \
