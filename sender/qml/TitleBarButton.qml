@@ -12,16 +12,23 @@ Rectangle {
     height: size
     radius: 0
     color: mouse.containsMouse ? hoverColor : "transparent"
-    // The minimise sign is drawn: the faces shipped have no full-width hyphen.
-    Rectangle {
-        visible: button.label === "－"
-        anchors.centerIn: parent
-        width: button.size * 0.4
-        height: Math.max(1, button.size * 0.06)
-        color: button.textColor
+    // The minimise and close signs are drawn, with bars of one length and weight, so both marks
+    // match at every title-bar size (the faces shipped have no full-width hyphen, and their cross
+    // is drawn much smaller than its em).
+    readonly property bool drawnMark: label === "－" || label === "✕"
+    Repeater {
+        model: button.label === "✕" ? [45, -45] : (button.label === "－" ? [0] : [])
+        Rectangle {
+            anchors.centerIn: parent
+            width: button.size * (button.label === "✕" ? 0.5 : 0.4)
+            height: Math.max(1, button.size * 0.06)
+            antialiasing: true
+            rotation: modelData
+            color: button.textColor
+        }
     }
     Text {
-        visible: button.label !== "－"
+        visible: !button.drawnMark
         anchors.centerIn: parent
         text: button.label
         color: button.textColor

@@ -245,7 +245,8 @@ class Walk:
         self.keys("Return")
         self.wait_state(3, mark)
         self.wait_state(5, mark)
-        self.wait_words("Login", "Code", name="04_login_code")
+        # The Join button is disabled until four digits are typed; its label must still be readable.
+        self.wait_words("Login", "Code", "Join", name="04_login_code")
 
         # A wrong login code, then the right one.
         mark = len(p.states)

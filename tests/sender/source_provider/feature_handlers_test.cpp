@@ -10,13 +10,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <mutex>
-
 #include "library/collaboration_protocol/modules/remote_control_module.h"
 #include "library/collaboration_protocol/modules/remote_streaming_module.h"
 #include "library/collaboration_protocol/modules/streaming_module.h"
 #include "library/collaboration_protocol/protocol.h"
-#include "tests/sender/source_provider/support/source_callback_recorder.h"
+#include "tests/sender/source_provider/support/engine_fixture.h"
 #include "tests/support/qt_log_capture.h"
 
 namespace {
@@ -27,48 +25,8 @@ using wcpsourceprovider::WCPRemoteControlHandler;
 using wcpsourceprovider::WCPRemoteStreamingHandler;
 using wcpsourceprovider::WCPStreamingHandler;
 
-class RecordingChannel : public wcp::MessageChannel {
-public:
-    void sendData(const char* data, std::size_t length) override {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mSent.push_back(json::parse(std::string(data, length)));
-    }
-    void sendKeepAlive() override {}
-    void onChannelKeepAliveTimeout() override {}
-    std::vector<json> sent() {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mSent;
-    }
-
-private:
-    std::mutex mMutex;
-    std::vector<json> mSent;
-};
-
-class FeatureHandlerTest : public ::testing::Test {
+class FeatureHandlerTest : public sourceprovidertest::EngineFixture<> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(mEngine.start(&mChannel, 0, 10000, false));
-        mSource.setSourceCallbackFunctionHandler(&mRecorder);
-    }
-    void TearDown() override { mEngine.stop(); }
-
-    // The messages sent with a method, in order.
-    std::vector<json> sent() {
-        std::vector<json> messages;
-        for (const json& message : mChannel.sent()) {
-            if (message.contains("method")) {
-                messages.push_back(message);
-            }
-        }
-        return messages;
-    }
-
-    wcpsourceprovider::WCPPlatform mPlatform;
-    RecordingChannel mChannel;
-    wcp::Protocol mEngine{&mPlatform, wcp::Protocol::RoleClient};
-    wcpsourceprovider::WCPSource mSource{&mPlatform, "192.168.1.5", 3140};
-    sourceprovidertest::SourceCallbackRecorder mRecorder;
     wcp::StreamingModule mStreaming{&mPlatform, &mEngine, wcp::Protocol::RoleClient};
     wcp::RemoteStreamingModule mRemoteStreaming{&mPlatform, &mEngine, wcp::Protocol::RoleClient};
     wcp::RemoteControlModule mRemoteControl{&mPlatform, &mEngine, wcp::Protocol::RoleClient};
@@ -88,7 +46,7 @@ TEST_F(FeatureHandlerTest, StreamingRequestsGoOutWithTheirValuesNormalised) {
     EXPECT_EQ(handler.stopStreaming(-3), -32757);
     EXPECT_EQ(handler.closeStreaming(-1), 0);
 
-    const std::vector<json> messages = sent();
+    const std::vector<json> messages = requests();
     ASSERT_EQ(messages.size(), 6u);
     // A second open before a close reuses the first session id.
     EXPECT_EQ(messages[0]["params"], json({{"SessionID", "7"}}));
@@ -108,7 +66,7 @@ TEST_F(FeatureHandlerTest, StreamingRequestsGoOutWithTheirValuesNormalised) {
     handler.closeResponse(&closed);
     EXPECT_EQ(handler.storedSessionId(), -1);
     handler.openStreaming(9);
-    EXPECT_EQ(sent().back()["params"], json({{"SessionID", "9"}}));
+    EXPECT_EQ(requests().back()["params"], json({{"SessionID", "9"}}));
 }
 
 TEST_F(FeatureHandlerTest, StreamingAnswersAndNotificationsReachTheSourcesCallbackNormalised) {
@@ -147,8 +105,8 @@ TEST_F(FeatureHandlerTest, RemoteStreamingNeedsAClientIdAndNormalisesItsStates) 
     EXPECT_EQ(handler.openStreaming(5), -32765) << "the source has no client id";
     EXPECT_EQ(handler.startStreaming(5, -1), -32757);
     EXPECT_EQ(handler.startStreaming(5, 9), 0);
-    ASSERT_EQ(sent().size(), 1u);
-    EXPECT_EQ(sent()[0]["params"], json({{"ClientID", "5"}, {"RemoteID", "9"}}));
+    ASSERT_EQ(requests().size(), 1u);
+    EXPECT_EQ(requests()[0]["params"], json({{"ClientID", "5"}, {"RemoteID", "9"}}));
 
     wcp::RemoteStreamingNotificationParm state;
     state.clientID = "5";
@@ -177,12 +135,12 @@ TEST_F(FeatureHandlerTest, RemoteControlOpensOncePerStreamAndRefusesUnknownSubMo
     EXPECT_EQ(handler.storedSessionId(), -1);
     EXPECT_EQ(handler.openRemoteControl(12, 36), 0) << "a new stream opens again";
     std::vector<std::string> methods;
-    for (const json& message : sent()) {
+    for (const json& message : requests()) {
         methods.push_back(message["method"]);
     }
     EXPECT_EQ(methods, (std::vector<std::string>{"RemoteControl.Open", "RemoteControl.Setup", "RemoteControl.Close",
                                                  "RemoteControl.Open"}));
-    EXPECT_EQ(sent()[1]["params"]["Modules"], json({"mouse", "keyboard", "touch"}));
+    EXPECT_EQ(requests()[1]["params"]["Modules"], json({"mouse", "keyboard", "touch"}));
 }
 
 TEST_F(FeatureHandlerTest, RemoteControlEventsPassWithTheirIdsOrAreDropped) {
@@ -241,7 +199,7 @@ TEST_F(FeatureHandlerTest, TheSourcesModuleOperationsRefuseBadIdsFirstThenMissin
             EXPECT_TRUE(log.contains(c.message)) << c.what;
         }
     }
-    EXPECT_TRUE(sent().empty());
+    EXPECT_TRUE(requests().empty());
 }
 
 }  // namespace

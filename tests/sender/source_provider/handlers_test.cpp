@@ -8,10 +8,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <mutex>
-
 #include "library/collaboration_protocol/protocol.h"
-#include "tests/sender/source_provider/support/source_callback_recorder.h"
+#include "tests/sender/source_provider/support/engine_fixture.h"
 #include "tests/support/qt_log_capture.h"
 
 namespace {
@@ -21,50 +19,7 @@ using nlohmann::json;
 using wcpsourceprovider::WCPAuthenticationHandler;
 using wcpsourceprovider::WCPBasicHandler;
 
-// A channel that keeps every message the engine sends.
-class RecordingChannel : public wcp::MessageChannel {
-public:
-    void sendData(const char* data, std::size_t length) override {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mSent.push_back(json::parse(std::string(data, length)));
-    }
-    void sendKeepAlive() override {}
-    void onChannelKeepAliveTimeout() override {}
-
-    std::vector<json> sent() {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mSent;
-    }
-
-private:
-    std::mutex mMutex;
-    std::vector<json> mSent;
-};
-
-class HandlerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(mEngine.start(&mChannel, 0, 10000, false));
-        mSource.setSourceCallbackFunctionHandler(&mRecorder);
-    }
-    void TearDown() override { mEngine.stop(); }
-
-    std::vector<json> requests() {
-        std::vector<json> requests;
-        for (const json& message : mChannel.sent()) {
-            if (message.contains("method")) {
-                requests.push_back(message);
-            }
-        }
-        return requests;
-    }
-
-    wcpsourceprovider::WCPPlatform mPlatform;
-    RecordingChannel mChannel;
-    wcp::Protocol mEngine{&mPlatform, wcp::Protocol::RoleClient};
-    wcpsourceprovider::WCPSource mSource{&mPlatform, "192.168.1.5", 3140};
-    sourceprovidertest::SourceCallbackRecorder mRecorder;
-};
+class HandlerTest : public sourceprovidertest::EngineFixture<> {};
 
 struct OpenCase {
     const char* name;

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,7 @@
 #include "library/collaboration_protocol/protocol.h"
 #include "sender/source_provider/wcp_platform.h"
 #include "sender/source_provider/wcp_source.h"
-#include "tests/sender/source_provider/support/source_callback_recorder.h"
+#include "tests/sender/source_provider/support/engine_fixture.h"
 #include "tests/support/qt_log_capture.h"
 
 namespace {
@@ -27,25 +26,6 @@ using wcpsourceprovider::WCPModerationHandler;
 
 constexpr int kInvalidArgument = -32757;
 constexpr int kNotInitialised = -32765;
-
-class RecordingChannel : public wcp::MessageChannel {
-public:
-    void sendData(const char* data, std::size_t length) override {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mSent.push_back(json::parse(std::string(data, length)));
-    }
-    void sendKeepAlive() override {}
-    void onChannelKeepAliveTimeout() override {}
-
-    std::vector<json> sent() {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mSent;
-    }
-
-private:
-    std::mutex mMutex;
-    std::vector<json> mSent;
-};
 
 // Keeps the lists the handler reports, besides the recorder's line per call.
 class ListRecorder : public sourceprovidertest::SourceCallbackRecorder {
@@ -62,31 +42,9 @@ public:
     std::vector<ModerationClients> lists;
 };
 
-class ModerationHandlerTest : public ::testing::Test {
+class ModerationHandlerTest : public sourceprovidertest::EngineFixture<ListRecorder> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(mEngine.start(&mChannel, 0, 10000, false));
-        mSource.setSourceCallbackFunctionHandler(&mRecorder);
-    }
-    void TearDown() override { mEngine.stop(); }
-
-    // The requests sent so far, each as its method and params.
-    std::vector<json> requests() {
-        std::vector<json> requests;
-        for (const json& message : mChannel.sent()) {
-            if (message.contains("method")) {
-                requests.push_back(message);
-            }
-        }
-        return requests;
-    }
-
-    wcpsourceprovider::WCPPlatform mPlatform;
-    RecordingChannel mChannel;
-    wcp::Protocol mEngine{&mPlatform, wcp::Protocol::RoleClient};
     wcp::ModerationModule mModule{&mPlatform, &mEngine, wcp::Protocol::RoleClient};
-    wcpsourceprovider::WCPSource mSource{&mPlatform, "192.168.1.5", 3140};
-    ListRecorder mRecorder;
     WCPModerationHandler mHandler{&mSource, &mModule};
 };
 
