@@ -24,6 +24,7 @@
 #include "tests/sender/session/gui_application.h"
 #include "tests/sender/session/session_recorder.h"
 #include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
+#include "tests/sender/source_provider/fake_receiver/receiver_answers.h"
 #include "tests/support/network_namespace.h"
 #include "tests/support/receiver_process.h"
 #include "win32/simulation.h"
@@ -33,25 +34,16 @@ Q_DECLARE_METATYPE(std::string)
 namespace {
 
 using namespace std::chrono_literals;
+using fakereceiver::answers::kModuleSyncEmpty;
+using fakereceiver::answers::kOk;
+using fakereceiver::answers::kRemoteControlSetup;
+using fakereceiver::answers::kStreamingClosed;
+using fakereceiver::answers::kStreamingOpenAccepted;
 
-const char* const kOpenNone = R"({"jsonrpc":"2.0","id":$id,"result":{"LoginType":"none"}})";
-const char* const kVerifyNone = R"({"jsonrpc":"2.0","id":$id,"result":{"VerificationOfNone":"none"}})";
-const char* const kConnectAccepted =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"IsAccept":true,"ClientID":"5","ReceiverUUID":"3f6c1a2e-77b0",)"
-    R"("OS":"Linux","ReceiverName":"Room 4","ReceiverVersion":"2.1.0","SupportProtocolsVersion":["1.0"],)"
-    R"("ModelName":"R1","VenderName":"Maker"}})";
 const char* const kConfigSync = R"({"jsonrpc":"2.0","id":$id,"result":{"Features":[{"Name":"205","Value":"1"}]}})";
-const char* const kModuleSyncEmpty = R"({"jsonrpc":"2.0","id":$id,"result":{"Modules":[]}})";
 const char* const kModuleSetupStreaming =
     R"({"jsonrpc":"2.0","id":$id,"result":{"Modules":[{"Name":"Streaming","Version":"1.0","Type":["client"]},)"
     R"({"Name":"RemoteControl","Version":"1.0","Type":["client"]}]}})";
-const char* const kOk = R"({"jsonrpc":"2.0","id":$id,"result":"OK"})";
-const char* const kStreamingOpened =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","IsAccept":true,"IsSupportFileSharing":false}})";
-const char* const kStreamingClosed = R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5"}})";
-const char* const kRemoteControlSetup =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","SessionID":"1","Modules":["mouse","keyboard","touch"],)"
-    R"("SourceScreenHight":1080,"SourceScreenWidth":1920}})";
 
 // The program's objects for one benchmark: the receiver, the controller on its session thread.
 class Session {
@@ -92,10 +84,7 @@ public:
     Sender::SessionController& controller() { return *mController; }
 
     void scriptLogin() {
-        mReceiver->answer("Authentication.Open", kOpenNone);
-        mReceiver->answer("Authentication.Verify", kVerifyNone);
-        mReceiver->answer("Basic.Connect", kConnectAccepted);
-        mReceiver->answer("Basic.ConfigSync", kConfigSync);
+        fakereceiver::scriptLoginWithoutCode(*mReceiver, kConfigSync);
         mReceiver->answer("Basic.ModuleSync", kModuleSyncEmpty);
         mReceiver->answer("Basic.ModuleSetup", kModuleSetupStreaming);
         mReceiver->answer("Basic.Disconnect", kOk);
@@ -193,7 +182,7 @@ void openSessionToFirstFrame(benchmark::State& state) {
         for (const char* method : {"Streaming.Open", "Streaming.Start", "RemoteControl.Open", "RemoteControl.Setup",
                                    "Streaming.Stop", "Streaming.Close", "RemoteControl.Close"}) {
             const std::string name = method;
-            receiver.answer(name, name == "Streaming.Open"        ? kStreamingOpened
+            receiver.answer(name, name == "Streaming.Open"        ? kStreamingOpenAccepted
                                   : name == "Streaming.Close"     ? kStreamingClosed
                                   : name == "RemoteControl.Setup" ? kRemoteControlSetup
                                                                   : kOk);

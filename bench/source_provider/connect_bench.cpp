@@ -16,18 +16,12 @@
 #include "sender/source_provider/wcp_source.h"
 #include "sender/source_provider/wcp_source_provider.h"
 #include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
+#include "tests/sender/source_provider/fake_receiver/receiver_answers.h"
 #include "tests/sender/source_provider/support/qt_test_application.h"
 #include "tests/sender/source_provider/support/source_callback_recorder.h"
 #include "tests/support/network_namespace.h"
 
 namespace {
-
-const char* const kOpenNone = R"({"jsonrpc":"2.0","id":$id,"result":{"LoginType":"none"}})";
-const char* const kVerifyNone = R"({"jsonrpc":"2.0","id":$id,"result":{"VerificationOfNone":"none"}})";
-const char* const kConnectAccepted =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"IsAccept":true,"ClientID":"5","ReceiverUUID":"3f6c1a2e-77b0",)"
-    R"("OS":"Linux","ReceiverName":"Room 4","ReceiverVersion":"2.1.0","SupportProtocolsVersion":["1.0"],)"
-    R"("ModelName":"R1","VenderName":"Maker"}})";
 
 void startToAcceptedConnection(benchmark::State& state) {
     sourceprovidertest::ensureQtApplication();
@@ -48,9 +42,9 @@ void startToAcceptedConnection(benchmark::State& state) {
     provider.open();
 
     for (auto _ : state) {
-        receiver.answer("Authentication.Open", kOpenNone);
-        receiver.answer("Authentication.Verify", kVerifyNone);
-        receiver.answer("Basic.Connect", kConnectAccepted);
+        receiver.answer("Authentication.Open", fakereceiver::answers::kOpenNone);
+        receiver.answer("Authentication.Verify", fakereceiver::answers::kVerifyNone);
+        receiver.answer("Basic.Connect", fakereceiver::answers::kConnectAccepted);
         sourceprovidertest::SourceCallbackRecorder recorder;
         std::unique_ptr<wcpsourceprovider::WCPSource> source(provider.createSource("127.0.0.1", 3140));
         source->setSourceCallbackFunctionHandler(&recorder);

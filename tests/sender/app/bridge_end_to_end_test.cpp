@@ -5,6 +5,7 @@
 #include "tests/sender/discovery/child_process.h"
 #include "tests/sender/session/aiortc_relay.h"
 #include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
+#include "tests/sender/source_provider/fake_receiver/receiver_answers.h"
 #include "tests/support/network_namespace.h"
 #include "tests/support/qt_log_capture.h"
 #include "tests/support/receiver_process.h"
@@ -36,41 +37,11 @@ int threadCount() {
 }
 
 namespace answers {
-const char* const kOpenPassword = R"({"jsonrpc":"2.0","id":$id,"result":{"LoginType":"password","PasswordLength":6}})";
-const char* const kSyncAccepted = R"({"jsonrpc":"2.0","id":$id,"result":{"ResponseOfClient":""}})";
-const char* const kOpenNone = R"({"jsonrpc":"2.0","id":$id,"result":{"LoginType":"none"}})";
-const char* const kVerifyNone = R"({"jsonrpc":"2.0","id":$id,"result":{"VerificationOfNone":"none"}})";
-const char* const kConnectAccepted =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"IsAccept":true,"ClientID":"5","ReceiverUUID":"3f6c1a2e-77b0",)"
-    R"("OS":"Linux","ReceiverName":"Room 4","ReceiverVersion":"2.1.0","SupportProtocolsVersion":["1.0"],)"
-    R"("ModelName":"R1","VenderName":"Maker"}})";
+using namespace fakereceiver::answers;
 // Features: window projection (205) on, the administrator password from 4 (235) to 12 (236).
 const char* const kConfigSync =
     R"({"jsonrpc":"2.0","id":$id,"result":{"Features":[{"Name":"205","Value":"1"},{"Name":"235","Value":"4"},)"
     R"({"Name":"236","Value":"12"}]}})";
-const char* const kModuleSyncEmpty = R"({"jsonrpc":"2.0","id":$id,"result":{"Modules":[]}})";
-const char* const kModuleSetupAll =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"Modules":[{"Name":"Streaming","Version":"1.0","Type":["client"]},)"
-    R"({"Name":"RemoteStreaming","Version":"1.0","Type":["client"]},)"
-    R"({"Name":"RemoteControl","Version":"1.0","Type":["client"]},)"
-    R"({"Name":"Moderation","Version":"1.0","Type":["client"]}]}})";
-const char* const kOk = R"({"jsonrpc":"2.0","id":$id,"result":"OK"})";
-const char* const kRemoteStreamingOpened = R"({"jsonrpc":"2.0","id":$id,"result":{"RemoteID":"9"}})";
-const char* const kRemoteStreamingStarted =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"StreamingURL":"rtsps://127.0.0.1:8554/view"}})";
-const char* const kRemoteStreamingClosed = R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","RemoteID":"9"}})";
-const char* const kStreamingOpenAccepted =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","IsAccept":true,"IsSupportFileSharing":false}})";
-const char* const kStreamingClosed = R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5"}})";
-const char* const kRemoteControlSetup =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","SessionID":"1","Modules":["mouse","keyboard","touch"],)"
-    R"("SourceScreenHight":1080,"SourceScreenWidth":1920}})";
-const char* const kStreamingOpenRefused =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","IsAccept":false,"IsSupportFileSharing":false}})";
-
-std::string verifyCode(const std::string& verdict) {
-    return R"({"jsonrpc":"2.0","id":$id,"result":{"VerificationOfPingResult":")" + verdict + R"("}})";
-}
 }  // namespace answers
 
 }  // namespace
@@ -193,15 +164,8 @@ void BridgeEndToEndTest::connectsByAddressLogsInAndOpensTheRemoteView() {
 
 void BridgeEndToEndTest::receiverWithAnotherKeyIsAFailedConnection() {
     // The first connection remembers the receiver's key.
-    mReceiver->answer("Authentication.Open", answers::kOpenNone);
-    mReceiver->answer("Authentication.Verify", answers::kVerifyNone);
-    mReceiver->answer("Basic.Connect", answers::kConnectAccepted);
-    mReceiver->answer("Basic.ConfigSync", answers::kConfigSync);
-    mReceiver->answer("Basic.ModuleSync", answers::kModuleSyncEmpty);
-    mReceiver->answer("Basic.ModuleSetup", answers::kModuleSetupAll);
-    mReceiver->answer("RemoteStreaming.Open", answers::kRemoteStreamingOpened);
-    mReceiver->answer("RemoteStreaming.Close", answers::kRemoteStreamingClosed);
-    mReceiver->answer("Basic.Disconnect", answers::kOk);
+    fakereceiver::scriptLoginWithoutCode(*mReceiver, answers::kConfigSync);
+    fakereceiver::scriptSessionStart(*mReceiver);
     SignalRecorder signals_(mBridge.get());
     mBridge->stateChangeNotify(kStateConnecting);
     mBridge->connectByIP(QStringLiteral("127.0.0.1"));
@@ -272,14 +236,8 @@ void BridgeEndToEndTest::streamsTheScreenAndAStopEndsTheConnection() {
     if (!media.start())
         QSKIP(media.reason().c_str());
     sessiontest::AiortcRelay relay(*mReceiver, media);
-    mReceiver->answer("Authentication.Open", answers::kOpenNone);
-    mReceiver->answer("Authentication.Verify", answers::kVerifyNone);
-    mReceiver->answer("Basic.Connect", answers::kConnectAccepted);
-    mReceiver->answer("Basic.ConfigSync", answers::kConfigSync);
-    mReceiver->answer("Basic.ModuleSync", answers::kModuleSyncEmpty);
-    mReceiver->answer("Basic.ModuleSetup", answers::kModuleSetupAll);
-    mReceiver->answer("RemoteStreaming.Open", answers::kRemoteStreamingOpened);
-    mReceiver->answer("RemoteStreaming.Close", answers::kRemoteStreamingClosed);
+    fakereceiver::scriptLoginWithoutCode(*mReceiver, answers::kConfigSync);
+    fakereceiver::scriptSessionStart(*mReceiver);
     mReceiver->answer("Streaming.Open", answers::kStreamingOpenAccepted);
     mReceiver->answer("Streaming.Start", answers::kOk);
     mReceiver->answer("RemoteControl.Open", answers::kOk);
@@ -287,7 +245,6 @@ void BridgeEndToEndTest::streamsTheScreenAndAStopEndsTheConnection() {
     mReceiver->answer("Streaming.Stop", answers::kOk);
     mReceiver->answer("Streaming.Close", answers::kStreamingClosed);
     mReceiver->answer("RemoteControl.Close", answers::kOk);
-    mReceiver->answer("Basic.Disconnect", answers::kOk);
 
     SignalRecorder signals_(mBridge.get());
     mBridge->stateChangeNotify(kStateConnecting);

@@ -18,44 +18,33 @@
 
 #include "tests/sender/session/aiortc_relay.h"
 #include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
+#include "tests/sender/source_provider/fake_receiver/receiver_answers.h"
 #include "tests/support/receiver_process.h"
 
 namespace {
 
+using fakereceiver::answers::kConnectAccepted;
+using fakereceiver::answers::kModuleSetupAll;
+using fakereceiver::answers::kModuleSyncEmpty;
+using fakereceiver::answers::kOk;
+using fakereceiver::answers::kRemoteControlSetup;
+using fakereceiver::answers::kRemoteStreamingClosed;
+using fakereceiver::answers::kRemoteStreamingOpened;
+using fakereceiver::answers::kStreamingClosed;
+using fakereceiver::answers::kStreamingOpenAccepted;
+using fakereceiver::answers::kSyncAccepted;
+using fakereceiver::answers::verifyCode;
+
 const char* const kOpenPassword = R"({"jsonrpc":"2.0","id":$id,"result":{"LoginType":"password","PasswordLength":4}})";
-const char* const kSyncAccepted = R"({"jsonrpc":"2.0","id":$id,"result":{"ResponseOfClient":""}})";
-const char* const kConnectAccepted =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"IsAccept":true,"ClientID":"5","ReceiverUUID":"3f6c1a2e-77b0",)"
-    R"("OS":"Linux","ReceiverName":"Room 4","ReceiverVersion":"2.1.0","SupportProtocolsVersion":["1.0"],)"
-    R"("ModelName":"R1","VenderName":"Maker"}})";
 // The remote view (205) and its advanced controls (211) on; window projection is on unless sent.
 const char* const kConfigSync =
     R"({"jsonrpc":"2.0","id":$id,"result":{"Features":[{"Name":"205","Value":"1"},{"Name":"211","Value":"1"}]}})";
-const char* const kModuleSyncEmpty = R"({"jsonrpc":"2.0","id":$id,"result":{"Modules":[]}})";
-const char* const kModuleSetupAll =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"Modules":[{"Name":"Streaming","Version":"1.0","Type":["client"]},)"
-    R"({"Name":"RemoteStreaming","Version":"1.0","Type":["client"]},)"
-    R"({"Name":"RemoteControl","Version":"1.0","Type":["client"]},)"
-    R"({"Name":"Moderation","Version":"1.0","Type":["client"]}]}})";
-const char* const kStreamingOpenAccepted =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","IsAccept":true,"IsSupportFileSharing":false}})";
-const char* const kStreamingClosed = R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5"}})";
-const char* const kRemoteStreamingOpened = R"({"jsonrpc":"2.0","id":$id,"result":{"RemoteID":"9"}})";
 // The receiver's own picture at an address where nothing answers: the window opens, its video not.
 const char* const kRemoteStreamingStarted =
     R"({"jsonrpc":"2.0","id":$id,"result":{"StreamingURL":"rtsp://127.0.0.1:8554/stream"}})";
-const char* const kRemoteStreamingClosed = R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","RemoteID":"9"}})";
-const char* const kRemoteControlSetup =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","SessionID":"1","Modules":["mouse","keyboard","touch"],)"
-    R"("SourceScreenHight":1080,"SourceScreenWidth":1920}})";
-const char* const kOk = R"({"jsonrpc":"2.0","id":$id,"result":"OK"})";
 constexpr int kKeepAliveIntervalMs = 1000;
 constexpr int kControlsAnswered = 20;
 constexpr auto kPollInterval = std::chrono::milliseconds(20);
-
-std::string verifyCode(const std::string& verdict) {
-    return R"({"jsonrpc":"2.0","id":$id,"result":{"VerificationOfPingResult":")" + verdict + R"("}})";
-}
 
 // The state a receiver reports once it has carried out a control action.
 const std::map<std::string, std::string> kStateAfterAction = {

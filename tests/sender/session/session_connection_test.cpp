@@ -246,10 +246,7 @@ TEST_F(SessionConnection, TheRemoteViewStartsStopsAndIsClosedFirstByDisconnect) 
 
 TEST_F(SessionConnection, AnUnansweredDisconnectEndsAfterFiveSeconds) {
     // No remote view and no answer to the disconnect; the receiver's keep-alives hold the link.
-    mReceiver->answer("Authentication.Open", answers::kOpenNone);
-    mReceiver->answer("Authentication.Verify", answers::kVerifyNone);
-    mReceiver->answer("Basic.Connect", answers::kConnectAccepted);
-    mReceiver->answer("Basic.ConfigSync", answers::kConfigSync);
+    fakereceiver::scriptLoginWithoutCode(*mReceiver, answers::kConfigSync);
     mReceiver->setKeepAliveInterval(1000);
     ASSERT_TRUE(connectAndAwaitAcceptance());
     const auto start = Clock::now();

@@ -11,42 +11,9 @@ Q_DECLARE_METATYPE(std::string)
 namespace sessiontest {
 
 namespace answers {
-
-const char* const kOpenNone = R"({"jsonrpc":"2.0","id":$id,"result":{"LoginType":"none"}})";
-const char* const kOpenPassword = R"({"jsonrpc":"2.0","id":$id,"result":{"LoginType":"password","PasswordLength":6}})";
-const char* const kSyncAccepted = R"({"jsonrpc":"2.0","id":$id,"result":{"ResponseOfClient":""}})";
-const char* const kVerifyNone = R"({"jsonrpc":"2.0","id":$id,"result":{"VerificationOfNone":"none"}})";
-const char* const kConnectAccepted =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"IsAccept":true,"ClientID":"5","ReceiverUUID":"3f6c1a2e-77b0",)"
-    R"("OS":"Linux","ReceiverName":"Room 4","ReceiverVersion":"2.1.0","SupportProtocolsVersion":["1.0"],)"
-    R"("ModelName":"R1","VenderName":"Maker"}})";
-const char* const kConnectRefused = R"({"jsonrpc":"2.0","id":$id,"result":{"IsAccept":false,"RejectCode":"busy"}})";
 const char* const kConfigSync =
     R"({"jsonrpc":"2.0","id":$id,"result":{"Features":[{"Name":"1","Value":"0"},{"Name":"7","Value":"1"},)"
     R"({"Name":"205","Value":"1"},{"Name":"235","Value":"4"}]}})";
-const char* const kModuleSyncEmpty = R"({"jsonrpc":"2.0","id":$id,"result":{"Modules":[]}})";
-const char* const kModuleSetupAll =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"Modules":[{"Name":"Streaming","Version":"1.0","Type":["client"]},)"
-    R"({"Name":"RemoteStreaming","Version":"1.0","Type":["client"]},)"
-    R"({"Name":"RemoteControl","Version":"1.0","Type":["client"]},)"
-    R"({"Name":"Moderation","Version":"1.0","Type":["client"]}]}})";
-const char* const kOk = R"({"jsonrpc":"2.0","id":$id,"result":"OK"})";
-const char* const kError = R"({"jsonrpc":"2.0","id":$id,"error":{"code":-32000,"message":"Server error"}})";
-const char* const kStreamingOpenAccepted =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","IsAccept":true,"IsSupportFileSharing":false}})";
-const char* const kStreamingClosed = R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5"}})";
-const char* const kRemoteStreamingOpened = R"({"jsonrpc":"2.0","id":$id,"result":{"RemoteID":"9"}})";
-const char* const kRemoteStreamingStarted =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"StreamingURL":"rtsps://127.0.0.1:8554/view"}})";
-const char* const kRemoteStreamingClosed = R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","RemoteID":"9"}})";
-const char* const kRemoteControlSetup =
-    R"({"jsonrpc":"2.0","id":$id,"result":{"ClientID":"5","SessionID":"1","Modules":["mouse","keyboard","touch"],)"
-    R"("SourceScreenHight":1080,"SourceScreenWidth":1920}})";
-
-std::string verifyCode(const std::string& verdict) {
-    return R"({"jsonrpc":"2.0","id":$id,"result":{"VerificationOfPingResult":")" + verdict + R"("}})";
-}
-
 }  // namespace answers
 
 bool waitUntil(const std::function<bool()>& test, std::chrono::milliseconds timeout) {
@@ -99,15 +66,8 @@ void SessionFixture::TearDown() {
 }
 
 void SessionFixture::scriptLogin() {
-    mReceiver->answer("Authentication.Open", answers::kOpenNone);
-    mReceiver->answer("Authentication.Verify", answers::kVerifyNone);
-    mReceiver->answer("Basic.Connect", answers::kConnectAccepted);
-    mReceiver->answer("Basic.ConfigSync", answers::kConfigSync);
-    mReceiver->answer("Basic.ModuleSync", answers::kModuleSyncEmpty);
-    mReceiver->answer("Basic.ModuleSetup", answers::kModuleSetupAll);
-    mReceiver->answer("RemoteStreaming.Open", answers::kRemoteStreamingOpened);
-    mReceiver->answer("RemoteStreaming.Close", answers::kRemoteStreamingClosed);
-    mReceiver->answer("Basic.Disconnect", answers::kOk);
+    fakereceiver::scriptLoginWithoutCode(*mReceiver, answers::kConfigSync);
+    fakereceiver::scriptSessionStart(*mReceiver);
 }
 
 void SessionFixture::scriptStreaming() {

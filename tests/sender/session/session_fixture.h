@@ -1,6 +1,6 @@
 // What the session controller's network tests share: a temporary home folder, a fake receiver
 // with its own certificate on 127.0.0.1:3140, a session thread that runs the controller as the
-// program does, a recorder of its reports, and the receiver's answers as raw JSON.
+// program does, a recorder of its reports, and the features the receiver reports.
 #pragma once
 
 #include <QByteArray>
@@ -20,28 +20,13 @@
 #include "sender/session/session_controller.h"
 #include "tests/sender/session/session_recorder.h"
 #include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
+#include "tests/sender/source_provider/fake_receiver/receiver_answers.h"
 
 namespace sessiontest {
 
 namespace answers {
-extern const char* const kOpenNone;
-extern const char* const kOpenPassword;  // a login code of 6 digits
-extern const char* const kSyncAccepted;
-extern const char* const kVerifyNone;
-extern const char* const kConnectAccepted;  // ClientID "5", ReceiverName "Room 4"
-extern const char* const kConnectRefused;
+using namespace fakereceiver::answers;
 extern const char* const kConfigSync;  // features 1=0, 7=1, 205=1, 235=4
-extern const char* const kModuleSyncEmpty;
-extern const char* const kModuleSetupAll;
-extern const char* const kOk;
-extern const char* const kError;  // an error object
-extern const char* const kStreamingOpenAccepted;
-extern const char* const kStreamingClosed;
-extern const char* const kRemoteStreamingOpened;   // RemoteID "9"
-extern const char* const kRemoteStreamingStarted;  // with a stream URL
-extern const char* const kRemoteStreamingClosed;
-extern const char* const kRemoteControlSetup;  // 1920 by 1080
-std::string verifyCode(const std::string& verdict);
 }  // namespace answers
 
 class SessionFixture : public ::testing::Test {

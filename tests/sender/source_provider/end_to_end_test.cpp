@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SourceSession, AnAnsweredDisconnectEndsTheLinkOnce) {
     scriptLoginWithoutCode();
-    mReceiver->answer("Basic.Disconnect", answers::kDisconnectOk);
+    mReceiver->answer("Basic.Disconnect", answers::kOk);
     actAsController();
     ASSERT_EQ(startSource(), 0);
     ASSERT_TRUE(awaitCall("moderationModuleSetupOk"));

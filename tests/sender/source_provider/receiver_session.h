@@ -1,6 +1,6 @@
 // What the end-to-end tests share: a temporary home folder, a fake receiver with its own
 // certificate on 127.0.0.1:3140 (the port the source probes), the provider, one source with a
-// recorder of its callbacks, and the receiver's answers for a whole login, as raw JSON.
+// recorder of its callbacks, and the features the receiver reports.
 #pragma once
 
 #include <QTemporaryDir>
@@ -14,24 +14,14 @@
 #include "sender/source_provider/wcp_source.h"
 #include "sender/source_provider/wcp_source_provider.h"
 #include "tests/sender/source_provider/fake_receiver/fake_receiver.h"
+#include "tests/sender/source_provider/fake_receiver/receiver_answers.h"
 #include "tests/sender/source_provider/support/source_callback_recorder.h"
 
 namespace sourceprovidertest {
 
 namespace answers {
-extern const char* const kOpenNone;
-extern const char* const kOpenPassword;  // a login code of 6 digits
-extern const char* const kSyncAccepted;
-extern const char* const kVerifyNone;
-extern const char* const kConnectAccepted;  // ClientID "5", ReceiverName "Room 4"
-extern const char* const kConfigSync;       // features 1=0, 7=1
-extern const char* const kModuleSyncEmpty;
-extern const char* const kModuleSetupAll;
-extern const char* const kDisconnectOk;
-// An answer to the verification with the login code's verdict.
-std::string verifyCode(const std::string& verdict);
-// An answer to "Basic.ModuleSetup" accepting the named modules.
-std::string moduleSetup(const std::vector<std::string>& names);
+using namespace fakereceiver::answers;
+extern const char* const kConfigSync;  // features 1=0, 7=1
 }  // namespace answers
 
 class ReceiverSession : public ::testing::Test {
