@@ -19,6 +19,14 @@ if $quick; then
     ctest_filter=(-LE slow)
 fi
 
+# The four build trees of a full run take about 8 GB; say so at once rather than at a failed link.
+if ! $quick; then
+    free_kb=$(df -Pk "$root" | awk 'NR == 2 { print $4 }')
+    if [ "${free_kb:-0}" -lt $((9 * 1024 * 1024)) ]; then
+        echo "warning: $((free_kb / 1024 / 1024)) GB free beside $root; the full run needs about 8 GB" >&2
+    fi
+fi
+
 # Every C++ file follows .clang-format (scripts/format.sh applies it).
 "$root/scripts/deps.sh"
 "$root/scripts/format.sh" --check
