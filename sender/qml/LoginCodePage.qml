@@ -153,6 +153,7 @@ Rectangle {
         MouseArea { anchors.fill: parent }
         IconButton {
             id: helpClose
+            objectName: "helpCloseButton"
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.margins: 12 / mainWindow.h_ratio

@@ -17,6 +17,7 @@ Rectangle {
         Repeater {
             model: menu.entries
             Rectangle {
+                objectName: "menuEntry_" + modelData[1]
                 width: column.width
                 height: 40 / mainWindow.v_ratio
                 color: itemMouse.containsMouse ? "#f1eefd" : "transparent"

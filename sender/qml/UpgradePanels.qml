@@ -22,6 +22,7 @@ Item {
     }
     NoticePanel {
         id: progressPanel
+        objectName: "downloadProgress"
         title: qsTranslate("WorkPage", "Downloading...")
         okText: ""
         content: Column {
@@ -44,6 +45,7 @@ Item {
     }
     NoticePanel {
         id: failNotice
+        objectName: "downloadFailNotice"
         title: qsTranslate("WorkPage", "Download fail.")
         onOkClicked: visible = false
     }

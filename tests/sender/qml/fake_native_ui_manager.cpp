@@ -39,6 +39,21 @@ void FakeNativeUiManager::setWindows(int count) {
     emit windowListUpdate();
 }
 
+void FakeNativeUiManager::setPresenters(int count) {
+    static const QStringList names = {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Chloe"),
+                                      QStringLiteral("Dev"), QStringLiteral("Eve"), QStringLiteral("Farid")};
+    mModerationList.clear();
+    mPlayingList.clear();
+    for (int i = 0; i < count; ++i) {
+        const bool playing = i < 2;
+        const QStringList row = {
+            QString::number(20 + i), names.value(i % names.size()), playing ? QStringLiteral("1") : QStringLiteral("0"),
+            QStringLiteral("0"),     QStringLiteral("false"),       playing ? QString::number(i) : QStringLiteral("5")};
+        (playing ? mPlayingList : mModerationList).append(row);
+    }
+    emit moderationListResult();
+}
+
 bool FakeNativeUiManager::open() {
     record("open");
     return true;

@@ -19,6 +19,8 @@ public:
     QStringList calls() const { return mCalls; }
     void setDevices(int count);
     void setWindows(int count);
+    // Lists `count` presenters, the first two of them playing on tiles 0 and 1, and reports it.
+    void setPresenters(int count);
 
     Q_INVOKABLE bool open();
     Q_INVOKABLE bool close();
@@ -53,7 +55,7 @@ public:
                                                 int location, int permission);
     Q_INVOKABLE void changePasswordModeration(QString) { record("changePasswordModeration"); }
     Q_INVOKABLE void startCheckNewSWVersion() { record("startCheckNewSWVersion"); }
-    Q_INVOKABLE bool isHaveNewVersion() { return false; }
+    Q_INVOKABLE bool isHaveNewVersion() { return mNewVersion; }
     Q_INVOKABLE void startUpgradeSW() { record("startUpgradeSW"); }
     Q_INVOKABLE double getDownloadPercentage() { return 0.0; }
     Q_INVOKABLE void overwriteAndRelaunch() { record("overwriteAndRelaunch"); }
@@ -112,6 +114,7 @@ public:
     bool mWindowProjection = false;
     bool mModeration = true;
     bool mRefuseStream = false;
+    bool mNewVersion = false;
     QList<QStringList> mModerationList;
     QList<QStringList> mPlayingList;
 

@@ -3,6 +3,7 @@
 //   state | texts | locate <objectName> | shot <file.png> | devices <n> | windows <n>
 //   emit <signal without arguments> | calls | quit
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QPixmap>
 #include <QQmlApplicationEngine>
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -74,6 +76,18 @@ QList<QQuickWindow*> shownWindows() {
     return windows;
 }
 
+// Waits until every shown window has drawn a frame after this call (at most 2 s each), so that a
+// screenshot shows what the item tree already holds.
+void awaitFreshFrames() {
+    for (QQuickWindow* window : shownWindows()) {
+        QEventLoop loop;
+        QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+        QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+        window->update();
+        loop.exec();
+    }
+}
+
 void answer(const QString& line, SenderTest::FakeNativeUiManager& bridge) {
     QTextStream out(stdout);
     const QString command = line.section(' ', 0, 0);
@@ -97,6 +111,7 @@ void answer(const QString& line, SenderTest::FakeNativeUiManager& bridge) {
         }
         out << "NOTFOUND" << Qt::endl;
     } else if (command == "shot") {
+        awaitFreshFrames();
         const bool saved = QGuiApplication::primaryScreen()->grabWindow(0).save(argument, "PNG");
         out << "SHOT " << (saved ? "ok" : "failed") << Qt::endl;
     } else if (command == "devices") {
@@ -104,6 +119,16 @@ void answer(const QString& line, SenderTest::FakeNativeUiManager& bridge) {
         out << "OK" << Qt::endl;
     } else if (command == "windows") {
         bridge.setWindows(argument.toInt());
+        out << "OK" << Qt::endl;
+    } else if (command == "presenters") {
+        bridge.setPresenters(argument.toInt());
+        out << "OK" << Qt::endl;
+    } else if (command == "update") {
+        bridge.mNewVersion = true;
+        emit bridge.upgradeResultFoundNewVersion();
+        out << "OK" << Qt::endl;
+    } else if (command == "percent") {
+        emit bridge.upgradeResultPercentageChanged(argument.toInt());
         out << "OK" << Qt::endl;
     } else if (command == "emit") {
         const bool sent = QMetaObject::invokeMethod(&bridge, argument.toLatin1().constData());

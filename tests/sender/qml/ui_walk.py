@@ -126,6 +126,23 @@ class Walk:
         self.wait_text("Loading...")
         self.shot("01_search")
 
+        # An update found at start is offered; accepting it shows the download, and a failed
+        # download says so.
+        h.ask("update", ("OK",))
+        self.wait_text("Update Available")
+        self.shot("01a_update_available")
+        self.click("updateNoticeOk")
+        self.wait_for("upgrade started", lambda: "startUpgradeSW" in h.calls())
+        h.ask("percent 40", ("OK",))
+        self.wait_text("40%")
+        self.shot("01b_downloading")
+        assert h.ask("emit upgradeResultDownloadFail", ("OK", "FAILED"))[-1] == "OK"
+        self.wait_text("Download fail.")
+        assert "40%" not in h.texts(), "the progress gives way to the failure"
+        self.shot("01c_download_failed")
+        self.click("downloadFailNoticeOk")
+        self.wait_for("failure closed", lambda: h.locate("downloadFailNoticeOk") is None)
+
         # The first search ends empty after 10 s.
         self.wait_state(2)
         self.wait_text("Can’t Find Any Room")
@@ -141,6 +158,20 @@ class Walk:
         self.wait_text("Meeting Room 1")
         assert h.locate("secondColourDot") is not None, "two colours, two dots"
         self.shot("03_receiver_found")
+
+        # Settings: the user name, the version with its update, and the licences behind it.
+        self.click("settingsButton")
+        self.wait_text("v2.2.2")
+        assert "presenter" in h.texts() and "Update" in h.texts(), h.texts()
+        words = self.ocr(self.shot("03a_settings"))
+        assert "Settings" in words, words
+        self.click("ossButton")
+        self.wait_text("Open Source License")
+        assert "Qt" in " ".join(h.texts()), "the libraries are listed"
+        self.shot("03b_licences")
+        self.click("ossBackButton")
+        self.click("settingsCloseButton")
+        self.wait_for("settings closed", lambda: h.locate("settingsCloseButton") is None)
 
         # The address field refuses a number above 255 and ignores Enter on three numbers.
         self.click("ipField")
@@ -160,6 +191,14 @@ class Walk:
         self.wait_text("Please enter the Login Code")
         self.shot("04_login_code")
 
+        # The help panel over the login page, closed again.
+        self.click("helpButton")
+        self.wait_text("Standby Page")
+        self.shot("04a_login_help")
+        self.click("helpCloseButton")
+        self.wait_for("help closed", lambda: h.locate("helpPanel") is None)
+        self.click("digit1")
+
         # A wrong code, then the right one.
         mark = len(h.states)
         self.keys("1", "1", "1", "1")
@@ -175,6 +214,34 @@ class Walk:
         assert "Remote Viewing" in h.texts(), "English catalogue renders Remote View"
         assert "Meeting Room" in h.texts(), "room name from the accept result"
         self.shot("06_connected")
+
+        # Moderation: a wrong password is refused, the right one opens the moderation window with
+        # the presenters on their tiles and in the standby list; leaving returns to this page.
+        mark = len(h.states)
+        self.click("moderationButton")
+        self.wait_text("Enter the password to start moderator management of screen sharing.")
+        self.shot("06a_moderator_password")
+        self.click("moderatorPasswordField")
+        self.type("wrong")
+        self.click("moderatorStartButton")
+        self.wait_for("refusal", lambda: h.locate("incorrectPasswordText") is not None)
+        self.shot("06b_moderator_password_wrong")
+        self.keys("ctrl+a", "BackSpace")
+        self.type("admin")
+        self.click("moderatorStartButton")
+        self.wait_state(11, mark)
+        self.wait_for("moderation window", lambda: h.locate("leaveButton") is not None)
+        h.ask("presenters 4", ("OK",))
+        for name in ("Ann", "Bob", "Chloe", "Dev"):
+            self.wait_text(name)
+        assert "requestoderatorRoleModeration ****" in h.calls()
+        self.shot("06c_moderation")
+        self.click("leaveButton")
+        mark = len(h.states)
+        self.click("menuEntry_leave")
+        self.wait_state(6, mark)
+        self.wait_for("moderation window closed", lambda: h.locate("leaveButton") is None)
+        self.wait_text("Mirroring")
 
         # Mirroring opens the window projection; Share presents the whole desktop.
         self.click("mirroringButton")
