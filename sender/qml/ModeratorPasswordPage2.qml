@@ -12,7 +12,8 @@ Rectangle {
     signal buttonStartClicked(string password)
     signal buttonCloseClicked()
     width: 420 / mainWindow.h_ratio
-    height: 470 / mainWindow.v_ratio
+    // As tall as its content, so no empty band is left under the button.
+    height: content.y + content.height + 30 / mainWindow.v_ratio
     radius: 12
     color: "#ffffff"
 
@@ -32,7 +33,10 @@ Rectangle {
         onClicked: panel.buttonCloseClicked()
     }
     Column {
-        anchors.fill: parent
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
         anchors.margins: 30 / mainWindow.h_ratio
         anchors.topMargin: 40 / mainWindow.v_ratio
         spacing: 14 / mainWindow.v_ratio
