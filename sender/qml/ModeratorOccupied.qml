@@ -5,10 +5,12 @@ Rectangle {
     id: notice
     signal buttonOKClicked()
     width: 400 / mainWindow.h_ratio
-    height: 280 / mainWindow.v_ratio
+    // As tall as its content, with even margins above and below.
+    height: content.height + 64 / mainWindow.v_ratio
     radius: 12
     color: "#ffffff"
     Column {
+        id: content
         anchors.centerIn: parent
         width: parent.width - 60 / mainWindow.h_ratio
         spacing: 18 / mainWindow.v_ratio
@@ -29,6 +31,7 @@ Rectangle {
             font.pixelSize: 15 / mainWindow.font_ratio
         }
         PrimaryButton {
+            objectName: "occupiedOkButton"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 140 / mainWindow.h_ratio
             text: qsTr("OK")

@@ -91,7 +91,9 @@ int FakeNativeUiManager::countDeviceList() {
 
 void FakeNativeUiManager::connectByIP(QString address) {
     record("connectByIP " + address);
-    later([this] { emit connectResult(true, true, 4); });
+    // A documentation address stands for a receiver that cannot be reached.
+    const bool reachable = address != QLatin1String("192.0.2.9");
+    later([this, reachable] { emit connectResult(reachable, reachable, reachable ? 4 : 0); });
 }
 
 void FakeNativeUiManager::connectByDeviceDiscovery(QString wifi_ip, QString, QString host_name, QString) {

@@ -173,6 +173,21 @@ class Walk:
         self.click("settingsCloseButton")
         self.wait_for("settings closed", lambda: h.locate("settingsCloseButton") is None)
 
+        # A receiver that cannot be reached: the error, then back to the search.
+        self.click("ipField")
+        self.type("192.0.2.9")
+        mark = len(h.states)
+        self.keys("Return")
+        self.wait_state(4, mark)
+        self.wait_text("Connection Error")
+        self.shot("03c_connection_error")
+        mark = len(h.states)
+        self.click("ConnectingFailedOk")
+        self.wait_state(2, mark)
+        self.click("ipField")
+        self.keys("ctrl+a", "BackSpace")
+        self.wait_for("address field empty", lambda: self.ip_field_text() == [])
+
         # The address field refuses a number above 255 and ignores Enter on three numbers.
         self.click("ipField")
         self.type("256")
@@ -280,6 +295,15 @@ class Walk:
         assert "stopStreaming" in h.calls()
         self.wait_text("Mirroring")
         self.shot("11_stopped")
+        # Another presenter is already moderating: the notice, then the page is usable again.
+        self.click("moderationButton")
+        self.wait_text("Enter the password to start moderator management of screen sharing.")
+        assert h.ask("emit moderationModeratorOccupied", ("OK", "FAILED"))[-1] == "OK"
+        self.wait_text("Sorry...")
+        self.shot("11a_moderation_occupied")
+        self.click("occupiedOkButton")
+        self.wait_for("notice closed", lambda: "Sorry..." not in h.texts())
+
         mark = len(h.states)
         self.click("waitExitButton")
         self.wait_state(1, mark)
