@@ -1,9 +1,10 @@
-// The idle program as a presenter starts it, on a private Xvfb with a fresh home folder: the time
-// from its start to its first shown frame (the iteration time) and its resident memory after
-// 10 s idle (counter rss_mib; anon_mib is its anonymous part, the rest being mapped files such as
-// the shared libraries and, on Xvfb, Mesa's software GL with its LLVM). Each run has process and network namespaces of
-// its own where they can be made, so that a copy of the program running elsewhere does not refuse it as a second
-// instance and its discovery sends nothing onto the machine's network.
+// The idle program as a presenter starts it, on a private Xvfb: the first time (a fresh home
+// folder) and later (the home folder of an earlier start). Measured: the time from its start to
+// its first shown frame (the iteration time) and its resident memory after 10 s idle (counter
+// rss_mib; anon_mib is its anonymous part, the rest being mapped files such as the shared
+// libraries and, on Xvfb, Mesa's software GL with its LLVM). Each run has process and network
+// namespaces of its own where they can be made, so that a copy of the program running elsewhere
+// does not refuse it as a second instance and its discovery sends nothing onto the network.
 #include "tests/support/x11_test_display.h"
 
 #include <benchmark/benchmark.h>
@@ -136,49 +137,74 @@ private:
     std::string mLastLine;
 };
 
+// One start of the program in `home`: the time to its first shown frame, then its resident
+// memory after 10 s idle. False, with the benchmark marked as failed, when either is not read.
+bool startOnce(benchmark::State& state, const std::string& home, double* seconds, double* rssMib, double* anonMib) {
+    // The program in the background; one input line asks for its resident memory and ends it.
+    const std::string script =
+        "\"$PROGRAM\" & program=$!\n"
+        "read _\n"
+        "grep -E 'VmRSS|RssAnon' /proc/$program/status\n"
+        "kill $program; wait $program\n";
+    const auto start = Clock::now();
+    Child child(script, home);
+    if (!child.waitForLine("first frame shown", start + kStartLimit)) {
+        const std::string error = "the program showed no frame within 30 s; its last line: " + child.lastLine();
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    *seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::this_thread::sleep_for(kIdle);
+    child.sendLine();
+    std::string line;
+    if (!child.waitForLine("VmRSS", Clock::now() + std::chrono::seconds(10), &line)) {
+        state.SkipWithError("no resident memory read");
+        return false;
+    }
+    *rssMib = std::strtod(line.c_str() + line.find_first_of("0123456789"), nullptr) / 1024.0;
+    if (!child.waitForLine("RssAnon", Clock::now() + std::chrono::seconds(10), &line)) {
+        state.SkipWithError("no anonymous memory read");
+        return false;
+    }
+    *anonMib = std::strtod(line.c_str() + line.find_first_of("0123456789"), nullptr) / 1024.0;
+    return true;
+}
+
+std::string newHome() {
+    char home[] = "/tmp/app_startup_bench-XXXXXX";
+    return mkdtemp(home) ? std::string(home) : std::string();
+}
+
+// Argument 0: the first start of a presenter's account, in a new home folder each time (the
+// program writes its settings, GStreamer builds its plug-in registry, Qt its caches).
+// Argument 1: a later start, in a home folder that one untimed start has prepared.
 void BM_IdleProgram(benchmark::State& state) {
+    const bool repeat = state.range(0) == 1;
+    state.SetLabel(repeat ? "later start" : "first start");
+    double seconds = 0;
     double rssMib = 0;
     double anonMib = 0;
+    const std::string shared = repeat ? newHome() : std::string();
+    if (repeat && (shared.empty() || !startOnce(state, shared, &seconds, &rssMib, &anonMib)))
+        return;
     for (auto _ : state) {
-        char home[] = "/tmp/app_startup_bench-XXXXXX";
-        if (!mkdtemp(home)) {
+        const std::string home = repeat ? shared : newHome();
+        if (home.empty()) {
             state.SkipWithError("no temporary home folder");
             return;
         }
-        // The program in the background; one input line asks for its resident memory and ends it.
-        const std::string script =
-            "\"$PROGRAM\" & program=$!\n"
-            "read _\n"
-            "grep -E 'VmRSS|RssAnon' /proc/$program/status\n"
-            "kill $program; wait $program\n";
-        const auto start = Clock::now();
-        Child child(script, home);
-        if (!child.waitForLine("first frame shown", start + kStartLimit)) {
-            const std::string error = "the program showed no frame within 30 s; its last line: " + child.lastLine();
-            state.SkipWithError(error.c_str());
+        if (!startOnce(state, home, &seconds, &rssMib, &anonMib))
             return;
-        }
-        const auto shown = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
-        std::this_thread::sleep_for(kIdle);
-        child.sendLine();
-        std::string line;
-        if (!child.waitForLine("VmRSS", Clock::now() + std::chrono::seconds(10), &line)) {
-            state.SkipWithError("no resident memory read");
-            return;
-        }
-        rssMib = std::strtod(line.c_str() + line.find_first_of("0123456789"), nullptr) / 1024.0;
-        if (!child.waitForLine("RssAnon", Clock::now() + std::chrono::seconds(10), &line)) {
-            state.SkipWithError("no anonymous memory read");
-            return;
-        }
-        anonMib = std::strtod(line.c_str() + line.find_first_of("0123456789"), nullptr) / 1024.0;
-        std::filesystem::remove_all(home);
+        state.SetIterationTime(seconds);
+        if (!repeat)
+            std::filesystem::remove_all(home);
     }
+    if (repeat)
+        std::filesystem::remove_all(shared);
     state.counters["rss_mib"] = rssMib;
     state.counters["anon_mib"] = anonMib;
 }
-BENCHMARK(BM_IdleProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IdleProgram)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
