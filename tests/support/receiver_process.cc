@@ -155,4 +155,15 @@ std::vector<nlohmann::json> ReceiverProcess::received(const std::string& type) {
     return result;
 }
 
+std::string toHex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
 }  // namespace testsupport

@@ -57,6 +57,9 @@ private:
     std::string mReason;
 };
 
+// Bytes as the receiver's JSON lines carry them: lower-case hexadecimal, two digits a byte.
+std::string toHex(const std::string& bytes);
+
 }  // namespace testsupport
 
 #endif  // TESTS_SUPPORT_RECEIVER_PROCESS_H_

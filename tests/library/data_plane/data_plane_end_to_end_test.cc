@@ -21,16 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string toHex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
 class DataPlaneEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -222,10 +212,10 @@ TEST_F(DataPlaneEndToEndTest, ModeratorConnectionReportsTheThumbnailSetsTheRecei
     nlohmann::json messages = nlohmann::json::array();
     messages.push_back({{"text", "{\"messageType\":2,\"notification\":1}"}});
     messages.push_back(header(0, first.size(), false));
-    messages.push_back({{"hex", toHex(first)}});
+    messages.push_back({{"hex", testsupport::toHex(first)}});
     messages.push_back(header(1, second.size(), true));
-    messages.push_back({{"hex", toHex(second.substr(0, 2003))}});
-    messages.push_back({{"hex", toHex(second.substr(2003))}});
+    messages.push_back({{"hex", testsupport::toHex(second.substr(0, 2003))}});
+    messages.push_back({{"hex", testsupport::toHex(second.substr(2003))}});
     receiver.send({{"type", "open-channel"}, {"label", "thumbnails"}, {"messages", messages}});
 
     ASSERT_TRUE(callback.waitUntil([&] { return !callback.thumbnailSets.empty(); })) << "no thumbnails";

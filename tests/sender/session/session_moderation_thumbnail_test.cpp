@@ -30,16 +30,6 @@ namespace script = fakereceiver::moderation;
 // messages, or a release of the role, to be waiting behind it.
 constexpr auto kSlowConsumerHold = 600ms;
 
-std::string toHex(const std::string& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
-
 // Bytes that differ from one position to the next, so that a shifted or mixed copy shows.
 std::string pattern(std::size_t size, unsigned seed) {
     std::string bytes(size, '\0');
@@ -58,7 +48,7 @@ void addThumbnail(json& messages, int index, const std::string& bytes, bool last
                                      ",\"size\":" + std::to_string(bytes.size()) +
                                      ",\"extension\":\"png\",\"isLast\":" + (last ? "true" : "false") + "}"}});
     for (std::size_t at = 0; at < bytes.size(); at += pieceSize) {
-        messages.push_back({{"hex", toHex(bytes.substr(at, pieceSize))}});
+        messages.push_back({{"hex", testsupport::toHex(bytes.substr(at, pieceSize))}});
     }
 }
 
