@@ -1,6 +1,7 @@
 import QtQuick 2.13
 
-// A rounded text button; a disabled one is grey with a label that stays readable. Return or Enter while it has the focus clicks it.
+// A rounded text button; a disabled one is grey with a label that stays readable. Return or Enter
+// while it has the focus clicks it.
 Rectangle {
     id: button
     property string text: ""

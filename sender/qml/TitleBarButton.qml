@@ -12,15 +12,15 @@ Rectangle {
     height: size
     radius: 0
     color: mouse.containsMouse ? hoverColor : "transparent"
-    // The minimise and close signs are drawn, with bars of one length and weight, so both marks
-    // match at every title-bar size (the faces shipped have no full-width hyphen, and their cross
-    // is drawn much smaller than its em).
-    readonly property bool drawnMark: label === "－" || label === "✕"
+    // The minimise and close signs are drawn as bars of one weight, so both marks match at every
+    // title-bar size (the faces shipped have no full-width hyphen, and their cross is drawn much
+    // smaller than its em). Each entry is one bar's angle; other labels are shown as text.
+    readonly property var bars: label === "✕" ? [45, -45] : (label === "－" ? [0] : [])
     Repeater {
-        model: button.label === "✕" ? [45, -45] : (button.label === "－" ? [0] : [])
+        model: button.bars
         Rectangle {
             anchors.centerIn: parent
-            width: button.size * (button.label === "✕" ? 0.5 : 0.4)
+            width: button.size * (button.bars.length === 2 ? 0.5 : 0.4)
             height: Math.max(1, button.size * 0.06)
             antialiasing: true
             rotation: modelData
@@ -28,7 +28,7 @@ Rectangle {
         }
     }
     Text {
-        visible: !button.drawnMark
+        visible: button.bars.length === 0
         anchors.centerIn: parent
         text: button.label
         color: button.textColor
